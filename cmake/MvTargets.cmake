@@ -22,11 +22,13 @@ function(mv_library target)
 endfunction()
 
 # mv_tests(<name> [DEPS <targets>...] [LABEL <label>] [QT])
-# One test program of every *_test.cpp in the current folder, each GoogleTest
-# case registered with ctest. Window tests run on the offscreen platform.
+# One test program of every .cpp in the current folder except the fuzz targets
+# (*_fuzz.cpp, see mv_fuzzer), each GoogleTest case registered with ctest.
+# Window tests run on the offscreen platform.
 function(mv_tests name)
   cmake_parse_arguments(ARG "QT" "LABEL" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "_fuzz\\.cpp$")
   if(NOT sources)
     return()
   endif()
