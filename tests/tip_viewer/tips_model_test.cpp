@@ -1,0 +1,111 @@
+#include "tip_viewer/tips_model.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace mv {
+namespace {
+
+class TipsModelTest : public ::testing::Test {
+ protected:
+  std::string WriteFile(const std::string& content) {
+    path_ = ::testing::TempDir() + "tips_model_test.txt";
+    std::ofstream(path_, std::ios::binary) << content;
+    return path_;
+  }
+  void TearDown() override { std::remove(path_.c_str()); }
+  std::string path_;
+};
+
+std::string FiveTips() {
+  std::string s;
+  for (int i = 1; i <= 5; ++i) s += "Caption " + std::to_string(i) + "\ntext " + std::to_string(i) + "\n";
+  return s;
+}
+
+TEST_F(TipsModelTest, CountsPairsUpToFirstEmptyLine) {
+  struct Row { const char* content; int tips; };
+  const Row rows[] = {
+      {"a\nb\nc\nd\ne\nf\n", 3},
+      {"a\nb\n\nd\ne\nf\n", 1},
+      {"a\nb\n   \nd\n", 1},        // blank after trimming ends the list too
+      {"a\r\nb\r\nc\r\nd\r\n", 2},  // CR LF lines
+      {"", 0},
+  };
+  for (const Row& row : rows) {
+    TipsModel model;
+    model.LoadTips(WriteFile(row.content));
+    EXPECT_EQ(model.tip_count(), row.tips) << row.content;
+  }
+}
+
+TEST_F(TipsModelTest, TrimsAndTurnsBarsIntoLineBreaks) {
+  TipsModel model;
+  model.LoadTips(WriteFile("  Caption  \n  First line|Second line  \n"));
+  model.ShowTip();
+  const TipsModel::View view = model.CurrentView();
+  EXPECT_EQ(view.caption, "Caption");
+  EXPECT_EQ(view.text, "First line\nSecond line");
+}
+
+TEST_F(TipsModelTest, OddLineCountShowsEmptyTextForLastTip) {
+  TipsModel model;
+  model.LoadTips(WriteFile("a\nb\nc\n"));  // 1.5 rounds to 2 tips
+  ASSERT_EQ(model.tip_count(), 2);
+  model.SetCurrentFromText("2");
+  EXPECT_EQ(model.CurrentView().caption, "c");
+  EXPECT_EQ(model.CurrentView().text, "");
+}
+
+TEST_F(TipsModelTest, ButtonsAndNextTipFollowTheCurrentTip) {
+  TipsModel model;
+  model.LoadTips(WriteFile(FiveTips()));
+  model.ShowTip();
+  EXPECT_FALSE(model.CurrentView().previous_enabled);
+  EXPECT_TRUE(model.CurrentView().next_enabled);
+  EXPECT_EQ(model.next_tip(), "1");  // tip 1 shows at every start until the user moves on
+  model.Next();
+  EXPECT_EQ(model.current(), 2);
+  EXPECT_EQ(model.next_tip(), "3");
+  model.SetCurrentFromText("99");
+  EXPECT_EQ(model.current(), 5);
+  EXPECT_FALSE(model.CurrentView().next_enabled);
+  EXPECT_TRUE(model.CurrentView().previous_enabled);
+  EXPECT_EQ(model.next_tip(), "2");
+  model.SetCurrentFromText("-4");
+  EXPECT_EQ(model.current(), 1);
+}
+
+TEST_F(TipsModelTest, MissingFileShowsErrorEntry) {
+  TipsModel model;
+  model.LoadTips("/nonexistent/Tips_ENU.txt");
+  model.ShowTip();
+  const TipsModel::View view = model.CurrentView();
+  EXPECT_EQ(view.number, 0);
+  EXPECT_EQ(view.caption, "Error!");
+  EXPECT_EQ(view.text, "Hintboard texts '/nonexistent/Tips_ENU.txt' not found.");
+  EXPECT_FALSE(view.previous_enabled);
+  EXPECT_FALSE(view.next_enabled);
+  EXPECT_EQ(model.next_tip(), "2");
+}
+
+TEST(NearestWholeNumberTest, RoundsHalfToEven) {
+  struct Row { const char* text; int value; };
+  const Row rows[] = {{"2.5", 2}, {"3.5", 4}, {"-2.5", -2}, {"7", 7}, {" 4.6", 5},
+                      {"abc", 0}, {"", 0}, {"1e300", 2147483647}, {"nan", 0}};
+  for (const Row& row : rows) EXPECT_EQ(NearestWholeNumber(row.text), row.value) << row.text;
+}
+
+TEST(TipsModelStartupTest, CheckBoxFollowsStartupSetting) {
+  TipsModel model("N");
+  EXPECT_FALSE(model.CurrentView().show_at_start);
+  model.SetShowAtStart(true);
+  EXPECT_EQ(model.startup(), "Y");
+  EXPECT_TRUE(model.CurrentView().show_at_start);
+}
+
+}  // namespace
+}  // namespace mv
