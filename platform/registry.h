@@ -67,6 +67,11 @@ class Registry {
   std::string directory_;
 };
 
+// The reason of the last failed Registry call on this thread ("cannot write
+// …: Permission denied", "no such key"); only meaningful right after a call
+// returned false or nullopt.
+std::string RegistryLastError();
+
 // The suite's per-user home: $MARVELT_HOME when set, else
 // $XDG_CONFIG_HOME/marvelt, else $HOME/.config/marvelt. Created (mode 0700)
 // on first use. Runtime sockets, logs and state live below it too.

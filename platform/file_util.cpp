@@ -1,0 +1,121 @@
+#include "platform/file_util.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace mv {
+
+namespace {
+
+std::string Reason(const std::string& what, const std::string& path) {
+  return what + " " + path + ": " + std::strerror(errno);
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+std::string ParentOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+bool MakeDirectories(const std::string& path, unsigned mode, std::string* error) {
+  if (path.empty()) return true;
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return true;
+    errno = ENOTDIR;
+    *error = Reason("cannot create folder", path);
+    return false;
+  }
+  const std::string parent = ParentOf(path);
+  if (parent != path && !MakeDirectories(parent, mode, error)) return false;
+  if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST) {
+    *error = Reason("cannot create folder", path);
+    return false;
+  }
+  return true;
+}
+
+ReadResult ReadWholeFile(const std::string& path, size_t max_bytes, std::string* contents,
+                         std::string* error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return ReadResult::kMissing;
+    *error = Reason("cannot open", path);
+    return ReadResult::kError;
+  }
+  contents->clear();
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *error = Reason("cannot read", path);
+      ::close(fd);
+      return ReadResult::kError;
+    }
+    if (n == 0) break;
+    if (contents->size() + static_cast<size_t>(n) > max_bytes) {
+      *error = "file too large: " + path;
+      ::close(fd);
+      return ReadResult::kTooLarge;
+    }
+    contents->append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return ReadResult::kOk;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view contents,
+                         std::string* error) {
+  static std::atomic<unsigned> counter{0};
+  const std::string temp =
+      path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    *error = Reason("cannot create", temp);
+    return false;
+  }
+  bool ok = WriteAll(fd, contents) && ::fsync(fd) == 0;
+  if (!ok) *error = Reason("cannot write", temp);
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    *error = Reason("cannot write", temp);
+  }
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    *error = Reason("cannot replace", path);
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  // Make the rename itself durable; a failure here loses nothing already
+  // visible, so it is not reported.
+  const int dir = ::open(ParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+}  // namespace mv

@@ -1,0 +1,31 @@
+#ifndef MV_PLATFORM_FILE_UTIL_H_
+#define MV_PLATFORM_FILE_UTIL_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace mv {
+
+// Small file helpers shared by the stores of this folder. Each reports
+// failure with false and a one-line reason naming the path and errno text.
+
+// Creates `path` and its missing parents with `mode` (existing folders are
+// left as they are).
+bool MakeDirectories(const std::string& path, unsigned mode, std::string* error);
+
+enum class ReadResult { kOk, kMissing, kTooLarge, kError };
+// Reads the whole of `path` into `contents`, refusing files above `max_bytes`.
+ReadResult ReadWholeFile(const std::string& path, size_t max_bytes, std::string* contents,
+                         std::string* error);
+
+// Replaces `path` by `contents` so that a reader sees either the old or the
+// new file, never a part: writes a temporary beside it (mode 0600), syncs it,
+// renames it over `path` and syncs the folder. The temporary is removed on
+// failure and `path` is then unchanged.
+bool WriteFileAtomically(const std::string& path, std::string_view contents,
+                         std::string* error);
+
+}  // namespace mv
+
+#endif  // MV_PLATFORM_FILE_UTIL_H_
