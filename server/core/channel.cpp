@@ -1,0 +1,342 @@
+#include "server/core/channel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "common/quality.h"
+
+namespace mv {
+namespace {
+
+constexpr const char* kKeepDescription = "`";
+
+// Qualities that never mark the first archived value of a session.
+bool IsMarkerlessQuality(Quality q) { return q == 0x05 || q == 0x06 || q == 0xC4; }
+
+template <typename T>
+double Saturate(double v) {
+  if (std::isnan(v)) return 0.0;
+  const double r = std::nearbyint(v);
+  const double lo = static_cast<double>(std::numeric_limits<T>::min());
+  const double hi = static_cast<double>(std::numeric_limits<T>::max());
+  return std::clamp(r, lo, hi);
+}
+
+}  // namespace
+
+void LimitsOf(const ChannelSetup& definition, float* lower, float* upper) {
+  if (!definition.lower_limit || !definition.upper_limit) {
+    *lower = 0.0f;
+    *upper = 0.0f;
+    return;
+  }
+  *lower = static_cast<float>(*definition.lower_limit);
+  *upper = static_cast<float>(*definition.upper_limit);
+}
+
+double ValueForDataType(float value, EDataTypes type) {
+  const double v = value;
+  switch (type) {
+    case dstyReal64:
+    case dstyReal32:
+      return v;
+    case dstyInteger64:
+      return Saturate<int64_t>(v);
+    case dstyInteger32:
+      return Saturate<int32_t>(v);
+    case dstyInteger16:
+      return Saturate<int16_t>(v);
+    case dstyBoolean:
+      return v != 0.0 ? -1.0 : 0.0;
+    case dstyUInteger8:
+      return Saturate<uint8_t>(v);
+  }
+  return v;
+}
+
+CChannel::CChannel(const ChannelSetup& definition, bool archived,
+                   const std::string& archive_directory)
+    : id_(definition.id),
+      name_(definition.name),
+      description_(definition.description == kKeepDescription ? std::string()
+                                                               : definition.description),
+      units_(definition.units),
+      data_type_(definition.data_type),
+      exponent_(definition.exponent),
+      digits_(definition.digits),
+      post_comma_digits_(definition.post_comma_digits),
+      archived_(archived) {
+  LimitsOf(definition, &lower_limit_, &upper_limit_);
+  archive_params_.directory = archive_directory;
+  // The placeholder is no measurement: it never goes to the archive.
+  ring_.push_back(ValueRecord{0.0f, 0, kQualityOutOfService});
+  first_unwritten_ = ring_.size();
+}
+
+void CChannel::Redefine(const ChannelSetup& definition, bool archived) {
+  name_ = definition.name;
+  units_ = definition.units;
+  data_type_ = definition.data_type;
+  exponent_ = definition.exponent;
+  LimitsOf(definition, &lower_limit_, &upper_limit_);
+  digits_ = definition.digits;
+  post_comma_digits_ = definition.post_comma_digits;
+  archived_ = archived;
+  SetDescription(definition.description);
+  stale_ = false;
+  description_changed_ = true;
+}
+
+void CChannel::SetDescription(const std::string& description) {
+  if (description == kKeepDescription) return;
+  description_ = description;
+  description_changed_ = true;
+}
+
+bool CChannel::IsArchivingNow() const {
+  return (window_end_ < window_start_ || forced_) && !failing_;
+}
+
+void CChannel::FillFromArchive(std::span<const ValueRecord> records) {
+  if (records.empty()) return;
+  if (records.size() > kMaxRingCapacity) records = records.last(kMaxRingCapacity);
+  ring_.assign(records.begin(), records.end());
+  capacity_ = std::max(capacity_, ring_.size());
+  first_unwritten_ = ring_.size() - 1;
+}
+
+std::vector<ValueRecord> CChannel::History(size_t n) const {
+  const size_t count = std::min(n, ring_.size());
+  return std::vector<ValueRecord>(ring_.end() - static_cast<ptrdiff_t>(count), ring_.end());
+}
+
+bool CChannel::TakeFailureReport() {
+  if (!report_pending_) return false;
+  report_pending_ = false;
+  return true;
+}
+
+void CChannel::Write(std::span<const ValueRecord> items, ArchiveContext& ctx) {
+  if (!archived_ || ctx.writer == nullptr || items.empty()) return;
+  ArchiveWriteRequest request;
+  request.channel = id_;
+  request.data_type = data_type_;
+  request.items = items;
+  request.window_start = window_start_;
+  request.window_end = window_end_;
+  request.forced = forced_;
+  request.archiving_disabled = ctx.archiving_disabled;
+  request.collect_written = ctx.archived_runs != nullptr;
+  request.archive_marker = archive_marker_;
+  request.last_archived_time = last_archived_time_;
+  const ArchiveWriteResult result = ctx.writer->WriteValues(request);
+  archive_marker_ = request.archive_marker;
+  last_archived_time_ = request.last_archived_time;
+  if (ctx.archived_runs != nullptr && !request.written.empty()) {
+    ctx.archived_runs->push_back(ChannelValues{id_, std::move(request.written)});
+  }
+  // Items older than what the archive already holds are refused, not lost
+  // to a disk fault; they must not raise the file alarm or close logging.
+  if (IsWriteFailure(result) && result != ArchiveWriteResult::kTooOld) {
+    if (!failing_) {
+      failing_ = true;
+      report_pending_ = !report_pending_;
+    }
+  } else if (result == ArchiveWriteResult::kWritten && failing_ && !report_pending_) {
+    failing_ = false;
+    report_pending_ = true;
+  }
+}
+
+void CChannel::WriteUnwritten(size_t n, ArchiveContext& ctx) {
+  n = std::min(n, unwritten_count());
+  if (n == 0) return;
+  const auto begin = ring_.begin() + static_cast<ptrdiff_t>(first_unwritten_);
+  const std::vector<ValueRecord> items(begin, begin + static_cast<ptrdiff_t>(n));
+  first_unwritten_ += n;
+  Write(items, ctx);
+}
+
+void CChannel::FlushToArchive(FileTime t, int count_rule, ArchiveContext& ctx) {
+  if (!archived_) {
+    first_unwritten_ = ring_.size();
+    return;
+  }
+  const size_t unwritten = unwritten_count();
+  if (unwritten == 0) return;
+  size_t n = 0;
+  if (count_rule == kWindowChangeFlush) {
+    if (t == 0) {
+      n = unwritten;
+    } else {
+      while (n < unwritten && ring_[first_unwritten_ + n].time < t) ++n;
+    }
+  } else {
+    const FileTime oldest = ring_[first_unwritten_].time;
+    if (t < oldest || t - oldest < kFlushAge) return;
+    const FileTime keep_from = t - kFlushKeepAge;
+    while (n < unwritten && ring_[first_unwritten_ + n].time < keep_from) ++n;
+    n = std::max(n, unwritten / 5);
+  }
+  WriteUnwritten(n, ctx);
+}
+
+std::optional<size_t> CChannel::FindMarkerValue(std::span<const ValueRecord> run) const {
+  if (run.empty()) return std::nullopt;
+  const bool bounded = WindowBounded();
+  const bool overlaps = run.back().time >= window_start_ &&
+                        (!bounded || run.front().time < window_end_);
+  if (!overlaps && !forced_) return std::nullopt;
+  for (size_t i = 0; i < run.size(); ++i) {
+    const ValueRecord& r = run[i];
+    if (bounded && !forced_ && r.time >= window_end_) break;
+    if (!forced_ && r.time < window_start_) continue;
+    if ((r.quality & kQualityNotArchived) != 0 || IsMarkerlessQuality(r.quality)) continue;
+    return i;
+  }
+  return std::nullopt;
+}
+
+StoreResult CChannel::StoreValues(std::span<ValueRecord> run, size_t store_count,
+                                  ArchiveContext& ctx) {
+  StoreResult result;
+  if (run.empty()) return result;
+  if (!marker_done_) {
+    if (const std::optional<size_t> i = FindMarkerValue(run)) {
+      const FileTime t = run[*i].time;
+      result.marker_time = t > 0 ? t - 1 : 0;
+      marker_done_ = true;
+      if (one_value_only_) result.one_value_taken = CloseWindow(t + 1, ctx);
+    }
+  }
+
+  const std::span<const ValueRecord> stored = run.first(std::min(store_count, run.size()));
+  if (!stored.empty()) {
+    const FileTime newest = ring_.empty() ? 0 : ring_.back().time;
+    if (!ring_.empty() && stored.front().time < newest) {
+      MergeIntoRing(stored, ctx);
+    } else {
+      size_t skip = 0;
+      while (skip < stored.size() && !ring_.empty() && stored[skip].time == newest) ++skip;
+      AppendToRing(stored.subspan(skip), ctx);
+    }
+  }
+  FlushToArchive(run.back().time, kRegularFlush, ctx);
+
+  const bool bounded = WindowBounded();
+  for (ValueRecord& r : run) {
+    if (r.quality == kQualityOutOfService) continue;
+    const bool not_archived = r.time < window_start_ || (bounded && r.time >= window_end_) ||
+                              ctx.archiving_disabled;
+    if (not_archived) {
+      r.quality |= kQualityNotArchived;
+    } else {
+      r.quality &= static_cast<Quality>(~kQualityNotArchived);
+    }
+  }
+  return result;
+}
+
+void CChannel::AppendToRing(std::span<const ValueRecord> values, ArchiveContext& ctx) {
+  if (values.empty()) return;
+  const size_t needed = ring_.size() + values.size();
+  if (needed > capacity_ && capacity_ < kMaxRingCapacity) {
+    capacity_ = std::min(kMaxRingCapacity, needed * 3 / 2);
+  }
+  if (needed > capacity_) {
+    if (values.size() >= capacity_) {
+      // The whole ring is overrun: its unwritten items go first, then the
+      // new values that do not fit, so the archive still sees time order.
+      WriteUnwritten(unwritten_count(), ctx);
+      const size_t spill = values.size() - capacity_;
+      if (archived_) Write(values.first(spill), ctx);
+      values = values.subspan(spill);
+      ring_.clear();
+      first_unwritten_ = 0;
+    } else {
+      const size_t drop = needed - capacity_;
+      if (drop > first_unwritten_) WriteUnwritten(drop - first_unwritten_, ctx);
+      ring_.erase(ring_.begin(), ring_.begin() + static_cast<ptrdiff_t>(drop));
+      first_unwritten_ -= drop;
+    }
+  }
+  for (const ValueRecord& v : values) {
+    ring_.push_back(ValueRecord{v.value, v.time, static_cast<Quality>(v.quality | kQualityNotArchived)});
+  }
+}
+
+void CChannel::MergeIntoRing(std::span<const ValueRecord> values, ArchiveContext& ctx) {
+  struct Slot {
+    ValueRecord record;
+    bool unwritten;  // new, or not yet handed to the archive
+  };
+  std::vector<Slot> merged;
+  merged.reserve(ring_.size() + values.size());
+  size_t i = 0;
+  size_t j = 0;
+  while (i < ring_.size() || j < values.size()) {
+    // On equal times the stored item comes first.
+    if (j == values.size() || (i < ring_.size() && ring_[i].time <= values[j].time)) {
+      merged.push_back(Slot{ring_[i], i >= first_unwritten_});
+      ++i;
+    } else {
+      const ValueRecord& v = values[j++];
+      merged.push_back(
+          Slot{ValueRecord{v.value, v.time, static_cast<Quality>(v.quality | kQualityNotArchived)},
+               true});
+    }
+  }
+  size_t leave = merged.size() > capacity_ ? merged.size() - capacity_ : 0;
+  std::vector<ValueRecord> spill;
+  for (size_t k = 0; k < leave; ++k) {
+    if (merged[k].unwritten) spill.push_back(merged[k].record);
+  }
+  if (archived_) Write(spill, ctx);
+
+  ring_.clear();
+  first_unwritten_ = merged.size() - leave;
+  for (size_t k = leave; k < merged.size(); ++k) {
+    if (merged[k].unwritten && first_unwritten_ == merged.size() - leave) {
+      first_unwritten_ = k - leave;
+    }
+    ring_.push_back(merged[k].record);
+  }
+}
+
+void CChannel::OpenWindow(FileTime t, bool one_value_only, ArchiveContext& ctx) {
+  if (t != 0) FlushToArchive(t, kWindowChangeFlush, ctx);
+  if (one_value_only && !ring_.empty() && ring_.back().time >= t) t = ring_.back().time + 1;
+  if (t != 0) {
+    window_start_ = t;
+    if (window_end_ >= t) window_end_ = t - 1;
+  } else {
+    window_end_ = 0;
+    window_start_ = 1;
+  }
+  marker_done_ = false;
+  archive_marker_ = true;
+  one_value_only_ = one_value_only;
+}
+
+bool CChannel::CloseWindow(FileTime t, ArchiveContext& ctx) {
+  if (t != 0) FlushToArchive(t, kWindowChangeFlush, ctx);
+  if (window_end_ < window_start_ || window_end_ > t) window_end_ = t;
+  if (window_start_ > window_end_) window_start_ = window_end_;
+  const bool was_one_value = one_value_only_;
+  one_value_only_ = false;
+  return was_one_value;
+}
+
+bool CChannel::SetForced(bool on, ArchiveContext& ctx) {
+  if (forced_ == on) return false;
+  FlushAll(ctx);
+  forced_ = on;
+  if (on && WindowBounded()) {
+    marker_done_ = false;
+    archive_marker_ = true;
+  }
+  return true;
+}
+
+}  // namespace mv

@@ -1,0 +1,206 @@
+#ifndef MV_SERVER_CORE_CHANNEL_H_
+#define MV_SERVER_CORE_CHANNEL_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/channel_id.h"
+#include "common/filetime.h"
+#include "common/server_types.h"
+#include "server/core/archive_writer.h"
+#include "server/core/value_record.h"
+
+namespace mv {
+
+// "No preferred exponent".
+inline constexpr int16_t kNoExponent = 9999;
+
+// A channel's definition as a client or a peer gives it.
+struct ChannelSetup {
+  ChannelID id = 0;
+  EDataTypes data_type = dstyReal32;
+  std::string name;
+  std::string description;
+  std::string units;
+  int16_t exponent = kNoExponent;
+  // nullopt: the limit could not be converted to a number (both limits then
+  // become 0.0).
+  std::optional<double> lower_limit = 0.0;
+  std::optional<double> upper_limit = 0.0;
+  int16_t digits = 5;
+  int16_t post_comma_digits = 4;
+};
+
+// What a channel needs to hand items to the archive: the writer (null when
+// no archive is attached), the server-wide switch, and the list of written
+// runs that sinks of archived values collect (null while none collects).
+struct ArchiveContext {
+  ArchiveWriter* writer = nullptr;
+  bool archiving_disabled = false;
+  std::vector<ChannelValues>* archived_runs = nullptr;
+};
+
+// Outcome of storing one run of values.
+struct StoreResult {
+  // Time of the first-value marker sinks see before the first value the
+  // archive window takes (that value's time - 1), when one is due.
+  std::optional<FileTime> marker_time;
+  // The window was closed right after the one value of a one-value-only
+  // logging session; the log activator must hear of it.
+  bool one_value_taken = false;
+};
+
+// One channel of the server: its definition, its ring of newest values and
+// the archive window that decides which of them go to disk. Not thread-safe:
+// every call needs the global lock of CExeModule.
+//
+// The ring holds at most kMaxRingCapacity items, oldest first; the items from
+// `first_unwritten` on have not been handed to the archive yet. They are
+// handed over in batches (once the oldest is 10 s old, at least a fifth of
+// them) so that the archive is touched every few seconds per channel rather
+// than per value.
+class CChannel {
+ public:
+  static constexpr size_t kInitialRingCapacity = 10;
+  static constexpr size_t kMaxRingCapacity = 250;
+  static constexpr FileTime kFlushAge = 10 * kTicksPerSecond;
+  static constexpr FileTime kFlushKeepAge = 5 * kTicksPerSecond;
+  static constexpr int kRegularFlush = 0;
+  static constexpr int kWindowChangeFlush = 1'000'000;
+
+  // A new channel with the definition (already normalised by the caller)
+  // and an empty ring holding one placeholder {0, time 0, 0x1C}.
+  CChannel(const ChannelSetup& definition, bool archived, const std::string& archive_directory);
+  virtual ~CChannel() = default;
+
+  CChannel(const CChannel&) = delete;
+  CChannel& operator=(const CChannel&) = delete;
+
+  ChannelID id() const { return id_; }
+  const std::string& name() const { return name_; }
+  const std::string& description() const { return description_; }
+  const std::string& units() const { return units_; }
+  EDataTypes data_type() const { return data_type_; }
+  int16_t exponent() const { return exponent_; }
+  int16_t digits() const { return digits_; }
+  int16_t post_comma_digits() const { return post_comma_digits_; }
+  float lower_limit() const { return lower_limit_; }
+  float upper_limit() const { return upper_limit_; }
+  bool archived() const { return archived_; }
+  const ArchiveChannelParams& archive_params() const { return archive_params_; }
+  FileTime window_start() const { return window_start_; }
+  FileTime window_end() const { return window_end_; }
+  bool forced() const { return forced_; }
+  bool failing() const { return failing_; }
+  bool description_changed() const { return description_changed_; }
+  void clear_description_changed() { description_changed_ = false; }
+  bool stale() const { return stale_; }
+  void set_stale(bool stale) { stale_ = stale; }
+  FileTime last_archived_time() const { return last_archived_time_; }
+  void set_last_archived_time(FileTime t) { last_archived_time_ = t; }
+
+  // Replaces the definition (everything but the identifier); a description
+  // of exactly one backquote keeps the old one. Clears the stale mark and
+  // marks the description changed. The ring and the window stay.
+  void Redefine(const ChannelSetup& definition, bool archived);
+  // Sets the description by the same backquote rule.
+  void SetDescription(const std::string& description);
+
+  // Whether values are going to the archive now: the window is open (or
+  // archiving is forced) and writing does not fail.
+  bool IsArchivingNow() const;
+
+  // Puts archived records (oldest first) into the ring of a new channel; the
+  // capacity grows to hold them. All count as written except the newest.
+  void FillFromArchive(std::span<const ValueRecord> records);
+
+  // Stores the first `store_count` values of a run of this channel (times
+  // ascending), hands due items to the archive, and rewrites the qualities
+  // of the whole run in place: bit 0x20 set where the value is not being
+  // archived, cleared where it is (0x1C stays as it is).
+  StoreResult StoreValues(std::span<ValueRecord> run, size_t store_count, ArchiveContext& ctx);
+
+  // Hands due unwritten items to the archive. kRegularFlush: the batching
+  // rule above, against time t. kWindowChangeFlush: every unwritten item
+  // older than t, or every one when t is 0.
+  void FlushToArchive(FileTime t, int count_rule, ArchiveContext& ctx);
+  // Hands every unwritten item to the archive (before deletion).
+  void FlushAll(ArchiveContext& ctx) { FlushToArchive(0, kWindowChangeFlush, ctx); }
+
+  // Opens the archive window at t (0: from the beginning of time) after
+  // writing the items older than t; arms both first-value markers.
+  void OpenWindow(FileTime t, bool one_value_only, ArchiveContext& ctx);
+  // Closes the window at t after writing the items older than t. Returns
+  // true when a one-value-only session was open (it is cleared).
+  bool CloseWindow(FileTime t, ArchiveContext& ctx);
+  // Switches forced archiving; false when the setting did not change.
+  bool SetForced(bool on, ArchiveContext& ctx);
+
+  // True once when the failure state changed and the file alarm must hear
+  // of it; clears the pending report.
+  bool TakeFailureReport();
+
+  // Number of items in the ring.
+  size_t RingSize() const { return ring_.size(); }
+  size_t ring_capacity() const { return capacity_; }
+  size_t unwritten_count() const { return ring_.size() - first_unwritten_; }
+  // The newest min(n, RingSize()) items, oldest first.
+  std::vector<ValueRecord> History(size_t n) const;
+
+ private:
+  // Writes items to the archive and updates the failure state.
+  void Write(std::span<const ValueRecord> items, ArchiveContext& ctx);
+  // Writes the first n unwritten items and marks them written.
+  void WriteUnwritten(size_t n, ArchiveContext& ctx);
+  void AppendToRing(std::span<const ValueRecord> values, ArchiveContext& ctx);
+  void MergeIntoRing(std::span<const ValueRecord> values, ArchiveContext& ctx);
+  std::optional<size_t> FindMarkerValue(std::span<const ValueRecord> run) const;
+  bool WindowBounded() const { return window_end_ >= window_start_; }
+
+  const ChannelID id_;
+  std::string name_;
+  std::string description_;
+  std::string units_;
+  EDataTypes data_type_;
+  int16_t exponent_;
+  int16_t digits_;
+  int16_t post_comma_digits_;
+  float lower_limit_ = 0.0f;
+  float upper_limit_ = 0.0f;
+  bool archived_;
+  ArchiveChannelParams archive_params_;
+
+  std::deque<ValueRecord> ring_;
+  size_t capacity_ = kInitialRingCapacity;
+  size_t first_unwritten_ = 0;
+
+  FileTime window_start_ = 0;
+  FileTime window_end_ = 0;
+  bool forced_ = false;
+  bool marker_done_ = true;
+  bool one_value_only_ = false;
+  bool archive_marker_ = false;
+  FileTime last_archived_time_ = 0;
+  bool failing_ = false;
+  bool report_pending_ = false;
+  bool description_changed_ = true;
+  bool stale_ = false;
+};
+
+// Sets the limits of a definition as floats: both 0.0 when either could not
+// be converted.
+void LimitsOf(const ChannelSetup& definition, float* lower, float* upper);
+
+// A stored float as a value of the channel's data type (what a client sees
+// in a typed result): integer kinds round to the nearest whole number and
+// saturate at their range, booleans are -1 (non-zero) or 0.
+double ValueForDataType(float value, EDataTypes type);
+
+}  // namespace mv
+
+#endif  // MV_SERVER_CORE_CHANNEL_H_

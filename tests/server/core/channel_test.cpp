@@ -1,0 +1,269 @@
+#include "server/core/channel.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "server/core/channel_names.h"
+#include "tests/server/core/recording_archive.h"
+
+namespace mv {
+namespace {
+
+using testing_support::RecordingArchive;
+
+constexpr ChannelID kId = MakeChannelId(1, 1, 5);
+constexpr FileTime kT0 = 130'000'000'000'000'000ull;
+constexpr FileTime kSec = kTicksPerSecond;
+constexpr FileTime kMs = kTicksPerMillisecond;
+
+std::vector<ValueRecord> Series(size_t n, FileTime start, FileTime step, float first_value = 0.0f) {
+  std::vector<ValueRecord> run;
+  for (size_t i = 0; i < n; ++i) {
+    run.push_back(ValueRecord{first_value + static_cast<float>(i), start + i * step, kQualityGood});
+  }
+  return run;
+}
+
+class ChannelTest : public ::testing::Test {
+ protected:
+  ChannelTest() : channel_(MakeSetup(), /*archived=*/true, "/arch") { ctx_.writer = &archive_; }
+
+  static ChannelSetup MakeSetup() {
+    ChannelSetup s;
+    s.id = kId;
+    s.name = "Force";
+    return s;
+  }
+
+  StoreResult Store(std::vector<ValueRecord>& run) {
+    return channel_.StoreValues(run, run.size(), ctx_);
+  }
+
+  RecordingArchive archive_;
+  ArchiveContext ctx_;
+  CChannel channel_;
+};
+
+TEST_F(ChannelTest, FreshChannelHistoryIsOnePlaceholder) {
+  const std::vector<ValueRecord> h = channel_.History(100);
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(h[0], (ValueRecord{0.0f, 0, kQualityOutOfService}));
+}
+
+TEST_F(ChannelTest, OverlongRunKeepsNewest250AndHandsOldestToArchive) {
+  channel_.OpenWindow(0, false, ctx_);
+  std::vector<ValueRecord> run = Series(251, kT0, kMs);
+  Store(run);
+
+  const std::vector<ValueRecord> ring = channel_.History(1000);
+  ASSERT_EQ(ring.size(), 250u);
+  EXPECT_EQ(ring.front().time, kT0 + 1 * kMs);
+  EXPECT_EQ(ring.back().time, kT0 + 250 * kMs);
+  const std::vector<ValueRecord> archived = archive_.ItemsOf(kId);
+  ASSERT_EQ(archived.size(), 1u);
+  EXPECT_EQ(archived[0].time, kT0);
+  EXPECT_EQ(channel_.unwritten_count(), 250u);
+}
+
+TEST_F(ChannelTest, ValueAtNewestStoredTimeIsNotStoredAgain) {
+  std::vector<ValueRecord> first = Series(3, kT0, kSec);
+  Store(first);
+  std::vector<ValueRecord> again{{42.0f, kT0 + 2 * kSec, kQualityGood},
+                                 {43.0f, kT0 + 3 * kSec, kQualityGood}};
+  Store(again);
+  const std::vector<ValueRecord> ring = channel_.History(100);
+  ASSERT_EQ(ring.size(), 5u);  // placeholder, three values, one new one
+  EXPECT_EQ(ring[3].value, 2.0f);
+  EXPECT_EQ(ring[4].value, 43.0f);
+}
+
+TEST_F(ChannelTest, LateRunIsMergedInTimeOrderStoredFirstOnEqualTimes) {
+  std::vector<ValueRecord> first{{1.0f, kT0, kQualityGood}, {3.0f, kT0 + 2 * kSec, kQualityGood}};
+  Store(first);
+  std::vector<ValueRecord> late{{2.0f, kT0 + 1 * kSec, kQualityGood},
+                                {4.0f, kT0 + 2 * kSec, kQualityGood}};
+  Store(late);
+  const std::vector<ValueRecord> ring = channel_.History(100);
+  std::vector<float> values;
+  for (const ValueRecord& r : ring) values.push_back(r.value);
+  EXPECT_EQ(values, (std::vector<float>{0.0f, 1.0f, 2.0f, 3.0f, 4.0f}));
+  for (size_t i = 1; i < ring.size(); ++i) {
+    EXPECT_EQ(ring[i].quality, kQualityGood | kQualityNotArchived);
+  }
+}
+
+TEST_F(ChannelTest, LateRunOverflowingTheRingSpillsUnwrittenItemsInOrder) {
+  channel_.OpenWindow(0, false, ctx_);
+  std::vector<ValueRecord> first = Series(10, kT0 + 100 * kMs, kMs, 100.0f);
+  Store(first);  // capacity grows to 16 (placeholder + 10 → 1.5 × 11)
+  ASSERT_EQ(channel_.ring_capacity(), 16u);
+  std::vector<ValueRecord> late = Series(8, kT0, kMs);
+  Store(late);
+  // 1 + 10 + 8 = 19 items for 16 places: the placeholder (already written)
+  // and the two oldest new values leave; only the new ones go to the archive.
+  const std::vector<ValueRecord> archived = archive_.ItemsOf(kId);
+  ASSERT_EQ(archived.size(), 2u);
+  EXPECT_EQ(archived[0].time, kT0);
+  EXPECT_EQ(archived[1].time, kT0 + kMs);
+  const std::vector<ValueRecord> ring = channel_.History(100);
+  ASSERT_EQ(ring.size(), 16u);
+  EXPECT_EQ(ring.front().time, kT0 + 2 * kMs);
+  EXPECT_EQ(channel_.unwritten_count(), 16u);
+}
+
+// Rows: the times (seconds after kT0) of stored values, the time of the last
+// value, and how many items the regular flush hands over.
+struct FlushRow {
+  const char* name;
+  std::vector<double> times;
+  size_t expected_written;
+};
+
+class FlushRuleTest : public ChannelTest, public ::testing::WithParamInterface<FlushRow> {};
+
+TEST_P(FlushRuleTest, HandsOverTheDueItems) {
+  std::vector<ValueRecord> run;
+  for (double s : GetParam().times) {
+    run.push_back(ValueRecord{1.0f, kT0 + static_cast<FileTime>(s * kSec), kQualityGood});
+  }
+  Store(run);
+  EXPECT_EQ(archive_.ItemsOf(kId).size(), GetParam().expected_written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FlushRuleTest,
+    ::testing::Values(
+        // Oldest only 9.9 s old: nothing is due yet.
+        FlushRow{"Young", {0, 1, 2, 9.9}, 0},
+        // At 10 s the items older than 5 s go: 0..4 (5 of 11).
+        FlushRow{"OlderThanFiveSeconds", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 5},
+        // Only one item is older than 5 s, but at least a fifth (22/5 = 4) goes.
+        FlushRow{"AtLeastAFifth",
+                 {0,   9,    9.05, 9.1, 9.15, 9.2, 9.25, 9.3, 9.35, 9.4, 9.45,
+                  9.5, 9.55, 9.6,  9.65, 9.7, 9.75, 9.8, 9.85, 9.9, 9.95, 10},
+                 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChannelTest, ClosingTheWindowWritesItemsOlderThanItsTime) {
+  channel_.OpenWindow(kT0, false, ctx_);
+  std::vector<ValueRecord> run = Series(5, kT0, kSec);
+  Store(run);
+  ASSERT_TRUE(archive_.writes().empty());
+  channel_.CloseWindow(kT0 + 3 * kSec, ctx_);
+  EXPECT_EQ(archive_.ItemsOf(kId).size(), 3u);
+  EXPECT_EQ(channel_.window_start(), kT0);
+  EXPECT_EQ(channel_.window_end(), kT0 + 3 * kSec);
+  EXPECT_FALSE(channel_.IsArchivingNow());
+  channel_.FlushAll(ctx_);
+  EXPECT_EQ(archive_.ItemsOf(kId).size(), 5u);
+  EXPECT_EQ(archive_.writes().back().window_end, kT0 + 3 * kSec);
+}
+
+TEST_F(ChannelTest, QualitiesTellWhetherEachValueIsArchived) {
+  channel_.OpenWindow(kT0 + 2 * kSec, false, ctx_);
+  std::vector<ValueRecord> run = Series(4, kT0, kSec);
+  run[3].quality = kQualityOutOfService;
+  Store(run);
+  EXPECT_EQ(run[0].quality, kQualityGood | kQualityNotArchived);  // before the window
+  EXPECT_EQ(run[1].quality, kQualityGood | kQualityNotArchived);
+  EXPECT_EQ(run[2].quality, kQualityGood);
+  EXPECT_EQ(run[3].quality, kQualityOutOfService);  // never marked
+
+  ctx_.archiving_disabled = true;
+  std::vector<ValueRecord> later = Series(1, kT0 + 5 * kSec, kSec);
+  Store(later);
+  EXPECT_EQ(later[0].quality, kQualityGood | kQualityNotArchived);
+}
+
+TEST_F(ChannelTest, MarkerPrecedesFirstValueTheWindowTakesOnce) {
+  channel_.OpenWindow(kT0 + 2 * kSec, false, ctx_);
+  std::vector<ValueRecord> run = Series(4, kT0, kSec);
+  run[2].quality = 0xC4;  // never marks a session start
+  StoreResult r = Store(run);
+  ASSERT_TRUE(r.marker_time.has_value());
+  EXPECT_EQ(*r.marker_time, kT0 + 3 * kSec - 1);
+  std::vector<ValueRecord> next = Series(1, kT0 + 5 * kSec, kSec);
+  EXPECT_FALSE(Store(next).marker_time.has_value());
+}
+
+TEST_F(ChannelTest, OneValueOnlySessionClosesRightAfterItsValue) {
+  channel_.OpenWindow(kT0, true, ctx_);
+  std::vector<ValueRecord> run = Series(3, kT0, kSec);
+  StoreResult r = Store(run);
+  EXPECT_TRUE(r.one_value_taken);
+  EXPECT_EQ(channel_.window_end(), kT0 + 1);
+  EXPECT_EQ(run[0].quality, kQualityGood);
+  EXPECT_EQ(run[1].quality, kQualityGood | kQualityNotArchived);
+}
+
+TEST_F(ChannelTest, WriteFailureIsReportedOnceAndRecoveryAgain) {
+  channel_.OpenWindow(0, false, ctx_);
+  archive_.set_result(ArchiveWriteResult::kNoFile);
+  std::vector<ValueRecord> run = Series(11, kT0, kSec);
+  Store(run);
+  EXPECT_TRUE(channel_.failing());
+  EXPECT_FALSE(channel_.IsArchivingNow());
+  EXPECT_TRUE(channel_.TakeFailureReport());
+  EXPECT_FALSE(channel_.TakeFailureReport());
+
+  archive_.set_result(ArchiveWriteResult::kWritten);
+  channel_.FlushAll(ctx_);
+  EXPECT_FALSE(channel_.failing());
+  EXPECT_TRUE(channel_.TakeFailureReport());
+}
+
+TEST_F(ChannelTest, ItemsTooOldForTheArchiveAreNoWriteFailure) {
+  channel_.OpenWindow(0, false, ctx_);
+  archive_.set_result(ArchiveWriteResult::kTooOld);
+  std::vector<ValueRecord> run = Series(11, kT0, kSec);
+  Store(run);
+  EXPECT_FALSE(channel_.failing());
+  EXPECT_FALSE(channel_.TakeFailureReport());
+}
+
+TEST_F(ChannelTest, RedefinitionKeepsDescriptionOnlyForOneBackquote) {
+  ChannelSetup s = MakeSetup();
+  s.description = "first";
+  channel_.Redefine(s, true);
+  s.description = "`";
+  channel_.Redefine(s, true);
+  EXPECT_EQ(channel_.description(), "first");
+  s.description = "``";
+  channel_.Redefine(s, true);
+  EXPECT_EQ(channel_.description(), "``");
+
+  ChannelSetup fresh = MakeSetup();
+  fresh.description = "`";
+  EXPECT_EQ(CChannel(fresh, true, "").description(), "");
+}
+
+TEST_F(ChannelTest, RefillFromArchiveLeavesNewestUnwritten) {
+  CChannel c(MakeSetup(), true, "");
+  const std::vector<ValueRecord> old = Series(12, kT0, kSec);
+  c.FillFromArchive(old);
+  EXPECT_EQ(c.RingSize(), 12u);
+  EXPECT_GE(c.ring_capacity(), 12u);
+  EXPECT_EQ(c.unwritten_count(), 1u);
+}
+
+TEST(ChannelNamesTest, NextNameCountsUpKeepingWidth) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"Force", "Force2"},     {"Force7", "Force8"},         {"Force007", "Force008"},
+      {"Force09", "Force10"},  {"Force99", "Force100"},      {"0", "1"},
+      {"", "2"},               {"x99999999999999999999", "x100000000000000000000"},
+  };
+  for (const auto& [in, out] : rows) EXPECT_EQ(MakeUniqueChannelName(in), out) << in;
+}
+
+TEST(ValueForDataTypeTest, ConvertsByDataType) {
+  EXPECT_EQ(ValueForDataType(2.5f, dstyReal32), 2.5);
+  EXPECT_EQ(ValueForDataType(2.6f, dstyInteger32), 3.0);
+  EXPECT_EQ(ValueForDataType(70000.0f, dstyInteger16), 32767.0);
+  EXPECT_EQ(ValueForDataType(-3.0f, dstyUInteger8), 0.0);
+  EXPECT_EQ(ValueForDataType(0.5f, dstyBoolean), -1.0);
+  EXPECT_EQ(ValueForDataType(0.0f, dstyBoolean), 0.0);
+}
+
+}  // namespace
+}  // namespace mv
