@@ -1,0 +1,253 @@
+#include "server/core/mailbox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "common/clock.h"
+#include "server/core/diagnostic_log.h"
+
+namespace mv {
+namespace {
+
+using std::chrono::milliseconds;
+constexpr milliseconds kTestDeadline{10000};
+
+Payload Tag(uint8_t tag) { return Payload{tag}; }
+
+ChannelValuesItem ValuesRun(ChannelID id, int count, FileTime first_time, FileTime step) {
+  ChannelValuesItem item;
+  item.run.id = id;
+  for (int i = 0; i < count; ++i) {
+    item.run.records.push_back({static_cast<float>(i), first_time + step * i, 0xC0});
+  }
+  return item;
+}
+
+// Reads one item that must be there already.
+MailboxItem ReadNow(Mailbox& box) {
+  MailboxItem item;
+  EXPECT_EQ(box.Read(&item, Mailbox::kPoll), MailboxStatus::kOk);
+  return item;
+}
+
+TEST(MailboxTest, HigherPriorityFirstAndPostingOrderWithinALevel) {
+  Mailbox box("PUSHER");
+  const struct { ItemKind kind; int priority; uint8_t tag; } posts[] = {
+      {ItemKind::kLogStatus, 1, 1},   {ItemKind::kLogStatus, 10, 2}, {ItemKind::kLogStatus, 1, 3},
+      {ItemKind::kLogStatus, 10, 4},  {ItemKind::kComputerIdChanged, 15, 5},
+      {ItemKind::kStop, 16, 6},  // 15 and 16 share the top level: posting order decides
+  };
+  for (const auto& p : posts) ASSERT_TRUE(box.Post(p.kind, Tag(p.tag), p.priority));
+  EXPECT_EQ(box.size(), 6u);
+  for (uint8_t expected : {5, 6, 2, 4, 1, 3}) {
+    EXPECT_EQ(ReadNow(box).payload, Tag(expected));
+  }
+  MailboxItem item;
+  EXPECT_EQ(box.Read(&item, Mailbox::kPoll), MailboxStatus::kEmpty);
+  EXPECT_FALSE(box.Post(ItemKind::kLogStatus, Tag(0), 0));
+  EXPECT_FALSE(box.Post(ItemKind::kLogStatus, Tag(0), 17));
+  EXPECT_EQ(box.size(), 0u);
+}
+
+TEST(MailboxTest, ConsecutiveChannelValuesOfOneChannelMergeIntoOneRunSortedByTime) {
+  Mailbox box("PUSHER");
+  // Three runs of 76 values each, the middle one earliest.
+  const FileTime starts[] = {1000, 0, 2000};
+  for (FileTime start : starts) {
+    const Payload p = EncodeChannelValues(ValuesRun(0x09000001, 76, start, 10));
+    ASSERT_EQ(p.size(), 1012u);
+    ASSERT_TRUE(box.Post(ItemKind::kChannelValues, p, 1));
+  }
+  const MailboxItem item = ReadNow(box);
+  EXPECT_EQ(item.kind, ItemKind::kChannelValues);
+  EXPECT_EQ(item.payload.size(), 2988u);
+  ChannelValuesItem merged;
+  ASSERT_TRUE(DecodeChannelValues(item.payload, &merged));
+  ASSERT_EQ(merged.run.records.size(), 228u);
+  EXPECT_TRUE(std::is_sorted(merged.run.records.begin(), merged.run.records.end(),
+                             [](const ValueRecord& a, const ValueRecord& b) { return a.time < b.time; }));
+  EXPECT_EQ(box.size(), 0u);
+}
+
+TEST(MailboxTest, ChannelValuesOfSeveralChannelsMergeIntoOneValuesItem) {
+  Mailbox box("PUSHER");
+  ChannelValuesItem b = ValuesRun(0x09000002, 2, 50, 10);
+  b.header = 4;
+  ASSERT_TRUE(box.Post(ItemKind::kChannelValues, EncodeChannelValues(b), 1));
+  ASSERT_TRUE(box.Post(ItemKind::kChannelValues, EncodeChannelValues(ValuesRun(0x09000001, 2, 70, 10)), 1));
+  const MailboxItem item = ReadNow(box);
+  EXPECT_EQ(item.kind, ItemKind::kValues);
+  ValuesItem merged;
+  ASSERT_TRUE(DecodeValues(item.payload, &merged));
+  EXPECT_EQ(merged.header, 4u);  // the first item's header word
+  ASSERT_EQ(merged.entries.size(), 4u);
+  EXPECT_EQ(merged.entries[0].id, 0x09000001u);
+  EXPECT_EQ(merged.entries[0].record.time, 70u);
+  EXPECT_EQ(merged.entries[3].id, 0x09000002u);
+  EXPECT_EQ(merged.entries[3].record.time, 60u);
+}
+
+TEST(MailboxTest, OnlyDirectlyFollowingItemsOfOneKindMergeAndOnlyUpToTheSizeLimit) {
+  Mailbox box("PUSHER");
+  const ChannelID a[] = {1, 2};
+  const ChannelID b[] = {3};
+  box.Post(ItemKind::kChannelsChanged, EncodeChannelIdList(a), 1);
+  box.Post(ItemKind::kTripDefinitionsChanged, EncodeChannelIdList(b), 1);
+  box.Post(ItemKind::kChannelsChanged, EncodeChannelIdList(b), 1);
+  box.Post(ItemKind::kChannelsChanged, EncodeChannelIdList(a), 1);
+  EXPECT_EQ(ReadNow(box).kind, ItemKind::kChannelsChanged);
+  EXPECT_EQ(ReadNow(box).kind, ItemKind::kTripDefinitionsChanged);
+  std::vector<ChannelID> ids;
+  ASSERT_TRUE(DecodeChannelIdList(ReadNow(box).payload, &ids));
+  EXPECT_EQ(ids, (std::vector<ChannelID>{3, 1, 2}));
+
+  // 10000-byte lists: the second is taken (10000 <= 19999 before it), the
+  // third is not (20000 taken).
+  const std::vector<ChannelID> big(2500, 7);
+  for (int i = 0; i < 3; ++i) box.Post(ItemKind::kChannelsRemoved, EncodeChannelIdList(big), 1);
+  EXPECT_EQ(ReadNow(box).payload.size(), 20000u);
+  EXPECT_EQ(ReadNow(box).payload.size(), 10000u);
+}
+
+TEST(MailboxTest, MergingTripEventsSortsThem) {
+  Mailbox box("NETWORK");
+  TripEventsItem first, second;
+  first.events = {{2, 0, 1, 50, 1.0}};
+  second.events = {{1, 1, 0, 60, 2.0}, {2, 0, 0, 40, 3.0}};
+  box.Post(ItemKind::kTripEvents, EncodeTripEvents(first), 1);
+  box.Post(ItemKind::kTripEvents, EncodeTripEvents(second), 1);
+  TripEventsItem merged;
+  ASSERT_TRUE(DecodeTripEvents(ReadNow(box).payload, &merged));
+  EXPECT_EQ(merged.header, kTripEventsWireKind);
+  ASSERT_EQ(merged.events.size(), 3u);
+  EXPECT_EQ(merged.events[0].id, 1u);
+  EXPECT_EQ(merged.events[1].time, 40u);
+  EXPECT_EQ(merged.events[2].time, 50u);
+}
+
+class MailboxBoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::path(::testing::TempDir()) /
+           ("mailbox_bound_" + std::to_string(::getpid()));
+    log_ = std::make_unique<DiagnosticLog>(clock_, dir_.string(),
+                                           [](const std::string& name) {
+      return name == "COMErrorLog" ? std::optional<uint32_t>(1) : std::nullopt;
+    });
+    previous_ = DiagnosticLog::Install(log_.get());
+  }
+  void TearDown() override {
+    DiagnosticLog::Install(previous_);
+    std::filesystem::remove_all(dir_);
+  }
+  int LinesContaining(const std::string& text) {
+    std::ifstream in(log_->CurrentPath());
+    int n = 0;
+    for (std::string line; std::getline(in, line);) n += line.find(text) != std::string::npos;
+    return n;
+  }
+  void Fill(Mailbox& box) {
+    for (size_t i = 0; i < Mailbox::kMaxItems; ++i) {
+      ASSERT_TRUE(box.Post(ItemKind::kLogStatus, Payload(6), 1));
+    }
+  }
+
+  ManualClock clock_;
+  std::filesystem::path dir_;
+  std::unique_ptr<DiagnosticLog> log_;
+  DiagnosticLog* previous_ = nullptr;
+};
+
+TEST_F(MailboxBoundTest, FullMailboxDropsOrdinaryItemsAndLogsOnceEachBurst) {
+  Mailbox box("PUSHER");
+  Fill(box);
+  EXPECT_FALSE(box.Post(ItemKind::kChannelValues, Payload(100), 1));
+  EXPECT_FALSE(box.Post(ItemKind::kLogStatus, Payload(6), 10));
+  EXPECT_EQ(box.size(), Mailbox::kMaxItems);
+  EXPECT_EQ(box.dropped(), 2u);
+  EXPECT_EQ(LinesContaining("Mailbox PUSHER full"), 1);
+
+  // Room again ends the burst; the next drop starts a new one.
+  ReadNow(box);
+  ASSERT_LT(box.size(), Mailbox::kMaxItems);
+  while (box.size() < Mailbox::kMaxItems) ASSERT_TRUE(box.Post(ItemKind::kLogStatus, Payload(6), 1));
+  EXPECT_FALSE(box.Post(ItemKind::kLogStatus, Payload(6), 1));
+  EXPECT_EQ(box.dropped(), 3u);
+  EXPECT_EQ(LinesContaining("Mailbox PUSHER full"), 2);
+}
+
+TEST_F(MailboxBoundTest, StopAndBatchMarkersAreNeverLostWhenFull) {
+  Mailbox box("PUSHER");
+  Fill(box);
+  // The reader has entered batch mode (it took the begin) when the mailbox
+  // filled up: the end must still arrive so that it can leave batch mode.
+  ASSERT_TRUE(box.Post(ItemKind::kBatchBegins, {}, 10));
+  EXPECT_EQ(ReadNow(box).kind, ItemKind::kBatchBegins);
+  EXPECT_FALSE(box.Post(ItemKind::kChannelValues, Payload(), 1));
+  ASSERT_TRUE(box.Post(ItemKind::kBatchEnds, {}, 10));
+  EXPECT_EQ(box.WaitForHead({ItemKind::kBatchEnds, ItemKind::kStop}, Mailbox::kPoll), MailboxStatus::kOk);
+  EXPECT_EQ(ReadNow(box).kind, ItemKind::kBatchEnds);
+  ASSERT_TRUE(box.Post(ItemKind::kStop, {}, 16));
+  EXPECT_EQ(ReadNow(box).kind, ItemKind::kStop);
+}
+
+TEST_F(MailboxBoundTest, AnEmptyBatchPostedWhileFullLeavesNoMarkersBehind) {
+  Mailbox box("PUSHER");
+  Fill(box);
+  for (int batch = 0; batch < 1000; ++batch) {
+    ASSERT_TRUE(box.Post(ItemKind::kBatchBegins, {}, 10));
+    EXPECT_FALSE(box.Post(ItemKind::kChannelValues, Payload(), 1));
+    ASSERT_TRUE(box.Post(ItemKind::kBatchEnds, {}, 10));
+  }
+  EXPECT_EQ(box.size(), Mailbox::kMaxItems);
+  ItemKind head;
+  ASSERT_EQ(box.PeekHead(&head, Mailbox::kPoll), MailboxStatus::kOk);
+  EXPECT_EQ(head, ItemKind::kLogStatus);
+}
+
+TEST(MailboxWaitTest, BlockedReaderGetsAPostFromAnotherThreadOrAWakeUp) {
+  Mailbox box("DCOM_IN");
+  auto reader = std::async(std::launch::async, [&box] {
+    MailboxItem item;
+    const MailboxStatus status = box.Read(&item, Mailbox::kForever);
+    return std::make_pair(status, item.kind);
+  });
+  box.Post(ItemKind::kPeerMessage, EncodePeerInbox({1, {2}}), 1);
+  ASSERT_EQ(reader.wait_for(kTestDeadline), std::future_status::ready);
+  EXPECT_EQ(reader.get(), std::make_pair(MailboxStatus::kOk, ItemKind::kPeerMessage));
+
+  auto sleeper = std::async(std::launch::async, [&box] {
+    MailboxItem item;
+    return box.Read(&item, Mailbox::kForever);
+  });
+  box.Wake();
+  ASSERT_EQ(sleeper.wait_for(kTestDeadline), std::future_status::ready);
+  EXPECT_EQ(sleeper.get(), MailboxStatus::kWoken);
+  // The wake-up was consumed: a poll sees only the empty mailbox.
+  MailboxItem item;
+  EXPECT_EQ(box.Read(&item, Mailbox::kPoll), MailboxStatus::kEmpty);
+  EXPECT_EQ(box.Read(&item, milliseconds(1)), MailboxStatus::kTimeout);
+}
+
+TEST(MailboxWaitTest, WaitForHeadReturnsWhenTheBatchEndArrives) {
+  Mailbox box("PUSHER");
+  box.Post(ItemKind::kChannelValues, EncodeChannelValues(ValuesRun(1, 1, 0, 1)), 1);
+  EXPECT_EQ(box.WaitForHead({ItemKind::kBatchEnds, ItemKind::kStop}, Mailbox::kPoll),
+            MailboxStatus::kTimeout);
+  auto waiter = std::async(std::launch::async, [&box] {
+    return box.WaitForHead({ItemKind::kBatchEnds, ItemKind::kStop}, Mailbox::kForever);
+  });
+  box.Post(ItemKind::kBatchEnds, {}, 10);  // overtakes the queued values
+  ASSERT_EQ(waiter.wait_for(kTestDeadline), std::future_status::ready);
+  EXPECT_EQ(waiter.get(), MailboxStatus::kOk);
+  EXPECT_EQ(box.size(), 2u);
+}
+
+}  // namespace
+}  // namespace mv
