@@ -1,0 +1,278 @@
+#include "platform/rpc/rpc_client.h"
+
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/rpc/rpc_server_connection.h"
+#include "platform/rpc/rpc_sink_dispatcher.h"
+#include "platform/rpc/rpc_socket.h"
+
+namespace mv {
+namespace {
+
+// How long a client waits for a server's greeting. A server answers it at
+// once; a longer silence means the server is stuck.
+constexpr int kHelloTimeoutSeconds = 10;
+
+void SetReceiveTimeout(int fd, int seconds) {
+  timeval tv{seconds, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+}
+
+}  // namespace
+
+HRESULT ClientConnection::Open(const std::string& socket_path,
+                               std::shared_ptr<ClientConnection>* out, std::string* error) {
+  int fd = -1;
+  HRESULT hr = ConnectTo(socket_path, &fd, error);
+  if (hr != S_OK) return hr;
+  RpcMessage hello;
+  hello.kind = RpcKind::kHello;
+  hello.version = kRpcProtocolVersion;
+  SetReceiveTimeout(fd, kHelloTimeoutSeconds);
+  std::vector<uint8_t> payload;
+  RpcMessage reply;
+  if (!WriteFrame(fd, EncodeRpcMessage(hello)) || ReadFrame(fd, &payload) != FrameStatus::kOk ||
+      !DecodeRpcMessage(payload.data(), payload.size(), &reply) ||
+      reply.kind != RpcKind::kHelloReply) {
+    ::close(fd);
+    // A server that closes on a greeting is going away: start afresh.
+    if (error) *error = "The server closed the connection";
+    return kRpcServerStopping;
+  }
+  if (FAILED(reply.hr)) {
+    ::close(fd);
+    if (error) *error = reply.text;
+    return reply.hr;
+  }
+  SetReceiveTimeout(fd, 0);
+  std::shared_ptr<ClientConnection> connection(new ClientConnection(fd));
+  connection->reader_ = std::thread([c = connection.get()] { c->ReadLoop(); });
+  *out = std::move(connection);
+  return S_OK;
+}
+
+ClientConnection::ClientConnection(int fd) : fd_(fd) {}
+
+ClientConnection::~ClientConnection() {
+  std::map<uint32_t, std::shared_ptr<SinkDispatcher>> sinks;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sinks.swap(sinks_);
+  }
+  for (auto& [id, sink] : sinks) sink->Stop();
+  ::shutdown(fd_, SHUT_RDWR);
+  if (reader_.joinable()) {
+    // An executor that runs event tasks inline may drop the last reference
+    // on the reader thread itself.
+    if (reader_.get_id() == std::this_thread::get_id()) {
+      reader_.detach();
+      return;  // the socket stays open until the process ends; rare and harmless
+    }
+    reader_.join();
+  }
+  ::close(fd_);
+}
+
+bool ClientConnection::alive() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return alive_;
+}
+
+bool ClientConnection::Send(const RpcMessage& message) {
+  const std::vector<uint8_t> frame = EncodeRpcMessage(message);
+  std::lock_guard<std::mutex> lock(write_mutex_);
+  if (WriteFrame(fd_, frame)) return true;
+  ::shutdown(fd_, SHUT_RDWR);  // the reader ends and fails every waiting call
+  return false;
+}
+
+RpcMessage ClientConnection::Call(RpcMessage request) {
+  PendingCall pending;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!alive_) {
+      pending.reply.hr = RPC_E_DISCONNECTED;
+      pending.reply.text = HResultText(RPC_E_DISCONNECTED);
+      return pending.reply;
+    }
+    request.id = next_call_++;
+    calls_[request.id] = &pending;
+  }
+  Send(request);
+  std::unique_lock<std::mutex> lock(mutex_);
+  replied_.wait(lock, [&] { return pending.done; });
+  calls_.erase(request.id);
+  return std::move(pending.reply);
+}
+
+void ClientConnection::ReadLoop() {
+  std::vector<uint8_t> payload;
+  while (ReadFrame(fd_, &payload) == FrameStatus::kOk) {
+    RpcMessage m;
+    if (!DecodeRpcMessage(payload.data(), payload.size(), &m)) break;
+    if (m.kind == RpcKind::kReply) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = calls_.find(m.id);
+      if (it != calls_.end()) {
+        it->second->reply = std::move(m);
+        it->second->done = true;
+        replied_.notify_all();
+      }
+    } else if (m.kind == RpcKind::kEvent) {
+      std::shared_ptr<SinkDispatcher> sink;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = sinks_.find(m.sink);
+        if (it != sinks_.end()) sink = it->second;
+      }
+      if (sink) {
+        sink->Post(std::move(m));
+      } else {
+        RpcMessage ack;
+        ack.kind = RpcKind::kEventAck;
+        ack.id = m.id;
+        ack.hr = CONNECT_E_NOCONNECTION;
+        Send(ack);
+      }
+    } else {
+      break;  // a server sends nothing else
+    }
+  }
+  ::shutdown(fd_, SHUT_RDWR);
+  std::lock_guard<std::mutex> lock(mutex_);
+  alive_ = false;
+  for (auto& [id, call] : calls_) {
+    call->reply = RpcMessage{};
+    call->reply.kind = RpcKind::kReply;
+    call->reply.hr = RPC_E_DISCONNECTED;
+    call->reply.text = HResultText(RPC_E_DISCONNECTED);
+    call->done = true;
+  }
+  replied_.notify_all();
+}
+
+uint32_t ClientConnection::AddSink(std::shared_ptr<SinkDispatcher> sink) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const uint32_t id = next_sink_++;
+  sinks_[id] = std::move(sink);
+  return id;
+}
+
+void ClientConnection::RemoveSink(uint32_t sink) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  sinks_.erase(sink);
+}
+
+HRESULT ClientConnection::CreateObject(const std::string& prog_id,
+                                       std::shared_ptr<RemoteObject>* object, std::string* error) {
+  RpcMessage request;
+  request.kind = RpcKind::kCreateObject;
+  request.text = prog_id;
+  RpcMessage reply = Call(std::move(request));
+  if (FAILED(reply.hr)) {
+    if (error) *error = reply.text;
+    return reply.hr;
+  }
+  *object = std::make_shared<RemoteObject>(shared_from_this(), reply.result.Ui4());
+  return S_OK;
+}
+
+RemoteObject::~RemoteObject() { Release(); }
+
+void RemoteObject::Release() {
+  std::map<uint32_t, Advised> advised;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (released_) return;
+    released_ = true;
+    advised.swap(advised_);
+  }
+  for (auto& [cookie, a] : advised) a.dispatcher->MarkStopped();
+  RpcMessage request;
+  request.kind = RpcKind::kRelease;
+  request.handle = handle_;
+  connection_->Call(std::move(request));
+  for (auto& [cookie, a] : advised) {
+    connection_->RemoveSink(a.sink);
+    a.dispatcher->Stop();
+  }
+}
+
+InvokeResult RemoteObject::Invoke(DispId dispid, ArgumentList& args) {
+  InvokeResult result;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (released_) {
+      result.hr = RPC_E_DISCONNECTED;
+      result.error_text = HResultText(RPC_E_DISCONNECTED);
+      return result;
+    }
+  }
+  RpcMessage request;
+  request.kind = RpcKind::kInvoke;
+  request.handle = handle_;
+  request.dispid = dispid;
+  request.args = args;
+  RpcMessage reply = connection_->Call(std::move(request));
+  result.hr = reply.hr;
+  result.error_text = std::move(reply.text);
+  result.value = std::move(reply.result);
+  for (OutValue& out : reply.outs) {
+    if (out.index < args.size() && args[out.index].by_ref) args[out.index].value = std::move(out.value);
+  }
+  return result;
+}
+
+HRESULT RemoteObject::Advise(EventHandler handler, uint32_t* cookie, EventExecutor executor) {
+  if (!handler || !cookie) return E_POINTER;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (released_) return RPC_E_DISCONNECTED;
+  }
+  auto dispatcher = std::make_shared<SinkDispatcher>(connection_, std::move(handler),
+                                                     std::move(executor));
+  dispatcher->Start();
+  // The sink is known before the server can raise its first event.
+  const uint32_t sink = connection_->AddSink(dispatcher);
+  RpcMessage request;
+  request.kind = RpcKind::kAdvise;
+  request.handle = handle_;
+  request.sink = sink;
+  RpcMessage reply = connection_->Call(std::move(request));
+  if (FAILED(reply.hr)) {
+    connection_->RemoveSink(sink);
+    dispatcher->Stop();
+    return reply.hr;
+  }
+  *cookie = reply.result.Ui4();
+  std::lock_guard<std::mutex> lock(mutex_);
+  advised_[*cookie] = Advised{sink, std::move(dispatcher)};
+  return S_OK;
+}
+
+HRESULT RemoteObject::Unadvise(uint32_t cookie) {
+  Advised a;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = advised_.find(cookie);
+    if (it == advised_.end()) return CONNECT_E_NOCONNECTION;
+    a = std::move(it->second);
+    advised_.erase(it);
+  }
+  a.dispatcher->MarkStopped();
+  RpcMessage request;
+  request.kind = RpcKind::kUnadvise;
+  request.handle = handle_;
+  request.sink = a.sink;
+  request.cookie = cookie;
+  const RpcMessage reply = connection_->Call(std::move(request));
+  connection_->RemoveSink(a.sink);
+  a.dispatcher->Stop();
+  return reply.hr == RPC_E_DISCONNECTED ? S_OK : reply.hr;
+}
+
+}  // namespace mv

@@ -1,0 +1,122 @@
+#ifndef MV_PLATFORM_RPC_RPC_CLIENT_H_
+#define MV_PLATFORM_RPC_RPC_CLIENT_H_
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/rpc/rpc_dispatch.h"
+#include "platform/rpc/rpc_message.h"
+
+namespace mv {
+
+// A client's handler of one advised sink: gets each event's DISPID and
+// arguments and returns its HRESULT, which the server's raising thread
+// receives.
+using EventHandler = std::function<HRESULT(DispId dispid, ArgumentList& args)>;
+// Runs a task on a thread of the client's choosing (a window program posts
+// it to its UI thread). The task must be run exactly once, or destroyed
+// without running when the executor shuts down.
+using EventExecutor = std::function<void(std::function<void()> task)>;
+
+class SinkDispatcher;
+class RemoteObject;
+
+// One connection of a client process to a local server, shared by every
+// object the process created there. Calls from several threads travel at
+// once, each waiting for its own reply. A reader thread takes replies and
+// events off the socket and never runs a handler itself, so a handler may
+// call the server. Thread-safe.
+class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
+ public:
+  // Connects to the endpoint at `socket_path` and greets the server. S_FALSE
+  // when no server listens there; kRpcServerStopping when the server is
+  // shutting down; E_ACCESSDENIED when it refuses this user.
+  static HRESULT Open(const std::string& socket_path, std::shared_ptr<ClientConnection>* out,
+                      std::string* error);
+  ~ClientConnection();
+
+  // Creates an object of `prog_id` in the server.
+  HRESULT CreateObject(const std::string& prog_id, std::shared_ptr<RemoteObject>* object,
+                       std::string* error);
+  // False once the server has gone or the socket broke.
+  bool alive() const;
+
+ private:
+  friend class RemoteObject;
+  friend class SinkDispatcher;
+  struct PendingCall {
+    bool done = false;
+    RpcMessage reply;
+  };
+
+  explicit ClientConnection(int fd);
+  void ReadLoop();
+  // Sends `request` (its id is assigned here) and waits for the reply.
+  // A broken connection gives a reply with RPC_E_DISCONNECTED.
+  RpcMessage Call(RpcMessage request);
+  bool Send(const RpcMessage& message);
+  uint32_t AddSink(std::shared_ptr<SinkDispatcher> sink);
+  void RemoveSink(uint32_t sink);
+
+  const int fd_;
+  std::thread reader_;
+  std::mutex write_mutex_;
+  mutable std::mutex mutex_;
+  std::condition_variable replied_;
+  bool alive_ = true;                                        // guarded by mutex_
+  uint32_t next_call_ = 1;                                   // guarded by mutex_
+  uint32_t next_sink_ = 1;                                   // guarded by mutex_
+  std::map<uint32_t, PendingCall*> calls_;                   // guarded by mutex_
+  std::map<uint32_t, std::shared_ptr<SinkDispatcher>> sinks_;  // guarded by mutex_
+};
+
+// A client's reference to one server object. Destroying it releases the
+// object in the server (and stops its sinks). Thread-safe.
+class RemoteObject {
+ public:
+  RemoteObject(std::shared_ptr<ClientConnection> connection, uint32_t handle)
+      : connection_(std::move(connection)), handle_(handle) {}
+  ~RemoteObject();
+  RemoteObject(const RemoteObject&) = delete;
+  RemoteObject& operator=(const RemoteObject&) = delete;
+
+  // Calls method `dispid`. By-reference arguments are replaced by the values
+  // the server returned. RPC_E_DISCONNECTED when the server has gone.
+  InvokeResult Invoke(DispId dispid, ArgumentList& args);
+
+  // Connects `handler` to the object's events. Each event runs on a thread
+  // of this sink (one event at a time, in order) or, with an `executor`, as
+  // a task handed to it; the server waits until the handler returns.
+  HRESULT Advise(EventHandler handler, uint32_t* cookie, EventExecutor executor = {});
+  // Disconnects the sink of `cookie`. No event of it runs after this
+  // returns, except one whose handler is calling Unadvise itself. Never
+  // waits for an event that is queued behind the caller.
+  HRESULT Unadvise(uint32_t cookie);
+
+  // Releases the server object now (the destructor does it otherwise).
+  void Release();
+
+  uint32_t handle() const { return handle_; }
+
+ private:
+  const std::shared_ptr<ClientConnection> connection_;
+  const uint32_t handle_;
+  std::mutex mutex_;
+  bool released_ = false;                                      // guarded by mutex_
+  struct Advised {
+    uint32_t sink;
+    std::shared_ptr<SinkDispatcher> dispatcher;
+  };
+  std::map<uint32_t, Advised> advised_;  // by cookie; guarded by mutex_
+};
+
+}  // namespace mv
+
+#endif  // MV_PLATFORM_RPC_RPC_CLIENT_H_

@@ -1,0 +1,71 @@
+#ifndef MV_PLATFORM_RPC_RPC_DISPATCH_H_
+#define MV_PLATFORM_RPC_RPC_DISPATCH_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/hresult.h"
+#include "platform/variant.h"
+
+namespace mv {
+
+// The number of a method or event of a dispatch interface.
+using DispId = int32_t;
+
+// One argument of a call or event. `by_ref` marks an argument the callee may
+// change (an [in, out] or [out] parameter): only those travel back to the
+// caller, so input-only arrays are sent once. A parameter that was left out
+// is Variant::Missing().
+struct Argument {
+  Variant value;
+  bool by_ref = false;
+};
+
+// Arguments in declaration order (the first parameter first).
+using ArgumentList = std::vector<Argument>;
+
+// What a method returns: its HRESULT, the [out, retval] value (VT_EMPTY when
+// there is none) and, on failure, a text for the user.
+struct InvokeResult {
+  HRESULT hr = S_OK;
+  Variant value;
+  std::string error_text;
+};
+
+// The server's view of a client's event handler, handed to an object when a
+// client advises a sink on it. Invoke raises one event and returns once the
+// client's handler has finished with the handler's HRESULT, or with
+// RPC_E_DISCONNECTED / CONNECT_E_NOCONNECTION when the client went away or
+// released the sink meanwhile. Thread-safe; may be called on any thread,
+// and never with a lock held that a client call could need.
+class EventSink {
+ public:
+  virtual ~EventSink() = default;
+  virtual HRESULT Invoke(DispId dispid, const ArgumentList& args) = 0;
+};
+
+// An object served to clients: the dispatch side of a COM object. Invoke may
+// run on several threads at once (calls of one or several clients arrive
+// concurrently); the object brings its own locking. Exceptions that escape
+// Invoke are turned into RPC_E_SERVERFAULT by the transport, but objects are
+// expected to return failures as HRESULTs.
+class DispatchObject {
+ public:
+  virtual ~DispatchObject() = default;
+
+  // Runs method `dispid`. By-reference arguments may be replaced; their new
+  // values are returned to the caller.
+  virtual InvokeResult Invoke(DispId dispid, ArgumentList& args) = 0;
+
+  // The connection point of the object's event interface. Advise keeps
+  // `sink` and returns a non-zero cookie for Unadvise. The defaults refuse:
+  // an object without events answers CONNECT_E_NOCONNECTION.
+  virtual HRESULT Advise(std::shared_ptr<EventSink> sink, uint32_t* cookie);
+  virtual HRESULT Unadvise(uint32_t cookie);
+};
+
+}  // namespace mv
+
+#endif  // MV_PLATFORM_RPC_RPC_DISPATCH_H_

@@ -1,0 +1,148 @@
+#include "platform/rpc/rpc_message.h"
+
+#include "platform/rpc/rpc_byte_io.h"
+#include "platform/rpc/rpc_value_codec.h"
+
+namespace mv {
+namespace {
+
+void EncodeArguments(const ArgumentList& args, ByteWriter* out) {
+  out->U32(static_cast<uint32_t>(args.size()));
+  for (const Argument& a : args) {
+    out->U8(a.by_ref ? 1 : 0);
+    EncodeVariant(a.value, out);
+  }
+}
+
+bool DecodeArguments(ByteReader* in, ArgumentList* args) {
+  uint32_t count;
+  if (!in->U32(&count) || count > kMaxRpcArguments) return false;
+  args->assign(count, Argument{});
+  for (Argument& a : *args) {
+    uint8_t flags;
+    if (!in->U8(&flags) || flags > 1) return false;
+    a.by_ref = flags == 1;
+    if (!DecodeVariant(in, &a.value)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeRpcMessage(const RpcMessage& m) {
+  ByteWriter out;
+  out.U8(static_cast<uint8_t>(m.kind));
+  switch (m.kind) {
+    case RpcKind::kHello:
+      out.U16(m.version);
+      break;
+    case RpcKind::kHelloReply:
+      out.I32(m.hr);
+      out.String(m.text);
+      break;
+    case RpcKind::kCreateObject:
+      out.U32(m.id);
+      out.String(m.text);
+      break;
+    case RpcKind::kInvoke:
+      out.U32(m.id);
+      out.U32(m.handle);
+      out.I32(m.dispid);
+      EncodeArguments(m.args, &out);
+      break;
+    case RpcKind::kRelease:
+      out.U32(m.id);
+      out.U32(m.handle);
+      break;
+    case RpcKind::kAdvise:
+      out.U32(m.id);
+      out.U32(m.handle);
+      out.U32(m.sink);
+      break;
+    case RpcKind::kUnadvise:
+      out.U32(m.id);
+      out.U32(m.handle);
+      out.U32(m.sink);
+      out.U32(m.cookie);
+      break;
+    case RpcKind::kReply:
+      out.U32(m.id);
+      out.I32(m.hr);
+      out.String(m.text);
+      EncodeVariant(m.result, &out);
+      out.U32(static_cast<uint32_t>(m.outs.size()));
+      for (const OutValue& o : m.outs) {
+        out.U32(o.index);
+        EncodeVariant(o.value, &out);
+      }
+      break;
+    case RpcKind::kEvent:
+      out.U32(m.id);
+      out.U32(m.sink);
+      out.I32(m.dispid);
+      EncodeArguments(m.args, &out);
+      break;
+    case RpcKind::kEventAck:
+      out.U32(m.id);
+      out.I32(m.hr);
+      break;
+  }
+  return out.Take();
+}
+
+bool DecodeRpcMessage(const uint8_t* data, size_t size, RpcMessage* m) {
+  ByteReader in(data, size);
+  uint8_t kind;
+  if (!in.U8(&kind)) return false;
+  *m = RpcMessage{};
+  m->kind = static_cast<RpcKind>(kind);
+  bool ok = false;
+  switch (m->kind) {
+    case RpcKind::kHello:
+      ok = in.U16(&m->version);
+      break;
+    case RpcKind::kHelloReply:
+      ok = in.I32(&m->hr) && in.String(&m->text, kMaxRpcText);
+      break;
+    case RpcKind::kCreateObject:
+      ok = in.U32(&m->id) && in.String(&m->text, kMaxRpcText);
+      break;
+    case RpcKind::kInvoke:
+      ok = in.U32(&m->id) && in.U32(&m->handle) && in.I32(&m->dispid) &&
+           DecodeArguments(&in, &m->args);
+      break;
+    case RpcKind::kRelease:
+      ok = in.U32(&m->id) && in.U32(&m->handle);
+      break;
+    case RpcKind::kAdvise:
+      ok = in.U32(&m->id) && in.U32(&m->handle) && in.U32(&m->sink);
+      break;
+    case RpcKind::kUnadvise:
+      ok = in.U32(&m->id) && in.U32(&m->handle) && in.U32(&m->sink) && in.U32(&m->cookie);
+      break;
+    case RpcKind::kReply: {
+      uint32_t count;
+      ok = in.U32(&m->id) && in.I32(&m->hr) && in.String(&m->text, kMaxRpcText) &&
+           DecodeVariant(&in, &m->result) && in.U32(&count) && count <= kMaxRpcArguments;
+      if (ok) m->outs.resize(count);
+      for (uint32_t i = 0; ok && i < count; ++i) {
+        ok = in.U32(&m->outs[i].index) && m->outs[i].index < kMaxRpcArguments &&
+             DecodeVariant(&in, &m->outs[i].value);
+      }
+      break;
+    }
+    case RpcKind::kEvent:
+      ok = in.U32(&m->id) && in.U32(&m->sink) && in.I32(&m->dispid) &&
+           DecodeArguments(&in, &m->args);
+      break;
+    case RpcKind::kEventAck:
+      ok = in.U32(&m->id) && in.I32(&m->hr);
+      break;
+    default:
+      return false;
+  }
+  // Trailing bytes mean the peer and we disagree on the layout.
+  return ok && in.AtEnd();
+}
+
+}  // namespace mv

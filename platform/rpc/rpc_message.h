@@ -1,0 +1,74 @@
+#ifndef MV_PLATFORM_RPC_RPC_MESSAGE_H_
+#define MV_PLATFORM_RPC_RPC_MESSAGE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/hresult.h"
+#include "platform/rpc/rpc_dispatch.h"
+#include "platform/variant.h"
+
+namespace mv {
+
+// Version of the message set below; a server answers a client of another
+// version with E_NOTIMPL in its hello reply.
+inline constexpr uint16_t kRpcProtocolVersion = 1;
+// Longest ProgID or error text a message may carry.
+inline constexpr size_t kMaxRpcText = 64 * 1024;
+// Most arguments one call or event may carry (DISPPARAMS has no more in
+// practice; the largest method of the server takes 16).
+inline constexpr uint32_t kMaxRpcArguments = 256;
+
+// The kinds of messages; see doc/local_server_protocol.md for each one's
+// fields. Client to server: hello, create, invoke, release, advise, unadvise,
+// event ack. Server to client: hello reply, reply, event.
+enum class RpcKind : uint8_t {
+  kHello = 1,
+  kHelloReply = 2,
+  kCreateObject = 3,
+  kInvoke = 4,
+  kRelease = 5,
+  kAdvise = 6,
+  kUnadvise = 7,
+  kReply = 8,
+  kEvent = 9,
+  kEventAck = 10,
+};
+
+// A returned by-reference argument: its position in the call's argument list
+// and its new value.
+struct OutValue {
+  uint32_t index = 0;
+  Variant value;
+};
+
+// One decoded message. Only the fields of its kind are carried on the wire;
+// the others keep their defaults.
+struct RpcMessage {
+  RpcKind kind = RpcKind::kHello;
+  uint32_t id = 0;        // call id (requests, reply) or event id (event, ack)
+  uint32_t handle = 0;    // object handle
+  DispId dispid = 0;      // invoke, event
+  uint32_t sink = 0;      // client's sink number: advise, unadvise, event
+  uint32_t cookie = 0;    // unadvise
+  uint16_t version = 0;   // hello
+  HRESULT hr = S_OK;      // hello reply, reply, event ack
+  std::string text;       // create: ProgID; reply, hello reply: error text
+  Variant result;         // reply: [out, retval] value or handle / cookie
+  ArgumentList args;      // invoke, event
+  std::vector<OutValue> outs;  // reply
+};
+
+// The message as a frame payload.
+std::vector<uint8_t> EncodeRpcMessage(const RpcMessage& message);
+
+// Parses a frame payload. False for an unknown kind, a short or overlong
+// payload, an out-of-range count or a malformed value; `message` is then
+// unspecified but valid.
+bool DecodeRpcMessage(const uint8_t* data, size_t size, RpcMessage* message);
+
+}  // namespace mv
+
+#endif  // MV_PLATFORM_RPC_RPC_MESSAGE_H_

@@ -1,0 +1,162 @@
+#include "platform/rpc/rpc_server.h"
+
+#include <errno.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+
+#include "platform/registry.h"
+#include "platform/rpc/rpc_server_connection.h"
+
+namespace mv {
+namespace {
+
+bool SameText(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool EndpointPaths(const std::string& run_dir, const std::string& app_id, std::string* socket,
+                   std::string* start_lock, std::string* instance_lock) {
+  if (app_id.empty() || app_id.size() > 64 || app_id[0] == '.') return false;
+  for (char c : app_id) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '{' && c != '}' && c != '-' &&
+        c != '_' && c != '.') {
+      return false;
+    }
+  }
+  const std::string base = run_dir + "/" + app_id;
+  *socket = base + ".sock";
+  *start_lock = base + ".start";
+  *instance_lock = base + ".instance";
+  return true;
+}
+
+LocalServer::LocalServer(LocalServerConfig config)
+    : config_(std::move(config)),
+      module_(config_.clock ? *config_.clock : SystemClock::Instance(), config_.idle_ms),
+      pool_(std::make_unique<CallPool>()) {}
+
+LocalServer::~LocalServer() {
+  RequestStop();
+  if (acceptor_.joinable()) acceptor_.join();
+  std::vector<std::shared_ptr<ServerConnection>> connections;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    connections.swap(connections_);
+  }
+  for (auto& c : connections) c->Shutdown();
+  for (auto& c : connections) c->Join();
+  pool_.reset();  // runs what is queued, then joins
+  connections.clear();
+  if (listen_fd_ >= 0) ::close(listen_fd_);
+}
+
+HRESULT LocalServer::AcquireInstance(std::string* error) {
+  std::string run_dir;
+  const std::string home = config_.home.empty() ? SuiteHome() : config_.home;
+  HRESULT hr = EnsureRunDirectory(home, &run_dir, error);
+  if (FAILED(hr)) return hr;
+  if (!EndpointPaths(run_dir, config_.app_id, &socket_path_, &start_lock_path_,
+                     &instance_lock_path_)) {
+    if (error) *error = "Invalid application identity \"" + config_.app_id + "\"";
+    return E_INVALIDARG;
+  }
+  hr = instance_lock_.Acquire(instance_lock_path_, false, error);
+  if (hr != S_FALSE) return hr;
+  // Held: either a server serves now, or one is shutting down and has
+  // withdrawn its endpoint already; only the second is worth waiting for.
+  int fd = -1;
+  if (ConnectTo(socket_path_, &fd, nullptr) == S_OK) {
+    ::close(fd);
+    if (error) *error = config_.app_name + " is running already";
+    return S_FALSE;
+  }
+  return instance_lock_.Acquire(instance_lock_path_, true, error);
+}
+
+HRESULT LocalServer::Bind(std::string* error) {
+  if (!instance_lock_.held()) return E_UNEXPECTED;
+  const HRESULT hr = ListenAt(socket_path_, &listen_fd_, error);
+  if (FAILED(hr)) return hr;
+  struct stat st;
+  if (::stat(socket_path_.c_str(), &st) == 0) socket_inode_ = st.st_ino;
+  module_.RestartIdleTime();
+  acceptor_ = std::thread([this] { AcceptLoop(); });
+  return S_OK;
+}
+
+HRESULT LocalServer::CreateObject(const std::string& prog_id,
+                                  std::shared_ptr<DispatchObject>* object) {
+  for (const ServedClass& c : config_.classes) {
+    if (SameText(c.registration.prog_id, prog_id) ||
+        (!c.registration.version_independent_prog_id.empty() &&
+         SameText(c.registration.version_independent_prog_id, prog_id))) {
+      *object = c.factory ? c.factory() : nullptr;
+      return *object ? S_OK : E_OUTOFMEMORY;
+    }
+  }
+  return REGDB_E_CLASSNOTREG;
+}
+
+void LocalServer::AcceptLoop() {
+  for (;;) {
+    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;  // the listener was shut down
+    }
+    auto connection = std::make_shared<ServerConnection>(
+        fd, module_, *pool_,
+        [this](const std::string& prog_id, std::shared_ptr<DispatchObject>* object) {
+          return CreateObject(prog_id, object);
+        });
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Forget connections whose client has gone.
+    for (auto it = connections_.begin(); it != connections_.end();) {
+      if ((*it)->finished()) {
+        (*it)->Join();
+        it = connections_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    connections_.push_back(connection);
+    connection->Start();
+  }
+}
+
+void LocalServer::Serve() {
+  module_.WaitUntilIdle();
+  // Withdraw the endpoint first, so a client arriving now starts a new
+  // server instead of reaching this one; but never remove the endpoint of a
+  // successor that has replaced ours.
+  struct stat st;
+  if (!socket_path_.empty() && ::stat(socket_path_.c_str(), &st) == 0 &&
+      st.st_ino == socket_inode_) {
+    ::unlink(socket_path_.c_str());
+  }
+  if (listen_fd_ >= 0) ::shutdown(listen_fd_, SHUT_RDWR);
+  if (acceptor_.joinable()) acceptor_.join();
+  std::vector<std::shared_ptr<ServerConnection>> connections;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    connections.swap(connections_);
+  }
+  for (auto& c : connections) c->Shutdown();
+  for (auto& c : connections) c->Join();
+}
+
+void LocalServer::RequestStop() { module_.Stop(); }
+
+}  // namespace mv

@@ -1,0 +1,92 @@
+#ifndef MV_PLATFORM_RPC_RPC_SERVER_H_
+#define MV_PLATFORM_RPC_RPC_SERVER_H_
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/clock.h"
+#include "platform/rpc/activation_registry.h"
+#include "platform/rpc/rpc_call_pool.h"
+#include "platform/rpc/rpc_dispatch.h"
+#include "platform/rpc/rpc_module.h"
+#include "platform/rpc/rpc_socket.h"
+
+namespace mv {
+
+class ServerConnection;
+
+// A class the server creates on request: its registration and the factory
+// that makes one object per client request (nullptr or a failure when it
+// cannot).
+struct ServedClass {
+  ClassRegistration registration;
+  std::function<std::shared_ptr<DispatchObject>()> factory;
+};
+
+// What a local server serves and how long it stays idle.
+struct LocalServerConfig {
+  std::string app_id;    // names the endpoint: <home>/run/<app_id>.sock
+  std::string app_name;  // "Valdock"
+  std::vector<ServedClass> classes;
+  uint64_t idle_ms = 5000;
+  std::string home;       // empty: SuiteHome()
+  Clock* clock = nullptr;  // nullptr: the system clock
+};
+
+// The path of the socket and of the two lock files of server `app_id` in
+// `run_dir`. False when `app_id` is unfit for a file name.
+bool EndpointPaths(const std::string& run_dir, const std::string& app_id, std::string* socket,
+                   std::string* start_lock, std::string* instance_lock);
+
+// The serving side of a local server: one instance per process. Bind takes
+// the instance lock (one server per identity and user) and announces the
+// endpoint; Serve accepts clients until the module has been idle for the
+// idle time, then withdraws the endpoint, drops every connection and
+// returns. Clients connecting during the shutdown are refused, so they start
+// a fresh server.
+class LocalServer {
+ public:
+  explicit LocalServer(LocalServerConfig config);
+  // Stops serving if still serving and joins every thread.
+  ~LocalServer();
+  LocalServer(const LocalServer&) = delete;
+  LocalServer& operator=(const LocalServer&) = delete;
+
+  // Takes the instance lock, waiting while an earlier server of the same
+  // identity is still shutting down. S_FALSE (nothing bound) when another
+  // server of this identity is serving now.
+  HRESULT AcquireInstance(std::string* error);
+  // Creates the listening endpoint; clients can connect from here on.
+  // Requires AcquireInstance.
+  HRESULT Bind(std::string* error);
+  // Accepts and serves clients until idle shutdown or RequestStop.
+  void Serve();
+  // Makes Serve return soon (tests, signals).
+  void RequestStop();
+
+  LocalServerModule& module() { return module_; }
+
+ private:
+  void AcceptLoop();
+  HRESULT CreateObject(const std::string& prog_id, std::shared_ptr<DispatchObject>* object);
+
+  LocalServerConfig config_;
+  LocalServerModule module_;
+  std::string socket_path_, start_lock_path_, instance_lock_path_;
+  FileLock instance_lock_;
+  int listen_fd_ = -1;
+  ino_t socket_inode_ = 0;
+  std::thread acceptor_;
+  std::mutex mutex_;
+  std::vector<std::shared_ptr<ServerConnection>> connections_;  // guarded by mutex_
+  std::unique_ptr<CallPool> pool_;
+};
+
+}  // namespace mv
+
+#endif  // MV_PLATFORM_RPC_RPC_SERVER_H_

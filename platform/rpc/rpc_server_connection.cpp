@@ -1,0 +1,350 @@
+#include "platform/rpc/rpc_server_connection.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <exception>
+#include <vector>
+
+#include "platform/rpc/rpc_socket.h"
+
+namespace mv {
+
+namespace {
+
+// The reply to a call whose handling threw: the server goes on serving.
+RpcMessage Fault(uint32_t id, std::string text) {
+  RpcMessage reply;
+  reply.kind = RpcKind::kReply;
+  reply.id = id;
+  reply.hr = RPC_E_SERVERFAULT;
+  reply.text = std::move(text);
+  return reply;
+}
+
+}  // namespace
+
+// The server's proxy of one advised client sink.
+class RemoteEventSink final : public EventSink {
+ public:
+  RemoteEventSink(std::weak_ptr<ServerConnection> connection, uint32_t sink)
+      : connection_(std::move(connection)), sink_(sink) {}
+
+  HRESULT Invoke(DispId dispid, const ArgumentList& args) override {
+    std::shared_ptr<ServerConnection> connection = connection_.lock();
+    if (!connection) return RPC_E_DISCONNECTED;
+    return connection->RaiseEvent(sink_, dispid, args);
+  }
+
+ private:
+  const std::weak_ptr<ServerConnection> connection_;
+  const uint32_t sink_;
+};
+
+// A created object with its module lock: the lock goes when the object does,
+// which may be after the client released it while a call still runs.
+struct ServerConnection::LiveObject {
+  LiveObject(std::shared_ptr<DispatchObject> o, LocalServerModule& m) : object(std::move(o)), module(m) {}
+  ~LiveObject() {
+    object.reset();
+    module.Unlock();
+  }
+  std::shared_ptr<DispatchObject> object;
+  LocalServerModule& module;
+};
+
+ServerConnection::ServerConnection(int fd, LocalServerModule& module, CallPool& pool,
+                                   ObjectFactory factory)
+    : fd_(fd), module_(module), pool_(pool), factory_(std::move(factory)) {}
+
+ServerConnection::~ServerConnection() {
+  if (reader_.joinable()) {
+    if (reader_.get_id() == std::this_thread::get_id()) {
+      reader_.detach();
+    } else {
+      ::shutdown(fd_, SHUT_RDWR);
+      reader_.join();
+    }
+  }
+  ::close(fd_);
+}
+
+void ServerConnection::Start() {
+  reader_ = std::thread([self = shared_from_this()] { self->ReadLoop(); });
+}
+
+void ServerConnection::Shutdown() { ::shutdown(fd_, SHUT_RDWR); }
+
+void ServerConnection::Join() {
+  if (reader_.joinable() && reader_.get_id() != std::this_thread::get_id()) reader_.join();
+}
+
+bool ServerConnection::finished() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return finished_;
+}
+
+void ServerConnection::Send(const RpcMessage& message) {
+  const std::vector<uint8_t> frame = EncodeRpcMessage(message);
+  std::lock_guard<std::mutex> lock(write_mutex_);
+  // A client that cannot be written to is dropped; the reader then ends and
+  // releases its objects.
+  if (!WriteFrame(fd_, frame)) ::shutdown(fd_, SHUT_RDWR);
+}
+
+bool ServerConnection::Greet() {
+  std::string refusal;
+  const HRESULT peer = CheckPeer(fd_, &refusal);
+  std::vector<uint8_t> payload;
+  RpcMessage hello;
+  if (ReadFrame(fd_, &payload) != FrameStatus::kOk ||
+      !DecodeRpcMessage(payload.data(), payload.size(), &hello) || hello.kind != RpcKind::kHello) {
+    return false;
+  }
+  RpcMessage reply;
+  reply.kind = RpcKind::kHelloReply;
+  if (FAILED(peer)) {
+    reply.hr = peer;
+    reply.text = refusal;
+  } else if (hello.version != kRpcProtocolVersion) {
+    reply.hr = E_NOTIMPL;
+    reply.text = "Unsupported transport version " + std::to_string(hello.version);
+  } else if (module_.suspended()) {
+    reply.hr = kRpcServerStopping;
+    reply.text = "The server is shutting down";
+  }
+  Send(reply);
+  return SUCCEEDED(reply.hr);
+}
+
+void ServerConnection::ReadLoop() {
+  if (Greet()) {
+    std::vector<uint8_t> payload;
+    while (ReadFrame(fd_, &payload) == FrameStatus::kOk) {
+      RpcMessage m;
+      if (!DecodeRpcMessage(payload.data(), payload.size(), &m)) break;  // protocol error
+      if (m.kind == RpcKind::kEventAck) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = events_.find(m.id);
+        if (it != events_.end()) {
+          it->second.done = true;
+          it->second.hr = m.hr;
+          event_done_.notify_all();
+        }
+        continue;
+      }
+      pool_.Submit([self = shared_from_this(), m = std::move(m)]() mutable {
+        self->Handle(std::move(m));
+      });
+    }
+  }
+  ::shutdown(fd_, SHUT_RDWR);
+  ReleaseEverything();
+  std::lock_guard<std::mutex> lock(mutex_);
+  finished_ = true;
+}
+
+void ServerConnection::ReleaseEverything() {
+  std::map<uint32_t, std::shared_ptr<LiveObject>> objects;
+  std::map<uint32_t, SinkEntry> sinks;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+    objects.swap(objects_);
+    sinks.swap(sinks_);
+    for (auto& [id, e] : events_) {
+      e.done = true;
+      e.hr = RPC_E_DISCONNECTED;
+    }
+    event_done_.notify_all();
+  }
+  // Objects die outside the lock: their destructors may raise or unadvise.
+  for (auto& [sink, entry] : sinks) {
+    auto it = objects.find(entry.handle);
+    if (it != objects.end() && entry.cookie != 0) it->second->object->Unadvise(entry.cookie);
+  }
+  sinks.clear();
+  objects.clear();
+}
+
+void ServerConnection::FailEvents(uint32_t sink, HRESULT hr) {
+  for (auto& [id, e] : events_) {
+    if (!e.done && (sink == 0 || e.sink == sink)) {
+      e.done = true;
+      e.hr = hr;
+    }
+  }
+  event_done_.notify_all();
+}
+
+HRESULT ServerConnection::RaiseEvent(uint32_t sink, DispId dispid, const ArgumentList& args) {
+  RpcMessage m;
+  m.kind = RpcKind::kEvent;
+  m.sink = sink;
+  m.dispid = dispid;
+  m.args = args;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) return RPC_E_DISCONNECTED;
+    if (!sinks_.count(sink)) return CONNECT_E_NOCONNECTION;
+    m.id = next_event_++;
+    events_[m.id] = PendingEvent{sink, false, S_OK};
+  }
+  Send(m);
+  std::unique_lock<std::mutex> lock(mutex_);
+  event_done_.wait(lock, [&] { return events_[m.id].done; });
+  const HRESULT hr = events_[m.id].hr;
+  events_.erase(m.id);
+  return hr;
+}
+
+std::shared_ptr<ServerConnection::LiveObject> ServerConnection::FindObject(uint32_t handle) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = objects_.find(handle);
+  return it == objects_.end() ? nullptr : it->second;
+}
+
+void ServerConnection::Handle(RpcMessage m) {
+  RpcMessage reply;
+  reply.kind = RpcKind::kReply;
+  reply.id = m.id;
+  try {
+    switch (m.kind) {
+      case RpcKind::kCreateObject: HandleCreate(m, &reply); break;
+      case RpcKind::kInvoke: HandleInvoke(m, &reply); break;
+      case RpcKind::kRelease: HandleRelease(m, &reply); break;
+      case RpcKind::kAdvise: HandleAdvise(m, &reply); break;
+      case RpcKind::kUnadvise: HandleUnadvise(m, &reply); break;
+      default:
+        reply.hr = E_UNEXPECTED;
+        reply.text = "Unexpected message";
+        break;
+    }
+  } catch (const std::exception& e) {
+    reply = Fault(m.id, e.what());
+  } catch (...) {
+    reply = Fault(m.id, HResultText(RPC_E_SERVERFAULT));
+  }
+  Send(reply);
+}
+
+void ServerConnection::HandleCreate(const RpcMessage& m, RpcMessage* reply) {
+  if (!module_.LockForNewObject()) {
+    reply->hr = kRpcServerStopping;
+    reply->text = "The server is shutting down";
+    return;
+  }
+  std::shared_ptr<DispatchObject> object;
+  HRESULT hr = E_FAIL;
+  try {
+    hr = factory_(m.text, &object);
+  } catch (...) {
+    hr = E_OUTOFMEMORY;
+  }
+  if (FAILED(hr) || !object) {
+    module_.Unlock();
+    reply->hr = FAILED(hr) ? hr : E_FAIL;
+    reply->text = "Cannot create " + m.text + ": " + HResultText(reply->hr);
+    return;
+  }
+  auto live = std::make_shared<LiveObject>(std::move(object), module_);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (closed_) {
+    reply->hr = RPC_E_DISCONNECTED;
+    return;  // `live` unlocks the module as it goes
+  }
+  const uint32_t handle = next_handle_++;
+  objects_[handle] = std::move(live);
+  reply->result = Variant(handle);
+}
+
+void ServerConnection::HandleInvoke(RpcMessage& m, RpcMessage* reply) {
+  std::shared_ptr<LiveObject> live = FindObject(m.handle);
+  if (!live) {
+    reply->hr = RPC_E_DISCONNECTED;
+    reply->text = HResultText(RPC_E_DISCONNECTED);
+    return;
+  }
+  InvokeResult r = live->object->Invoke(m.dispid, m.args);
+  reply->hr = r.hr;
+  reply->text = std::move(r.error_text);
+  reply->result = std::move(r.value);
+  for (uint32_t i = 0; i < m.args.size(); ++i) {
+    if (m.args[i].by_ref) reply->outs.push_back(OutValue{i, std::move(m.args[i].value)});
+  }
+}
+
+void ServerConnection::HandleRelease(const RpcMessage& m, RpcMessage* reply) {
+  std::shared_ptr<LiveObject> live;
+  std::vector<uint32_t> cookies;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = objects_.find(m.handle);
+    if (it == objects_.end()) {
+      reply->hr = RPC_E_DISCONNECTED;
+      return;
+    }
+    live = std::move(it->second);
+    objects_.erase(it);
+    for (auto s = sinks_.begin(); s != sinks_.end();) {
+      if (s->second.handle == m.handle) {
+        if (s->second.cookie != 0) cookies.push_back(s->second.cookie);
+        FailEvents(s->first, CONNECT_E_NOCONNECTION);
+        s = sinks_.erase(s);
+      } else {
+        ++s;
+      }
+    }
+  }
+  for (uint32_t cookie : cookies) live->object->Unadvise(cookie);
+}
+
+void ServerConnection::HandleAdvise(const RpcMessage& m, RpcMessage* reply) {
+  std::shared_ptr<LiveObject> live = FindObject(m.handle);
+  if (!live) {
+    reply->hr = RPC_E_DISCONNECTED;
+    return;
+  }
+  // The proxy raises under the client's own sink number, which the client
+  // chose and maps to its handler; it is known here before the object can
+  // raise on it.
+  auto proxy = std::make_shared<RemoteEventSink>(weak_from_this(), m.sink);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (m.sink == 0 || sinks_.count(m.sink)) {
+      reply->hr = E_INVALIDARG;
+      return;
+    }
+    sinks_[m.sink] = SinkEntry{m.handle, 0, proxy};
+  }
+  uint32_t cookie = 0;
+  const HRESULT hr = live->object->Advise(proxy, &cookie);
+  if (FAILED(hr)) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sinks_.erase(m.sink);
+    reply->hr = hr;
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = sinks_.find(m.sink);
+  if (it != sinks_.end()) it->second.cookie = cookie;
+  reply->result = Variant(cookie);
+}
+
+void ServerConnection::HandleUnadvise(const RpcMessage& m, RpcMessage* reply) {
+  std::shared_ptr<LiveObject> live = FindObject(m.handle);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // An event outstanding on this sink is released first: the client may
+    // be unadvising from inside that very event's handler.
+    FailEvents(m.sink, CONNECT_E_NOCONNECTION);
+    sinks_.erase(m.sink);
+  }
+  if (!live) {
+    reply->hr = RPC_E_DISCONNECTED;
+    return;
+  }
+  reply->hr = live->object->Unadvise(m.cookie);
+}
+
+}  // namespace mv

@@ -1,0 +1,101 @@
+#ifndef MV_PLATFORM_RPC_RPC_SERVER_CONNECTION_H_
+#define MV_PLATFORM_RPC_RPC_SERVER_CONNECTION_H_
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/rpc/rpc_call_pool.h"
+#include "platform/rpc/rpc_dispatch.h"
+#include "platform/rpc/rpc_message.h"
+#include "platform/rpc/rpc_module.h"
+
+namespace mv {
+
+// HRESULT of a server that is shutting down and creates no more objects.
+inline constexpr HRESULT kRpcServerStopping = static_cast<HRESULT>(0x80080006u);
+
+// Creates the object of a ProgID; nullptr when the ProgID is not served here.
+using ObjectFactory =
+    std::function<HRESULT(const std::string& prog_id, std::shared_ptr<DispatchObject>* object)>;
+
+class RemoteEventSink;
+
+// One client connection of the server: reads the client's messages on its
+// own thread, runs calls on the shared CallPool (so calls of one client run
+// concurrently), and owns the objects the client created. Each object holds
+// one lock of the module; when the connection ends, every object it still
+// holds is released at once and every event waiting for this client fails.
+class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
+ public:
+  // Takes ownership of the connected socket `fd`. `module`, `pool` and
+  // `factory` must outlive the connection's thread.
+  ServerConnection(int fd, LocalServerModule& module, CallPool& pool, ObjectFactory factory);
+  ~ServerConnection();
+
+  // Starts the reader thread.
+  void Start();
+  // Closes the socket so the reader ends; does not wait.
+  void Shutdown();
+  // Waits for the reader thread to end. Not from the reader thread.
+  void Join();
+  bool finished() const;
+
+  // Raises one event on the client's sink `sink` and waits for its
+  // acknowledgement. Used by RemoteEventSink.
+  HRESULT RaiseEvent(uint32_t sink, DispId dispid, const ArgumentList& args);
+
+ private:
+  struct LiveObject;
+  struct PendingEvent {
+    uint32_t sink = 0;
+    bool done = false;
+    HRESULT hr = S_OK;
+  };
+
+  void ReadLoop();
+  bool Greet();
+  void Handle(RpcMessage message);
+  void HandleCreate(const RpcMessage& m, RpcMessage* reply);
+  void HandleInvoke(RpcMessage& m, RpcMessage* reply);
+  void HandleRelease(const RpcMessage& m, RpcMessage* reply);
+  void HandleAdvise(const RpcMessage& m, RpcMessage* reply);
+  void HandleUnadvise(const RpcMessage& m, RpcMessage* reply);
+  void Send(const RpcMessage& message);
+  // Completes the events waiting on `sink` (every sink when 0) with `hr`.
+  // Requires mutex_.
+  void FailEvents(uint32_t sink, HRESULT hr);
+  void ReleaseEverything();
+  std::shared_ptr<LiveObject> FindObject(uint32_t handle);
+
+  const int fd_;
+  LocalServerModule& module_;
+  CallPool& pool_;
+  const ObjectFactory factory_;
+  std::thread reader_;
+  std::mutex write_mutex_;  // serialises frames on fd_
+
+  mutable std::mutex mutex_;
+  std::condition_variable event_done_;
+  bool closed_ = false;                                          // guarded by mutex_
+  bool finished_ = false;                                        // guarded by mutex_
+  uint32_t next_handle_ = 1;                                     // guarded by mutex_
+  uint32_t next_event_ = 1;                                      // guarded by mutex_
+  std::map<uint32_t, std::shared_ptr<LiveObject>> objects_;      // guarded by mutex_
+  struct SinkEntry {
+    uint32_t handle;
+    uint32_t cookie;  // the object's cookie; 0 while Advise runs
+    std::shared_ptr<RemoteEventSink> proxy;
+  };
+  std::map<uint32_t, SinkEntry> sinks_;  // by the client's sink number; guarded by mutex_
+  std::map<uint32_t, PendingEvent> events_;                      // guarded by mutex_
+};
+
+}  // namespace mv
+
+#endif  // MV_PLATFORM_RPC_RPC_SERVER_CONNECTION_H_

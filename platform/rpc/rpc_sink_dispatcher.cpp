@@ -1,0 +1,103 @@
+#include "platform/rpc/rpc_sink_dispatcher.h"
+
+namespace mv {
+
+SinkDispatcher::SinkDispatcher(std::weak_ptr<ClientConnection> connection, EventHandler handler,
+                               EventExecutor executor)
+    : connection_(std::move(connection)),
+      handler_(std::move(handler)),
+      executor_(std::move(executor)) {}
+
+SinkDispatcher::~SinkDispatcher() {
+  if (thread_.joinable()) {
+    if (thread_.get_id() == std::this_thread::get_id()) {
+      thread_.detach();
+    } else {
+      Stop();
+    }
+  }
+}
+
+void SinkDispatcher::Start() {
+  if (!executor_) thread_ = std::thread([self = shared_from_this()] { self->Loop(); });
+}
+
+void SinkDispatcher::Post(RpcMessage event) {
+  if (executor_) {
+    executor_([self = shared_from_this(), event = std::move(event)]() mutable {
+      self->Run(event);
+    });
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  queue_.push_back(std::move(event));
+  changed_.notify_all();
+}
+
+void SinkDispatcher::MarkStopped() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  stopped_ = true;
+  changed_.notify_all();
+}
+
+void SinkDispatcher::Stop() {
+  MarkStopped();
+  const std::thread::id me = std::this_thread::get_id();
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (running_ && running_thread_ == me) return;  // unadvising from inside the handler
+    changed_.wait(lock, [&] { return !running_; });
+  }
+  if (thread_.joinable()) {
+    if (thread_.get_id() == me) {
+      thread_.detach();
+    } else {
+      thread_.join();
+    }
+  }
+}
+
+void SinkDispatcher::Loop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stopped_ || !queue_.empty(); });
+    if (queue_.empty()) return;
+    RpcMessage event = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    Run(event);
+    lock.lock();
+  }
+}
+
+void SinkDispatcher::Run(RpcMessage& event) {
+  bool active;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    active = !stopped_;
+    if (active) {
+      running_ = true;
+      running_thread_ = std::this_thread::get_id();
+    }
+  }
+  HRESULT hr = CONNECT_E_NOCONNECTION;
+  if (active) {
+    try {
+      hr = handler_(event.dispid, event.args);
+    } catch (...) {
+      hr = DISP_E_EXCEPTION;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    running_ = false;
+    changed_.notify_all();
+  }
+  if (std::shared_ptr<ClientConnection> connection = connection_.lock()) {
+    RpcMessage ack;
+    ack.kind = RpcKind::kEventAck;
+    ack.id = event.id;
+    ack.hr = hr;
+    connection->Send(ack);
+  }
+}
+
+}  // namespace mv

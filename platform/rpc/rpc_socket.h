@@ -1,0 +1,75 @@
+#ifndef MV_PLATFORM_RPC_RPC_SOCKET_H_
+#define MV_PLATFORM_RPC_RPC_SOCKET_H_
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/hresult.h"
+
+namespace mv {
+
+// Largest frame payload either side accepts. A value batch of the busiest
+// source is a few hundred kilobytes; anything near this is a broken peer.
+inline constexpr uint32_t kMaxFrameBytes = 64u << 20;
+
+// The per-user directory of server endpoints and locks: `home`/run, created
+// with mode 0700. Refuses (E_ACCESSDENIED) a directory that is a symlink or
+// belongs to another user, so no other account can plant a socket there;
+// tightens the mode when it is looser.
+HRESULT EnsureRunDirectory(const std::string& home, std::string* run_dir, std::string* error);
+
+// Sends one frame: the payload's length as a 32-bit little-endian word, then
+// the payload. Retries short writes and EINTR; never raises SIGPIPE. False
+// when the peer is gone or the payload exceeds kMaxFrameBytes. Callers
+// serialise writers on one socket themselves.
+bool WriteFrame(int fd, const std::vector<uint8_t>& payload);
+
+enum class FrameStatus { kOk, kClosed, kTooLarge, kBroken };
+
+// Reads one frame. kClosed when the peer closed between frames, kBroken on a
+// frame cut short or a socket error, kTooLarge (nothing allocated) when the
+// length word exceeds kMaxFrameBytes.
+FrameStatus ReadFrame(int fd, std::vector<uint8_t>* payload);
+
+// Creates a listening Unix-domain socket at `path` so that it appears only
+// once it listens: bound under a temporary name, then renamed over `path`
+// (which also replaces a stale socket of a dead server). Close-on-exec.
+HRESULT ListenAt(const std::string& path, int* fd, std::string* error);
+
+// Connects to the endpoint at `path`. S_OK with `*fd` set (close-on-exec), or
+// S_FALSE when nothing listens there (no socket file, or a stale one), or a
+// failure for anything else.
+HRESULT ConnectTo(const std::string& path, int* fd, std::string* error);
+
+// The access rule for a connecting process: only the server's own user.
+bool PeerAllowed(uid_t peer_uid, uid_t own_uid);
+
+// Applies PeerAllowed to the process at the other end of `fd` (SO_PEERCRED).
+// S_OK, or E_ACCESSDENIED with a text naming the refused user id.
+HRESULT CheckPeer(int fd, std::string* error);
+
+// An advisory lock on a file (flock), held until the object is destroyed or
+// Release() is called. The lock file is created with mode 0600 and kept.
+class FileLock {
+ public:
+  FileLock() = default;
+  ~FileLock() { Release(); }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  // Takes the lock, waiting for another holder when `wait` is set. S_OK when
+  // taken, S_FALSE when `wait` is clear and another process holds it.
+  HRESULT Acquire(const std::string& path, bool wait, std::string* error);
+  void Release();
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace mv
+
+#endif  // MV_PLATFORM_RPC_RPC_SOCKET_H_

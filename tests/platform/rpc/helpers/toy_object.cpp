@@ -1,0 +1,110 @@
+#include "tests/platform/rpc/helpers/toy_object.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+
+#include "platform/safe_array.h"
+
+namespace mv {
+
+std::atomic<int> g_live_toys{0};
+
+namespace {
+
+std::mutex g_rendezvous_mutex;
+std::condition_variable g_rendezvous_cv;
+int g_inside = 0;
+
+bool Rendezvous(int n) {
+  std::unique_lock<std::mutex> lock(g_rendezvous_mutex);
+  ++g_inside;
+  g_rendezvous_cv.notify_all();
+  const bool met = g_rendezvous_cv.wait_for(lock, std::chrono::seconds(20),
+                                            [&] { return g_inside >= n; });
+  return met;
+}
+
+}  // namespace
+
+ToyObject::ToyObject() { ++g_live_toys; }
+ToyObject::~ToyObject() { --g_live_toys; }
+
+InvokeResult ToyObject::Invoke(DispId dispid, ArgumentList& args) {
+  InvokeResult r;
+  switch (dispid) {
+    case kToyAdd:
+      if (args.size() != 2) {
+        r.hr = DISP_E_BADPARAMCOUNT;
+        break;
+      }
+      r.value = Variant(args[0].value.I4() + args[1].value.I4());
+      break;
+    case kToyEcho:
+      if (!args.empty()) r.value = args[0].value;
+      break;
+    case kToyFill: {
+      const int n = args.empty() ? 0 : args[0].value.I4();
+      std::vector<double> values;
+      for (int i = 0; i < n; ++i) values.push_back(i * 0.5);
+      for (Argument& a : args) {
+        if (a.by_ref) a.value = Variant(SafeArray::FromVector(VT_R8, values));
+        else if (SafeArray* array = a.value.MutableArray()) *array = SafeArray();
+      }
+      break;
+    }
+    case kToyPid:
+      r.value = Variant(static_cast<int32_t>(::getpid()));
+      break;
+    case kToyRaise: {
+      if (args.size() != 2) {
+        r.hr = DISP_E_BADPARAMCOUNT;
+        break;
+      }
+      ArgumentList event{Argument{args[1].value, false}};
+      r.value = Variant(static_cast<int32_t>(events_.Fire(args[0].value.I4(), event)));
+      break;
+    }
+    case kToyRendezvous:
+      r.value = Variant(Rendezvous(args.empty() ? 1 : args[0].value.I4()));
+      break;
+    case kToyLive:
+      r.value = Variant(static_cast<int32_t>(g_live_toys.load()));
+      break;
+    case kToyThrow:
+      throw std::runtime_error("toy fault");
+    case kToyFail:
+      r.hr = E_INVALIDARG;
+      r.error_text = "bad argument";
+      break;
+    default:
+      r.hr = DISP_E_MEMBERNOTFOUND;
+      break;
+  }
+  return r;
+}
+
+HRESULT ToyObject::Advise(std::shared_ptr<EventSink> sink, uint32_t* cookie) {
+  return events_.Advise(std::move(sink), cookie);
+}
+
+HRESULT ToyObject::Unadvise(uint32_t cookie) { return events_.Unadvise(cookie); }
+
+LocalServerConfig ToyServerConfig(uint64_t idle_ms) {
+  LocalServerConfig config;
+  config.app_id = kToyAppId;
+  config.app_name = "RpcTestServer";
+  config.idle_ms = idle_ms;
+  auto make = [] { return std::make_shared<ToyObject>(); };
+  config.classes.push_back(ServedClass{
+      {kToyProgId, "MvRpcTest.Toy", "{6D1A7C80-5E0B-4C1F-9E35-00000000B002}", "Toy Class"}, make});
+  config.classes.push_back(ServedClass{
+      {kOtherProgId, "MvRpcTest.Other", "{6D1A7C80-5E0B-4C1F-9E35-00000000B003}", "Other Class"},
+      make});
+  return config;
+}
+
+}  // namespace mv

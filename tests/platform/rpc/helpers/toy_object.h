@@ -1,0 +1,52 @@
+#ifndef MV_TESTS_PLATFORM_RPC_HELPERS_TOY_OBJECT_H_
+#define MV_TESTS_PLATFORM_RPC_HELPERS_TOY_OBJECT_H_
+
+#include <atomic>
+#include <memory>
+
+#include "platform/rpc/rpc_connection_point.h"
+#include "platform/rpc/rpc_dispatch.h"
+#include "platform/rpc/rpc_server.h"
+
+namespace mv {
+
+// A small class served by the transport tests, in process and by the test
+// server program.
+inline constexpr char kToyProgId[] = "MvRpcTest.Toy.1";
+inline constexpr char kOtherProgId[] = "MvRpcTest.Other.1";
+inline constexpr char kToyAppId[] = "{6D1A7C80-5E0B-4C1F-9E35-00000000B001}";
+
+// Methods of the toy class.
+enum ToyMethod : DispId {
+  kToyAdd = 1,         // (I4 a, I4 b) → a + b
+  kToyEcho = 2,        // (v) → v
+  kToyFill = 3,        // (I4 n, by-ref out) → out = R8 array 0, 0.5, …; input arrays zeroed
+  kToyPid = 4,         // () → the server's process id
+  kToyRaise = 5,       // (I4 dispid, v) → raises event dispid(v) on every sink; → sinks reached
+  kToyRendezvous = 6,  // (I4 n) → true once n calls are inside at the same time
+  kToyLive = 7,        // () → number of live toy objects in the server
+  kToyThrow = 8,       // () throws
+  kToyFail = 9,        // () → E_INVALIDARG with the text "bad argument"
+};
+
+// The live toy objects of this process.
+extern std::atomic<int> g_live_toys;
+
+class ToyObject : public DispatchObject {
+ public:
+  ToyObject();
+  ~ToyObject() override;
+  InvokeResult Invoke(DispId dispid, ArgumentList& args) override;
+  HRESULT Advise(std::shared_ptr<EventSink> sink, uint32_t* cookie) override;
+  HRESULT Unadvise(uint32_t cookie) override;
+
+ private:
+  ConnectionPoint events_;
+};
+
+// The classes of the test server, with `idle_ms`.
+LocalServerConfig ToyServerConfig(uint64_t idle_ms);
+
+}  // namespace mv
+
+#endif  // MV_TESTS_PLATFORM_RPC_HELPERS_TOY_OBJECT_H_

@@ -1,0 +1,212 @@
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/rpc/rpc_byte_io.h"
+#include "platform/rpc/rpc_message.h"
+#include "platform/rpc/rpc_socket.h"
+#include "platform/rpc/rpc_value_codec.h"
+#include "platform/safe_array.h"
+
+namespace mv {
+namespace {
+
+Variant RoundTrip(const Variant& v) {
+  ByteWriter out;
+  EncodeVariant(v, &out);
+  ByteReader in(out.bytes().data(), out.bytes().size());
+  Variant back;
+  EXPECT_TRUE(DecodeVariant(&in, &back)) << v.DebugString();
+  EXPECT_TRUE(in.AtEnd());
+  return back;
+}
+
+SafeArray TwoDimensional() {
+  SafeArray a;
+  EXPECT_EQ(S_OK, SafeArray::Create(VT_I2, {{2, 1}, {3, -4}}, &a));
+  auto e = a.Elements<int16_t>();
+  for (size_t i = 0; i < e.size(); ++i) e[i] = static_cast<int16_t>(i * 7 - 20);
+  return a;
+}
+
+SafeArray VariantArray() {
+  SafeArray a = SafeArray::Vector(VT_VARIANT, 4, 5);
+  auto e = a.Elements<Variant>();
+  e[0] = Variant::Missing();
+  e[1] = Variant(SafeArray::FromVector<Bstr>(VT_BSTR, {Bstr("x"), Bstr(), Bstr("")}));
+  e[2] = Variant::Null();
+  e[3] = Variant(2.5f);
+  return a;
+}
+
+TEST(RpcValueCodecTest, EveryKindSurvivesTheWire) {
+  const Variant values[] = {
+      Variant(), Variant::Null(), Variant(static_cast<int8_t>(-5)),
+      Variant(static_cast<int16_t>(-300)), Variant(static_cast<int32_t>(-70000)),
+      Variant(static_cast<int64_t>(-1) << 40), Variant(static_cast<uint8_t>(200)),
+      Variant(static_cast<uint32_t>(4000000000u)), Variant(1.25f), Variant(-1e300),
+      Variant(true), Variant::FromVariantBool(5), Variant::Currency(0x0123456789ABCDEFll),
+      Variant::Date(36526.5), Variant(Bstr("äöü text")), Variant(Bstr("")), Variant(Bstr()),
+      Variant::Error(E_FAIL), Variant::Missing(),
+      Variant(SafeArray::FromVector<double>(VT_R8, {1.5, -2, 1e-300})),
+      Variant(SafeArray::Vector(VT_CY, 0, 1)), Variant(TwoDimensional()), Variant(VariantArray()),
+      Variant(SafeArray()),
+  };
+  for (const Variant& v : values) {
+    const Variant back = RoundTrip(v);
+    EXPECT_EQ(v, back) << v.DebugString() << " came back as " << back.DebugString();
+    EXPECT_EQ(v.vt(), back.vt());
+  }
+  // A null string stays apart from an empty one.
+  EXPECT_TRUE(RoundTrip(Variant(Bstr())).String().IsNull());
+  EXPECT_FALSE(RoundTrip(Variant(Bstr(""))).String().IsNull());
+}
+
+RpcMessage SampleInvoke() {
+  RpcMessage m;
+  m.kind = RpcKind::kInvoke;
+  m.id = 77;
+  m.handle = 3;
+  m.dispid = 1009;
+  m.args = {Argument{Variant(static_cast<int32_t>(2)), false},
+            Argument{Variant(SafeArray::FromVector<int32_t>(VT_I4, {1, 2})), true},
+            Argument{Variant::Missing(), false}};
+  return m;
+}
+
+TEST(RpcMessageCodecTest, EachKindRoundTrips) {
+  std::vector<RpcMessage> messages;
+  RpcMessage m;
+  m.kind = RpcKind::kHello;
+  m.version = kRpcProtocolVersion;
+  messages.push_back(m);
+  m = RpcMessage{};
+  m.kind = RpcKind::kHelloReply;
+  m.hr = E_ACCESSDENIED;
+  m.text = "refused";
+  messages.push_back(m);
+  m = RpcMessage{};
+  m.kind = RpcKind::kCreateObject;
+  m.id = 1;
+  m.text = "Valdock.DataShare.1";
+  messages.push_back(m);
+  messages.push_back(SampleInvoke());
+  m = RpcMessage{};
+  m.kind = RpcKind::kUnadvise;
+  m.id = 9;
+  m.handle = 2;
+  m.sink = 4;
+  m.cookie = 5;
+  messages.push_back(m);
+  m = RpcMessage{};
+  m.kind = RpcKind::kReply;
+  m.id = 9;
+  m.hr = DISP_E_TYPEMISMATCH;
+  m.text = "why";
+  m.result = Variant(true);
+  m.outs = {OutValue{1, Variant(SafeArray::FromVector<uint8_t>(VT_UI1, {192, 28}))}};
+  messages.push_back(m);
+  m = RpcMessage{};
+  m.kind = RpcKind::kEvent;
+  m.id = 3;
+  m.sink = 8;
+  m.dispid = 2;
+  m.args = {Argument{Variant(1.0), true}};
+  messages.push_back(m);
+  for (const RpcMessage& original : messages) {
+    const std::vector<uint8_t> bytes = EncodeRpcMessage(original);
+    RpcMessage back;
+    ASSERT_TRUE(DecodeRpcMessage(bytes.data(), bytes.size(), &back));
+    EXPECT_EQ(bytes, EncodeRpcMessage(back));
+  }
+}
+
+TEST(RpcMessageCodecTest, TamperedBytesAreRefusedCleanly) {
+  const std::vector<uint8_t> bytes = EncodeRpcMessage(SampleInvoke());
+  RpcMessage m;
+  // Every truncation fails; so does a trailing byte.
+  for (size_t n = 0; n < bytes.size(); ++n) {
+    EXPECT_FALSE(DecodeRpcMessage(bytes.data(), n, &m)) << "length " << n;
+  }
+  std::vector<uint8_t> longer = bytes;
+  longer.push_back(0);
+  EXPECT_FALSE(DecodeRpcMessage(longer.data(), longer.size(), &m));
+  // Unknown kind.
+  std::vector<uint8_t> kind = bytes;
+  kind[0] = 99;
+  EXPECT_FALSE(DecodeRpcMessage(kind.data(), kind.size(), &m));
+}
+
+// Hand-made values that a hostile peer could send.
+TEST(RpcValueCodecTest, HostileValuesAreRefused) {
+  struct Row {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  auto array_header = [](uint16_t vt, uint32_t dims, std::vector<std::pair<uint32_t, int32_t>> b) {
+    ByteWriter w;
+    w.U16(vt);
+    w.U32(dims);
+    for (auto [n, lb] : b) {
+      w.U32(n);
+      w.I32(lb);
+    }
+    return w.Take();
+  };
+  std::vector<uint8_t> deep;
+  for (int i = 0; i <= kMaxValueNesting + 1; ++i) {
+    ByteWriter w;
+    w.U16(VT_ARRAY | VT_VARIANT);
+    w.U32(1);
+    w.U32(1);
+    w.I32(0);
+    deep.insert(deep.end(), w.bytes().begin(), w.bytes().end());
+  }
+  deep.push_back(0);
+  deep.push_back(0);
+  const Row rows[] = {
+      {"unknown scalar tag", {0x40, 0x00}},
+      {"VT_UI2 is no kind of ours", {18, 0, 1, 2}},
+      {"billion doubles in a tiny frame", array_header(VT_ARRAY | VT_R8, 1, {{1000000000u, 0}})},
+      {"dimension product overflows",
+       array_header(VT_ARRAY | VT_UI1, 3, {{0x10000, 0}, {0x10000, 0}, {0x10000, 0}})},
+      {"too many dimensions", array_header(VT_ARRAY | VT_UI1, kMaxArrayDims + 1, {})},
+      {"no dimensions with a type", array_header(VT_ARRAY | VT_I4, 0, {})},
+      {"array of unsupported elements", array_header(VT_ARRAY | VT_UNKNOWN, 1, {{1, 0}})},
+      {"stray flag bits", {0x05, 0x60}},
+      {"null text with characters", {VT_BSTR, 0, 0, 1, 0, 0, 0, 'x'}},
+      {"nesting too deep", deep},
+  };
+  for (const Row& row : rows) {
+    ByteReader in(row.bytes.data(), row.bytes.size());
+    Variant v;
+    EXPECT_FALSE(DecodeVariant(&in, &v)) << row.what;
+  }
+}
+
+TEST(RpcFrameTest, FramesTravelAndOversizeIsRefusedWithoutReading) {
+  int fds[2];
+  ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
+  const std::vector<uint8_t> payload = {1, 2, 3};
+  ASSERT_TRUE(WriteFrame(fds[0], payload));
+  ASSERT_TRUE(WriteFrame(fds[0], {}));
+  std::vector<uint8_t> got;
+  EXPECT_EQ(FrameStatus::kOk, ReadFrame(fds[1], &got));
+  EXPECT_EQ(payload, got);
+  EXPECT_EQ(FrameStatus::kOk, ReadFrame(fds[1], &got));
+  EXPECT_TRUE(got.empty());
+  const uint8_t huge[4] = {0xff, 0xff, 0xff, 0x7f};
+  ASSERT_EQ(4, ::write(fds[0], huge, 4));
+  EXPECT_EQ(FrameStatus::kTooLarge, ReadFrame(fds[1], &got));
+  // A frame cut short by the peer's end is broken, not a clean close.
+  const uint8_t partial[6] = {10, 0, 0, 0, 1, 2};
+  ASSERT_EQ(6, ::write(fds[0], partial, 6));
+  ::close(fds[0]);
+  EXPECT_EQ(FrameStatus::kBroken, ReadFrame(fds[1], &got));
+  EXPECT_EQ(FrameStatus::kClosed, ReadFrame(fds[1], &got));
+  ::close(fds[1]);
+}
+
+}  // namespace
+}  // namespace mv

@@ -1,0 +1,17 @@
+// Feeds arbitrary bytes to the transport's message decoder. A message that
+// decodes must encode back to bytes that decode to the same encoding.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/rpc/rpc_message.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  mv::RpcMessage message;
+  if (!mv::DecodeRpcMessage(data, size, &message)) return 0;
+  const std::vector<uint8_t> again = mv::EncodeRpcMessage(message);
+  mv::RpcMessage second;
+  if (!mv::DecodeRpcMessage(again.data(), again.size(), &second)) std::abort();
+  if (mv::EncodeRpcMessage(second) != again) std::abort();
+  return 0;
+}
