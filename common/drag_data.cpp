@@ -1,0 +1,30 @@
+#include "common/drag_data.h"
+
+#include <utility>
+
+namespace mv {
+
+bool PutLong(std::vector<uint8_t>* bytes, size_t index, uint32_t value) {
+  if (index < 1 || index + 3 > bytes->size()) return false;
+  for (size_t i = 0; i < 4; ++i) {
+    (*bytes)[index - 1 + i] = static_cast<uint8_t>(value >> (8 * i));
+  }
+  return true;
+}
+
+void SetChannelDragData(DragData* data, ChannelID id) {
+  const ChannelID ids[] = {id};
+  SetChannelListDragData(data, 1, ids);
+}
+
+bool SetChannelListDragData(DragData* data, int16_t count, std::span<const ChannelID> ids) {
+  if (count < 0 || static_cast<size_t>(count) > ids.size()) return false;
+  std::vector<uint8_t> bytes((static_cast<size_t>(count) + 1) * 4);
+  PutLong(&bytes, 1, static_cast<uint32_t>(count));
+  for (size_t i = 0; i < static_cast<size_t>(count); ++i) PutLong(&bytes, i * 4 + 5, ids[i]);
+  data->format = kChannelDragFormat;
+  data->bytes = std::move(bytes);
+  return true;
+}
+
+}  // namespace mv
