@@ -1,0 +1,72 @@
+#include "server/vchannels/block_functions.h"
+
+#include <cmath>
+
+#include "common/combine_quality.h"
+#include "server/vchannels/formula_cell.h"
+#include "server/vchannels/formula_token_table.h"
+
+namespace mv {
+
+double BlockFunctionStates::Step(uint8_t code, ChannelID channel, size_t position, double x,
+                                 double length, const FormulaLookups* lookups, Quality& quality) {
+  // Loaded code carries lengths from 1 to 1000000; anything else never
+  // divides and never runs a block.
+  if (!(length >= 1.0 && length <= kMaxBlockLength) || position >= kMaxBlockCallPosition) {
+    quality = CombineQuality(quality, kQualityBad);
+    return 0.0;
+  }
+  const auto n = static_cast<uint32_t>(length);
+  auto it = states_.find(KeyOf(channel, position));
+  if (it == states_.end()) {
+    if (lookups == nullptr || !lookups->IsVirtualChannel(channel)) {
+      quality = CombineQuality(quality, kQualityBad);
+      return 0.0;
+    }
+    it = states_.emplace(KeyOf(channel, position), State{}).first;
+    it->second.Restart(n);
+  } else if (it->second.length != n) {
+    it->second.Restart(n);
+  }
+  State& s = it->second;
+  if (s.calls == 0) {
+    s.accumulator = x;
+    // The first call's quality opens the block as it is, so that limit bits
+    // shared by every call of the block survive.
+    s.quality = quality;
+  } else {
+    if (code == kCodeTAvg) {
+      s.accumulator += x;
+    } else if (code == kCodeTMax) {
+      s.accumulator = x > s.accumulator ? x : s.accumulator;
+    } else {
+      s.accumulator = x < s.accumulator ? x : s.accumulator;
+    }
+    // A bad or uncertain calculation inside the block must show in its
+    // result: qualities are combined, not or-ed bit by bit.
+    s.quality = CombineQuality(s.quality, quality);
+  }
+  if (++s.calls >= s.length) {
+    s.last_result = code == kCodeTAvg ? s.accumulator / s.length : s.accumulator;
+    const Quality block_quality = s.quality;
+    s.calls = 0;
+    s.accumulator = 0.0;
+    s.quality = kQualityGood;
+    quality = CombineQuality(quality, block_quality);
+  } else {
+    quality = kQualityBlockPending;
+  }
+  return s.last_result;
+}
+
+void BlockFunctionStates::Drop(ChannelID channel) {
+  for (auto it = states_.begin(); it != states_.end();) {
+    if (static_cast<ChannelID>(it->first >> 8) == channel) {
+      it = states_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace mv

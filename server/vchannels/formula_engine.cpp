@@ -1,0 +1,193 @@
+#include "server/vchannels/formula_engine.h"
+
+#include <vector>
+
+#include "common/combine_quality.h"
+#include "server/vchannels/formula_compiler.h"
+#include "server/vchannels/formula_names.h"
+#include "server/vchannels/formula_operations.h"
+#include "server/vchannels/formula_tokenizer.h"
+#include "server/vchannels/range_limiter.h"
+
+namespace mv {
+
+namespace {
+
+uint16_t PackCharacters(char decimal_point, char separator) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(decimal_point) |
+                               (static_cast<uint16_t>(static_cast<uint8_t>(separator)) << 8));
+}
+
+}  // namespace
+
+CFormulaEngine::CFormulaEngine(Clock& clock, const TimeZone& zone)
+    : clock_(clock), zone_(zone), random_state_(clock.Now() ^ 0x9E3779B97F4A7C15ull) {}
+
+bool CFormulaEngine::SetDecimalPoint(char c) {
+  uint16_t current = characters_.load();
+  while (true) {
+    const char separator = static_cast<char>(current >> 8);
+    if (!IsUsableDecimalPoint(c, separator)) return false;
+    if (characters_.compare_exchange_weak(current, PackCharacters(c, separator))) return true;
+  }
+}
+
+bool CFormulaEngine::SetListSeparator(char c) {
+  uint16_t current = characters_.load();
+  while (true) {
+    const char decimal_point = static_cast<char>(current & 0xFF);
+    if (!IsUsableSeparator(c, decimal_point)) return false;
+    if (characters_.compare_exchange_weak(current, PackCharacters(decimal_point, c))) return true;
+  }
+}
+
+void CFormulaEngine::SetOwnName(std::string_view name) {
+  if (IsSingleFormulaName(name)) {
+    own_name_.assign(name);
+  } else {
+    own_name_.clear();
+  }
+}
+
+FormulaSyntax CFormulaEngine::SyntaxSnapshot() const {
+  const uint16_t characters = characters_.load();
+  FormulaSyntax syntax;
+  syntax.decimal_point = static_cast<char>(characters & 0xFF);
+  syntax.separator = static_cast<char>(characters >> 8);
+  syntax.own_name = own_name_;
+  syntax.lookups = lookups_;
+  return syntax;
+}
+
+bool CFormulaEngine::Compile(std::string_view text, FormulaCode* code) {
+  if (text.size() > kMaxFormulaTextLength) {
+    last_error_ = {kFormulaTooLong, 0, 0};
+    return false;
+  }
+  const FormulaSyntax syntax = SyntaxSnapshot();
+  std::vector<FormulaToken> tokens;
+  last_error_ = TokenizeFormula(text, syntax, kMaxFormulaTokens, tokens);
+  if (!last_error_.ok()) return false;
+  std::vector<FormulaCell> cells;
+  last_error_ = CompileFormulaTokens(tokens, kMaxFormulaCells, cells);
+  if (!last_error_.ok()) return false;
+  *code = FormulaCode(std::move(cells));
+  return true;
+}
+
+void CFormulaEngine::GetErrorPosition(int* start, int* size) const {
+  *start = last_error_.start;
+  *size = last_error_.size;
+}
+
+FormulaError CFormulaEngine::FormatFormula(std::span<const FormulaCell> cells, std::string* text,
+                                           size_t text_capacity, size_t part_capacity) const {
+  return FormatFormulaCells(cells, SyntaxSnapshot(), text_capacity, part_capacity, *text);
+}
+
+void CFormulaEngine::Simplify(FormulaCode* code) {
+  const std::span<const FormulaCell> cells = code->Cells();
+  std::vector<FormulaCell> out;
+  out.reserve(cells.size());
+  Quality ignored = kQualityGood;
+  double args[kMaxFormulaCells];
+  for (const FormulaCell& cell : cells) {
+    const uint8_t op = cell.code;
+    if (IsBinaryCode(op) && out.size() >= 2 && out[out.size() - 2].IsNumber() && out.back().IsNumber()) {
+      const double a = out[out.size() - 2].NumberValue();
+      const double b = out.back().NumberValue();
+      out.pop_back();
+      out.back() = MakeNumberCell(LimitRange(ApplyBinaryOperator(op, a, b, ignored), ignored));
+    } else if (IsUnaryCode(op) && !out.empty() && out.back().IsNumber()) {
+      out.back() = MakeNumberCell(ApplyUnaryOperator(op, out.back().NumberValue(), ignored));
+    } else if (IsFunctionCode(op) && op != kCodeTime && op != kCodeDate && op != kCodeRand) {
+      const auto count = static_cast<size_t>(cell.ArgCount());
+      bool constant = count <= out.size();
+      for (size_t k = 0; constant && k < count; ++k) {
+        constant = out[out.size() - count + k].IsNumber();
+        args[k] = constant ? out[out.size() - count + k].NumberValue() : 0.0;
+      }
+      if (!constant || count == 0) {
+        out.push_back(cell);
+        continue;
+      }
+      const double value =
+          IsBlockFunctionCode(op)
+              ? args[0]
+              : LimitRange(ApplyPlainFunction(op, args, static_cast<int>(count), ignored), ignored);
+      out.resize(out.size() - count);
+      out.push_back(MakeNumberCell(value));
+    } else {
+      out.push_back(cell);
+    }
+  }
+  code->cells_ = std::move(out);
+}
+
+FormulaResult CFormulaEngine::Evaluate(const FormulaCode& code, ChannelID channel,
+                                       FileTime evaluation_time, FileTime result_time) {
+  const std::span<const FormulaCell> cells = code.Cells();
+  if (cells.empty()) return {0.0, kQualityBad, result_time};
+  if (evaluation_time == 0) evaluation_time = clock_.Now();
+  // FormulaCode guarantees at most 64 cells and a stack that never
+  // underflows, so a fixed stack of 64 values suffices.
+  double stack[kMaxFormulaCells];
+  size_t top = 0;
+  Quality quality = kQualityGood;
+  FileTime time = result_time;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const FormulaCell& cell = cells[i];
+    const uint8_t op = cell.code;
+    if (op == kCodeNumber) {
+      stack[top++] = cell.NumberValue();
+    } else if (IsReferenceCode(op)) {
+      const InputSample sample = lookups_ != nullptr
+                                     ? lookups_->GetInputSample(cell.Channel(), op == kCodePreviousSample)
+                                     : InputSample{};
+      stack[top++] = sample.value;
+      quality = CombineQuality(quality, sample.quality);
+      if (sample.time > time) time = sample.time;
+    } else if (IsBinaryCode(op)) {
+      --top;
+      const double value = ApplyBinaryOperator(op, stack[top - 1], stack[top], quality);
+      stack[top - 1] = LimitRange(value, quality);
+    } else if (IsUnaryCode(op)) {
+      stack[top - 1] = ApplyUnaryOperator(op, stack[top - 1], quality);
+    } else {
+      const int count = cell.ArgCount();
+      const double zero = 0.0;
+      const double* args = count > 0 ? &stack[top - static_cast<size_t>(count)] : &zero;
+      const double value = CallFunction(op, args, count, i, channel, evaluation_time, quality);
+      top -= static_cast<size_t>(count);
+      stack[top++] = LimitRange(value, quality);
+    }
+  }
+  if (cells.size() == 1 && cells[0].IsNumber()) quality |= kQualityLimitMask;
+  return {stack[0], quality, time};
+}
+
+double CFormulaEngine::CallFunction(uint8_t code, const double* args, int count, size_t position,
+                                    ChannelID channel, FileTime evaluation_time, Quality& quality) {
+  switch (code) {
+    case kCodeTime: return FormulaTime(args[0], evaluation_time, zone_);
+    case kCodeDate: return FormulaDate(args[0], evaluation_time, zone_);
+    case kCodeRand: return NextRandom() / 32767.0;
+    case kCodeTAvg:
+    case kCodeTMax:
+    case kCodeTMin:
+      return block_states_.Step(code, channel, position, args[0], args[1], lookups_, quality);
+    default: return ApplyPlainFunction(code, args, count, quality);
+  }
+}
+
+uint32_t CFormulaEngine::NextRandom() {
+  // splitmix64: every output bit is uniform, so 15 of them give 0-32767.
+  random_state_ += 0x9E3779B97F4A7C15ull;
+  uint64_t z = random_state_;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return static_cast<uint32_t>(z >> 49);
+}
+
+}  // namespace mv
