@@ -157,17 +157,19 @@ TEST(LocalizeFormTest, OtherControlsReadTheLeadingNumberOfTagAndToolTip) {
   UiElement huge = Element(UiKind::kCheckBox, "99999", "authored", std::optional<std::string>("70000"));
   UiElement spaced = Element(UiKind::kOption, " 10 05 and more", "authored",
                              std::optional<std::string>("1006 is the tip"));
-  UiElement w = Window("", {text_box, zero_tip, huge, spaced});
+  // `huge` follows a control with valid ids: its own unreadable ids must not
+  // fall back on the ids read before.
+  UiElement w = Window("", {text_box, zero_tip, spaced, huge});
   LocalizeForm(w, kTable, kLangOffsetGerman);
 
   EXPECT_EQ(w.children[0].caption, std::nullopt);  // a text box has no caption
   EXPECT_EQ(w.children[0].tool_tip, "Tipp");
   EXPECT_EQ(w.children[1].caption, "authored");
   EXPECT_EQ(w.children[1].tool_tip, "0");
-  EXPECT_EQ(w.children[2].caption, "authored");  // no 16-bit id, no text
-  EXPECT_EQ(w.children[2].tool_tip, "70000");
-  EXPECT_EQ(w.children[3].caption, "Fenster");
-  EXPECT_EQ(w.children[3].tool_tip, "Tipp");
+  EXPECT_EQ(w.children[2].caption, "Fenster");
+  EXPECT_EQ(w.children[2].tool_tip, "Tipp");
+  EXPECT_EQ(w.children[3].caption, "authored");  // no 16-bit id, no text
+  EXPECT_EQ(w.children[3].tool_tip, "70000");
 }
 
 TEST(LocalizeFormTest, TagTwelveWithLettersGivesOtherControlsTextTwelveButNotLabels) {
