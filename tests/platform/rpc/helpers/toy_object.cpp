@@ -28,10 +28,27 @@ bool Rendezvous(int n) {
   return met;
 }
 
+std::mutex g_live_mutex;
+std::condition_variable g_live_cv;
+
+bool WaitLive(int n) {
+  std::unique_lock<std::mutex> lock(g_live_mutex);
+  return g_live_cv.wait_for(lock, std::chrono::seconds(20), [&] { return g_live_toys == n; });
+}
+
 }  // namespace
 
-ToyObject::ToyObject() { ++g_live_toys; }
-ToyObject::~ToyObject() { --g_live_toys; }
+ToyObject::ToyObject() {
+  std::lock_guard<std::mutex> lock(g_live_mutex);
+  ++g_live_toys;
+  g_live_cv.notify_all();
+}
+
+ToyObject::~ToyObject() {
+  std::lock_guard<std::mutex> lock(g_live_mutex);
+  --g_live_toys;
+  g_live_cv.notify_all();
+}
 
 InvokeResult ToyObject::Invoke(DispId dispid, ArgumentList& args) {
   InvokeResult r;
@@ -73,6 +90,9 @@ InvokeResult ToyObject::Invoke(DispId dispid, ArgumentList& args) {
       break;
     case kToyLive:
       r.value = Variant(static_cast<int32_t>(g_live_toys.load()));
+      break;
+    case kToyWaitLive:
+      r.value = Variant(WaitLive(args.empty() ? 0 : args[0].value.I4()));
       break;
     case kToyThrow:
       throw std::runtime_error("toy fault");

@@ -27,6 +27,7 @@ enum ToyMethod : DispId {
   kToyLive = 7,        // () → number of live toy objects in the server
   kToyThrow = 8,       // () throws
   kToyFail = 9,        // () → E_INVALIDARG with the text "bad argument"
+  kToyWaitLive = 10,   // (I4 n) → true once exactly n toy objects live (20 s at most)
 };
 
 // The live toy objects of this process.

@@ -1,0 +1,198 @@
+#include <stdlib.h>
+
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/rpc/rpc_client.h"
+#include "platform/rpc/rpc_server.h"
+#include "platform/safe_array.h"
+#include "tests/platform/rpc/helpers/toy_object.h"
+
+namespace mv {
+namespace {
+
+// A server on a thread of the test and one client connection to it.
+class InProcessServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/mv-rpc-XXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(pattern));
+    home_ = pattern;
+    LocalServerConfig config = ToyServerConfig(3600000);
+    config.home = home_;
+    server_ = std::make_unique<LocalServer>(config);
+    std::string error;
+    ASSERT_EQ(S_OK, server_->AcquireInstance(&error)) << error;
+    ASSERT_EQ(S_OK, server_->Bind(&error)) << error;
+    serving_ = std::thread([this] { server_->Serve(); });
+    ASSERT_EQ(S_OK, ClientConnection::Open(home_ + "/run/" + kToyAppId + ".sock", &connection_, &error))
+        << error;
+    ASSERT_EQ(S_OK, connection_->CreateObject(kToyProgId, &toy_, &error)) << error;
+  }
+
+  void TearDown() override {
+    toy_.reset();
+    connection_.reset();
+    server_->RequestStop();
+    serving_.join();
+    server_.reset();
+    std::filesystem::remove_all(home_);
+  }
+
+  InvokeResult Call(DispId dispid, std::vector<Variant> values) {
+    ArgumentList args;
+    for (Variant& v : values) args.push_back(Argument{std::move(v), false});
+    return toy_->Invoke(dispid, args);
+  }
+
+  std::string home_;
+  std::unique_ptr<LocalServer> server_;
+  std::thread serving_;
+  std::shared_ptr<ClientConnection> connection_;
+  std::shared_ptr<RemoteObject> toy_;
+};
+
+TEST_F(InProcessServer, CallsCarryResultsOutValuesAndErrors) {
+  EXPECT_EQ(5, Call(kToyAdd, {Variant(2), Variant(3)}).value.I4());
+  EXPECT_EQ(DISP_E_BADPARAMCOUNT, Call(kToyAdd, {}).hr);
+  EXPECT_EQ(DISP_E_MEMBERNOTFOUND, Call(77, {}).hr);
+
+  const InvokeResult failed = Call(kToyFail, {});
+  EXPECT_EQ(E_INVALIDARG, failed.hr);
+  EXPECT_EQ("bad argument", failed.error_text);
+  EXPECT_EQ(RPC_E_SERVERFAULT, Call(kToyThrow, {}).hr);
+  EXPECT_EQ(5, Call(kToyAdd, {Variant(2), Variant(3)}).value.I4()) << "the server goes on";
+
+  // Only by-reference arguments come back; the input array stays as sent.
+  const SafeArray input = SafeArray::FromVector<int32_t>(VT_I4, {1, 2, 3});
+  ArgumentList args = {Argument{Variant(3), false}, Argument{Variant(input), false},
+                       Argument{Variant(), true}};
+  ASSERT_EQ(S_OK, toy_->Invoke(kToyFill, args).hr);
+  EXPECT_EQ(Variant(input), args[1].value);
+  EXPECT_EQ(Variant(SafeArray::FromVector<double>(VT_R8, {0, 0.5, 1})), args[2].value);
+}
+
+TEST_F(InProcessServer, CallsOfSeveralClientThreadsRunConcurrently) {
+  constexpr int kThreads = 4;
+  std::vector<std::thread> threads;
+  std::vector<int> met(kThreads, 0);
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      ArgumentList args = {Argument{Variant(kThreads), false}};
+      met[i] = toy_->Invoke(kToyRendezvous, args).value.Bool() != 0;
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(std::vector<int>(kThreads, 1), met);
+}
+
+TEST_F(InProcessServer, ReleasedObjectsLeaveTheServer) {
+  std::shared_ptr<RemoteObject> second;
+  std::string error;
+  ASSERT_EQ(S_OK, connection_->CreateObject(kOtherProgId, &second, &error));
+  EXPECT_EQ(2, server_->module().LockCount());
+  second.reset();
+  EXPECT_EQ(1, server_->module().LockCount());
+  EXPECT_EQ(REGDB_E_CLASSNOTREG, connection_->CreateObject("No.Such.1", &second, &error));
+  EXPECT_EQ(1, server_->module().LockCount());
+}
+
+// Runs event tasks on a thread of its own, as a window program runs them on
+// its UI thread.
+class TaskThread {
+ public:
+  TaskThread() : thread_([this] { Run(); }) {}
+  ~TaskThread() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+  EventExecutor executor() {
+    return [this](std::function<void()> task) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      tasks_.push_back(std::move(task));
+      cv_.notify_all();
+    };
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      cv_.wait(lock, [this] { return done_ || !tasks_.empty(); });
+      if (tasks_.empty()) return;
+      auto task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      task();
+      lock.lock();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> tasks_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+class EventDelivery : public InProcessServer, public ::testing::WithParamInterface<bool> {
+ protected:
+  EventExecutor Executor() { return GetParam() ? tasks_.executor() : EventExecutor(); }
+  TaskThread tasks_;
+};
+
+TEST_P(EventDelivery, HandlerRunsOffTheCallerAndMayCallTheServer) {
+  std::vector<int32_t> sums;
+  const std::thread::id caller = std::this_thread::get_id();
+  bool on_caller = false;
+  uint32_t cookie = 0;
+  ASSERT_EQ(S_OK, toy_->Advise(
+                      [&](DispId dispid, ArgumentList& args) {
+                        on_caller = on_caller || std::this_thread::get_id() == caller;
+                        ArgumentList add = {Argument{args.at(0).value, false},
+                                            Argument{Variant(dispid), false}};
+                        sums.push_back(toy_->Invoke(kToyAdd, add).value.I4());
+                        return S_OK;
+                      },
+                      &cookie, Executor()));
+  // The raising call returns only after the handler ran: events are
+  // synchronous in effect.
+  EXPECT_EQ(1, Call(kToyRaise, {Variant(7), Variant(100)}).value.I4());
+  EXPECT_EQ(1, Call(kToyRaise, {Variant(8), Variant(200)}).value.I4());
+  EXPECT_EQ((std::vector<int32_t>{107, 208}), sums);
+  EXPECT_FALSE(on_caller);
+  EXPECT_EQ(S_OK, toy_->Unadvise(cookie));
+  EXPECT_EQ(0, Call(kToyRaise, {Variant(7), Variant(1)}).value.I4());
+  EXPECT_EQ(CONNECT_E_NOCONNECTION, toy_->Unadvise(cookie));
+}
+
+TEST_P(EventDelivery, UnadvisingInsideAnOutstandingEventDoesNotDeadlock) {
+  uint32_t cookie = 0;
+  int events = 0;
+  ASSERT_EQ(S_OK, toy_->Advise(
+                      [&](DispId, ArgumentList&) {
+                        ++events;
+                        EXPECT_EQ(S_OK, toy_->Unadvise(cookie));
+                        return S_OK;
+                      },
+                      &cookie, Executor()));
+  // The raise returns although its event's sink went away meanwhile.
+  Call(kToyRaise, {Variant(1), Variant(0)});
+  EXPECT_EQ(0, Call(kToyRaise, {Variant(1), Variant(0)}).value.I4());
+  EXPECT_EQ(1, events);
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnThreadOrExecutor, EventDelivery, ::testing::Bool());
+
+}  // namespace
+}  // namespace mv

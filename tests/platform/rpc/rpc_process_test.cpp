@@ -1,0 +1,213 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/rpc/activation.h"
+#include "tests/platform/rpc/helpers/toy_object.h"
+
+extern char** environ;
+
+namespace mv {
+namespace {
+
+constexpr int kDeadlineMs = 20000;
+
+// A child process of the test with pipes to its standard input and output.
+struct Child {
+  pid_t pid = -1;
+  int in = -1;   // its standard input
+  int out = -1;  // its standard output
+};
+
+Child Spawn(const std::vector<std::string>& argv) {
+  int to_child[2], from_child[2];
+  EXPECT_EQ(0, ::pipe2(to_child, O_CLOEXEC));
+  EXPECT_EQ(0, ::pipe2(from_child, O_CLOEXEC));
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  Child child;
+  EXPECT_EQ(0, ::posix_spawn(&child.pid, args[0], &actions, nullptr, args.data(), environ));
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(to_child[0]);
+  ::close(from_child[1]);
+  child.in = to_child[1];
+  child.out = from_child[0];
+  return child;
+}
+
+// One line of the child's output, waiting at most the deadline.
+std::string ReadLine(int fd) {
+  std::string line;
+  char c;
+  while (true) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, kDeadlineMs) != 1 || ::read(fd, &c, 1) != 1 || c == '\n') return line;
+    line += c;
+  }
+}
+
+// Waits for the end of process `pid` (not necessarily our child).
+bool WaitForExit(pid_t pid) {
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) return errno == ESRCH;
+  pollfd p{fd, POLLIN, 0};
+  const bool ended = ::poll(&p, 1, kDeadlineMs) == 1;
+  ::close(fd);
+  return ended;
+}
+
+int ExitCode(const std::vector<std::string>& argv) {
+  Child c = Spawn(argv);
+  ::close(c.in);
+  ::close(c.out);
+  int status = 0;
+  ::waitpid(c.pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A private suite home with the test server registered in it; client
+// processes find it through the inherited environment.
+class ServerProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/mv-rpc-XXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(pattern));
+    home_ = pattern;
+    ::setenv("MARVELT_HOME", home_.c_str(), 1);
+    ::setenv("MV_RPC_TEST_START_LOG", (home_ + "/starts.log").c_str(), 1);
+    ::setenv("MV_RPC_TEST_IDLE_MS", "60000", 1);
+    options_.home = home_;
+    ASSERT_EQ(0, ExitCode({MV_RPC_TEST_SERVER, "-RegServer"}));
+  }
+
+  void TearDown() override {
+    objects_.clear();
+    for (Child& c : children_) {
+      ::kill(c.pid, SIGKILL);
+      ::waitpid(c.pid, nullptr, 0);
+      ::close(c.in);
+      ::close(c.out);
+    }
+    for (const std::string& line : Log()) {
+      if (line.rfind("start ", 0) == 0) ::kill(std::stoi(line.substr(6)), SIGKILL);
+    }
+    std::filesystem::remove_all(home_);
+  }
+
+  std::vector<std::string> Log() {
+    std::vector<std::string> lines;
+    std::ifstream log(home_ + "/starts.log");
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines;
+  }
+
+  std::shared_ptr<RemoteObject> Create(const char* prog_id) {
+    std::shared_ptr<RemoteObject> object;
+    std::string error;
+    EXPECT_EQ(S_OK, CreateObject(prog_id, &object, &error, options_)) << error;
+    if (object) objects_.push_back(object);
+    return object;
+  }
+
+  static int32_t Pid(RemoteObject& object) {
+    ArgumentList args;
+    return object.Invoke(kToyPid, args).value.I4();
+  }
+
+  Child& Client(bool wait) {
+    std::vector<std::string> argv = {MV_RPC_TEST_CLIENT, kToyProgId};
+    if (wait) argv.push_back("wait");
+    children_.push_back(Spawn(argv));
+    return children_.back();
+  }
+
+  std::string home_;
+  ActivationOptions options_;
+  std::vector<std::shared_ptr<RemoteObject>> objects_;
+  std::vector<Child> children_;
+};
+
+TEST_F(ServerProcess, ClientProcessesAndClassesShareOneServer) {
+  Child& a = Client(false);
+  const std::string first = ReadLine(a.out);
+  ASSERT_EQ(0u, first.rfind("pid ", 0)) << first;
+  Child& b = Client(false);
+  EXPECT_EQ(first, ReadLine(b.out));
+  // A second class of the same program lives in the same process.
+  std::shared_ptr<RemoteObject> other = Create(kOtherProgId);
+  ASSERT_TRUE(other);
+  EXPECT_EQ(first, "pid " + std::to_string(Pid(*other)));
+  EXPECT_EQ(1u, Log().size());
+}
+
+TEST_F(ServerProcess, ConcurrentFirstCreationsStartExactlyOneServer) {
+  constexpr int kClients = 6;
+  for (int i = 0; i < kClients; ++i) Client(true);
+  for (Child& c : children_) ASSERT_EQ(1, ::write(c.in, "\n", 1));
+  std::set<std::string> pids;
+  for (Child& c : children_) pids.insert(ReadLine(c.out));
+  ASSERT_EQ(1u, pids.size()) << *pids.begin();
+  EXPECT_EQ(0u, pids.begin()->rfind("pid ", 0)) << *pids.begin();
+  EXPECT_EQ(1u, Log().size());
+}
+
+TEST_F(ServerProcess, KilledClientLosesItsObjectsAndOthersGoOn) {
+  std::shared_ptr<RemoteObject> mine = Create(kToyProgId);
+  ASSERT_TRUE(mine);
+  Child& other = Client(false);
+  ASSERT_EQ("pid " + std::to_string(Pid(*mine)), ReadLine(other.out));
+  ArgumentList two = {Argument{Variant(2), false}};
+  EXPECT_TRUE(mine->Invoke(kToyWaitLive, two).value.Bool());
+  ::kill(other.pid, SIGKILL);
+  ArgumentList one = {Argument{Variant(1), false}};
+  EXPECT_TRUE(mine->Invoke(kToyWaitLive, one).value.Bool());
+  ArgumentList add = {Argument{Variant(20), false}, Argument{Variant(22), false}};
+  EXPECT_EQ(42, mine->Invoke(kToyAdd, add).value.I4());
+}
+
+TEST_F(ServerProcess, ServerEndsAfterTheIdleTimeAndTheNextCreationStartsAFreshOne) {
+  ::setenv("MV_RPC_TEST_IDLE_MS", "200", 1);
+  std::shared_ptr<RemoteObject> object = Create(kToyProgId);
+  ASSERT_TRUE(object);
+  const pid_t first = Pid(*object);
+  objects_.clear();
+  object.reset();
+  ASSERT_TRUE(WaitForExit(first));
+  EXPECT_EQ((std::vector<std::string>{"start " + std::to_string(first),
+                                      "stop " + std::to_string(first)}),
+            Log());
+  object = Create(kToyProgId);
+  ASSERT_TRUE(object);
+  EXPECT_NE(first, Pid(*object));
+}
+
+TEST_F(ServerProcess, UnregisteredClassIsReported) {
+  ASSERT_EQ(0, ExitCode({MV_RPC_TEST_SERVER, "/UnregServer"}));
+  std::shared_ptr<RemoteObject> object;
+  std::string error;
+  EXPECT_EQ(CO_E_CLASSSTRING, CreateObject(kToyProgId, &object, &error, options_));
+  EXPECT_NE(std::string::npos, error.find(kToyProgId)) << error;
+  EXPECT_TRUE(Log().empty());
+}
+
+}  // namespace
+}  // namespace mv
