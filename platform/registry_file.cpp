@@ -11,10 +11,6 @@ constexpr std::string_view kHeader = "mvreg-hive 1";
 constexpr std::string_view kKeyPrefix = "key ";
 constexpr std::string_view kValuePrefix = "  ";
 
-char ToLowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool NeedsEscape(unsigned char c) {
   return c < 0x20 || c == 0x7f || c == '%' || c == '"';
 }
@@ -147,14 +143,6 @@ bool ParseValueLine(std::string_view line, std::string* name, RegistryValue* val
 }
 
 }  // namespace
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (ToLowerAscii(a[i]) != ToLowerAscii(b[i])) return false;
-  }
-  return true;
-}
 
 std::string NormalizeKeyPath(std::string_view path) {
   std::string result;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/registry.h"
 
 namespace mv {
@@ -34,9 +35,6 @@ struct RegistryHiveData {
 // "a\\b\" → "a\b": drops empty components so that leading, trailing and
 // doubled separators name the same key.
 std::string NormalizeKeyPath(std::string_view path);
-
-// ASCII case-insensitive equality, as key and value names compare.
-bool EqualsNoCase(std::string_view a, std::string_view b);
 
 // The hive in its text form (see doc/registry_files.md).
 std::string SerializeHive(const RegistryHiveData& hive);

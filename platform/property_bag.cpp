@@ -1,0 +1,147 @@
+#include "platform/property_bag.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "platform/ascii.h"
+#include "platform/crc32.h"
+#include "platform/safe_array.h"
+#include "platform/variant_codec.h"
+
+namespace mv {
+
+namespace {
+
+constexpr uint8_t kMagic[4] = {'M', 'V', 'P', 'B'};
+constexpr uint16_t kVersion = 1;
+// Magic, version, flags, body length, body checksum.
+constexpr size_t kHeaderBytes = 16;
+
+uint32_t ReadLe32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, Variant>>::iterator PropertyBag::Find(const std::string& name) {
+  return std::find_if(entries_.begin(), entries_.end(),
+                      [&](const auto& entry) { return EqualsNoCase(entry.first, name); });
+}
+
+std::vector<std::pair<std::string, Variant>>::const_iterator PropertyBag::Find(
+    const std::string& name) const {
+  return std::find_if(entries_.begin(), entries_.end(),
+                      [&](const auto& entry) { return EqualsNoCase(entry.first, name); });
+}
+
+HRESULT PropertyBag::WriteProperty(const std::string& name, const Variant& value) {
+  std::vector<uint8_t> probe;
+  // Refuse now what Contents() could not write later.
+  if (FAILED(EncodeStoredVariant(value, &probe))) return E_INVALIDARG;
+  auto it = Find(name);
+  if (it != entries_.end()) {
+    it->second = value;
+  } else {
+    entries_.emplace_back(name, value);
+  }
+  return S_OK;
+}
+
+HRESULT PropertyBag::WriteProperty(const std::string& name, const Variant& value,
+                                   const Variant& default_value) {
+  if (value == default_value) {
+    auto it = Find(name);
+    if (it != entries_.end()) entries_.erase(it);
+    return S_OK;
+  }
+  return WriteProperty(name, value);
+}
+
+Variant PropertyBag::ReadProperty(const std::string& name, const Variant& default_value) const {
+  auto it = Find(name);
+  return it != entries_.end() ? it->second : default_value;
+}
+
+bool PropertyBag::Contains(const std::string& name) const { return Find(name) != entries_.end(); }
+
+std::vector<std::string> PropertyBag::Names() const {
+  std::vector<std::string> names;
+  for (const auto& entry : entries_) names.push_back(entry.first);
+  return names;
+}
+
+HRESULT PropertyBag::WriteBag(const std::string& name, const PropertyBag& bag) {
+  const std::vector<uint8_t> bytes = bag.Contents();
+  return WriteProperty(name, Variant(SafeArray::FromVector<uint8_t>(VT_UI1, bytes)));
+}
+
+HRESULT PropertyBag::ReadBag(const std::string& name, PropertyBag* out) const {
+  if (out == nullptr) return E_POINTER;
+  auto it = Find(name);
+  if (it == entries_.end()) return DISP_E_PARAMNOTFOUND;
+  const Variant& value = it->second;
+  if (value.vt() != (VT_ARRAY | VT_UI1) || value.Array().Dims() != 1) return DISP_E_TYPEMISMATCH;
+  return out->SetContents(value.Array().Elements<uint8_t>());
+}
+
+std::vector<uint8_t> PropertyBag::Contents() const {
+  std::vector<uint8_t> body;
+  AppendU32(static_cast<uint32_t>(entries_.size()), &body);
+  for (const auto& [name, value] : entries_) {
+    AppendU32(static_cast<uint32_t>(name.size()), &body);
+    body.insert(body.end(), name.begin(), name.end());
+    EncodeStoredVariant(value, &body);  // checked when written
+  }
+  std::vector<uint8_t> out(kMagic, kMagic + 4);
+  AppendU16(kVersion, &out);
+  AppendU16(0, &out);
+  AppendU32(static_cast<uint32_t>(body.size()), &out);
+  AppendU32(Crc32(body.data(), body.size()), &out);
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+HRESULT PropertyBag::SetContents(std::span<const uint8_t> bytes) {
+  if (bytes.size() < kHeaderBytes || !std::equal(kMagic, kMagic + 4, bytes.begin())) {
+    return E_INVALIDARG;
+  }
+  const uint16_t version = static_cast<uint16_t>(bytes[4] | bytes[5] << 8);
+  const uint16_t flags = static_cast<uint16_t>(bytes[6] | bytes[7] << 8);
+  const uint32_t body_length = ReadLe32(&bytes[8]);
+  const uint32_t checksum = ReadLe32(&bytes[12]);
+  if (version != kVersion || flags != 0 || body_length != bytes.size() - kHeaderBytes) {
+    return E_INVALIDARG;
+  }
+  const uint8_t* body = bytes.data() + kHeaderBytes;
+  if (Crc32(body, body_length) != checksum) return E_INVALIDARG;
+
+  StoredReader in(body, body_length);
+  uint32_t count;
+  if (!in.ReadU32(&count)) return E_INVALIDARG;
+  // Each entry takes at least a name length and a type tag.
+  if (count > in.remaining() / 6) return E_INVALIDARG;
+  PropertyBag decoded;
+  decoded.entries_.reserve(count);
+  std::unordered_set<std::string> folded_names;  // duplicates are damage
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t name_length;
+    std::string name;
+    Variant value;
+    if (!in.ReadU32(&name_length) || !in.ReadBytes(name_length, &name) ||
+        !DecodeStoredVariant(&in, &value)) {
+      return E_INVALIDARG;
+    }
+    std::string folded = name;
+    for (char& c : folded) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (!folded_names.insert(std::move(folded)).second) return E_INVALIDARG;
+    decoded.entries_.emplace_back(std::move(name), std::move(value));
+  }
+  if (in.remaining() != 0) return E_INVALIDARG;
+  *this = std::move(decoded);
+  return S_OK;
+}
+
+}  // namespace mv
