@@ -1,0 +1,91 @@
+#include "common/qt/localize_widgets.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace mv {
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "localize_widgets_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+constexpr StringTable::Entry kEntries[] = {
+    {1000, "Main"},       {1001, "&Open"},   {1002, "Channel"},     {1003, "Settings"},
+    {1004, "&Save..."},   {1005, "Options"}, {1006, "Apply"},       {1007, "Tip text"},
+    {3000, "Haupt"},      {3001, "Ö&ffnen"}, {3002, "Kanal"},       {3003, "Einstellungen"},
+    {3004, "&Speichern..."}, {3005, "Optionen"}, {3006, "Übernehmen"}, {3007, "Tipptext"},
+};
+constexpr StringTable kTable("Test", kEntries);
+
+TEST(LocalizeWidgetsTest, ReplacesIdsOfEveryKindOfWidget) {
+  App();
+  QMainWindow window;
+  window.setProperty("tag", "1000");
+  window.setWindowTitle("1000");
+  QMenu* file = window.menuBar()->addMenu("1001 &File");
+  QAction* open = file->addAction("1001 &Open");
+  QToolBar* toolbar = window.addToolBar("tools");
+  QAction* save = toolbar->addAction("save");
+  save->setToolTip("1004");
+
+  auto* central = new QWidget(&window);
+  auto* layout = new QVBoxLayout(central);
+  auto* label = new QLabel("1002", central);
+  label->setProperty("tag", "1002");
+  auto* group = new QGroupBox("1005", central);
+  group->setProperty("tag", "1005");
+  auto* button = new QPushButton("1006", group);
+  button->setProperty("tag", "1006");
+  button->setToolTip("1007");
+  auto* unknown = new QLabel("as authored", central);
+  unknown->setProperty("tag", "12abc");
+  auto* tabs = new QTabWidget(central);
+  tabs->addTab(new QWidget, "1003");
+  tabs->tabBar()->setTabData(0, "1003");
+  auto* tree = new QTreeWidget(central);
+  tree->setHeaderLabels({"1002", "1005"});
+  for (QWidget* w : std::initializer_list<QWidget*>{label, group, unknown, tabs, tree}) layout->addWidget(w);
+  window.setCentralWidget(central);
+
+  LocalizeForm(&window, kTable, 2000);
+
+  EXPECT_EQ(window.windowTitle(), "Haupt");
+  EXPECT_EQ(open->text(), QString::fromUtf8("Ö&ffnen"));
+  EXPECT_EQ(save->toolTip(), "Speichern");  // without "&" and a final "..."
+  EXPECT_EQ(label->text(), "Kanal");
+  EXPECT_EQ(group->title(), "Optionen");
+  EXPECT_EQ(button->text(), QString::fromUtf8("Übernehmen"));
+  EXPECT_EQ(button->toolTip(), "Tipptext");
+  EXPECT_EQ(unknown->text(), "as authored");
+  EXPECT_EQ(tabs->tabText(0), "Einstellungen");
+  EXPECT_EQ(tree->headerItem()->text(0), "Kanal");
+  EXPECT_EQ(tree->headerItem()->text(1), "Optionen");
+}
+
+TEST(LocalizeWidgetsTest, EditionIcons) {
+  App();
+  QWidget window;
+  SetFormIcon(&window, "BBB");
+  EXPECT_FALSE(window.windowIcon().isNull());
+  QWidget other;
+  SetFormIcon(&other, "unknown");
+  EXPECT_TRUE(other.windowIcon().isNull());
+}
+
+}  // namespace
+}  // namespace mv
