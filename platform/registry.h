@@ -29,7 +29,8 @@ class Registry {
  public:
   // The registry rooted at SuiteHome().
   Registry();
-  // A registry rooted at `directory` (tests).
+  // A registry rooted at `directory` (tests): its hives live in
+  // <directory>/registry/, as those of Registry() live in SuiteHome()/registry/.
   explicit Registry(std::string directory);
 
   // Creates `key` and every missing parent. False on I/O failure.

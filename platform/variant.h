@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "platform/bstr.h"
 #include "platform/hresult.h"
@@ -39,6 +40,10 @@ class Variant {
   explicit Variant(int16_t v);
   explicit Variant(int32_t v);
   explicit Variant(int64_t v);
+  // VT_I8 too: `long long` is a type of its own beside int64_t here.
+  template <typename T>
+    requires(std::is_same_v<T, long long> && !std::is_same_v<T, int64_t>)
+  explicit Variant(T v) : Variant(static_cast<int64_t>(v)) {}
   explicit Variant(uint8_t v);
   explicit Variant(uint32_t v);
   explicit Variant(float v);

@@ -62,6 +62,7 @@ TEST(VariantTest, RawAccessorsOfOtherKindsReadZero) {
   EXPECT_EQ(Variant(true).Bool(), VARIANT_TRUE);
   EXPECT_EQ(Variant(false).Bool(), VARIANT_FALSE);
   EXPECT_TRUE(Variant::Missing().IsMissing());
+  EXPECT_EQ(Variant(5LL), Variant(int64_t{5}));
   EXPECT_EQ(Variant::Missing().Scode(), DISP_E_PARAMNOTFOUND);
 }
 
