@@ -144,6 +144,9 @@ class CChannel {
   // True once when the failure state changed and the file alarm must hear
   // of it; clears the pending report.
   bool TakeFailureReport();
+  // Whether the server's file-alarm counter counts this channel now.
+  bool alarm_counted() const { return alarm_counted_; }
+  void set_alarm_counted(bool counted) { alarm_counted_ = counted; }
 
   // Number of items in the ring.
   size_t RingSize() const { return ring_.size(); }
@@ -188,6 +191,7 @@ class CChannel {
   FileTime last_archived_time_ = 0;
   bool failing_ = false;
   bool report_pending_ = false;
+  bool alarm_counted_ = false;
   bool description_changed_ = true;
   bool stale_ = false;
 };

@@ -1,0 +1,242 @@
+#ifndef MV_SERVER_CORE_EXE_MODULE_H_
+#define MV_SERVER_CORE_EXE_MODULE_H_
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/channel_id.h"
+#include "common/clock.h"
+#include "common/filetime.h"
+#include "common/server_types.h"
+#include "platform/hresult.h"
+#include "server/core/archive_writer.h"
+#include "server/core/channel.h"
+#include "server/core/peer_port.h"
+#include "server/core/queue_items.h"
+#include "server/core/value_batch.h"
+#include "server/core/vchannel_port.h"
+
+namespace mv {
+
+class CSink;
+
+// What GetChannelInformation reports. For an unknown channel the strings are
+// absent, the limits cleared, the data type 0, the exponent 9999, digits 5
+// and post-comma digits 4.
+struct ChannelInformation {
+  std::optional<std::string> name;
+  std::optional<std::string> description;
+  std::optional<std::string> units;
+  EDataTypes data_type = dstyReal64;
+  int16_t exponent = kNoExponent;
+  int16_t digits = 5;
+  int16_t post_comma_digits = 4;
+  // The limits as values of the channel's data type (ValueForDataType);
+  // nullopt = cleared.
+  std::optional<double> lower_limit;
+  std::optional<double> upper_limit;
+};
+
+// One ring item as GetChannelHistory returns it: the value converted by the
+// channel's data type.
+struct HistoryItem {
+  double value = 0.0;
+  FileTime time = 0;
+  Quality quality = 0;
+};
+
+// The settings the channel store and the intake read. Filled from the
+// registry at start-up and replaced by a newer network configuration.
+struct CoreSettings {
+  uint32_t computer_id = 1;     // 5 bits
+  bool full_var_names = false;  // prefix names with PC and source
+  int share_protocol = 0;       // 0 none, 1 TCP, 2 DCOM
+  // This PC's own entry of the server names ("RemoteServerName_<own id>").
+  std::string own_server_name;
+};
+
+// The one module object of the server process: the whole server state and
+// the core operations on it, as plain C++ calls. Every public method takes
+// the global lock itself; the lock is re-entrant, so the virtual-channel
+// server and the archive may call back from inside a call.
+//
+// It owns the channels; it borrows the clock, the archive writer, the
+// virtual-channel port and the peer port, which must outlive it (null ports
+// mean "none"). Sinks register themselves (CSink) and must unregister before
+// the module goes.
+class CExeModule {
+ public:
+  static constexpr size_t kMaxHistory = CChannel::kMaxRingCapacity;
+
+  CExeModule(const Clock& clock, ArchiveWriter* archive, VChannelPort* vchannels = nullptr,
+             PeerPort* peers = nullptr);
+  // Writes every channel's unwritten values to the archive.
+  ~CExeModule();
+
+  CExeModule(const CExeModule&) = delete;
+  CExeModule& operator=(const CExeModule&) = delete;
+
+  // The global lock guarding the whole server state. Lock order: this lock,
+  // then the archive's lock, then any mailbox lock.
+  std::recursive_mutex& global_lock() const { return lock_; }
+
+  // --- Settings and source slots ---
+
+  void SetSettings(const CoreSettings& settings);
+  CoreSettings settings() const;
+  // The reserved name of source slot 1..7 ("Tessavo|Tessa"), used for the
+  // full-name prefix of its channels.
+  void SetSourceSlotName(uint32_t slot, const std::string& name);
+  // The archive directory new channels start with.
+  void SetArchiveDirectory(const std::string& directory);
+
+  // --- Channel store ---
+
+  // Creates or redefines one channel. `unique_name`: when another channel
+  // has the name, count it up (Force → Force2) until it is free, and report
+  // the final name (without prefix) in `final_name` (may be null).
+  // `from_client`: a new channel's ring is refilled from its archive and the
+  // definition goes to the peers. E_INVALIDARG for an unknown data type
+  // (nothing changes); else S_OK.
+  HRESULT AddChannel(const ChannelSetup& definition, bool unique_name, bool from_client,
+                     std::string* final_name = nullptr);
+  // Definitions from a peer (or forwarded locally when `local`). With
+  // `full_set`, the list is every channel of that PC: its channels missing
+  // from the list are removed (and announced). `full_set_prefix` names the
+  // PC of an empty full list. E_INVALIDARG when a data type is unknown
+  // (nothing changes).
+  HRESULT AddChannelWithFormat(const std::vector<ChannelSetup>& definitions, bool full_set,
+                               bool local, ChannelID full_set_prefix = 0);
+  // Removes a channel after writing its unwritten values to the archive and
+  // announces it; an unknown identifier is ignored. `forward`: tell peers.
+  void RemoveChannel(ChannelID id, bool forward);
+  void RemoveChannels(std::span<const ChannelID> ids, bool forward);
+  // Removes every channel (shutdown), writing their values first.
+  void RemoveAllChannels();
+  // Sets a description (one backquote keeps the old one) and announces the
+  // change, whether or not the channel exists.
+  void SetChannelDescription(ChannelID id, const std::string& description);
+  // False (and `out` as for an unknown channel) when there is no channel.
+  bool GetChannelInformation(ChannelID id, ChannelInformation* out) const;
+  // The first min(n, count) identifiers in ascending order.
+  std::vector<ChannelID> GetChannelIDs(size_t n) const;
+  size_t ChannelCount() const;
+  // Channels with units exactly "m/m" that are no rosette outputs, in
+  // ascending order, at most n: identifiers and stored names.
+  std::vector<std::pair<ChannelID, std::string>> GetPossibleRosetteInputs(size_t n) const;
+
+  // --- Value intake and archiving ---
+
+  // Takes one batch: orders it, drops duplicates, stores each channel's run
+  // in its ring (handing due items to the archive), and passes the batch to
+  // the sinks, the virtual-channel server and the peers. E_INVALIDARG (and
+  // nothing happens) when the batch's arrays do not fit together.
+  HRESULT AddValuesCore(const ValueBatch& batch);
+  // n <= 0: the ring's item count in n and no items. Otherwise the newest
+  // min(n, ring) items, oldest first, and n becomes their number. False
+  // (n = 0) for an unknown channel.
+  bool GetChannelHistory(ChannelID id, int32_t* n, std::vector<HistoryItem>* items) const;
+  // Switches the archive window of an own channel (others are ignored) at
+  // time t (on with t = 0: from the beginning of time).
+  void SetChannelArchiving(ChannelID id, bool on, FileTime t, bool one_value_only);
+  // Switches forced archiving of every channel with (id & mask) equal to
+  // (channel_id & mask).
+  void ForceArchiving(ChannelID channel_id, uint32_t mask, bool activate);
+  // Disables or enables archiving server-wide; a change is announced.
+  void DisableArchiving(bool disable);
+  bool IsArchivingDisabled() const;
+  // Writes every unwritten ring item of the channel to the archive.
+  void FlushChannel(ChannelID id);
+  // For each identifier: whether the channel exists and archives now.
+  std::vector<bool> GetChannelLogActivation(std::span<const ChannelID> ids) const;
+  // The number of own channels of source slot `slot` archiving now; 0 while
+  // archiving is disabled.
+  int32_t ActiveLogChannelsForSource(uint32_t slot) const;
+  // Older values for the channel's archive. Empty `records` finishes the
+  // open injection (after writing the ring out). When the archive takes new
+  // values they are delivered to the sinks (preceded by a marker {0, first
+  // time, 0x1C} when a new injection began). False when the archive refused.
+  bool InjectValues(ChannelID id, std::span<const ValueRecord> records);
+  // Channels whose archive writing fails now.
+  int32_t file_alarm_count() const;
+  // Called (under the global lock) when a one-value logging session of a
+  // channel took its value; the log activator listens.
+  void SetOneValueTakenHandler(std::function<void(ChannelID)> handler);
+
+  // --- Sinks ---
+
+  // Sink list maintenance; called by CSink with the global lock held.
+  void AddSink(CSink* sink);
+  void RemoveSink(CSink* sink);
+  // Set by the first sink that registers for archived values; never cleared.
+  void EnableArchivedValuesCollection();
+  // Whether a sink's mask has one of `bits`, or, with `peers_too`, sharing
+  // is on and a peer link exists.
+  bool AnySinkWants(int32_t bits, bool peers_too) const;
+  // Kind 15 to every sink with dsskStatus; nothing for message type -1.
+  void PostLogStatus(int32_t message_type, int16_t group, int16_t rule);
+  // Kind 16 to every sink with dsskStatus.
+  void PostAlarmStatus(EAlarmTypes type, bool active, ChannelID id);
+  // Kind 18 to every sink with dsskStatus.
+  void PostNetworkStatus(uint32_t pc, const std::string& name, int32_t pc_info,
+                         FileTime change_time);
+  // Remembers values the archive has just written, for the sinks of
+  // archived values (only while collecting).
+  void QueueArchivedValues(ChannelID id, std::span<const ValueRecord> records);
+  // Posts the remembered archived values (kind 21) to the sinks that want
+  // them, then forgets them.
+  void PostArchivedValues();
+
+ private:
+  using ChannelMap = std::map<ChannelID, std::unique_ptr<CChannel>>;
+
+  ArchiveContext MakeArchiveContext();
+  CChannel* Find(ChannelID id) const;
+  bool IsOwn(ChannelID id) const { return ComputerIdOf(id) == settings_.computer_id; }
+  bool Sharing() const { return settings_.share_protocol != 0; }
+  std::string NamePrefix(ChannelID id) const;
+  bool NameTaken(const std::string& prefix, const std::string& name, ChannelID self) const;
+  // Creates or redefines one channel and announces it. Requires the lock.
+  void DefineChannel(const ChannelSetup& definition, bool fill_from_archive);
+  void RegisterWithArchive(CChannel& channel);
+  // Removes one channel and announces it. Requires the lock.
+  bool EraseChannel(ChannelID id);
+  void AnnounceChannelChange(ChannelID id);
+  void SendChannelConfigToPeers(const CChannel& channel);
+  void UpdateFileAlarm(CChannel& channel);
+  void OneValueTaken(ChannelID id);
+  void PostToSinks(int32_t bits, ItemKind kind, const Payload& payload, bool high);
+
+  const Clock& clock_;
+  ArchiveWriter* const archive_;
+  NullVChannelPort null_vchannels_;
+  NullPeerPort null_peers_;
+  VChannelPort* const vchannels_;
+  PeerPort* const peers_;
+
+  mutable std::recursive_mutex lock_;
+  // Everything below is guarded by lock_.
+  CoreSettings settings_;
+  std::array<std::string, kMaxSourceSlot + 1> slot_names_;
+  std::string archive_directory_;
+  ChannelMap channels_;
+  std::vector<CSink*> sinks_;
+  bool archiving_disabled_ = false;
+  int32_t file_alarms_ = 0;
+  bool collect_archived_ = false;
+  std::vector<ChannelValues> archived_runs_;
+  std::function<void(ChannelID)> one_value_taken_;
+};
+
+}  // namespace mv
+
+#endif  // MV_SERVER_CORE_EXE_MODULE_H_

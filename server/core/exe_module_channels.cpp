@@ -1,0 +1,249 @@
+// The channel store of CExeModule: definition, naming, removal, lookups and
+// the announcements every change sends to sinks, virtual channels and peers.
+
+#include <algorithm>
+
+#include "server/core/channel_names.h"
+#include "server/core/exe_module.h"
+#include "server/core/sink.h"
+
+namespace mv {
+namespace {
+
+constexpr int16_t kMaxExponent = 30;
+constexpr int kChannelConfigPriority = 1;
+
+bool ValidDataType(EDataTypes type) { return type >= 0 && type < kDataTypeCount; }
+
+int16_t NormalisedExponent(int16_t exponent) {
+  return exponent > kMaxExponent || exponent < -kMaxExponent ? kNoExponent : exponent;
+}
+
+ChannelDefinition WireDefinitionOf(const CChannel& c) {
+  ChannelDefinition d;
+  d.id = c.id();
+  d.name = c.name();
+  d.data_type = static_cast<int16_t>(c.data_type());
+  d.description = c.description();
+  d.units = c.units();
+  d.exponent = c.exponent();
+  d.lower_limit = c.lower_limit();
+  d.upper_limit = c.upper_limit();
+  d.digits = c.digits();
+  d.post_comma_digits = c.post_comma_digits();
+  return d;
+}
+
+}  // namespace
+
+std::string CExeModule::NamePrefix(ChannelID id) const {
+  if (!settings_.full_var_names) return {};
+  std::string prefix;
+  if (Sharing()) {
+    prefix += ShortSourceName(settings_.own_server_name);
+    prefix += '.';
+  }
+  prefix += ShortSourceName(slot_names_[SourceSlotOf(id)]);
+  prefix += '.';
+  return prefix;
+}
+
+bool CExeModule::NameTaken(const std::string& prefix, const std::string& name,
+                           ChannelID self) const {
+  const std::string full = prefix + name;
+  for (const auto& [id, channel] : channels_) {
+    if (id == self) continue;
+    if (prefix.empty() ? EqualsIgnoreCase(channel->name(), name) : channel->name() == full) {
+      return true;
+    }
+  }
+  return false;
+}
+
+HRESULT CExeModule::AddChannel(const ChannelSetup& definition, bool unique_name, bool from_client,
+                               std::string* final_name) {
+  if (!ValidDataType(definition.data_type)) return E_INVALIDARG;
+  std::lock_guard lock(lock_);
+  const std::string prefix = NamePrefix(definition.id);
+  ChannelSetup def = definition;
+  if (unique_name && !def.name.empty()) {
+    while (NameTaken(prefix, def.name, def.id)) def.name = MakeUniqueChannelName(def.name);
+  }
+  if (final_name != nullptr) *final_name = def.name;
+  def.name = prefix + def.name;
+  DefineChannel(def, /*fill_from_archive=*/from_client);
+  if (from_client && Sharing()) SendChannelConfigToPeers(*Find(def.id));
+  return S_OK;
+}
+
+HRESULT CExeModule::AddChannelWithFormat(const std::vector<ChannelSetup>& definitions,
+                                         bool full_set, bool local, ChannelID full_set_prefix) {
+  for (const ChannelSetup& d : definitions) {
+    if (!ValidDataType(d.data_type)) return E_INVALIDARG;
+  }
+  std::lock_guard lock(lock_);
+  if (full_set) {
+    const uint32_t pc = ComputerIdOf(definitions.empty() ? full_set_prefix : definitions[0].id);
+    for (auto& [id, channel] : channels_) {
+      if (ComputerIdOf(id) == pc) channel->set_stale(true);
+    }
+  }
+  for (const ChannelSetup& d : definitions) DefineChannel(d, /*fill_from_archive=*/local);
+  if (full_set) {
+    std::vector<ChannelID> stale;
+    for (const auto& [id, channel] : channels_) {
+      if (channel->stale()) stale.push_back(id);
+    }
+    // A channel that left the peer's list is gone like any removed channel:
+    // sinks and the virtual channels must hear of it.
+    for (ChannelID id : stale) EraseChannel(id);
+  }
+  if (local && Sharing() && peers_->HasLinks()) {
+    ChannelDefinitionsItem item;
+    for (const ChannelSetup& d : definitions) {
+      if (const CChannel* c = Find(d.id)) item.definitions.push_back(WireDefinitionOf(*c));
+    }
+    item.empty_list_prefix = full_set_prefix;
+    peers_->PostToLinks(ItemKind::kChannelDefinitions, EncodeChannelDefinitions(item),
+                        kChannelConfigPriority);
+  }
+  return S_OK;
+}
+
+void CExeModule::DefineChannel(const ChannelSetup& definition, bool fill_from_archive) {
+  ChannelSetup def = definition;
+  def.exponent = NormalisedExponent(def.exponent);
+  const bool archived = IsOwn(def.id);
+  if (CChannel* existing = Find(def.id)) {
+    existing->Redefine(def, archived);
+    if (archived) RegisterWithArchive(*existing);
+  } else {
+    auto channel = std::make_unique<CChannel>(def, archived, archive_directory_);
+    if (archived) {
+      RegisterWithArchive(*channel);
+      if (fill_from_archive && archive_ != nullptr) {
+        const std::vector<ValueRecord> latest = archive_->ReadLatest(
+            def.id, def.data_type, static_cast<int>(CChannel::kMaxRingCapacity));
+        channel->FillFromArchive(latest);
+      }
+    }
+    channels_.emplace(def.id, std::move(channel));
+  }
+  AnnounceChannelChange(def.id);
+}
+
+void CExeModule::RegisterWithArchive(CChannel& channel) {
+  if (archive_ == nullptr) return;
+  bool changed = false;
+  const FileTime last = archive_->RegisterChannel(channel.id(), channel.data_type(),
+                                                  channel.archive_params(), &changed);
+  channel.set_last_archived_time(last);
+}
+
+void CExeModule::AnnounceChannelChange(ChannelID id) {
+  const ChannelID ids[] = {id};
+  PostToSinks(dsskChannelChanges, ItemKind::kChannelsChanged, EncodeChannelIdList(ids),
+              /*high=*/false);
+  vchannels_->OnChannelChanged(id);
+}
+
+void CExeModule::SendChannelConfigToPeers(const CChannel& channel) {
+  if (!peers_->HasLinks()) return;
+  ChannelDefinitionsItem item;
+  item.definitions.push_back(WireDefinitionOf(channel));
+  peers_->PostToLinks(ItemKind::kChannelDefinitions, EncodeChannelDefinitions(item),
+                      kChannelConfigPriority);
+}
+
+bool CExeModule::EraseChannel(ChannelID id) {
+  auto it = channels_.find(id);
+  if (it == channels_.end()) return false;
+  ArchiveContext ctx = MakeArchiveContext();
+  it->second->FlushAll(ctx);
+  const bool counted = it->second->alarm_counted();
+  channels_.erase(it);
+  // A channel that is gone no longer fails: it leaves the file alarm.
+  if (counted && file_alarms_ > 0 && --file_alarms_ == 0) {
+    PostAlarmStatus(dsalFileIO, false, id);
+  }
+  AnnounceChannelChange(id);
+  return true;
+}
+
+void CExeModule::RemoveChannel(ChannelID id, bool forward) {
+  RemoveChannels(std::span<const ChannelID>(&id, 1), forward);
+}
+
+void CExeModule::RemoveChannels(std::span<const ChannelID> ids, bool forward) {
+  std::lock_guard lock(lock_);
+  for (ChannelID id : ids) EraseChannel(id);
+  if (forward && Sharing() && !ids.empty()) {
+    peers_->PostToLinks(ItemKind::kChannelsRemoved, EncodeChannelIdList(ids),
+                        kChannelConfigPriority);
+  }
+  PostArchivedValues();
+}
+
+void CExeModule::RemoveAllChannels() {
+  std::lock_guard lock(lock_);
+  ArchiveContext ctx = MakeArchiveContext();
+  for (auto& [id, channel] : channels_) channel->FlushAll(ctx);
+  channels_.clear();
+  PostArchivedValues();
+}
+
+void CExeModule::SetChannelDescription(ChannelID id, const std::string& description) {
+  std::lock_guard lock(lock_);
+  CChannel* channel = Find(id);
+  if (channel != nullptr) channel->SetDescription(description);
+  AnnounceChannelChange(id);
+  if (channel != nullptr && Sharing()) SendChannelConfigToPeers(*channel);
+}
+
+bool CExeModule::GetChannelInformation(ChannelID id, ChannelInformation* out) const {
+  *out = ChannelInformation{};
+  std::lock_guard lock(lock_);
+  const CChannel* c = Find(id);
+  if (c == nullptr) return false;
+  out->name = c->name();
+  out->description = c->description();
+  out->units = c->units();
+  out->data_type = c->data_type();
+  out->exponent = c->exponent();
+  out->digits = c->digits();
+  out->post_comma_digits = c->post_comma_digits();
+  out->lower_limit = ValueForDataType(c->lower_limit(), c->data_type());
+  out->upper_limit = ValueForDataType(c->upper_limit(), c->data_type());
+  return true;
+}
+
+std::vector<ChannelID> CExeModule::GetChannelIDs(size_t n) const {
+  std::lock_guard lock(lock_);
+  std::vector<ChannelID> ids;
+  ids.reserve(std::min(n, channels_.size()));
+  for (const auto& [id, channel] : channels_) {
+    if (ids.size() >= n) break;
+    ids.push_back(id);
+  }
+  return ids;
+}
+
+size_t CExeModule::ChannelCount() const {
+  std::lock_guard lock(lock_);
+  return channels_.size();
+}
+
+std::vector<std::pair<ChannelID, std::string>> CExeModule::GetPossibleRosetteInputs(
+    size_t n) const {
+  std::lock_guard lock(lock_);
+  std::vector<std::pair<ChannelID, std::string>> out;
+  for (const auto& [id, channel] : channels_) {
+    if (out.size() >= n) break;
+    if (channel->units() == "m/m" && !vchannels_->IsRosetteChannel(id)) {
+      out.emplace_back(id, channel->name());
+    }
+  }
+  return out;
+}
+
+}  // namespace mv

@@ -1,0 +1,210 @@
+// Value intake and archiving control of CExeModule: every measured value
+// enters through AddValuesCore, which stores it in its channel's ring and
+// fans the batch out to sinks, virtual channels and peers.
+
+#include <algorithm>
+
+#include "server/core/exe_module.h"
+#include "server/core/sink.h"
+
+namespace mv {
+namespace {
+
+constexpr int kValuesToPeersPriority = 1;
+constexpr int32_t kValueBits = dsskValues | dsskTypedValues;
+
+// Inserts the first-value marker before the first record later than it.
+void InsertMarker(std::vector<ValueRecord>* records, FileTime marker_time) {
+  auto at = std::upper_bound(records->begin(), records->end(), marker_time,
+                             [](FileTime t, const ValueRecord& r) { return t < r.time; });
+  records->insert(at, ValueRecord{0.0f, marker_time, kQualityOutOfService});
+}
+
+}  // namespace
+
+HRESULT CExeModule::AddValuesCore(const ValueBatch& batch) {
+  if (FAILED(ValidateBatch(batch))) return E_INVALIDARG;
+  std::vector<ValueEntry> entries = OrderBatch(batch);
+  const bool single_time = batch.times.size() == 1 && batch.values.size() > 1;
+
+  std::lock_guard lock(lock_);
+  ArchiveContext ctx = MakeArchiveContext();
+  PostToSinks(kValueBits, ItemKind::kBatchBegins, {}, /*high=*/true);
+
+  std::vector<ChannelValues> items;
+  std::vector<ValueRecord> run;
+  for (size_t begin = 0; begin < entries.size();) {
+    const ChannelID id = entries[begin].id;
+    size_t end = begin;
+    while (end < entries.size() && entries[end].id == id) ++end;
+    CChannel* channel = Find(id);
+    if (channel != nullptr) {
+      run.clear();
+      for (size_t i = begin; i < end; ++i) run.push_back(entries[i].record);
+      const StoreResult stored = channel->StoreValues(run, single_time ? 1 : run.size(), ctx);
+      for (size_t i = begin; i < end; ++i) entries[i].record.quality = run[i - begin].quality;
+      if (stored.one_value_taken) OneValueTaken(id);
+      UpdateFileAlarm(*channel);
+
+      ChannelValues item{id, run};
+      if (stored.marker_time) InsertMarker(&item.records, *stored.marker_time);
+      for (CSink* s : sinks_) {
+        if (s->WantsChannel(kValueBits, id)) s->PostValuesReduced(item);
+      }
+      items.push_back(std::move(item));
+    }
+    begin = end;
+  }
+
+  PostToSinks(kValueBits, ItemKind::kBatchEnds, {}, /*high=*/true);
+  if (batch.to_vchannels && !items.empty()) vchannels_->OnNewValues(items);
+  if (batch.to_peers && Sharing() && peers_->HasLinks()) {
+    ValuesItem message;
+    message.entries = std::move(entries);
+    peers_->PostToLinks(ItemKind::kValues, EncodeValues(message), kValuesToPeersPriority);
+  }
+  PostArchivedValues();
+  return S_OK;
+}
+
+void CExeModule::UpdateFileAlarm(CChannel& channel) {
+  if (!channel.TakeFailureReport()) return;
+  if (channel.failing()) {
+    if (channel.alarm_counted()) return;
+    channel.set_alarm_counted(true);
+    ++file_alarms_;
+    ArchiveContext ctx = MakeArchiveContext();
+    if (channel.CloseWindow(clock_.Now(), ctx)) OneValueTaken(channel.id());
+    if (file_alarms_ == 1) PostAlarmStatus(dsalFileIO, true, channel.id());
+  } else {
+    if (!channel.alarm_counted()) return;
+    channel.set_alarm_counted(false);
+    if (file_alarms_ > 0) --file_alarms_;
+    if (file_alarms_ == 0) PostAlarmStatus(dsalFileIO, false, channel.id());
+  }
+}
+
+void CExeModule::OneValueTaken(ChannelID id) {
+  if (one_value_taken_) one_value_taken_(id);
+}
+
+bool CExeModule::GetChannelHistory(ChannelID id, int32_t* n, std::vector<HistoryItem>* items) const {
+  items->clear();
+  std::lock_guard lock(lock_);
+  const CChannel* c = Find(id);
+  if (c == nullptr) {
+    *n = 0;
+    return false;
+  }
+  if (*n <= 0) {
+    *n = static_cast<int32_t>(c->RingSize());
+    return true;
+  }
+  for (const ValueRecord& r : c->History(static_cast<size_t>(*n))) {
+    items->push_back(HistoryItem{ValueForDataType(r.value, c->data_type()), r.time, r.quality});
+  }
+  *n = static_cast<int32_t>(items->size());
+  return true;
+}
+
+void CExeModule::SetChannelArchiving(ChannelID id, bool on, FileTime t, bool one_value_only) {
+  std::lock_guard lock(lock_);
+  CChannel* c = Find(id);
+  if (c == nullptr || !c->archived()) return;
+  ArchiveContext ctx = MakeArchiveContext();
+  if (on) {
+    c->OpenWindow(t, one_value_only, ctx);
+  } else if (c->CloseWindow(t, ctx)) {
+    OneValueTaken(id);
+  }
+  UpdateFileAlarm(*c);
+  PostArchivedValues();
+}
+
+void CExeModule::ForceArchiving(ChannelID channel_id, uint32_t mask, bool activate) {
+  std::lock_guard lock(lock_);
+  ArchiveContext ctx = MakeArchiveContext();
+  for (auto& [id, channel] : channels_) {
+    if ((id & mask) != (channel_id & mask)) continue;
+    channel->SetForced(activate, ctx);
+    UpdateFileAlarm(*channel);
+  }
+  PostArchivedValues();
+}
+
+void CExeModule::DisableArchiving(bool disable) {
+  std::lock_guard lock(lock_);
+  if (archiving_disabled_ == disable) return;
+  archiving_disabled_ = disable;
+  PostLogStatus(disable ? kLogArchivingDisabled : kLogArchivingEnabled, -1, -1);
+}
+
+bool CExeModule::IsArchivingDisabled() const {
+  std::lock_guard lock(lock_);
+  return archiving_disabled_;
+}
+
+void CExeModule::FlushChannel(ChannelID id) {
+  std::lock_guard lock(lock_);
+  CChannel* c = Find(id);
+  if (c == nullptr) return;
+  ArchiveContext ctx = MakeArchiveContext();
+  c->FlushAll(ctx);
+  UpdateFileAlarm(*c);
+  PostArchivedValues();
+}
+
+std::vector<bool> CExeModule::GetChannelLogActivation(std::span<const ChannelID> ids) const {
+  std::lock_guard lock(lock_);
+  std::vector<bool> active;
+  active.reserve(ids.size());
+  for (ChannelID id : ids) {
+    const CChannel* c = Find(id);
+    active.push_back(c != nullptr && c->IsArchivingNow());
+  }
+  return active;
+}
+
+int32_t CExeModule::ActiveLogChannelsForSource(uint32_t slot) const {
+  std::lock_guard lock(lock_);
+  if (archiving_disabled_) return 0;
+  // Counted from the channels themselves, so the number can never drift
+  // from the channels that really archive (failing, forced, removed ones).
+  int32_t count = 0;
+  for (const auto& [id, channel] : channels_) {
+    if (SourceSlotOf(id) == slot && IsOwn(id) && channel->IsArchivingNow()) ++count;
+  }
+  return count;
+}
+
+bool CExeModule::InjectValues(ChannelID id, std::span<const ValueRecord> records) {
+  std::lock_guard lock(lock_);
+  if (archive_ == nullptr) return false;
+  if (records.empty()) {
+    FlushChannel(id);
+    return archive_->FinishInjection(id);
+  }
+  bool created = false;
+  if (!archive_->InjectValues(id, records, &created)) return false;
+  ChannelValuesItem item;
+  item.run.id = id;
+  if (created) item.run.records.push_back(ValueRecord{0.0f, records.front().time, kQualityOutOfService});
+  item.run.records.insert(item.run.records.end(), records.begin(), records.end());
+  const Payload payload = EncodeChannelValues(item);
+  for (CSink* s : sinks_) {
+    if (s->WantsChannel(kValueBits, id)) s->PostToSink(ItemKind::kChannelValues, payload, false);
+  }
+  return true;
+}
+
+int32_t CExeModule::file_alarm_count() const {
+  std::lock_guard lock(lock_);
+  return file_alarms_;
+}
+
+void CExeModule::SetOneValueTakenHandler(std::function<void(ChannelID)> handler) {
+  std::lock_guard lock(lock_);
+  one_value_taken_ = std::move(handler);
+}
+
+}  // namespace mv

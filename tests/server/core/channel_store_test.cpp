@@ -1,0 +1,197 @@
+// The channel store of CExeModule: naming, definitions, removal, lookups.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "server/core/exe_module.h"
+#include "server/core/sink.h"
+#include "tests/server/core/event_recorder.h"
+#include "tests/server/core/recording_archive.h"
+
+namespace mv {
+namespace {
+
+using testing_support::EventRecorder;
+using testing_support::RecordingArchive;
+using testing_support::RecordingVChannels;
+
+constexpr ChannelID Own(uint32_t n) { return MakeChannelId(1, 1, n); }
+constexpr ChannelID Peer(uint32_t n) { return MakeChannelId(2, 1, n); }
+
+ChannelSetup Def(ChannelID id, const std::string& name) {
+  ChannelSetup d;
+  d.id = id;
+  d.name = name;
+  return d;
+}
+
+class ChannelStoreTest : public ::testing::Test {
+ protected:
+  std::string Add(ChannelID id, const std::string& name) {
+    std::string final_name;
+    EXPECT_EQ(module_.AddChannel(Def(id, name), /*unique_name=*/true, /*from_client=*/true,
+                                 &final_name),
+              S_OK);
+    return final_name;
+  }
+  std::string StoredName(ChannelID id) {
+    ChannelInformation info;
+    EXPECT_TRUE(module_.GetChannelInformation(id, &info));
+    return info.name.value_or("<none>");
+  }
+
+  ManualClock clock_;
+  RecordingArchive archive_;
+  RecordingVChannels vchannels_;
+  CExeModule module_{clock_, &archive_, &vchannels_};
+};
+
+TEST_F(ChannelStoreTest, TakenNamesCountUpAndOwnNameIsKept) {
+  EXPECT_EQ(Add(Own(1), "Force"), "Force");
+  EXPECT_EQ(Add(Own(2), "Force"), "Force2");
+  EXPECT_EQ(Add(Own(3), "force"), "force3");  // names compare without case
+  EXPECT_EQ(Add(Own(3), "FORCE"), "FORCE3");  // its own "force3" is no clash
+  EXPECT_EQ(Add(Own(1), "Force"), "Force");   // its own name stays its own
+  EXPECT_EQ(Add(Own(4), "Force09"), "Force09");
+  EXPECT_EQ(Add(Own(5), "Force09"), "Force10");
+  EXPECT_EQ(StoredName(Own(2)), "Force2");
+}
+
+TEST_F(ChannelStoreTest, FullNamesCarryTheSourcePrefix) {
+  module_.SetSettings(CoreSettings{1, /*full_var_names=*/true, 0, "PC1|LAB1"});
+  module_.SetSourceSlotName(1, "Tessavo|Tessa");
+  EXPECT_EQ(Add(Own(1), "Force"), "Force");
+  EXPECT_EQ(StoredName(Own(1)), "Tessa.Force");
+  EXPECT_EQ(Add(Own(2), "Force"), "Force2");
+
+  module_.SetSettings(CoreSettings{1, true, /*share_protocol=*/1, "PC1|LAB1"});
+  Add(Own(3), "Torque");
+  EXPECT_EQ(StoredName(Own(3)), "LAB1.Tessa.Torque");
+}
+
+TEST_F(ChannelStoreTest, DefinitionFieldsAreNormalised) {
+  ChannelSetup d = Def(Own(1), "Force");
+  d.description = "first";
+  d.exponent = 31;
+  d.lower_limit = std::nullopt;  // could not be converted: both limits 0
+  d.upper_limit = 10.0;
+  ASSERT_EQ(module_.AddChannel(d, false, true), S_OK);
+  ChannelInformation info;
+  ASSERT_TRUE(module_.GetChannelInformation(Own(1), &info));
+  EXPECT_EQ(info.exponent, kNoExponent);
+  EXPECT_EQ(info.upper_limit, 0.0);
+
+  d.description = "`";
+  d.exponent = -30;
+  d.lower_limit = -5.0;
+  d.data_type = dstyInteger16;
+  d.upper_limit = 7.6;
+  ASSERT_EQ(module_.AddChannel(d, false, true), S_OK);
+  ASSERT_TRUE(module_.GetChannelInformation(Own(1), &info));
+  EXPECT_EQ(info.description, "first");
+  EXPECT_EQ(info.exponent, -30);
+  EXPECT_EQ(info.upper_limit, 8.0);  // a whole number of the channel's type
+
+  module_.SetChannelDescription(Own(1), "`");
+  module_.SetChannelDescription(Own(1), "``");
+  ASSERT_TRUE(module_.GetChannelInformation(Own(1), &info));
+  EXPECT_EQ(info.description, "``");
+
+  d.data_type = static_cast<EDataTypes>(7);
+  EXPECT_EQ(module_.AddChannel(d, false, true), E_INVALIDARG);
+}
+
+TEST_F(ChannelStoreTest, UnknownChannelInformationIsCleared) {
+  ChannelInformation info;
+  info.name = "stale";
+  info.lower_limit = 3.0;
+  info.exponent = 3;
+  EXPECT_FALSE(module_.GetChannelInformation(Own(9), &info));
+  EXPECT_FALSE(info.name.has_value());
+  EXPECT_FALSE(info.description.has_value());
+  EXPECT_FALSE(info.lower_limit.has_value());
+  EXPECT_EQ(info.data_type, 0);
+  EXPECT_EQ(info.exponent, 9999);
+  EXPECT_EQ(info.digits, 5);
+  EXPECT_EQ(info.post_comma_digits, 4);
+}
+
+TEST_F(ChannelStoreTest, OnlyOwnChannelsAreArchivedAndRefilledFromTheArchive) {
+  archive_.set_latest(Own(1), {{1.0f, 100, kQualityGood}, {2.0f, 200, kQualityGood}});
+  Add(Own(1), "Own");
+  Add(Peer(1), "Peer");
+  EXPECT_EQ(archive_.registrations(Own(1)), 1);
+  EXPECT_EQ(archive_.registrations(Peer(1)), 0);
+
+  int32_t n = 10;
+  std::vector<HistoryItem> items;
+  ASSERT_TRUE(module_.GetChannelHistory(Own(1), &n, &items));
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(items[1].value, 2.0);
+
+  n = 0;
+  ASSERT_TRUE(module_.GetChannelHistory(Peer(1), &n, &items));
+  EXPECT_EQ(n, 1);  // the placeholder only
+  EXPECT_TRUE(items.empty());
+}
+
+TEST_F(ChannelStoreTest, RemovalWritesTheRingAndIsAnnounced) {
+  Add(Own(1), "Force");
+  module_.SetChannelArchiving(Own(1), true, 0, false);
+  ValueBatch b;
+  b.ids = {Own(1)};
+  b.values = {1, 2};
+  b.times = {1000, 2000};
+  b.qualities = {kQualityGood};
+  ASSERT_EQ(module_.AddValuesCore(b), S_OK);
+  ASSERT_TRUE(archive_.ItemsOf(Own(1)).empty());
+  vchannels_.changed.clear();
+
+  module_.RemoveChannel(Own(1), false);
+  module_.RemoveChannel(Own(1), false);  // unknown now: ignored
+  EXPECT_EQ(archive_.ItemsOf(Own(1)).size(), 2u);
+  EXPECT_EQ(module_.ChannelCount(), 0u);
+  EXPECT_EQ(vchannels_.changed, std::vector<ChannelID>{Own(1)});
+}
+
+TEST_F(ChannelStoreTest, FullPeerListRemovesAndAnnouncesChannelsItOmits) {
+  auto events = std::make_shared<EventRecorder>();
+  CSink sink(module_);
+  sink.Advise(events);
+  ASSERT_EQ(sink.RegisterSinkType(dsskChannelChanges, 1), S_OK);
+
+  ASSERT_EQ(module_.AddChannelWithFormat({Def(Peer(1), "a"), Def(Peer(2), "b")}, true, false),
+            S_OK);
+  Add(Own(1), "mine");
+  vchannels_.changed.clear();
+  ASSERT_EQ(module_.AddChannelWithFormat({Def(Peer(2), "b2")}, true, false), S_OK);
+
+  EXPECT_EQ(module_.GetChannelIDs(10), (std::vector<ChannelID>{Own(1), Peer(2)}));
+  EXPECT_EQ(vchannels_.changed, (std::vector<ChannelID>{Peer(2), Peer(1)}));
+  ASSERT_TRUE(events->WaitUntil([](const EventRecorder& r) { return r.changes().size() >= 5; }));
+  EXPECT_EQ(events->changes().back(), Peer(1));
+
+  // An empty full list names its PC by the prefix.
+  ASSERT_EQ(module_.AddChannelWithFormat({}, true, false, MakeSourceId(2, 0)), S_OK);
+  EXPECT_EQ(module_.GetChannelIDs(10), std::vector<ChannelID>{Own(1)});
+  sink.UnregisterSink();
+}
+
+TEST_F(ChannelStoreTest, RosetteInputsAreStrainChannelsThatAreNoRosettes) {
+  ChannelSetup a = Def(Own(1), "a");
+  a.units = "m/m";
+  ChannelSetup b = Def(Own(2), "b");
+  b.units = "m/m";
+  ChannelSetup c = Def(Own(3), "c");
+  c.units = "mm";
+  for (const ChannelSetup& d : {a, b, c}) module_.AddChannel(d, false, false);
+  vchannels_.rosette = Own(2);
+  const auto inputs = module_.GetPossibleRosetteInputs(10);
+  ASSERT_EQ(inputs.size(), 1u);
+  EXPECT_EQ(inputs[0].first, Own(1));
+  EXPECT_EQ(inputs[0].second, "a");
+}
+
+}  // namespace
+}  // namespace mv
