@@ -6,12 +6,13 @@
 
 namespace mv {
 
-CExeModule::CExeModule(const Clock& clock, ArchiveWriter* archive, VChannelPort* vchannels,
-                       PeerPort* peers)
+CExeModule::CExeModule(const Clock& clock, SettingsRegistry& store, ArchiveWriter* archive,
+                       VChannelPort* vchannels, PeerPort* peers)
     : clock_(clock),
       archive_(archive),
       vchannels_(vchannels != nullptr ? vchannels : &null_vchannels_),
-      peers_(peers != nullptr ? peers : &null_peers_) {}
+      peers_(peers != nullptr ? peers : &null_peers_),
+      slots_(store) {}
 
 CExeModule::~CExeModule() {
   std::lock_guard lock(lock_);
@@ -20,27 +21,16 @@ CExeModule::~CExeModule() {
   channels_.clear();
 }
 
-void CExeModule::SetSettings(const CoreSettings& settings) {
+void CExeModule::SetSettings(const ServerSettings& settings) {
   std::lock_guard lock(lock_);
   settings_ = settings;
   settings_.computer_id &= static_cast<uint32_t>(kMaxComputerId);
-  if (settings_.share_protocol < 0 || settings_.share_protocol > 2) settings_.share_protocol = 0;
+  if (settings_.share_protocol > 2) settings_.share_protocol = 0;
 }
 
-CoreSettings CExeModule::settings() const {
+ServerSettings CExeModule::settings() const {
   std::lock_guard lock(lock_);
   return settings_;
-}
-
-void CExeModule::SetSourceSlotName(uint32_t slot, const std::string& name) {
-  if (slot < 1 || slot > static_cast<uint32_t>(kMaxSourceSlot)) return;
-  std::lock_guard lock(lock_);
-  slot_names_[slot] = name;
-}
-
-void CExeModule::SetArchiveDirectory(const std::string& directory) {
-  std::lock_guard lock(lock_);
-  archive_directory_ = directory;
 }
 
 ArchiveContext CExeModule::MakeArchiveContext() {

@@ -22,6 +22,8 @@
 #include "server/core/channel.h"
 #include "server/core/peer_port.h"
 #include "server/core/queue_items.h"
+#include "server/core/server_settings.h"
+#include "server/core/source_slots.h"
 #include "server/core/value_batch.h"
 #include "server/core/vchannel_port.h"
 
@@ -54,31 +56,21 @@ struct HistoryItem {
   Quality quality = 0;
 };
 
-// The settings the channel store and the intake read. Filled from the
-// registry at start-up and replaced by a newer network configuration.
-struct CoreSettings {
-  uint32_t computer_id = 1;     // 5 bits
-  bool full_var_names = false;  // prefix names with PC and source
-  int share_protocol = 0;       // 0 none, 1 TCP, 2 DCOM
-  // This PC's own entry of the server names ("RemoteServerName_<own id>").
-  std::string own_server_name;
-};
-
 // The one module object of the server process: the whole server state and
 // the core operations on it, as plain C++ calls. Every public method takes
 // the global lock itself; the lock is re-entrant, so the virtual-channel
 // server and the archive may call back from inside a call.
 //
-// It owns the channels; it borrows the clock, the archive writer, the
-// virtual-channel port and the peer port, which must outlive it (null ports
-// mean "none"). Sinks register themselves (CSink) and must unregister before
-// the module goes.
+// It owns the channels, the settings and the source slots; it borrows the
+// clock, the settings store, the archive writer, the virtual-channel port and
+// the peer port, which must outlive it (null ports mean "none"). Sinks
+// register themselves (CSink) and must unregister before the module goes.
 class CExeModule {
  public:
   static constexpr size_t kMaxHistory = CChannel::kMaxRingCapacity;
 
-  CExeModule(const Clock& clock, ArchiveWriter* archive, VChannelPort* vchannels = nullptr,
-             PeerPort* peers = nullptr);
+  CExeModule(const Clock& clock, SettingsRegistry& store, ArchiveWriter* archive,
+             VChannelPort* vchannels = nullptr, PeerPort* peers = nullptr);
   // Writes every channel's unwritten values to the archive.
   ~CExeModule();
 
@@ -91,13 +83,13 @@ class CExeModule {
 
   // --- Settings and source slots ---
 
-  void SetSettings(const CoreSettings& settings);
-  CoreSettings settings() const;
-  // The reserved name of source slot 1..7 ("Tessavo|Tessa"), used for the
-  // full-name prefix of its channels.
-  void SetSourceSlotName(uint32_t slot, const std::string& name);
-  // The archive directory new channels start with.
-  void SetArchiveDirectory(const std::string& directory);
+  // Replaces the settings (read at start-up, or a newer network
+  // configuration). The source slots keep their state.
+  void SetSettings(const ServerSettings& settings);
+  ServerSettings settings() const;
+  // The source-slot table; requires the global lock. The reserved names
+  // give the full-name prefix of each slot's channels.
+  SourceSlots& source_slots() { return slots_; }
 
   // --- Channel store ---
 
@@ -225,9 +217,8 @@ class CExeModule {
 
   mutable std::recursive_mutex lock_;
   // Everything below is guarded by lock_.
-  CoreSettings settings_;
-  std::array<std::string, kMaxSourceSlot + 1> slot_names_;
-  std::string archive_directory_;
+  ServerSettings settings_;
+  SourceSlots slots_;
   ChannelMap channels_;
   std::vector<CSink*> sinks_;
   bool archiving_disabled_ = false;

@@ -39,11 +39,12 @@ ChannelDefinition WireDefinitionOf(const CChannel& c) {
 std::string CExeModule::NamePrefix(ChannelID id) const {
   if (!settings_.full_var_names) return {};
   std::string prefix;
-  if (Sharing()) {
-    prefix += ShortSourceName(settings_.own_server_name);
+  const uint32_t own = settings_.computer_id;
+  if (Sharing() && own >= 1 && own < settings_.remote_server_names.size()) {
+    prefix += ShortSourceName(settings_.remote_server_names[own]);
     prefix += '.';
   }
-  prefix += ShortSourceName(slot_names_[SourceSlotOf(id)]);
+  prefix += ShortSourceName(slots_.ReservedName(static_cast<int>(SourceSlotOf(id))));
   prefix += '.';
   return prefix;
 }
@@ -118,7 +119,7 @@ void CExeModule::DefineChannel(const ChannelSetup& definition, bool fill_from_ar
     existing->Redefine(def, archived);
     if (archived) RegisterWithArchive(*existing);
   } else {
-    auto channel = std::make_unique<CChannel>(def, archived, archive_directory_);
+    auto channel = std::make_unique<CChannel>(def, archived, settings_.archive_directory);
     if (archived) {
       RegisterWithArchive(*channel);
       if (fill_from_archive && archive_ != nullptr) {

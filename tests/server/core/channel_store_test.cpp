@@ -7,6 +7,7 @@
 #include "server/core/exe_module.h"
 #include "server/core/sink.h"
 #include "tests/server/core/event_recorder.h"
+#include "tests/server/core/test_settings_store.h"
 #include "tests/server/core/recording_archive.h"
 
 namespace mv {
@@ -44,7 +45,8 @@ class ChannelStoreTest : public ::testing::Test {
   ManualClock clock_;
   RecordingArchive archive_;
   RecordingVChannels vchannels_;
-  CExeModule module_{clock_, &archive_, &vchannels_};
+  testing_support::TestSettingsStore store_;
+  CExeModule module_{clock_, store_.store, &archive_, &vchannels_};
 };
 
 TEST_F(ChannelStoreTest, TakenNamesCountUpAndOwnNameIsKept) {
@@ -59,13 +61,20 @@ TEST_F(ChannelStoreTest, TakenNamesCountUpAndOwnNameIsKept) {
 }
 
 TEST_F(ChannelStoreTest, FullNamesCarryTheSourcePrefix) {
-  module_.SetSettings(CoreSettings{1, /*full_var_names=*/true, 0, "PC1|LAB1"});
-  module_.SetSourceSlotName(1, "Tessavo|Tessa");
+  ServerSettings settings;
+  settings.full_var_names = true;
+  settings.remote_server_names[1] = "PC1|LAB1";
+  module_.SetSettings(settings);
+  {
+    std::lock_guard lock(module_.global_lock());
+    ASSERT_EQ(module_.source_slots().ReserveSourceSlot("Tessavo|Tessa"), 1);
+  }
   EXPECT_EQ(Add(Own(1), "Force"), "Force");
   EXPECT_EQ(StoredName(Own(1)), "Tessa.Force");
   EXPECT_EQ(Add(Own(2), "Force"), "Force2");
 
-  module_.SetSettings(CoreSettings{1, true, /*share_protocol=*/1, "PC1|LAB1"});
+  settings.share_protocol = 1;
+  module_.SetSettings(settings);
   Add(Own(3), "Torque");
   EXPECT_EQ(StoredName(Own(3)), "LAB1.Tessa.Torque");
 }

@@ -8,6 +8,7 @@
 
 #include "server/core/exe_module.h"
 #include "tests/server/core/event_recorder.h"
+#include "tests/server/core/test_settings_store.h"
 
 namespace mv {
 namespace {
@@ -19,7 +20,8 @@ constexpr ChannelID kA = MakeChannelId(1, 1, 1);
 class SinkTest : public ::testing::Test {
  protected:
   ManualClock clock_;
-  CExeModule module_{clock_, nullptr};
+  testing_support::TestSettingsStore store_;
+  CExeModule module_{clock_, store_.store, nullptr};
   std::shared_ptr<EventRecorder> events_ = std::make_shared<EventRecorder>();
 };
 

@@ -8,6 +8,7 @@
 #include "server/core/exe_module.h"
 #include "server/core/sink.h"
 #include "tests/server/core/event_recorder.h"
+#include "tests/server/core/test_settings_store.h"
 #include "tests/server/core/recording_archive.h"
 
 namespace mv {
@@ -49,7 +50,9 @@ ValueBatch Batch(std::vector<ChannelID> ids, std::vector<float> values,
 class ValueIntakeTest : public ::testing::Test {
  protected:
   ValueIntakeTest() {
-    module_.SetSettings(CoreSettings{1, false, /*share_protocol=*/1, ""});
+    ServerSettings settings;
+    settings.share_protocol = 1;
+    module_.SetSettings(settings);
     for (ChannelID id : {kA, kB}) {
       ChannelSetup d;
       d.id = id;
@@ -87,7 +90,8 @@ class ValueIntakeTest : public ::testing::Test {
   RecordingArchive archive_;
   RecordingVChannels vchannels_;
   RecordingPeers peers_;
-  CExeModule module_{clock_, &archive_, &vchannels_, &peers_};
+  testing_support::TestSettingsStore store_;
+  CExeModule module_{clock_, store_.store, &archive_, &vchannels_, &peers_};
   std::vector<std::unique_ptr<CSink>> sinks_;
 };
 
