@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kMinExponent = -18;
 constexpr int kMaxExponent = 18;
+// More decimals than a double can carry; keeps 10^decimals finite.
+constexpr int kMaxDecimals = 300;
 
 // Prefix letters from exponent -18 to 18 in steps of 3; a blank for none.
 constexpr std::array<std::string_view, 13> kPrefixes = {
@@ -57,7 +59,7 @@ std::string PrefixLetter(int exponent) {
 std::string FormatFixedWidth(double value, int16_t width_in, int16_t decimals_in,
                              const LocaleInfo& locale) {
   const int width = std::max<int>(0, width_in);
-  const int decimals = std::max<int>(0, decimals_in);
+  const int decimals = std::clamp<int>(decimals_in, 0, kMaxDecimals);
   const std::string overflow(width, '#');
   if (std::isnan(value)) return "+" + overflow;
   if (std::isinf(value)) return (value < 0 ? "-" : "+") + overflow;

@@ -26,8 +26,8 @@ std::string PrefixLetter(int exponent);
 // width + 1 characters with its sign, or no decimals are asked for, the
 // decimals are left out; when it is longer, the sign is followed by `width`
 // "#" characters. The text is cut to width + 2 characters in all. A negative
-// width counts as 0, a negative number of decimals as 0; a value that is not
-// a number shows "+" and "#" characters.
+// width counts as 0, a negative number of decimals as 0 and more than 300 as
+// 300; a value that is not a number shows "+" and "#" characters.
 std::string FormatFixedWidth(double value, int16_t width, int16_t decimals,
                              const LocaleInfo& locale);
 

@@ -43,6 +43,7 @@ TEST(FormatFixedWidthTest, TableOfValues) {
       {7, 1, 2, "+7"},
       {12, 1, 2, "+#"},
       {12, -3, 2, "+"},             // a negative width counts as 0
+      {1.5, 5, 32767, "+1.5000"},
       {std::nan(""), 3, 1, "+###"},
       {-INFINITY, 3, 1, "-###"},
   };

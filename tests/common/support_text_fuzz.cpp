@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   double value = 0;
   PrefixExponent(input, locale, &value);
   ParseDecimal(input);
+  if (size >= 14) {
+    int16_t width = 0, decimals = 0, exponent = 0;
+    std::memcpy(&value, data, sizeof(value));
+    std::memcpy(&width, data + 8, 2);
+    std::memcpy(&decimals, data + 10, 2);
+    std::memcpy(&exponent, data + 12, 2);
+    width = static_cast<int16_t>(width % 64);  // keeps the "#" runs short
+    FormatFixedWidth(value, width, decimals, locale);
+    FormatWithPrefix(value, width, &exponent, &decimals, locale);
+    EngineeringExponent(value, input.substr(14));
+  }
 
   const size_t third = size / 3;
   LocaleInfoFromFormats(input.substr(0, third), input.substr(third, third),
