@@ -1,6 +1,5 @@
 #include "common/reg_helpers.h"
 
-#include <cmath>
 #include <limits>
 
 #include "common/number_text.h"
