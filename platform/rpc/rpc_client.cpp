@@ -185,12 +185,15 @@ RemoteObject::~RemoteObject() { Release(); }
 
 void RemoteObject::Release() {
   std::map<uint32_t, Advised> advised;
+  std::map<SinkDispatcher*, std::shared_ptr<SinkDispatcher>> retired;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (released_) return;
     released_ = true;
     advised.swap(advised_);
+    retired.swap(retired_);
   }
+  for (auto& [raw, dispatcher] : retired) dispatcher->Stop();
   for (auto& [cookie, a] : advised) a.dispatcher->MarkStopped();
   RpcMessage request;
   request.kind = RpcKind::kRelease;
@@ -262,6 +265,7 @@ HRESULT RemoteObject::Unadvise(uint32_t cookie) {
     if (it == advised_.end()) return CONNECT_E_NOCONNECTION;
     a = std::move(it->second);
     advised_.erase(it);
+    retired_[a.dispatcher.get()] = a.dispatcher;
   }
   a.dispatcher->MarkStopped();
   RpcMessage request;
@@ -271,7 +275,10 @@ HRESULT RemoteObject::Unadvise(uint32_t cookie) {
   request.cookie = cookie;
   const RpcMessage reply = connection_->Call(std::move(request));
   connection_->RemoveSink(a.sink);
-  a.dispatcher->Stop();
+  if (a.dispatcher->Stop()) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    retired_.erase(a.dispatcher.get());
+  }
   return reply.hr == RPC_E_DISCONNECTED ? S_OK : reply.hr;
 }
 

@@ -115,6 +115,9 @@ class RemoteObject {
     std::shared_ptr<SinkDispatcher> dispatcher;
   };
   std::map<uint32_t, Advised> advised_;  // by cookie; guarded by mutex_
+  // Sinks being unadvised, or unadvised from inside their own handler: the
+  // object must not go away under a handler still running.
+  std::map<SinkDispatcher*, std::shared_ptr<SinkDispatcher>> retired_;  // guarded by mutex_
 };
 
 }  // namespace mv

@@ -9,12 +9,10 @@ SinkDispatcher::SinkDispatcher(std::weak_ptr<ClientConnection> connection, Event
       executor_(std::move(executor)) {}
 
 SinkDispatcher::~SinkDispatcher() {
+  std::lock_guard<std::mutex> join_lock(join_mutex_);
   if (thread_.joinable()) {
-    if (thread_.get_id() == std::this_thread::get_id()) {
-      thread_.detach();
-    } else {
-      Stop();
-    }
+    // Only the sink's own thread can hold the last reference.
+    thread_.detach();
   }
 }
 
@@ -40,21 +38,23 @@ void SinkDispatcher::MarkStopped() {
   changed_.notify_all();
 }
 
-void SinkDispatcher::Stop() {
+bool SinkDispatcher::Stop() {
   MarkStopped();
   const std::thread::id me = std::this_thread::get_id();
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (running_ && running_thread_ == me) return;  // unadvising from inside the handler
+    if (running_ && running_thread_ == me) return false;  // unadvising from inside the handler
     changed_.wait(lock, [&] { return !running_; });
   }
+  std::lock_guard<std::mutex> join_lock(join_mutex_);
   if (thread_.joinable()) {
     if (thread_.get_id() == me) {
       thread_.detach();
-    } else {
-      thread_.join();
+      return false;
     }
+    thread_.join();
   }
+  return true;
 }
 
 void SinkDispatcher::Loop() {

@@ -30,9 +30,10 @@ class SinkDispatcher : public std::enable_shared_from_this<SinkDispatcher> {
   // From now on events are acknowledged without running the handler.
   void MarkStopped();
   // MarkStopped, then waits until no handler of this sink runs on another
-  // thread and the sink's thread has ended. From inside the sink's own
-  // handler it does not wait (the handler finishes after the caller).
-  void Stop();
+  // thread and the sink's thread has ended; true then. From inside the
+  // sink's own handler it does not wait (the handler finishes after the
+  // caller) and returns false. Several threads may call it at once.
+  bool Stop();
 
  private:
   void Loop();
@@ -41,6 +42,7 @@ class SinkDispatcher : public std::enable_shared_from_this<SinkDispatcher> {
   const std::weak_ptr<ClientConnection> connection_;
   const EventHandler handler_;
   const EventExecutor executor_;
+  std::mutex join_mutex_;  // one joiner of thread_ at a time
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable changed_;

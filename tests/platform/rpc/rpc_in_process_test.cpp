@@ -179,10 +179,11 @@ TEST_P(EventDelivery, HandlerRunsOffTheCallerAndMayCallTheServer) {
 TEST_P(EventDelivery, UnadvisingInsideAnOutstandingEventDoesNotDeadlock) {
   uint32_t cookie = 0;
   int events = 0;
+  RemoteObject* toy = toy_.get();
   ASSERT_EQ(S_OK, toy_->Advise(
-                      [&](DispId, ArgumentList&) {
+                      [&, toy](DispId, ArgumentList&) {
                         ++events;
-                        EXPECT_EQ(S_OK, toy_->Unadvise(cookie));
+                        EXPECT_EQ(S_OK, toy->Unadvise(cookie));
                         return S_OK;
                       },
                       &cookie, Executor()));
