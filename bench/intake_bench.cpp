@@ -1,0 +1,162 @@
+// Throughput of the value intake with the sinks a running suite registers:
+// the main window (mask 6, 1000 ms), the channel table (mask 10, 100 ms),
+// the LED view (mask 73, 100 ms, 100 selected channels) and a trips control
+// (mask 13, 100 ms). Each batch holds 10 values of each of 1000 channels.
+// The second benchmark makes the channel table's handler slow and shows
+// that intake and the other sinks go on at the same pace.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "common/clock.h"
+#include "platform/registry.h"
+#include "server/core/exe_module.h"
+#include "server/core/server_settings.h"
+#include "server/core/sink.h"
+
+namespace mv {
+namespace {
+
+constexpr int kChannels = 1000;
+constexpr int kValuesPerChannel = 10;
+constexpr FileTime kStep = 10 * kTicksPerMillisecond;
+
+// An archive that takes everything and keeps nothing.
+class DiscardArchive : public ArchiveWriter {
+ public:
+  FileTime RegisterChannel(ChannelID, EDataTypes, const ArchiveChannelParams&, bool*) override {
+    return 0;
+  }
+  ArchiveWriteResult WriteValues(ArchiveWriteRequest& r) override {
+    if (r.items.empty()) return ArchiveWriteResult::kNothingWritten;
+    r.archive_marker = false;
+    r.last_archived_time = r.items.back().time;
+    return ArchiveWriteResult::kWritten;
+  }
+  std::vector<ValueRecord> ReadLatest(ChannelID, EDataTypes, int) override { return {}; }
+  bool InjectValues(ChannelID, std::span<const ValueRecord>, bool*) override { return false; }
+  bool FinishInjection(ChannelID) override { return false; }
+};
+
+// Counts delivered values; optionally takes its time over every event.
+class CountingHandler : public SinkEvents {
+ public:
+  explicit CountingHandler(std::chrono::milliseconds delay = {}) : delay_(delay) {}
+  HRESULT NewMeasValues(std::span<const ChannelID> ids, std::span<const double>,
+                        std::span<const FileTime>, std::span<const Quality>) override {
+    if (delay_.count() > 0) std::this_thread::sleep_for(delay_);
+    values.fetch_add(ids.size(), std::memory_order_relaxed);
+    return S_OK;
+  }
+  HRESULT NewMeasValue(ChannelID, double, FileTime, Quality) override {
+    values.fetch_add(1, std::memory_order_relaxed);
+    return S_OK;
+  }
+  std::atomic<uint64_t> values{0};
+
+ private:
+  std::chrono::milliseconds delay_;
+};
+
+struct Server {
+  explicit Server(std::chrono::milliseconds table_delay)
+      : dir(std::filesystem::temp_directory_path() /
+            ("mv_intake_bench_" + std::to_string(::getpid()))),
+        registry((std::filesystem::create_directories(dir), dir.string())),
+        store(registry),
+        module(clock, store, &archive) {
+    for (int i = 0; i < kChannels; ++i) {
+      ChannelSetup d;
+      d.id = MakeChannelId(1, 1, static_cast<uint32_t>(i));
+      module.AddChannel(d, false, false);
+      module.SetChannelArchiving(d.id, true, 0, false);
+    }
+    const struct {
+      int32_t mask;
+      FileTime interval;
+      std::chrono::milliseconds delay;
+    } kinds[] = {
+        {6, 1000 * kTicksPerMillisecond, {}},
+        {10, 100 * kTicksPerMillisecond, table_delay},
+        {73, 100 * kTicksPerMillisecond, {}},
+        {13, 100 * kTicksPerMillisecond, {}},
+    };
+    for (const auto& k : kinds) {
+      handlers.push_back(std::make_shared<CountingHandler>(k.delay));
+      sinks.push_back(std::make_unique<CSink>(module));
+      sinks.back()->Advise(handlers.back());
+      sinks.back()->RegisterSinkType(k.mask, static_cast<int64_t>(k.interval));
+    }
+    std::vector<ChannelID> selected;
+    for (int i = 0; i < 100; ++i) selected.push_back(MakeChannelId(1, 1, static_cast<uint32_t>(i)));
+    sinks[2]->RegisterSinkChannels(static_cast<int32_t>(selected.size()), selected);
+
+    batch.qualities = {kQualityGood};
+    for (int c = 0; c < kChannels; ++c) {
+      for (int v = 0; v < kValuesPerChannel; ++v) {
+        batch.ids.push_back(MakeChannelId(1, 1, static_cast<uint32_t>(c)));
+        batch.values.push_back(static_cast<float>(v));
+        batch.times.push_back(0);
+      }
+    }
+  }
+  ~Server() {
+    for (auto& s : sinks) s->UnregisterSink();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+
+  // The next batch: every channel's values follow on from the last batch.
+  void NextBatch() {
+    for (size_t i = 0; i < batch.times.size(); ++i) {
+      batch.times[i] = now + (i % kValuesPerChannel) * kStep;
+    }
+    now += kValuesPerChannel * kStep;
+  }
+
+  std::filesystem::path dir;
+  Registry registry;
+  SettingsRegistry store;
+  ManualClock clock;
+  DiscardArchive archive;
+  CExeModule module;
+  std::vector<std::shared_ptr<CountingHandler>> handlers;
+  std::vector<std::unique_ptr<CSink>> sinks;
+  ValueBatch batch;
+  FileTime now = 130'000'000'000'000'000ull;
+};
+
+void RunIntake(benchmark::State& state, std::chrono::milliseconds table_delay) {
+  Server server(table_delay);
+  for (auto _ : state) {
+    server.NextBatch();
+    server.module.AddValuesCore(server.batch);
+  }
+  state.SetItemsProcessed(state.iterations() * kChannels * kValuesPerChannel);
+  const char* names[] = {"delivered_mask6", "delivered_mask10", "delivered_mask73",
+                         "delivered_mask13"};
+  for (size_t i = 0; i < server.handlers.size(); ++i) {
+    state.counters[names[i]] = benchmark::Counter(
+        static_cast<double>(server.handlers[i]->values.load()), benchmark::Counter::kIsRate);
+  }
+  state.counters["dropped_mask10"] = static_cast<double>(server.sinks[1]->dropped());
+}
+
+void BM_IntakeFourSinks(benchmark::State& state) { RunIntake(state, {}); }
+void BM_IntakeWithSlowChannelTable(benchmark::State& state) {
+  RunIntake(state, std::chrono::milliseconds(50));
+}
+
+BENCHMARK(BM_IntakeFourSinks)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IntakeWithSlowChannelTable)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace mv
+
+BENCHMARK_MAIN();
