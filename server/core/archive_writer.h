@@ -9,6 +9,7 @@
 #include "common/channel_id.h"
 #include "common/filetime.h"
 #include "common/server_types.h"
+#include "server/core/archive_description.h"
 #include "server/core/value_record.h"
 
 namespace mv {
@@ -117,6 +118,16 @@ class ArchiveWriter {
   // nothing of the ring lands after the merge. False when no injection is
   // open or the merge failed.
   virtual bool FinishInjection(ChannelID channel) = 0;
+
+  // Rewrites the channel's description file (name, description, units,
+  // type, exponent, limits, digits) in its archive directory. The core calls
+  // it when an archived channel's definition changed, and clears the
+  // channel's description-changed flag when it returns true.
+  virtual bool WriteDescription(ChannelID channel, const ArchiveDescription& description) {
+    (void)channel;
+    (void)description;
+    return false;
+  }
 };
 
 }  // namespace mv

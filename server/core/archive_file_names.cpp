@@ -1,0 +1,145 @@
+#include "server/core/archive_file_names.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace mv {
+namespace {
+
+constexpr char kTypeLetters[] = "FFLLWBC";
+// Days from 1601-01-01 to 1970-01-01.
+constexpr int64_t kDays1601To1970 = 134774;
+
+// Days since 1970-01-01 of a proleptic Gregorian date.
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+void CivilFromDays(int64_t z, int* year, int* month, int* day) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t y = static_cast<int64_t>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  *year = static_cast<int>(y + (m <= 2));
+  *month = static_cast<int>(m);
+  *day = static_cast<int>(d);
+}
+
+bool ParseDigits(const std::string& s, size_t pos, size_t n, int* out) {
+  int v = 0;
+  for (size_t i = pos; i < pos + n; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    v = v * 10 + (s[i] - '0');
+  }
+  *out = v;
+  return true;
+}
+
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+}  // namespace
+
+UtcCalendar FileTimeToUtc(FileTime t) {
+  const uint64_t seconds = t / kTicksPerSecond;
+  const int64_t days = static_cast<int64_t>(seconds / 86400) - kDays1601To1970;
+  const uint64_t in_day = seconds % 86400;
+  UtcCalendar c;
+  CivilFromDays(days, &c.year, &c.month, &c.day);
+  c.hour = static_cast<int>(in_day / 3600);
+  c.minute = static_cast<int>(in_day / 60 % 60);
+  c.second = static_cast<int>(in_day % 60);
+  return c;
+}
+
+FileTime UtcToFileTime(const UtcCalendar& c) {
+  const int64_t days = DaysFromCivil(c.year, static_cast<unsigned>(c.month),
+                                     static_cast<unsigned>(c.day)) + kDays1601To1970;
+  if (days < 0) return 0;
+  const uint64_t seconds = static_cast<uint64_t>(days) * 86400 +
+                           static_cast<uint64_t>(c.hour * 3600 + c.minute * 60 + c.second);
+  return seconds * kTicksPerSecond;
+}
+
+bool IsArchiveDataType(int32_t data_type) { return data_type >= 0 && data_type < 7; }
+
+char ArchiveTypeLetter(int32_t data_type) {
+  return IsArchiveDataType(data_type) ? kTypeLetters[data_type] : '?';
+}
+
+std::string ArchiveFilePrefix(int32_t data_type, ChannelID id) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%c%07X", ArchiveTypeLetter(data_type),
+                static_cast<unsigned>(id & kLow27BitsMask));
+  return buffer;
+}
+
+std::string DescriptionFileName(int32_t data_type, ChannelID id) {
+  return ArchiveFilePrefix(data_type, id) + ".DES";
+}
+
+std::string DataFileName(int32_t data_type, ChannelID id, FileTime start) {
+  const UtcCalendar c = FileTimeToUtc(start);
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%s_%04d%02d%02d%02d%02d%02d.HIS",
+                ArchiveFilePrefix(data_type, id).c_str(), c.year % 10000, c.month, c.day,
+                c.hour, c.minute, c.second);
+  return buffer;
+}
+
+std::string WorkingFileName(int32_t data_type, ChannelID id, const char* suffix) {
+  return ArchiveFilePrefix(data_type, id) + suffix + ".HIS";
+}
+
+std::string IndexFileName(const std::string& data_name) {
+  if (data_name.size() < 3) return data_name + "IDX";
+  return data_name.substr(0, data_name.size() - 3) + "IDX";
+}
+
+FileTime ParseArchiveStartTime(const std::string& name) {
+  if (name.size() != kDataFileNameLength) return 0;
+  UtcCalendar c;
+  if (!ParseDigits(name, 9, 4, &c.year) || !ParseDigits(name, 13, 2, &c.month) ||
+      !ParseDigits(name, 15, 2, &c.day) || !ParseDigits(name, 17, 2, &c.hour) ||
+      !ParseDigits(name, 19, 2, &c.minute) || !ParseDigits(name, 21, 2, &c.second)) {
+    return 0;
+  }
+  if (c.year < 1601 || c.month < 1 || c.month > 12 || c.day < 1 ||
+      c.day > DaysInMonth(c.year, c.month) || c.hour > 23 || c.minute > 59 || c.second > 59) {
+    return 0;
+  }
+  return UtcToFileTime(c);
+}
+
+bool SameFileName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsChannelDataFile(const std::string& name, int32_t data_type, ChannelID id) {
+  const std::string prefix = ArchiveFilePrefix(data_type, id);
+  if (name.size() < prefix.size() + 4) return false;
+  return SameFileName(name.substr(0, prefix.size()), prefix) &&
+         SameFileName(name.substr(name.size() - 4), ".HIS");
+}
+
+}  // namespace mv

@@ -1,0 +1,180 @@
+#include "server/core/archive_record_codec.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "common/server_types.h"
+
+namespace mv {
+namespace {
+
+uint32_t FloatBits(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+
+float BitsToFloat(uint32_t bits) {
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+// Rounds and clamps to [lo, hi]; NaN becomes 0 so a broken value cannot
+// turn into undefined behaviour in the conversion.
+long ToWhole(float value, long lo, long hi) {
+  if (std::isnan(value)) return 0;
+  const double r = std::nearbyint(static_cast<double>(value));
+  if (r < static_cast<double>(lo)) return lo;
+  if (r > static_cast<double>(hi)) return hi;
+  return static_cast<long>(r);
+}
+
+size_t ValueFieldSize(int32_t data_type) {
+  switch (data_type) {
+    case dstyInteger16: return 2;
+    case dstyBoolean:
+    case dstyUInteger8: return 1;
+    default: return 4;
+  }
+}
+
+}  // namespace
+
+float StoredValue(float value, int32_t data_type) {
+  switch (data_type) {
+    case dstyInteger16: return static_cast<float>(ToWhole(value, -32768, 32767));
+    case dstyBoolean: return value != 0.0f ? 1.0f : 0.0f;
+    case dstyUInteger8: return static_cast<float>(ToWhole(value, 0, 255));
+    default: return value;
+  }
+}
+
+size_t EncodeRecord(const ValueRecord& record, const ValueRecord& previous,
+                    uint64_t previous_difference, int32_t data_type, uint8_t* out) {
+  const bool has_previous = previous.time != 0;
+  uint8_t flags = 0;
+  size_t n = 1;
+  if (record.quality == kQualityGood) {
+    flags |= kQualityIsGood;
+  } else if (has_previous && previous.quality == record.quality) {
+    flags |= kQualityAsPrevious;
+  } else {
+    flags |= kQualityFollows;
+    out[n++] = record.quality;
+  }
+  if (!has_previous || FloatBits(previous.value) != FloatBits(record.value)) {
+    flags |= kValueFollows;
+    switch (data_type) {
+      case dstyInteger16: {
+        const uint16_t v = static_cast<uint16_t>(static_cast<int16_t>(ToWhole(record.value, -32768, 32767)));
+        out[n++] = static_cast<uint8_t>(v);
+        out[n++] = static_cast<uint8_t>(v >> 8);
+        break;
+      }
+      case dstyBoolean: out[n++] = record.value != 0.0f ? 1 : 0; break;
+      case dstyUInteger8: out[n++] = static_cast<uint8_t>(ToWhole(record.value, 0, 255)); break;
+      default:
+        PutU32(out + n, FloatBits(record.value));
+        n += 4;
+        break;
+    }
+  }
+  const uint64_t difference = record.time - previous.time;
+  if (has_previous && previous_difference != 0 && difference == previous_difference) {
+    flags |= kTimeRepeatsDifference;
+  } else if (has_previous && difference % 10000 == 0 && difference / 10000 <= 0xFFFF) {
+    flags |= kTimeMillis16;
+    const uint64_t ms = difference / 10000;
+    out[n++] = static_cast<uint8_t>(ms);
+    out[n++] = static_cast<uint8_t>(ms >> 8);
+  } else if (has_previous && difference <= 0xFFFFFFFFull) {
+    flags |= kTimeDifference32;
+    PutU32(out + n, static_cast<uint32_t>(difference));
+    n += 4;
+  } else {
+    flags |= kTimeAbsolute;
+    PutU64(out + n, record.time);
+    n += 8;
+  }
+  out[0] = flags;
+  return n;
+}
+
+bool DecodeBlockBytes(const uint8_t* block, size_t size, int32_t data_type,
+                      std::vector<ValueRecord>* records, std::vector<uint16_t>* offsets) {
+  if (size < kBlockHeaderSize) return size == 0;
+  if (size > kArchiveBlockSize) size = kArchiveBlockSize;
+  std::vector<ValueRecord> out;
+  std::vector<uint16_t> starts;
+  // The pseudo-record before the first one carries the header's time.
+  ValueRecord previous{0.0f, GetU64(block), kQualityGood};
+  FileTime before_previous = 0;
+  const size_t value_size = ValueFieldSize(data_type);
+  size_t pos = kBlockHeaderSize;
+  while (pos < size && block[pos] != kBlockFiller) {
+    const size_t start = pos;
+    const bool first = out.empty();
+    const uint8_t flags = block[pos++];
+    if ((flags & 0xC0) != 0) return false;
+    ValueRecord r;
+    switch (flags & kQualityBitsMask) {
+      case kQualityIsGood: r.quality = kQualityGood; break;
+      case kQualityAsPrevious:
+        if (first) return false;
+        r.quality = previous.quality;
+        break;
+      case kQualityFollows:
+        if (pos + 1 > size) return false;
+        r.quality = block[pos++];
+        break;
+      default: return false;
+    }
+    if (flags & kValueFollows) {
+      if (pos + value_size > size) return false;
+      switch (data_type) {
+        case dstyInteger16:
+          r.value = static_cast<float>(static_cast<int16_t>(block[pos] | block[pos + 1] << 8));
+          break;
+        case dstyBoolean:
+        case dstyUInteger8: r.value = static_cast<float>(block[pos]); break;
+        default: r.value = BitsToFloat(GetU32(block + pos)); break;
+      }
+      pos += value_size;
+    } else {
+      if (first) return false;
+      r.value = previous.value;
+    }
+    switch (flags & kTimeBitsMask) {
+      case kTimeRepeatsDifference:
+        if (first) return false;
+        r.time = previous.time + (previous.time - before_previous);
+        break;
+      case kTimeAbsolute:
+        if (pos + 8 > size) return false;
+        r.time = GetU64(block + pos);
+        pos += 8;
+        break;
+      case kTimeDifference32:
+        if (pos + 4 > size) return false;
+        r.time = previous.time + GetU32(block + pos);
+        pos += 4;
+        break;
+      case kTimeMillis16:
+        if (pos + 2 > size) return false;
+        r.time = previous.time + static_cast<uint64_t>(block[pos] | block[pos + 1] << 8) * 10000;
+        pos += 2;
+        break;
+      default: return false;
+    }
+    before_previous = previous.time;
+    previous = r;
+    out.push_back(r);
+    starts.push_back(static_cast<uint16_t>(start));
+  }
+  records->insert(records->end(), out.begin(), out.end());
+  if (offsets) offsets->insert(offsets->end(), starts.begin(), starts.end());
+  return true;
+}
+
+}  // namespace mv

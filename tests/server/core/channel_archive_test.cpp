@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "common/server_types.h"
+#include "server/core/archive_file_names.h"
+#include "server/core/archive_index.h"
+#include "server/core/archive_manager.h"
+#include "server/core/disk_history.h"
+#include "tests/server/core/archive_test_util.h"
+
+namespace mv {
+namespace {
+
+using testing_archive::AtUnix;
+using testing_archive::FaultyFs;
+using testing_archive::ReadBytes;
+using testing_archive::TempDir;
+
+constexpr ChannelID kId = 0x08000042;
+constexpr FileTime kSec = kTicksPerSecond;
+// 2024-03-01 00:00:00 UTC, a midnight.
+constexpr FileTime kMidnight = AtUnix(1709251200);
+
+std::vector<ValueRecord> Values(FileTime first, int count, FileTime step, float base = 0.0f) {
+  std::vector<ValueRecord> run;
+  for (int i = 0; i < count; ++i) {
+    run.push_back({base + static_cast<float>(i), first + static_cast<FileTime>(i) * step, kQualityGood});
+  }
+  return run;
+}
+
+class ChannelArchiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Register(); }
+  void Register(uint64_t size_limit = 5242880) {
+    bool changed = false;
+    history_.RegisterChannel(kId, dstyReal32, &changed, dir_.path(), size_limit, kTicksPerDay);
+  }
+  int Write(const std::vector<ValueRecord>& run, bool first = false) {
+    FileTime last = 0;
+    return history_.WriteValues(kId, dstyReal32, run.data(), run.size(), 1, 0, false, false,
+                                &last, &first);
+  }
+  std::vector<ValueRecord> All() {
+    return history_.ReadRange(kId, dstyReal32, 1 << 30, 1, 0, false);
+  }
+  std::vector<std::string> Files() { return history_.FileNames(kId); }
+
+  TempDir dir_;
+  FaultyFs fs_;
+  CDiskHistory history_{fs_, dir_.path()};
+};
+
+TEST_F(ChannelArchiveTest, RunBeforeMidnightStaysInOldFileAndNextRunStartsNewOne) {
+  ASSERT_EQ(Write(Values(kMidnight - 2 * kSec, 4, kSec)), 1);  // crosses midnight
+  ASSERT_EQ(Write(Values(kMidnight + 5 * kSec, 2, kSec)), 1);
+  EXPECT_EQ(Files(), (std::vector<std::string>{DataFileName(dstyReal32, kId, kMidnight - 2 * kSec),
+                                               DataFileName(dstyReal32, kId, kMidnight + 5 * kSec)}));
+  EXPECT_EQ(All().size(), 6u);
+}
+
+TEST_F(ChannelArchiveTest, FileRollsOverAfterReachingTheSizeLimit) {
+  Register(8192);
+  FileTime t = kMidnight + kSec;
+  // Changing values at odd steps: 9 bytes a record.
+  while (history_.FileNames(kId).size() < 2) {
+    auto run = Values(t, 500, 15000, static_cast<float>(t % 1000));
+    ASSERT_EQ(Write(run), 1);
+    t = run.back().time + 15000;
+  }
+  const auto files = Files();
+  const auto first_size = std::filesystem::file_size(dir_.path() + files[0]);
+  EXPECT_GE(first_size, 8192u);
+  EXPECT_LT(first_size, 8192u + 500 * 9 + 2048);
+  // The new file is named by the first time of the run that started it.
+  EXPECT_EQ(ParseArchiveStartTime(files[1]) / kSec, (t - 500 * 15000) / kSec);
+}
+
+TEST_F(ChannelArchiveTest, WindowKeepsOnlyItsItems) {
+  const auto run = Values(kMidnight + kSec, 10, kSec);
+  FileTime last = 0;
+  bool first = false;
+  // Reopened window: items older than E (3rd) and from S (7th) on.
+  ASSERT_EQ(history_.WriteValues(kId, dstyReal32, run.data(), run.size(), run[6].time,
+                                 run[2].time, false, false, &last, &first), 1);
+  const auto all = All();
+  ASSERT_EQ(all.size(), 6u);
+  EXPECT_EQ(all[1].time, run[1].time);
+  EXPECT_EQ(all[2].time, run[6].time);
+  // S = E writes nothing unless forced.
+  const auto later = Values(kMidnight + 100 * kSec, 3, kSec);
+  EXPECT_EQ(history_.WriteValues(kId, dstyReal32, later.data(), 3, later[1].time, later[1].time,
+                                 false, false, &last, &first), 0);
+  EXPECT_EQ(history_.WriteValues(kId, dstyReal32, later.data(), 3, later[1].time, later[1].time,
+                                 true, true, &last, &first), 1);
+  EXPECT_EQ(last, later[2].time);
+}
+
+TEST_F(ChannelArchiveTest, ReadRangeIsInclusiveLimitedAndThinned) {
+  const auto run = Values(kMidnight + kSec, 1000, kTicksPerMillisecond);
+  ASSERT_EQ(Write(run), 1);
+  auto some = history_.ReadRange(kId, dstyReal32, 5, run[10].time, run[20].time, false);
+  ASSERT_EQ(some.size(), 5u);
+  EXPECT_EQ(some.front().time, run[10].time);
+  auto span = history_.ReadRange(kId, dstyReal32, 100, run[10].time, run[20].time, false);
+  EXPECT_EQ(span.size(), 11u);
+  auto thin = history_.ReadRange(kId, dstyReal32, 100, run[0].time, run[999].time, true);
+  ASSERT_LE(thin.size(), 100u);
+  ASSERT_GE(thin.size(), 50u);
+  EXPECT_EQ(thin.front().time, run[0].time);
+  EXPECT_GT(thin.back().time, run[900].time);
+  auto latest = history_.ReadLatest(kId, dstyReal32, 3);
+  ASSERT_EQ(latest.size(), 3u);
+  EXPECT_EQ(latest.back().time, run.back().time);
+}
+
+TEST_F(ChannelArchiveTest, CleaningInsideOneFileKeepsBeforeAndMakesNewFileAfter) {
+  // Enough values for several blocks.
+  const auto run = Values(kMidnight + kSec, 2000, 15000);
+  ASSERT_EQ(Write(run), 1);
+  ASSERT_TRUE(history_.CleanRange(kId, dstyReal32, run[500].time, run[1500].time));
+  const auto files = Files();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[1], DataFileName(dstyReal32, kId, run[1501].time));
+  const auto all = All();
+  ASSERT_EQ(all.size(), 999u);
+  EXPECT_EQ(all[499].time, run[499].time);
+  EXPECT_EQ(all[500].time, run[1501].time);
+  EXPECT_EQ(all.back().time, run.back().time);
+  // Both indexes match their files and the archive keeps writing after.
+  for (const auto& f : files) {
+    const auto index = ReadBytes(dir_.path() + IndexFileName(f));
+    size_t blocks = 0;
+    EXPECT_TRUE(CheckIndexBytes(index.data(), index.size(), &blocks)) << f;
+    EXPECT_EQ(blocks, (std::filesystem::file_size(dir_.path() + f) + 2039) / 2048) << f;
+  }
+  ASSERT_EQ(Write(Values(run.back().time + kSec, 5, kSec, 7)), 1);
+  EXPECT_EQ(All().size(), 1004u);
+  EXPECT_FALSE(history_.CleanRange(kId, dstyReal32, 10, 5));
+}
+
+TEST_F(ChannelArchiveTest, InjectionReplacesItsSpanAndMergesIntoFileOfSameStart) {
+  const auto run = Values(kMidnight + kSec, 100, kSec);
+  ASSERT_EQ(Write(run), 1);
+  // Inject 10 values over the first ones, starting exactly at the file's
+  // start time, so the injection merges into that file.
+  std::vector<float> values;
+  std::vector<FileTime> times;
+  std::vector<Quality> qualities;
+  for (int i = 0; i < 10; ++i) {
+    values.push_back(1000.0f + static_cast<float>(i));
+    times.push_back(run[0].time + static_cast<FileTime>(i) * kSec / 2);
+    qualities.push_back(kQualityUncertain);
+  }
+  bool created = false;
+  ASSERT_TRUE(history_.InjectValues(10, kId, values.data(), times.data(), qualities.data(), &created));
+  EXPECT_TRUE(created);
+  ASSERT_TRUE(history_.InjectValues(0, kId, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(history_.InjectValues(0, kId, nullptr, nullptr, nullptr, nullptr));
+  const auto files = Files();
+  ASSERT_EQ(files.size(), 2u) << files[0];
+  EXPECT_EQ(files[0], DataFileName(dstyReal32, kId, run[0].time));
+  const auto all = All();
+  // Originals at 0..4 s were replaced by ten injected values at half seconds.
+  ASSERT_EQ(all.size(), 10u + 95u);
+  EXPECT_EQ(all[0].value, 1000.0f);
+  EXPECT_EQ(all[9].value, 1009.0f);
+  EXPECT_EQ(all[10].time, run[5].time);
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() + WorkingFileName(dstyReal32, kId, kInjectSuffix)));
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() + WorkingFileName(dstyReal32, kId, kMergeSuffix)));
+}
+
+TEST_F(ChannelArchiveTest, DeletedNewestFileMakesNextWriteStartANewOne) {
+  ASSERT_EQ(Write(Values(kMidnight + kSec, 10, kSec)), 1);
+  std::filesystem::remove(dir_.path() + Files().back());
+  ASSERT_EQ(Write(Values(kMidnight + 20 * kSec, 10, kSec)), 1);
+  EXPECT_EQ(Files().back(), DataFileName(dstyReal32, kId, kMidnight + 20 * kSec));
+  EXPECT_EQ(All().size(), 10u);
+  // With the disk (nearly) full the same situation reports no file.
+  std::filesystem::remove(dir_.path() + Files().back());
+  fs_.free_bytes = 65536;
+  EXPECT_EQ(Write(Values(kMidnight + 40 * kSec, 10, kSec)), kArchiveNoFile);
+}
+
+TEST_F(ChannelArchiveTest, StaleTailBeyondRecordedSizeIsCutBeforeAppending) {
+  ASSERT_EQ(Write(Values(kMidnight + kSec, 10, kSec)), 1);
+  const std::string path = dir_.path() + Files().back();
+  const auto size = std::filesystem::file_size(path);
+  {
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    const uint8_t junk[] = {0x0C, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    std::fwrite(junk, 1, sizeof junk, f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(Write(Values(kMidnight + 20 * kSec, 3, kSec, 50)), 1);
+  const auto all = All();
+  ASSERT_EQ(all.size(), 13u);
+  EXPECT_EQ(all[10].value, 50.0f);
+  EXPECT_LT(std::filesystem::file_size(path), size + 13 + 14);
+}
+
+TEST_F(ChannelArchiveTest, FailedWriteKeepsSizeAndNextWriteContinues) {
+  ASSERT_EQ(Write(Values(kMidnight + kSec, 10, kSec)), 1);
+  fs_.before_mutation = [](uint64_t) { return false; };
+  EXPECT_EQ(Write(Values(kMidnight + 20 * kSec, 5, kSec, 20)), kArchiveWriteFailed);
+  fs_.before_mutation = nullptr;
+  ASSERT_EQ(Write(Values(kMidnight + 30 * kSec, 5, kSec, 30)), 1);
+  EXPECT_EQ(Files().size(), 1u);
+  EXPECT_EQ(All().size(), 15u);
+}
+
+TEST_F(ChannelArchiveTest, RescanRestoresWriteStateAndDropsInterruptedMerge) {
+  ASSERT_EQ(Write(Values(kMidnight + kSec, 10, kSec)), 1);
+  testing_archive::WriteBytes(dir_.path() + WorkingFileName(dstyReal32, kId, kMergeSuffix), {1, 2, 3});
+  CDiskHistory again(fs_, dir_.path());
+  bool changed = false;
+  EXPECT_EQ(again.RegisterChannel(kId, dstyReal32, &changed, dir_.path(), 5242880, kTicksPerDay),
+            kMidnight + 10 * kSec);
+  EXPECT_TRUE(changed);
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() + WorkingFileName(dstyReal32, kId, kMergeSuffix)));
+  const auto more = Values(kMidnight + 11 * kSec, 5, kSec, 100);
+  FileTime last = 0;
+  bool first = false;
+  ASSERT_EQ(again.WriteValues(kId, dstyReal32, more.data(), 5, 1, 0, false, false, &last, &first), 1);
+  EXPECT_EQ(again.ReadRange(kId, dstyReal32, 100, 1, 0, false).size(), 15u);
+}
+
+TEST(ArchiveManager, OlderValuesAreASkipNotAFailure) {
+  TempDir dir;
+  CDiskHistory history(PosixArchiveFs::Instance(), dir.path());
+  CArchiveManager manager(history);
+  ArchiveChannelParams params;
+  params.directory = dir.path();
+  bool changed = false;
+  manager.RegisterChannel(kId, dstyReal32, params, &changed);
+  const auto run = Values(kMidnight + 100 * kSec, 5, kSec);
+  ArchiveWriteRequest request;
+  request.channel = kId;
+  request.data_type = dstyReal32;
+  request.items = run;
+  request.window_start = 1;
+  request.archive_marker = true;
+  request.collect_written = true;
+  EXPECT_EQ(manager.WriteValues(request), ArchiveWriteResult::kWritten);
+  EXPECT_FALSE(request.archive_marker);
+  EXPECT_EQ(request.written.size(), 6u);
+  EXPECT_EQ(request.written[0].quality, kQualityOutOfService);
+  EXPECT_EQ(request.last_archived_time, run.back().time);
+  const auto old = Values(kMidnight, 5, kSec);
+  ArchiveWriteRequest late = request;
+  late.items = old;
+  late.written.clear();
+  EXPECT_EQ(manager.WriteValues(late), ArchiveWriteResult::kNothingWritten);
+  EXPECT_EQ(late.last_archived_time, run.back().time);
+  // Disabled archiving writes nothing unless forced.
+  ArchiveWriteRequest disabled = request;
+  const auto next = Values(kMidnight + 200 * kSec, 2, kSec);
+  disabled.items = next;
+  disabled.archiving_disabled = true;
+  EXPECT_EQ(manager.WriteValues(disabled), ArchiveWriteResult::kNothingWritten);
+  disabled.forced = true;
+  EXPECT_EQ(manager.WriteValues(disabled), ArchiveWriteResult::kWritten);
+  EXPECT_EQ(manager.ReadLatest(kId, dstyReal32, 100).size(), 8u);
+}
+
+TEST(ArchiveDescription, NineLinesWithLineBreaksFlattened) {
+  TempDir dir;
+  CDiskHistory history(PosixArchiveFs::Instance(), dir.path());
+  bool changed = false;
+  history.RegisterChannel(kId, dstyInteger16, &changed, dir.path(), 0, 0);
+  ArchiveDescription d;
+  d.name = "Strain\nA1";
+  d.units = "µm/m";
+  d.data_type = dstyInteger16;
+  d.preferred_exponent = -3;
+  d.lower_limit = -1.5f;
+  d.upper_limit = 2500.0f;
+  d.digits = 6;
+  d.post_comma_digits = 2;
+  ASSERT_TRUE(history.WriteDescription(kId, d));
+  const auto bytes = ReadBytes(dir.path() + "W0000042.DES");
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+            "Strain A1\n\nµm/m\n4\n-3\n-1.500000\n2500.000000\n6\n2\n");
+}
+
+}  // namespace
+}  // namespace mv
