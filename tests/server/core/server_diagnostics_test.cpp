@@ -1,0 +1,63 @@
+#include "server/core/server_diagnostics.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "common/clock.h"
+
+namespace mv {
+namespace {
+
+// Restores the process's handler of one signal when it goes out of scope.
+class SavedSignal {
+ public:
+  explicit SavedSignal(int sig) : sig_(sig) { ::sigaction(sig, nullptr, &saved_); }
+  ~SavedSignal() { ::sigaction(sig_, &saved_, nullptr); }
+
+ private:
+  int sig_;
+  struct sigaction saved_ {};
+};
+
+TEST(ServerDiagnosticsTest, LogAndReportLiveInTheUsersLogsDirectory) {
+  const std::filesystem::path home =
+      std::filesystem::path(::testing::TempDir()) / ("srvdiag_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directories(home);
+  const char* old_home = ::getenv("MARVELT_HOME");
+  const std::string saved_home = old_home ? old_home : "";
+  ::setenv("MARVELT_HOME", home.c_str(), 1);
+  SavedSignal segv(SIGSEGV), bus(SIGBUS), fpe(SIGFPE), ill(SIGILL), abrt(SIGABRT);
+  {
+    Registry registry(home.string());
+    SettingsRegistry store(registry);
+    ASSERT_TRUE(store.WriteSettingDword(".COMErrorLog", 1));
+    ManualClock clock;
+    ServerDiagnostics diagnostics(store, clock);
+    EXPECT_EQ(DiagnosticsDirectory(), (home / "logs").string());
+    LogLine("Valdock startup");
+    EXPECT_EQ(GuardedCall("GetTripList(...)", []() -> HRESULT { throw std::logic_error("x"); }),
+              RPC_E_SERVERFAULT);
+    EXPECT_TRUE(std::filesystem::exists(home / "logs" / "Valdock_CErr1.txt"));
+    EXPECT_TRUE(std::filesystem::exists(home / "logs" / "Valdock_Exception1.txt"));
+  }
+  // Uninstalled with the object: nothing refers to it any more.
+  EXPECT_EQ(DiagnosticLog::Installed(), nullptr);
+  EXPECT_EQ(ExceptionReporter::Installed(), nullptr);
+  TakeThreadErrorInfo();
+  if (old_home) {
+    ::setenv("MARVELT_HOME", saved_home.c_str(), 1);
+  } else {
+    ::unsetenv("MARVELT_HOME");
+  }
+  std::filesystem::remove_all(home);
+}
+
+}  // namespace
+}  // namespace mv
