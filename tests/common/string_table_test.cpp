@@ -10,6 +10,9 @@
 
 #include "resources/strings/limtrak_strings.h"
 #include "resources/strings/tessavo_strings.h"
+#include <filesystem>
+
+#include "tests/testing/unique_temp.h"
 
 namespace mv {
 namespace {
@@ -194,7 +197,8 @@ TEST(StringTableTest, LoadResStringReportsAMissingIdOrTableInsteadOfInventingTex
 class StringTableGeneratorTest : public ::testing::Test {
  protected:
   int Run(const std::string& tsv, std::string* messages) {
-    const std::string dir = ::testing::TempDir();
+    const std::string dir = UniqueTempPath("string_table_gen");
+    std::filesystem::create_directories(dir);
     const std::string in = dir + "/gen_in.tsv", out_cpp = dir + "/gen_out.cpp", out_h = dir + "/gen_out.h";
     const std::string log = dir + "/gen_log.txt";
     std::remove(out_cpp.c_str());
@@ -243,7 +247,7 @@ TEST_F(StringTableGeneratorTest, TextsAreEmittedByteForByte) {
   std::string messages;
   ASSERT_EQ(Run("# c\r\n7\tA \"q\"?\\n\tB\\\\\t\xC3\xA9" "9\tD\tnote\r\n", &messages), 0) << messages;
   std::stringstream cpp;
-  cpp << std::ifstream(::testing::TempDir() + "/gen_out.cpp").rdbuf();
+  cpp << std::ifstream(UniqueTempPath("string_table_gen") + "/gen_out.cpp").rdbuf();
   const std::string text = cpp.str();
   EXPECT_NE(text.find("{7, \"A \\\"q\\\"\\?\\012\"}"), std::string::npos) << text;
   EXPECT_NE(text.find("{2007, \"B\\\\\"}"), std::string::npos) << text;

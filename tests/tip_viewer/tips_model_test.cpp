@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include "tests/testing/unique_temp.h"
 
 namespace mv {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 class TipsModelTest : public ::testing::Test {
  protected:
   std::string WriteFile(const std::string& content) {
-    path_ = ::testing::TempDir() + "tips_model_test.txt";
+    path_ = UniqueTempPath("tips_model_test.txt");
     std::ofstream(path_, std::ios::binary) << content;
     return path_;
   }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "common/language.h"
+#include "tests/testing/unique_temp.h"
 
 namespace mv {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 class TipsSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ = ::testing::TempDir() + "tips_session_home";
+    home_ = UniqueTempPath("tips_session_home");
     std::filesystem::remove_all(home_);
     std::filesystem::create_directories(home_);
   }

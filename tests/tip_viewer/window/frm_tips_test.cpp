@@ -15,6 +15,7 @@
 
 #include "common/qt/localize_widgets.h"
 #include "resources/strings/hintdesk_strings.h"
+#include "tests/testing/unique_temp.h"
 
 namespace mv {
 namespace {
@@ -31,7 +32,7 @@ class FrmTipsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     App();
-    path_ = QString::fromStdString(::testing::TempDir() + "frm_tips_test.txt");
+    path_ = QString::fromStdString(UniqueTempPath("frm_tips_test.txt"));
     std::ofstream out(path_.toStdString());
     for (int i = 1; i <= 5; ++i) out << "Caption " << i << "\nFirst line|Second line " << i << "\n";
   }

@@ -14,6 +14,7 @@
 
 #include "platform/named_mutex.h"
 #include "tip_viewer/tips_session.h"
+#include "tests/testing/unique_temp.h"
 
 namespace mv {
 namespace {
@@ -31,7 +32,7 @@ bool WaitFor(const std::function<bool()>& done, int seconds = 20) {
 class HintdeskProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ = ::testing::TempDir() + "hintdesk_process_home";
+    home_ = UniqueTempPath("hintdesk_process_home");
     std::filesystem::remove_all(home_);
     std::filesystem::create_directories(home_);
   }
