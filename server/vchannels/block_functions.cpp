@@ -31,9 +31,6 @@ double BlockFunctionStates::Step(uint8_t code, ChannelID channel, size_t positio
   State& s = it->second;
   if (s.calls == 0) {
     s.accumulator = x;
-    // The first call's quality opens the block as it is, so that limit bits
-    // shared by every call of the block survive.
-    s.quality = quality;
   } else {
     if (code == kCodeTAvg) {
       s.accumulator += x;
@@ -42,10 +39,11 @@ double BlockFunctionStates::Step(uint8_t code, ChannelID channel, size_t positio
     } else {
       s.accumulator = x < s.accumulator ? x : s.accumulator;
     }
-    // A bad or uncertain calculation inside the block must show in its
-    // result: qualities are combined, not or-ed bit by bit.
-    s.quality = CombineQuality(s.quality, quality);
   }
+  // A faulty calculation inside the block must show in its result, so the
+  // qualities are combined as formula inputs are; or-ing them bit by bit
+  // would turn out of service (0x1C) into 0xDC, a good quality.
+  s.quality = CombineQuality(s.quality, quality);
   if (++s.calls >= s.length) {
     s.last_result = code == kCodeTAvg ? s.accumulator / s.length : s.accumulator;
     const Quality block_quality = s.quality;
