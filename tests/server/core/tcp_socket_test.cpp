@@ -1,0 +1,228 @@
+// The peer protocol's TCP connection: framing, the "test" command, bounds
+// against a misbehaving peer, inactivity and reconnection, driven on a
+// ManualClock against plain sockets on 127.0.0.1.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "server/core/tcp_socket.h"
+
+namespace mv {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+// Repeats `step` until `done` holds or 5 s have passed (real time: the
+// sockets deliver when the kernel does, never after a fixed wait).
+bool PumpUntil(const std::function<void()>& step, const std::function<bool()>& done) {
+  const auto deadline = steady_clock::now() + std::chrono::seconds(5);
+  while (steady_clock::now() < deadline) {
+    step();
+    if (done()) return true;
+    std::this_thread::yield();
+  }
+  return false;
+}
+
+// A plain blocking client socket, as a foreign program would use.
+class RawClient {
+ public:
+  explicit RawClient(uint16_t port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+  }
+  ~RawClient() { ::close(fd_); }
+  bool connected() const { return connected_; }
+  void Send(const std::vector<uint8_t>& bytes) {
+    ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(bytes.size()));
+  }
+  // Whatever has arrived now, without waiting.
+  std::vector<uint8_t> Available() {
+    std::vector<uint8_t> out(4096);
+    const ssize_t n = ::recv(fd_, out.data(), out.size(), MSG_DONTWAIT);
+    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return out;
+  }
+  // True when the other side has closed (recv gives 0 or an error).
+  bool Closed() {
+    uint8_t b;
+    const ssize_t n = ::recv(fd_, &b, 1, MSG_DONTWAIT | MSG_PEEK);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+  }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+};
+
+std::vector<uint8_t> Frame(uint32_t length, const std::vector<uint8_t>& body = {}) {
+  std::vector<uint8_t> f(4);
+  for (int i = 0; i < 4; ++i) f[i] = static_cast<uint8_t>(length >> (8 * i));
+  f.insert(f.end(), body.begin(), body.end());
+  return f;
+}
+
+class TcpSocketTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    listener_.SetBindAddress("127.0.0.1");
+    listener_.SetParameters(0, 20000, 60000);
+    ASSERT_TRUE(listener_.Listen(0));
+    port_ = listener_.local_port();
+  }
+  // Accepts the one connection a test makes.
+  std::unique_ptr<CVXSocket> AcceptOne() {
+    std::unique_ptr<CVXSocket> s;
+    PumpUntil([&] { s = listener_.Accept(); }, [&] { return s != nullptr; });
+    return s;
+  }
+
+  ManualClock clock_;
+  CVXSocket listener_{clock_};
+  uint16_t port_ = 0;
+};
+
+TEST_F(TcpSocketTest, TestCommandInAnyCaseIsReceivedAsCommandAndKeepAliveIsNot) {
+  RawClient client(port_);
+  ASSERT_TRUE(client.connected());
+  auto server = AcceptOne();
+  ASSERT_TRUE(server);
+  client.Send({'T', 'E', 'S', 'T'});
+  client.Send(Frame(4));  // keep-alive
+  client.Send(Frame(7, {'a', 'b', 'c'}));
+  std::vector<TcpReceived> got;
+  TcpReceived r;
+  ASSERT_TRUE(PumpUntil([&] { server->Pump(); while (server->Receive(&r)) got.push_back(r); },
+                        [&] { return got.size() >= 2; }));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_TRUE(got[0].is_command);
+  EXPECT_EQ(std::memcmp(got[0].command.data(), "TEST", 4), 0);
+  EXPECT_FALSE(got[1].is_command);
+  EXPECT_EQ(got[1].body, (Payload{'a', 'b', 'c'}));
+
+  static constexpr uint8_t kOk[] = {'O', 'K', '!', 0};
+  ASSERT_TRUE(server->QueueMessage(kOk));
+  std::vector<uint8_t> answer;
+  ASSERT_TRUE(PumpUntil([&] { server->Pump(); auto a = client.Available();
+                              answer.insert(answer.end(), a.begin(), a.end()); },
+                        [&] { return answer.size() >= 8; }));
+  EXPECT_EQ(answer, Frame(8, {'O', 'K', '!', 0}));
+}
+
+TEST_F(TcpSocketTest, LengthWordBelowFourOrBeyondTheByteCapClosesTheConnection) {
+  struct Row {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  const Row rows[] = {{"length 0", Frame(0)},
+                      {"length 3", Frame(3)},
+                      {"more than the cap", Frame(1000 + 4)}};
+  for (const Row& row : rows) {
+    RawClient client(port_);
+    auto server = AcceptOne();
+    ASSERT_TRUE(server) << row.what;
+    server->SetMaxBufferedBytes(999);
+    client.Send(row.bytes);
+    bool alive = true;
+    ASSERT_TRUE(PumpUntil([&] { alive = server->Pump(); }, [&] { return !alive; })) << row.what;
+    EXPECT_TRUE(PumpUntil([] {}, [&] { return client.Closed(); })) << row.what;
+  }
+}
+
+TEST_F(TcpSocketTest, SilentPeerIsDroppedAfterTheTimeoutButKeepAliveHoldsIt) {
+  RawClient client(port_);
+  auto server = AcceptOne();
+  ASSERT_TRUE(server);
+  // Half the timeout without sending: the server sends a keep-alive.
+  clock_.AdvanceMillis(10001);
+  std::vector<uint8_t> got;
+  ASSERT_TRUE(PumpUntil([&] { server->Pump(); auto a = client.Available();
+                              got.insert(got.end(), a.begin(), a.end()); },
+                        [&] { return got.size() >= 4; }));
+  EXPECT_EQ(got, Frame(4));
+  // Traffic from the client just before the timeout keeps it open; the
+  // message behind the keep-alive shows both have been read.
+  clock_.AdvanceMillis(9999);
+  client.Send(Frame(4));
+  client.Send(Frame(5, {'x'}));
+  TcpReceived r;
+  ASSERT_TRUE(PumpUntil([&] { server->Pump(); }, [&] { return server->Receive(&r); }));
+  clock_.AdvanceMillis(10001);
+  EXPECT_TRUE(server->Pump());
+  EXPECT_EQ(server->state(), CVXSocket::kConnected);
+  clock_.AdvanceMillis(20001);
+  EXPECT_FALSE(server->Pump());
+  EXPECT_EQ(server->state(), CVXSocket::kFailed);
+}
+
+TEST_F(TcpSocketTest, ClientReconnectsQuicklyThreeTimesThenSlowly) {
+  // Nothing listens on this port any more.
+  uint16_t dead_port = 0;
+  {
+    CVXSocket s(clock_);
+    s.SetParameters(0, 20000, 60000);
+    s.SetBindAddress("127.0.0.1");
+    ASSERT_TRUE(s.Listen(0));
+    dead_port = s.local_port();
+  }
+  CVXSocket client(clock_);
+  client.SetParameters(dead_port, 20000, 60000);  // quick 5 s, slow 60 s
+  client.ClientConnect("127.0.0.1");
+  auto failed = [&] { return client.state() == CVXSocket::kFailed; };
+  ASSERT_TRUE(PumpUntil([&] { client.Pump(); }, failed));
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    clock_.AdvanceMillis(4999);
+    client.Pump();
+    EXPECT_TRUE(failed()) << "attempt " << attempt << " came early";
+    clock_.AdvanceMillis(1);
+    client.Pump();
+    EXPECT_FALSE(failed()) << "attempt " << attempt << " did not come";
+    ASSERT_TRUE(PumpUntil([&] { client.Pump(); }, failed));
+  }
+  clock_.AdvanceMillis(5000);
+  client.Pump();
+  EXPECT_TRUE(failed()) << "a fourth quick attempt";
+  clock_.AdvanceMillis(55000);
+  client.Pump();
+  EXPECT_FALSE(failed());
+}
+
+TEST_F(TcpSocketTest, ClientConnectsAndMessagesArriveWhole) {
+  CVXSocket client(clock_);
+  client.SetParameters(port_, 20000, 60000);
+  ASSERT_TRUE(client.ClientConnect("127.0.0.1"));
+  std::unique_ptr<CVXSocket> server;
+  ASSERT_TRUE(PumpUntil([&] { client.Pump(); if (!server) server = listener_.Accept(); },
+                        [&] { return server && client.state() == CVXSocket::kConnected; }));
+  EXPECT_TRUE(client.TakeJustConnected());
+  EXPECT_FALSE(client.TakeJustConnected());
+  Payload big(500000);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7);
+  ASSERT_TRUE(client.QueueMessage(big));
+  TcpReceived r;
+  bool got = false;
+  ASSERT_TRUE(PumpUntil([&] { client.Pump(); server->Pump(); got = got || server->Receive(&r); },
+                        [&] { return got; }));
+  EXPECT_EQ(r.body, big);
+  EXPECT_EQ(server->peer_address(), "127.0.0.1");
+}
+
+}  // namespace
+}  // namespace mv
