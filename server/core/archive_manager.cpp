@@ -50,4 +50,9 @@ bool CArchiveManager::WriteDescription(ChannelID channel, const ArchiveDescripti
   return history_.WriteDescription(channel, description);
 }
 
+void CArchiveManager::SetChannelReduction(ChannelID channel, FileTime from, int32_t kind,
+                                          float parameter) {
+  history_.SetChannelReduction(channel, from, kind, parameter);
+}
+
 }  // namespace mv

@@ -26,6 +26,8 @@ class CArchiveManager : public ArchiveWriter {
                     bool* created) override;
   bool FinishInjection(ChannelID channel) override;
   bool WriteDescription(ChannelID channel, const ArchiveDescription& description) override;
+  void SetChannelReduction(ChannelID channel, FileTime from, int32_t kind,
+                           float parameter) override;
 
   CDiskHistory& history() { return history_; }
 

@@ -128,6 +128,18 @@ class ArchiveWriter {
     (void)description;
     return false;
   }
+
+  // Records a data-reduction setting (EDataReduction kind and parameter) for
+  // the channel's values from `from` on (0: at once); values older than
+  // `from` keep the setting they had. Log groups set it when they start and
+  // when their active rules change. An archive without reductions ignores it.
+  virtual void SetChannelReduction(ChannelID channel, FileTime from, int32_t kind,
+                                   float parameter) {
+    (void)channel;
+    (void)from;
+    (void)kind;
+    (void)parameter;
+  }
 };
 
 }  // namespace mv

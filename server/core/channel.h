@@ -13,6 +13,7 @@
 #include "common/filetime.h"
 #include "common/server_types.h"
 #include "server/core/archive_writer.h"
+#include "server/core/trip_table.h"
 #include "server/core/value_record.h"
 
 namespace mv {
@@ -148,6 +149,10 @@ class CChannel {
   bool alarm_counted() const { return alarm_counted_; }
   void set_alarm_counted(bool counted) { alarm_counted_ = counted; }
 
+  // The channel's four trips. Redefining the channel leaves them as they are.
+  TripTable& trips() { return trips_; }
+  const TripTable& trips() const { return trips_; }
+
   // Number of items in the ring.
   size_t RingSize() const { return ring_.size(); }
   size_t ring_capacity() const { return capacity_; }
@@ -194,6 +199,7 @@ class CChannel {
   bool alarm_counted_ = false;
   bool description_changed_ = true;
   bool stale_ = false;
+  TripTable trips_;
 };
 
 // Sets the limits of a definition as floats: both 0.0 when either could not

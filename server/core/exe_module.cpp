@@ -15,6 +15,8 @@ CExeModule::CExeModule(const Clock& clock, SettingsRegistry& store, ArchiveWrite
       slots_(store) {}
 
 CExeModule::~CExeModule() {
+  // Logging groups stop while their channels still exist.
+  StopLogActivator();
   std::lock_guard lock(lock_);
   ArchiveContext ctx = MakeArchiveContext();
   for (auto& [id, channel] : channels_) channel->FlushAll(ctx);
@@ -26,6 +28,18 @@ void CExeModule::SetSettings(const ServerSettings& settings) {
   settings_ = settings;
   settings_.computer_id &= static_cast<uint32_t>(kMaxComputerId);
   if (settings_.share_protocol > 2) settings_.share_protocol = 0;
+}
+
+bool CExeModule::StartLogActivator() { return log_activator_->Start(); }
+
+void CExeModule::StopLogActivator() {
+  if (!log_activator_->Stop()) {
+    // The thread still waits for the global lock and will end without
+    // touching its activator; that one must therefore stay alive.
+    (void)log_activator_.release();
+    log_activator_ = std::make_unique<CLogActivator>(clock_, lock_, log_host_);
+  }
+  log_activator_->RemoveAll();
 }
 
 ServerSettings CExeModule::settings() const {

@@ -20,10 +20,12 @@
 #include "platform/hresult.h"
 #include "server/core/archive_writer.h"
 #include "server/core/channel.h"
+#include "server/core/log_activator.h"
 #include "server/core/peer_port.h"
 #include "server/core/queue_items.h"
 #include "server/core/server_settings.h"
 #include "server/core/source_slots.h"
+#include "server/core/trip_table.h"
 #include "server/core/value_batch.h"
 #include "server/core/vchannel_port.h"
 
@@ -164,6 +166,39 @@ class CExeModule {
   // channel took its value; the log activator listens.
   void SetOneValueTakenHandler(std::function<void(ChannelID)> handler);
 
+  // --- Trips (trip_intake.cpp) ---
+
+  // Trip activations reported by a source (any channel, not only its own)
+  // or a peer: handed to the log rules in the given order, then sorted
+  // (identifier, time), stored per existing channel (trip numbers 0..3; the
+  // later event of a trip wins) and passed to every sink with dsskTrips and,
+  // with `to_peers` while sharing, to the peer links.
+  void NewTrips(std::vector<TripEvent> events, bool to_peers);
+  // Trip definitions, in runs of equal identifier; each run replaces the
+  // definitions of its channel (TripTable::Define) and is announced to sinks
+  // with dsskChannelChanges. With `to_peers` while sharing, every entry goes
+  // to the peer links.
+  void SetTripInformation(std::span<const TripDefinitionEntry> entries, bool to_peers);
+  // `count` elements: the channel's trips first (at most four), undefined
+  // ones after. False (all undefined) when the channel does not exist.
+  bool GetTripInformation(ChannelID id, size_t count, std::vector<TripInfo>* out) const;
+  // Every defined trip, by ascending identifier and trip number.
+  std::vector<TripListEntry> GetTripList() const;
+  // The trip's state byte (non-zero = active); 0 for an unknown channel or a
+  // trip number outside 0..3.
+  uint8_t IsTripActive(ChannelID id, int trip_number) const;
+
+  // --- Log groups and log rules ---
+
+  // The log activator. Its calls take the global lock themselves.
+  CLogActivator& log_activator() { return *log_activator_; }
+  // Starts the activator's thread (server start, after the other threads).
+  bool StartLogActivator();
+  // Ends the activator's thread and removes every log group and rule, so
+  // logging groups stop (LogMessageType 2). Must be called without the
+  // global lock. Idempotent.
+  void StopLogActivator();
+
   // --- Sinks ---
 
   // Sink list maintenance; called by CSink with the global lock held.
@@ -226,6 +261,10 @@ class CExeModule {
   bool collect_archived_ = false;
   std::vector<ChannelValues> archived_runs_;
   std::function<void(ChannelID)> one_value_taken_;
+  // Declared last: built on the members above, and gone before them.
+  ExeModuleLogHost log_host_{*this, archive_};
+  std::unique_ptr<CLogActivator> log_activator_ =
+      std::make_unique<CLogActivator>(clock_, lock_, log_host_);
 };
 
 }  // namespace mv

@@ -85,6 +85,11 @@ void CExeModule::UpdateFileAlarm(CChannel& channel) {
 }
 
 void CExeModule::OneValueTaken(ChannelID id) {
+  if (log_activator_ != nullptr) {
+    // The window has just closed: its end is the time the value was taken.
+    const CChannel* channel = Find(id);
+    log_activator_->ChannelValueTaken(id, channel != nullptr ? channel->window_end() : clock_.Now());
+  }
   if (one_value_taken_) one_value_taken_(id);
 }
 
