@@ -34,9 +34,9 @@ std::vector<ValueRecord> Values(FileTime first, int count, FileTime step, float 
 class ChannelArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override { Register(); }
-  void Register(uint64_t size_limit = 5242880) {
+  void Register() {
     bool changed = false;
-    history_.RegisterChannel(kId, dstyReal32, &changed, dir_.path(), size_limit, kTicksPerDay);
+    history_.RegisterChannel(kId, dstyReal32, &changed, dir_.path(), 5242880, kTicksPerDay);
   }
   int Write(const std::vector<ValueRecord>& run, bool first = false) {
     FileTime last = 0;
@@ -61,21 +61,20 @@ TEST_F(ChannelArchiveTest, RunBeforeMidnightStaysInOldFileAndNextRunStartsNewOne
   EXPECT_EQ(All().size(), 6u);
 }
 
-TEST_F(ChannelArchiveTest, FileRollsOverAfterReachingTheSizeLimit) {
-  Register(8192);
+TEST_F(ChannelArchiveTest, FileRollsOverAfterReachingFiveMebibytes) {
   FileTime t = kMidnight + kSec;
-  // Changing values at odd steps: 9 bytes a record.
+  // Changing values 1 ms apart: 5 bytes a record, about a million per file.
   while (history_.FileNames(kId).size() < 2) {
-    auto run = Values(t, 500, 15000, static_cast<float>(t % 1000));
+    auto run = Values(t, 200000, kTicksPerMillisecond, static_cast<float>(t % 1000));
     ASSERT_EQ(Write(run), 1);
-    t = run.back().time + 15000;
+    t = run.back().time + kTicksPerMillisecond;
   }
   const auto files = Files();
   const auto first_size = std::filesystem::file_size(dir_.path() + files[0]);
-  EXPECT_GE(first_size, 8192u);
-  EXPECT_LT(first_size, 8192u + 500 * 9 + 2048);
+  EXPECT_GE(first_size, 5242880u);
+  EXPECT_LT(first_size, 5242880u + 200000 * 5 + 2048);
   // The new file is named by the first time of the run that started it.
-  EXPECT_EQ(ParseArchiveStartTime(files[1]) / kSec, (t - 500 * 15000) / kSec);
+  EXPECT_EQ(files[1], DataFileName(dstyReal32, kId, t - 200000 * kTicksPerMillisecond));
 }
 
 TEST_F(ChannelArchiveTest, WindowKeepsOnlyItsItems) {
