@@ -1,0 +1,177 @@
+// Log groups and rules inside the server module: real channels open and
+// close their archive windows, values taken in one-value mode end a
+// session, trip events switch rules, and sinks hear every status.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "server/core/exe_module.h"
+#include "server/core/sink.h"
+#include "tests/platform/temp_dir.h"
+#include "tests/server/core/event_recorder.h"
+#include "tests/server/core/recording_archive.h"
+#include "tests/server/core/test_settings_store.h"
+
+namespace mv {
+namespace {
+
+constexpr ChannelID Own(uint32_t n) { return MakeChannelId(1, 1, n); }
+constexpr FileTime kSec = kTicksPerSecond;
+constexpr FileTime kT0 = kUnixEpochFileTime + 1'700'000'000ull * kTicksPerSecond;
+
+// The recording archive, also keeping the reductions it is told.
+class ReductionArchive : public testing_support::RecordingArchive {
+ public:
+  struct Reduction {
+    ChannelID id;
+    FileTime from;
+    int32_t kind;
+    float parameter;
+    friend bool operator==(const Reduction&, const Reduction&) = default;
+  };
+  void SetChannelReduction(ChannelID id, FileTime from, int32_t kind, float parameter) override {
+    reductions.push_back({id, from, kind, parameter});
+  }
+  std::vector<Reduction> reductions;
+};
+
+class LogActivatorServerTest : public ::testing::Test {
+ protected:
+  LogActivatorServerTest() {
+    ServerSettings settings;
+    settings.archive_directory = archive_dir_.path() + "/run_Archive/";
+    module_->SetSettings(settings);
+    for (uint32_t n = 1; n <= 3; ++n) {
+      ChannelSetup d;
+      d.id = Own(n);
+      module_->AddChannel(d, false, false);
+    }
+    sink_->Advise(recorder_);
+    sink_->RegisterSinkType(dsskStatus, 1);
+  }
+  ~LogActivatorServerTest() override {
+    if (sink_ != nullptr) sink_->UnregisterSink();
+  }
+
+  CLogActivator& activator() { return module_->log_activator(); }
+  int32_t AddRule(int32_t type, std::vector<LogRuleTrip> trips = {}, int32_t kind = 0,
+                  float parameter = 0.0f) {
+    LogRuleSpec spec;
+    spec.type = type;
+    spec.trips = std::move(trips);
+    spec.reduction_kind = kind;
+    spec.reduction_parameter = parameter;
+    return activator().AddLogRule(spec);
+  }
+  void AddValue(ChannelID id, FileTime t) {
+    ValueBatch batch;
+    batch.ids = {id};
+    batch.values = {1.0f};
+    batch.times = {t};
+    batch.qualities = {kQualityGood};
+    ASSERT_EQ(module_->AddValuesCore(batch), S_OK);
+  }
+  bool Archiving(ChannelID id) {
+    const ChannelID ids[] = {id};
+    return module_->GetChannelLogActivation(ids)[0];
+  }
+  std::vector<int32_t> WaitForStatuses(size_t n) {
+    std::vector<int32_t> seen;
+    recorder_->WaitUntil([&](const testing_support::EventRecorder& r) {
+      seen = r.log_status();
+      return seen.size() >= n;
+    });
+    return seen;
+  }
+  std::string Activity() const {
+    std::ifstream in(ActivityFilePath(archive_dir_.path() + "/run_Archive/", clock_.Now()),
+                     std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  TempDir archive_dir_;
+  ManualClock clock_{kT0};
+  ReductionArchive archive_;
+  testing_support::TestSettingsStore store_;
+  std::unique_ptr<CExeModule> module_ =
+      std::make_unique<CExeModule>(clock_, store_.store, &archive_);
+  std::shared_ptr<testing_support::EventRecorder> recorder_ =
+      std::make_shared<testing_support::EventRecorder>();
+  std::unique_ptr<CSink> sink_ = std::make_unique<CSink>(*module_);
+};
+
+TEST_F(LogActivatorServerTest, OneValueManualSessionEndsWhenEveryChannelTookAValue) {
+  ASSERT_EQ(AddRule(dsrtManual | kOneValueRuleFlag), 0);
+  ASSERT_EQ(activator().AddLogGroup("once", {Own(1), Own(2)}, {0}), 0);
+  EXPECT_EQ(activator().ActivateManualRule(0, true), 1);
+  EXPECT_TRUE(Archiving(Own(1)) && Archiving(Own(2)));
+  AddValue(Own(1), kT0 + kSec);
+  EXPECT_FALSE(Archiving(Own(1)));
+  EXPECT_TRUE(activator().IsLogging(0));
+  AddValue(Own(2), kT0 + 2 * kSec);
+  EXPECT_FALSE(Archiving(Own(2)));
+  EXPECT_FALSE(activator().IsLogging(0));
+  EXPECT_FALSE(activator().IsRuleActive(0));
+  EXPECT_EQ(WaitForStatuses(2), (std::vector<int32_t>{32, 3}));
+  // The session ends right after the last value taken.
+  EXPECT_EQ(Activity(), FormatActivityLine({kT0, true, 0, 0, 32, true}) +
+                            FormatActivityLine({kT0 + 2 * kSec + 1, false, 0, -1, 3, false}));
+}
+
+TEST_F(LogActivatorServerTest, ChannelInTwoGroupsArchivesUntilBothStopped) {
+  ASSERT_EQ(AddRule(dsrtManual, {}, dsarKeep1PerXSeconds, 1.0f), 0);
+  ASSERT_EQ(AddRule(dsrtManual, {}, dsarKeep1OutOfNValues, 4.0f), 1);
+  ASSERT_EQ(activator().AddLogGroup("g0", {Own(1), Own(2)}, {0}), 0);
+  ASSERT_EQ(activator().AddLogGroup("g1", {Own(2), Own(3)}, {1}), 1);
+  activator().ActivateManualRule(0, true);
+  clock_.AdvanceTicks(kSec);
+  activator().ActivateManualRule(1, true);
+  clock_.AdvanceTicks(kSec);
+  activator().ActivateManualRule(0, false);
+  EXPECT_FALSE(Archiving(Own(1)));
+  EXPECT_TRUE(Archiving(Own(2)));
+  EXPECT_TRUE(Archiving(Own(3)));
+  activator().ActivateManualRule(1, false);
+  EXPECT_FALSE(Archiving(Own(2)));
+  EXPECT_FALSE(Archiving(Own(3)));
+  // The shared channel keeps the reduction of the group that opened it.
+  const std::vector<ReductionArchive::Reduction> reductions = {
+      {Own(1), kT0, dsarKeep1PerXSeconds, 1.0f},
+      {Own(2), kT0, dsarKeep1PerXSeconds, 1.0f},
+      {Own(3), kT0 + kSec, dsarKeep1OutOfNValues, 4.0f}};
+  EXPECT_EQ(archive_.reductions, reductions);
+}
+
+TEST_F(LogActivatorServerTest, TripEventsSwitchTripRules) {
+  ASSERT_EQ(AddRule(dsrtAnyTrip, {{Own(1), 2}}), 0);
+  ASSERT_EQ(activator().AddLogGroup("alarm", {Own(3)}, {0}), 0);
+  module_->NewTrips({{Own(1), 2, 1, kT0, 5.0}}, false);
+  EXPECT_TRUE(Archiving(Own(3)));
+  module_->NewTrips({{Own(1), 2, 0, kT0 + kSec, 5.0}}, false);
+  EXPECT_FALSE(Archiving(Own(3)));
+  // A group defined while the trip is active starts at once.
+  module_->NewTrips({{Own(1), 2, 1, kT0 + 2 * kSec, 5.0}}, false);
+  ASSERT_EQ(AddRule(dsrtAnyTrip, {{Own(1), 2}}), 1);
+  ASSERT_EQ(activator().AddLogGroup("late", {Own(2)}, {1}), 1);
+  EXPECT_TRUE(Archiving(Own(2)));
+  EXPECT_EQ(WaitForStatuses(4), (std::vector<int32_t>{32, 0, 32, 34}));
+}
+
+TEST_F(LogActivatorServerTest, ShutdownStopsLoggingGroups) {
+  ASSERT_EQ(AddRule(dsrtAlwaysActive), 0);
+  ASSERT_EQ(activator().AddLogGroup("always", {Own(1)}, {0}), 0);
+  ASSERT_TRUE(module_->StartLogActivator());
+  EXPECT_TRUE(Archiving(Own(1)));
+  sink_.reset();
+  module_.reset();
+  EXPECT_EQ(Activity(), FormatActivityLine({0, true, 0, 0, 34, false}) +
+                            FormatActivityLine({0, false, 0, -1, 2, false}));
+}
+
+}  // namespace
+}  // namespace mv
