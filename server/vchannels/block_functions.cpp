@@ -8,6 +8,15 @@
 
 namespace mv {
 
+BlockFunctionStates::State* BlockFunctionStates::Find(uint64_t key) {
+  CacheEntry& entry = cache_[(key * 0x9E3779B97F4A7C15ull) >> 58];
+  if (entry.key == key) return entry.state;
+  const auto it = states_.find(key);
+  if (it == states_.end()) return nullptr;
+  entry = {key, &it->second};
+  return &it->second;
+}
+
 double BlockFunctionStates::Step(uint8_t code, ChannelID channel, size_t position, double x,
                                  double length, const FormulaLookups* lookups, Quality& quality) {
   // Loaded code carries lengths from 1 to 1000000; anything else never
@@ -17,18 +26,19 @@ double BlockFunctionStates::Step(uint8_t code, ChannelID channel, size_t positio
     return 0.0;
   }
   const auto n = static_cast<uint32_t>(length);
-  auto it = states_.find(KeyOf(channel, position));
-  if (it == states_.end()) {
+  const uint64_t key = KeyOf(channel, position);
+  State* state = Find(key);
+  if (state == nullptr) {
     if (lookups == nullptr || !lookups->IsVirtualChannel(channel)) {
       quality = CombineQuality(quality, kQualityBad);
       return 0.0;
     }
-    it = states_.emplace(KeyOf(channel, position), State{}).first;
-    it->second.Restart(n);
-  } else if (it->second.length != n) {
-    it->second.Restart(n);
+    state = &states_.emplace(key, State{}).first->second;
+    state->Restart(n);
+  } else if (state->length != n) {
+    state->Restart(n);
   }
-  State& s = it->second;
+  State& s = *state;
   if (s.calls == 0) {
     s.accumulator = x;
   } else {
@@ -58,6 +68,7 @@ double BlockFunctionStates::Step(uint8_t code, ChannelID channel, size_t positio
 }
 
 void BlockFunctionStates::Drop(ChannelID channel) {
+  for (CacheEntry& entry : cache_) entry = CacheEntry{};
   for (auto it = states_.begin(); it != states_.end();) {
     if (static_cast<ChannelID>(it->first >> 8) == channel) {
       it = states_.erase(it);

@@ -62,8 +62,19 @@ class BlockFunctionStates {
   static uint64_t KeyOf(ChannelID channel, size_t position) {
     return (static_cast<uint64_t>(channel) << 8) | position;
   }
+  // The state of `key`, or null. Looks in a small direct-mapped cache first:
+  // a calculation finds its call sites without hashing. Elements of the map
+  // keep their addresses until erased, and Drop empties the cache.
+  State* Find(uint64_t key);
+
+  static constexpr size_t kCacheSize = 64;
+  struct CacheEntry {
+    uint64_t key = ~uint64_t{0};
+    State* state = nullptr;
+  };
 
   std::unordered_map<uint64_t, State> states_;
+  CacheEntry cache_[kCacheSize];
 };
 
 }  // namespace mv

@@ -46,7 +46,7 @@ bool IsRunnableFormulaCode(std::span<const FormulaCell> cells) {
 HRESULT FormulaCode::Load(std::span<const FormulaCell> cells, FormulaCode* out) {
   if (out == nullptr) return E_POINTER;
   if (!IsRunnableFormulaCode(cells)) return E_INVALIDARG;
-  out->cells_.assign(cells.begin(), cells.end());
+  *out = FormulaCode(std::vector<FormulaCell>(cells.begin(), cells.end()));
   return S_OK;
 }
 
@@ -58,6 +58,27 @@ HRESULT FormulaCode::FromBytes(std::span<const uint8_t> bytes, FormulaCode* out)
   std::vector<FormulaCell> cells(bytes.size() / kFormulaCellSize);
   if (!bytes.empty()) std::memcpy(cells.data(), bytes.data(), bytes.size());
   return Load(cells, out);
+}
+
+const InputSample* const* FormulaCode::BoundSamples(const FormulaLookups& lookups,
+                                                    uint64_t installation) const {
+  const uint64_t generation = lookups.SampleGeneration();
+  if (bound_installation_ == installation && bound_generation_ == generation &&
+      bound_.size() == program_.size()) {
+    return bound_.data();
+  }
+  bound_.assign(program_.size(), nullptr);
+  for (size_t i = 0; i < program_.size(); ++i) {
+    const FormulaInstruction& step = program_[i];
+    const bool latest = step.op == kOpPushLatest ||
+                        (step.op >= kFusedLatestBase && step.op < kFusedLatestBase + kLastBinaryCode + 1);
+    if (latest || step.op == kOpPushPrevious) {
+      bound_[i] = lookups.FindSample(step.channel, step.op == kOpPushPrevious);
+    }
+  }
+  bound_installation_ = installation;
+  bound_generation_ = generation;
+  return bound_.data();
 }
 
 std::vector<uint8_t> FormulaCode::ToBytes() const {

@@ -7,6 +7,8 @@
 
 #include "platform/hresult.h"
 #include "server/vchannels/formula_cell.h"
+#include "server/vchannels/formula_lookups.h"
+#include "server/vchannels/formula_program.h"
 
 namespace mv {
 
@@ -35,6 +37,8 @@ class FormulaCode {
   static HRESULT FromBytes(std::span<const uint8_t> bytes, FormulaCode* out);
 
   std::span<const FormulaCell> Cells() const { return cells_; }
+  // The executable form of the cells, decoded when they were set.
+  std::span<const FormulaInstruction> Program() const { return program_; }
   size_t Size() const { return cells_.size(); }
   bool Empty() const { return cells_.empty(); }
 
@@ -43,11 +47,26 @@ class FormulaCode {
 
   friend bool operator==(const FormulaCode& a, const FormulaCode& b) { return a.cells_ == b.cells_; }
 
+  // For each step of Program() that reads a sample, its address from
+  // lookups.FindSample (null where there is none); other steps null. The
+  // addresses are taken again whenever `installation` (a number that is new
+  // each time look-ups are installed in an engine, so that a new object at a
+  // freed one's address is never mistaken for it) or the look-ups'
+  // SampleGeneration() changed since the last call. Requires the lock that
+  // guards `lookups`.
+  const InputSample* const* BoundSamples(const FormulaLookups& lookups, uint64_t installation) const;
+
  private:
   friend class CFormulaEngine;  // the compiler's and the folder's output is valid by construction
-  explicit FormulaCode(std::vector<FormulaCell> cells) : cells_(std::move(cells)) {}
+  explicit FormulaCode(std::vector<FormulaCell> cells)
+      : cells_(std::move(cells)), program_(DecodeFormula(cells_)) {}
 
   std::vector<FormulaCell> cells_;
+  std::vector<FormulaInstruction> program_;
+  // Cache of BoundSamples.
+  mutable std::vector<const InputSample*> bound_;
+  mutable uint64_t bound_installation_ = 0;
+  mutable uint64_t bound_generation_ = 0;
 };
 
 // Whether `cells` satisfy every rule FormulaCode states.

@@ -23,6 +23,12 @@ uint16_t PackCharacters(char decimal_point, char separator) {
 CFormulaEngine::CFormulaEngine(Clock& clock, const TimeZone& zone)
     : clock_(clock), zone_(zone), random_state_(clock.Now() ^ 0x9E3779B97F4A7C15ull) {}
 
+void CFormulaEngine::SetLookups(const FormulaLookups* lookups) {
+  static std::atomic<uint64_t> installations{0};
+  lookups_ = lookups;
+  lookups_installation_ = ++installations;
+}
+
 bool CFormulaEngine::SetDecimalPoint(char c) {
   uint16_t current = characters_.load();
   while (true) {
@@ -121,73 +127,7 @@ void CFormulaEngine::Simplify(FormulaCode* code) {
       out.push_back(cell);
     }
   }
-  code->cells_ = std::move(out);
-}
-
-FormulaResult CFormulaEngine::Evaluate(const FormulaCode& code, ChannelID channel,
-                                       FileTime evaluation_time, FileTime result_time) {
-  const std::span<const FormulaCell> cells = code.Cells();
-  if (cells.empty()) return {0.0, kQualityBad, result_time};
-  if (evaluation_time == 0) evaluation_time = clock_.Now();
-  // FormulaCode guarantees at most 64 cells and a stack that never
-  // underflows, so a fixed stack of 64 values suffices.
-  double stack[kMaxFormulaCells];
-  size_t top = 0;
-  Quality quality = kQualityGood;
-  FileTime time = result_time;
-  for (size_t i = 0; i < cells.size(); ++i) {
-    const FormulaCell& cell = cells[i];
-    const uint8_t op = cell.code;
-    if (op == kCodeNumber) {
-      stack[top++] = cell.NumberValue();
-    } else if (IsReferenceCode(op)) {
-      const InputSample sample = lookups_ != nullptr
-                                     ? lookups_->GetInputSample(cell.Channel(), op == kCodePreviousSample)
-                                     : InputSample{};
-      stack[top++] = sample.value;
-      quality = CombineQuality(quality, sample.quality);
-      if (sample.time > time) time = sample.time;
-    } else if (IsBinaryCode(op)) {
-      --top;
-      const double value = ApplyBinaryOperator(op, stack[top - 1], stack[top], quality);
-      stack[top - 1] = LimitRange(value, quality);
-    } else if (IsUnaryCode(op)) {
-      stack[top - 1] = ApplyUnaryOperator(op, stack[top - 1], quality);
-    } else {
-      const int count = cell.ArgCount();
-      const double zero = 0.0;
-      const double* args = count > 0 ? &stack[top - static_cast<size_t>(count)] : &zero;
-      const double value = CallFunction(op, args, count, i, channel, evaluation_time, quality);
-      top -= static_cast<size_t>(count);
-      stack[top++] = LimitRange(value, quality);
-    }
-  }
-  if (cells.size() == 1 && cells[0].IsNumber()) quality |= kQualityLimitMask;
-  return {stack[0], quality, time};
-}
-
-double CFormulaEngine::CallFunction(uint8_t code, const double* args, int count, size_t position,
-                                    ChannelID channel, FileTime evaluation_time, Quality& quality) {
-  switch (code) {
-    case kCodeTime: return FormulaTime(args[0], evaluation_time, zone_);
-    case kCodeDate: return FormulaDate(args[0], evaluation_time, zone_);
-    case kCodeRand: return NextRandom() / 32767.0;
-    case kCodeTAvg:
-    case kCodeTMax:
-    case kCodeTMin:
-      return block_states_.Step(code, channel, position, args[0], args[1], lookups_, quality);
-    default: return ApplyPlainFunction(code, args, count, quality);
-  }
-}
-
-uint32_t CFormulaEngine::NextRandom() {
-  // splitmix64: every output bit is uniform, so 15 of them give 0-32767.
-  random_state_ += 0x9E3779B97F4A7C15ull;
-  uint64_t z = random_state_;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  z ^= z >> 31;
-  return static_cast<uint32_t>(z >> 49);
+  *code = FormulaCode(std::move(out));
 }
 
 }  // namespace mv

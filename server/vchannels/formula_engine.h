@@ -50,8 +50,10 @@ class CFormulaEngine {
   CFormulaEngine(const CFormulaEngine&) = delete;
   CFormulaEngine& operator=(const CFormulaEngine&) = delete;
 
-  // Installs the channel look-ups (null: no channel known). Not owned.
-  void SetLookups(const FormulaLookups* lookups) { lookups_ = lookups; }
+  // Installs the channel look-ups (null: no channel known). Not owned; must
+  // outlive its installation. Sample addresses that code kept from earlier
+  // look-ups are never used again.
+  void SetLookups(const FormulaLookups* lookups);
 
   // Sets the decimal-point character. Returns false, keeping the old one,
   // for a character that would make formulas ambiguous (see
@@ -122,6 +124,9 @@ class CFormulaEngine {
   Clock& clock_;
   const TimeZone& zone_;
   const FormulaLookups* lookups_ = nullptr;
+  // Distinguishes this installation of look-ups from every other one, in
+  // every engine, for the sample addresses that compiled code keeps.
+  uint64_t lookups_installation_ = 0;
   // Decimal point (low byte) and separator (high byte) in one word, so that
   // a check of one against the other and the change happen as one step even
   // when two clients set them at once without the lock.

@@ -1,6 +1,7 @@
 #ifndef MV_SERVER_VCHANNELS_FORMULA_LOOKUPS_H_
 #define MV_SERVER_VCHANNELS_FORMULA_LOOKUPS_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,17 @@ class FormulaLookups {
 
   // Whether `id` is a virtual channel (only those keep block-function state).
   virtual bool IsVirtualChannel(ChannelID id) const = 0;
+
+  // Optional fast path for calculations. The address where the sample that
+  // GetInputSample(id, previous) would return is kept, or null when there is
+  // none (the engine then calls GetInputSample). The engine keeps such
+  // addresses between calculations and uses them only while
+  // SampleGeneration() returns the value it had when they were taken, so an
+  // implementation that returns addresses must change the generation
+  // whenever a record is created or deleted (or anything else moves a
+  // sample). The defaults take no fast path.
+  virtual const InputSample* FindSample(ChannelID /*id*/, bool /*previous*/) const { return nullptr; }
+  virtual uint64_t SampleGeneration() const { return 0; }
 };
 
 }  // namespace mv

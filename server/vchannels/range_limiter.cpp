@@ -14,7 +14,7 @@ double LimitNumberFromText(double value) {
   return value;
 }
 
-double LimitRange(double value, Quality& quality) {
+double LimitRangeSlow(double value, Quality& quality) {
   if (std::isnan(value) || std::fpclassify(value) == FP_SUBNORMAL) {
     quality = CombineQuality(quality, kQualityBad);
     return 0.0;

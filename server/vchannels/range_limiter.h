@@ -1,6 +1,9 @@
 #ifndef MV_SERVER_VCHANNELS_RANGE_LIMITER_H_
 #define MV_SERVER_VCHANNELS_RANGE_LIMITER_H_
 
+#include <cfloat>
+#include <cmath>
+
 #include "common/quality.h"
 
 namespace mv {
@@ -20,7 +23,14 @@ double LimitNumberFromText(double value);
 // become 0 and `quality` is combined with bad (0x00); values below -1e300 or
 // above 1e300 become -1e300 or 1e300 and `quality` is combined with 0x55 or
 // 0x56.
-double LimitRange(double value, Quality& quality);
+// The slow path of LimitRange, for values that need a change.
+double LimitRangeSlow(double value, Quality& quality);
+inline double LimitRange(double value, Quality& quality) {
+  // Most values are normal and in range: one test, no call.
+  const double magnitude = std::fabs(value);
+  if (magnitude <= kFormulaValueLimit && (magnitude >= DBL_MIN || magnitude == 0.0)) return value;
+  return LimitRangeSlow(value, quality);
+}
 
 // `value` as a single-precision float for the server core. Values beyond the
 // float range are clamped to the largest finite float of their sign and

@@ -12,7 +12,9 @@ namespace mv {
 
 // Channels for formula tests: names, latest and previous samples, and which
 // of them are virtual. Name look-up follows the server's rule: exact match
-// first, then ignoring case, both in ascending identifier order.
+// first, then ignoring case, both in ascending identifier order. Sample
+// addresses are handed out (records never move in a std::map) unless
+// binding is switched off; adding a record changes the generation.
 class FakeChannels final : public FormulaLookups {
  public:
   struct Record {
@@ -24,7 +26,9 @@ class FakeChannels final : public FormulaLookups {
   void Add(ChannelID id, std::string name, double value = 0.0, Quality quality = kQualityGood,
            FileTime time = 0) {
     records_[id] = {std::move(name), {value, time, quality}, {}};
+    ++generation_;
   }
+  void SetBindSamples(bool on) { bind_samples_ = on; }
   void Set(ChannelID id, double value, Quality quality = kQualityGood, FileTime time = 0) {
     records_[id].latest = {value, time, quality};
   }
@@ -54,8 +58,16 @@ class FakeChannels final : public FormulaLookups {
     return previous ? it->second.previous : it->second.latest;
   }
   bool IsVirtualChannel(ChannelID id) const override { return virtual_.count(id) != 0; }
+  const InputSample* FindSample(ChannelID id, bool previous) const override {
+    const auto it = records_.find(id);
+    if (!bind_samples_ || it == records_.end()) return nullptr;
+    return previous ? &it->second.previous : &it->second.latest;
+  }
+  uint64_t SampleGeneration() const override { return generation_; }
 
  private:
+  bool bind_samples_ = true;
+  uint64_t generation_ = 0;
   std::map<ChannelID, Record> records_;
   std::set<ChannelID> virtual_;
 };

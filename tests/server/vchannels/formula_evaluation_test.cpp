@@ -134,6 +134,29 @@ TEST_F(FormulaEvaluationTest, ChannelWithoutRecordReadsZeroOutOfService) {
   EXPECT_EQ(r.quality, kQualityOutOfService);
 }
 
+TEST_F(FormulaEvaluationTest, SamplesAreReadFreshWithAndWithoutKeptAddresses) {
+  for (bool bind : {true, false}) {
+    SCOPED_TRACE(bind);
+    const ChannelID later = bind ? 0x01000042 : 0x01000043;  // no record yet
+    const FormulaCell cells[] = {MakeReferenceCell(later, false), MakeReferenceCell(kA, true),
+                                 MakeOperatorCell(kCodeAdd), MakeReferenceCell(kA, false),
+                                 MakeOperatorCell(kCodeMultiply)};
+    FormulaCode code;
+    ASSERT_EQ(FormulaCode::Load(cells, &code), S_OK);
+    channels_.SetBindSamples(bind);
+    channels_.Set(kA, 2.0);
+    channels_.SetPrevious(kA, 1.0);
+    FormulaResult r = engine_.Evaluate(code, kSelf, kMarchFirst, 0);
+    EXPECT_EQ(r.value, 2.0);  // (0 + 1) * 2, the missing channel out of service
+    EXPECT_EQ(r.quality, kQualityOutOfService);
+    channels_.Add(later, "later", 10.0);  // a new record: addresses are taken again
+    channels_.Set(kA, 3.0);               // a new sample at the kept address
+    r = engine_.Evaluate(code, kSelf, kMarchFirst, 0);
+    EXPECT_EQ(r.value, 33.0);
+    EXPECT_EQ(r.quality, kQualityGood);
+  }
+}
+
 TEST_F(FormulaEvaluationTest, ResultTimeIsTheNewestOfStartAndSamples) {
   channels_.Set(kA, 2.0, kQualityGood, 500);
   channels_.Set(kB, 3.0, kQualityGood, 900);
