@@ -104,6 +104,10 @@ class CChannel {
   void set_stale(bool stale) { stale_ = stale; }
   FileTime last_archived_time() const { return last_archived_time_; }
   void set_last_archived_time(FileTime t) { last_archived_time_ = t; }
+  // The directory the channel registers with from now on.
+  void set_archive_directory(const std::string& directory) {
+    archive_params_.directory = directory;
+  }
 
   // Replaces the definition (everything but the identifier); a description
   // of exactly one backquote keeps the old one. Clears the stale mark and

@@ -148,6 +148,15 @@ class CExeModule {
   // Disables or enables archiving server-wide; a change is announced.
   void DisableArchiving(bool disable);
   bool IsArchivingDisabled() const;
+  // Gives every channel with (id & mask) equal to (channel_id & mask) the
+  // archive directory `directory` and registers it anew with the archive
+  // (one changed flag for the whole call, so every channel registered after
+  // the directory changed rescans). Mask 0 also replaces the server's own
+  // directory, which new channels take.
+  void SetArchiveDirectory(const std::string& directory, ChannelID channel_id, uint32_t mask);
+  // The latest last-archived time among the channels selected as for
+  // ForceArchiving; 0 when none.
+  FileTime GetMostRecentArchiveTimestamp(ChannelID channel_id, uint32_t mask) const;
   // Writes every unwritten ring item of the channel to the archive.
   void FlushChannel(ChannelID id);
   // For each identifier: whether the channel exists and archives now.
