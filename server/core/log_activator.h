@@ -193,6 +193,8 @@ class CLogActivator {
   FileTime NextWakeUp() const;
 
   // --- Thread ---
+  // Start, Stop and IsRunning belong to the activator's owner and are not
+  // called concurrently with each other.
 
   // Starts the thread (first evaluation at the clock's time). False when it
   // runs already or could not start.
