@@ -73,9 +73,10 @@ class RawClient {
 };
 
 std::vector<uint8_t> Frame(uint32_t length, const std::vector<uint8_t>& body = {}) {
-  std::vector<uint8_t> f(4);
-  for (int i = 0; i < 4; ++i) f[i] = static_cast<uint8_t>(length >> (8 * i));
-  f.insert(f.end(), body.begin(), body.end());
+  std::vector<uint8_t> f;
+  f.reserve(4 + body.size());
+  for (int i = 0; i < 4; ++i) f.push_back(static_cast<uint8_t>(length >> (8 * i)));
+  for (uint8_t b : body) f.push_back(b);
   return f;
 }
 

@@ -1,0 +1,156 @@
+#ifndef MV_SERVER_CORE_PEER_NETWORK_H_
+#define MV_SERVER_CORE_PEER_NETWORK_H_
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/clock.h"
+#include "common/filetime.h"
+#include "common/server_types.h"
+#include "server/core/peer_link.h"
+#include "server/core/peer_messages.h"
+#include "server/core/peer_origin.h"
+#include "server/core/peer_port.h"
+#include "server/core/server_settings.h"
+#include "server/core/tcp_socket.h"
+
+namespace mv {
+
+class CExeModule;
+class TcpPeerServer;
+
+// Registry values of the network that the server adds to its settings.
+// "PeerBindAddress" (string): the local address to listen on and connect
+// from; empty or missing = every address. "AcceptPeerConfig" (DWORD): a
+// newer configuration received from a peer may change this server's
+// settings only when non-zero (0 by default).
+inline constexpr char kPeerBindAddressValue[] = "PeerBindAddress";
+inline constexpr char kAcceptPeerConfigValue[] = "AcceptPeerConfig";
+
+struct PeerNetworkOptions {
+  std::string bind_address;
+  bool accept_peer_config = false;
+  size_t max_connections = 64;
+  size_t max_buffered_bytes = CVXSocket::kDefaultMaxBufferedBytes;
+  // Port of the NetworkShare listener of ShareProtocol 2 (0: TCPPort + 1).
+  uint16_t network_share_port = 0;
+
+  static PeerNetworkOptions Load(const SettingsRegistry& registry);
+};
+
+// What the server's trips and archive parts do with their peer messages.
+// Each hook is optional (a missing one drops its messages) and is called
+// with the global lock held.
+struct PeerServices {
+  // The kind-9 list of every trip definition of the own channels, or none.
+  std::function<std::optional<Payload>()> trip_list;
+  // Kinds 8 and 9 (`full`: the sender's whole set), not to be forwarded.
+  std::function<void(const TripDefinitionsItem&, bool full)> trip_definitions;
+  // Kind 10, not to be forwarded.
+  std::function<void(const TripEventsItem&)> trip_events;
+  // Kind 6: the answer goes back as a kind-10 item to the asking PC's link.
+  std::function<void(const ArchiveRequestItem&)> archive_request;
+  // Kind 7.
+  std::function<void(const PeerArchiveAnswerItem&)> archive_answer;
+};
+
+// One PC's entry of GetNetworkStatus.
+struct PcStatus {
+  int32_t info = kPcNotConfigured;  // PCInfo
+  std::string name;
+  FileTime change_time = 0;
+};
+
+// Network sharing of one server: the links to the listed PCs, the receive
+// side, the connection state of every PC, and the checks and dispatch of
+// received messages. The core posts to the links through PeerPort.
+//
+// Locking: the server's global lock, then this object's mutex, then a
+// mailbox lock. Links are never joined while a lock is held: a link let go
+// under the lock is parked and joined by the receive thread or by Stop().
+class PeerNetwork final : public PeerPort, public PeerLinkHost {
+ public:
+  // `clock` must outlive the object; `registry` may be null (nothing is
+  // written back) and must outlive it otherwise.
+  PeerNetwork(const Clock& clock, SettingsRegistry* registry, ServerSettings settings,
+              PeerNetworkOptions options, PeerServices services = {});
+  ~PeerNetwork() override;
+  PeerNetwork(const PeerNetwork&) = delete;
+  PeerNetwork& operator=(const PeerNetwork&) = delete;
+
+  // With sharing on, creates a link for every listed PC but this one and
+  // starts the receive side. `core` must outlive Stop(). Not under the
+  // global lock.
+  void Start(CExeModule& core);
+  // Stops every link and the receive side, marking the PCs disconnected.
+  // Not under the global lock.
+  void Stop();
+
+  // --- PeerPort (global lock held by the caller) ---
+  bool HasLinks() const override;
+  void PostToLinks(ItemKind kind, const Payload& payload, int priority) override;
+
+  // --- PeerLinkHost (link threads) ---
+  void SetPeerConnected(const CNetworkCommunicationThread& link, bool connected) override;
+  std::vector<Payload> ConfigExchange(uint32_t own_id, uint32_t pc) override;
+
+  // Checks and dispatches one received message (both transports). A
+  // connection is bound to PC n by its first configuration message from n,
+  // and only when it comes from an address of n's server name; after that
+  // only messages speaking for n's channels are taken. False when dropped.
+  bool DispatchPeerMessage(PayloadView message, PeerOrigin* origin);
+
+  // GetNetworkStatus. n <= 0: n becomes the highest PC number that is this
+  // PC or has a server name, and the result tells whether sharing is on.
+  // Otherwise `pcs` gets min(n, 31) entries, entry i for PC i + 1; false
+  // (nothing filled) when sharing is off.
+  bool GetNetworkStatus(int32_t* n, std::vector<PcStatus>* pcs) const;
+
+  // The listening port of the receive side once it listens (tests), or 0.
+  uint16_t WaitListening(std::chrono::milliseconds deadline) const;
+  ServerSettings settings() const;
+
+ private:
+  struct Pc {
+    std::string name;
+    std::unique_ptr<CNetworkCommunicationThread> link;
+    bool connected = false;
+    FileTime change_time = 0;
+  };
+
+  // Requires mutex_.
+  int32_t PcInfoLocked(uint32_t pc) const;
+  void CreateLinkLocked(uint32_t pc);
+  // Lets the link of `pc` go (parked for joining) and marks it disconnected;
+  // returns whether the status changed. Requires mutex_.
+  bool DropLinkLocked(uint32_t pc);
+  void JoinParked();
+  void PostStatus(uint32_t pc);
+  bool AddressBelongsTo(uint32_t pc, const std::string& address) const;
+  void AdoptPeerConfig(uint32_t sender, const PeerConfig& config);
+  Payload BuildChannelList(uint32_t own_id) const;
+  std::string BuildNetworkConfigText() const;  // requires mutex_
+
+  const Clock& clock_;
+  SettingsRegistry* const registry_;
+  const PeerNetworkOptions options_;
+  const PeerServices services_;
+  CExeModule* core_ = nullptr;
+  std::unique_ptr<TcpPeerServer> tcp_server_;
+
+  mutable std::mutex mutex_;
+  ServerSettings settings_;                 // guarded by mutex_
+  std::array<Pc, kPeerCount + 1> pcs_;      // [1..31]; guarded by mutex_
+  std::vector<std::unique_ptr<CNetworkCommunicationThread>> parked_;  // guarded by mutex_
+  bool started_ = false;                    // guarded by mutex_
+};
+
+}  // namespace mv
+
+#endif  // MV_SERVER_CORE_PEER_NETWORK_H_
