@@ -244,6 +244,9 @@ class CExeModule {
   // Creates or redefines one channel and announces it. Requires the lock.
   void DefineChannel(const ChannelSetup& definition, bool fill_from_archive);
   void RegisterWithArchive(CChannel& channel);
+  // Has the archive rewrite the description file of an archived channel
+  // whose definition changed since it was last written.
+  void WriteDescriptionIfChanged(CChannel& channel);
   // Removes one channel and announces it. Requires the lock.
   bool EraseChannel(ChannelID id);
   void AnnounceChannelChange(ChannelID id);

@@ -130,7 +130,23 @@ void CExeModule::DefineChannel(const ChannelSetup& definition, bool fill_from_ar
     }
     channels_.emplace(def.id, std::move(channel));
   }
+  WriteDescriptionIfChanged(*Find(def.id));
   AnnounceChannelChange(def.id);
+}
+
+void CExeModule::WriteDescriptionIfChanged(CChannel& channel) {
+  if (archive_ == nullptr || !channel.archived() || !channel.description_changed()) return;
+  ArchiveDescription d;
+  d.name = channel.name();
+  d.description = channel.description();
+  d.units = channel.units();
+  d.data_type = channel.data_type();
+  d.preferred_exponent = channel.exponent();
+  d.lower_limit = channel.lower_limit();
+  d.upper_limit = channel.upper_limit();
+  d.digits = channel.digits();
+  d.post_comma_digits = channel.post_comma_digits();
+  if (archive_->WriteDescription(channel.id(), d)) channel.clear_description_changed();
 }
 
 void CExeModule::RegisterWithArchive(CChannel& channel) {
@@ -196,7 +212,10 @@ void CExeModule::RemoveAllChannels() {
 void CExeModule::SetChannelDescription(ChannelID id, const std::string& description) {
   std::lock_guard lock(lock_);
   CChannel* channel = Find(id);
-  if (channel != nullptr) channel->SetDescription(description);
+  if (channel != nullptr) {
+    channel->SetDescription(description);
+    WriteDescriptionIfChanged(*channel);
+  }
   AnnounceChannelChange(id);
   if (channel != nullptr && Sharing()) SendChannelConfigToPeers(*channel);
 }

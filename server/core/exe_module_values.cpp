@@ -118,6 +118,7 @@ void CExeModule::SetChannelArchiving(ChannelID id, bool on, FileTime t, bool one
   if (c == nullptr || !c->archived()) return;
   ArchiveContext ctx = MakeArchiveContext();
   if (on) {
+    WriteDescriptionIfChanged(*c);
     c->OpenWindow(t, one_value_only, ctx);
   } else if (c->CloseWindow(t, ctx)) {
     OneValueTaken(id);

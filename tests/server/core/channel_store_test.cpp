@@ -187,6 +187,21 @@ TEST_F(ChannelStoreTest, FullPeerListRemovesAndAnnouncesChannelsItOmits) {
   sink.UnregisterSink();
 }
 
+TEST_F(ChannelStoreTest, ArchivedChannelsKeepTheirDescriptionFileCurrent) {
+  archive_.set_description_result(false);
+  Add(Own(1), "Force");
+  Add(Peer(1), "Remote");
+  module_.SetChannelDescription(Own(1), "load cell");
+  ASSERT_EQ(archive_.descriptions().size(), 2u);  // never for another PC's channel
+  archive_.set_description_result(true);
+  module_.SetChannelArchiving(Own(1), true, 0, false);  // a failed write is tried again
+  module_.SetChannelArchiving(Own(1), true, 0, false);
+  const auto written = archive_.descriptions();
+  ASSERT_EQ(written.size(), 3u);
+  EXPECT_EQ(written.back().first, Own(1));
+  EXPECT_EQ(written.back().second.description, "load cell");
+}
+
 TEST_F(ChannelStoreTest, RosetteInputsAreStrainChannelsThatAreNoRosettes) {
   ChannelSetup a = Def(Own(1), "a");
   a.units = "m/m";

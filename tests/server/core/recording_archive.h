@@ -3,6 +3,7 @@
 
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "server/core/archive_writer.h"
@@ -50,10 +51,23 @@ class RecordingArchive : public ArchiveWriter {
     return true;
   }
   bool FinishInjection(ChannelID) override { return true; }
+  bool WriteDescription(ChannelID channel, const ArchiveDescription& d) override {
+    std::lock_guard lock(mu_);
+    descriptions_.emplace_back(channel, d);
+    return description_result_;
+  }
 
   void set_result(ArchiveWriteResult r) {
     std::lock_guard lock(mu_);
     result_ = r;
+  }
+  void set_description_result(bool ok) {
+    std::lock_guard lock(mu_);
+    description_result_ = ok;
+  }
+  std::vector<std::pair<ChannelID, ArchiveDescription>> descriptions() const {
+    std::lock_guard lock(mu_);
+    return descriptions_;
   }
   void set_latest(ChannelID id, std::vector<ValueRecord> records) {
     std::lock_guard lock(mu_);
@@ -84,6 +98,8 @@ class RecordingArchive : public ArchiveWriter {
   std::vector<Write> writes_;
   std::map<ChannelID, std::vector<ValueRecord>> latest_;
   std::map<ChannelID, int> registrations_;
+  bool description_result_ = true;
+  std::vector<std::pair<ChannelID, ArchiveDescription>> descriptions_;
 };
 
 }  // namespace mv::testing_support
