@@ -1,0 +1,164 @@
+#ifndef MV_SERVER_DATA_SHARE_H_
+#define MV_SERVER_DATA_SHARE_H_
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "common/clock.h"
+#include "interfaces/interface_types.h"
+#include "platform/rpc/rpc_dispatch.h"
+#include "server/core/disk_history.h"
+#include "server/core/exe_module.h"
+#include "server/core/sink.h"
+#include "server/data_share_args.h"
+
+namespace mv {
+
+// What every DataShare object of the process works on. All must outlive the
+// objects; `history` may be null (no archive: archive reads answer false).
+struct DataShareServices {
+  CExeModule* module = nullptr;
+  CDiskHistory* history = nullptr;
+  const Clock* clock = nullptr;
+};
+
+// One client connection's DataShare object: the IDataShare methods bound to
+// the server core. Invoke checks each call's arguments against the method
+// table (interfaces/data_share_methods.h), then runs the method: its own
+// argument checks, conversions outside the global lock, the core call, and
+// the by-reference results written back into `args`. Every method body,
+// except the few the interface leaves unguarded, runs under GuardedCall, so
+// a fault becomes RPC_E_SERVERFAULT with a report and the server goes on.
+//
+// The object is a source once RegisterSource gave it an identifier, and a
+// sink while registered (its CSink, whose delivery thread raises the events
+// through the handlers advised here). Thread-safe: calls may arrive on
+// several threads at once; the core's global lock serialises the work.
+class CDataShare : public DispatchObject {
+ public:
+  explicit CDataShare(const DataShareServices& services);
+  // Stops the sink's delivery thread. A source registration is kept (its
+  // slot stays in use until the server ends, so the same name gets it back).
+  ~CDataShare() override;
+
+  CDataShare(const CDataShare&) = delete;
+  CDataShare& operator=(const CDataShare&) = delete;
+
+  InvokeResult Invoke(DispId dispid, ArgumentList& args) override;
+  HRESULT Advise(std::shared_ptr<EventSink> sink, uint32_t* cookie) override;
+  HRESULT Unadvise(uint32_t cookie) override;
+
+  // The source identifier; 0 while the object is no source.
+  uint32_t source_id() const { return source_id_.load(); }
+
+ private:
+  using Handler = HRESULT (CDataShare::*)(CallArgs& a, Variant* ret);
+  struct Entry {
+    DispIdNumber dispid;
+    Handler handler;
+    bool guarded;
+  };
+  static const Entry* FindEntry(DispIdNumber dispid);
+
+  // Source checks: E_ACCESSDENIED without a source; with `id`, E_HANDLE when
+  // the channel lies outside the source's range.
+  HRESULT NeedSource() const;
+  HRESULT NeedOwnChannel(ChannelID id) const;
+
+  // --- Sources and sinks (data_share_sinks.cpp) ---
+  HRESULT RegisterSource(CallArgs& a, Variant* ret);
+  HRESULT UnregisterSource(CallArgs& a, Variant* ret);
+  HRESULT ActiveLogChannelsForSource(CallArgs& a, Variant* ret);
+  HRESULT RegisterSink(CallArgs& a, Variant* ret);
+  HRESULT UnregisterSink(CallArgs& a, Variant* ret);
+  HRESULT RegisterSinkType(CallArgs& a, Variant* ret);
+  HRESULT RegisterSinkTypeDN(CallArgs& a, Variant* ret);
+  HRESULT RegisterSinkChannels(CallArgs& a, Variant* ret);
+  HRESULT UnregisterSinkChannels(CallArgs& a, Variant* ret);
+  void PublishMask();
+
+  // --- Channels (data_share_channels.cpp) ---
+  HRESULT AddChannel(CallArgs& a, Variant* ret);
+  HRESULT AddChannelEx(CallArgs& a, Variant* ret);
+  HRESULT AddChannelWithFormat(CallArgs& a, Variant* ret);
+  HRESULT AddTyChannel(CallArgs& a, Variant* ret);
+  HRESULT AddChannelCommon(ChannelSetup& setup, bool unique_name, Variant* name_out);
+  HRESULT RemoveChannel(CallArgs& a, Variant* ret);
+  HRESULT SetChannelDescription(CallArgs& a, Variant* ret);
+  HRESULT GetChannelInformation(CallArgs& a, Variant* ret);
+  HRESULT GetChannelInformationWithFormat(CallArgs& a, Variant* ret);
+  HRESULT GetTyChannelInformation(CallArgs& a, Variant* ret);
+  HRESULT ChannelCount(CallArgs& a, Variant* ret);
+  HRESULT GetChannelIDs(CallArgs& a, Variant* ret);
+
+  // --- Values (data_share_values.cpp) ---
+  HRESULT AddValue(CallArgs& a, Variant* ret);
+  HRESULT AddTyValue(CallArgs& a, Variant* ret);
+  HRESULT AddValues(CallArgs& a, Variant* ret);
+  HRESULT AddValuesSingleChannel(CallArgs& a, Variant* ret);
+  HRESULT AddValuesSingleTime(CallArgs& a, Variant* ret);
+  HRESULT AddValuesSingleChannelAndQuality(CallArgs& a, Variant* ret);
+  HRESULT AddValuesSingleTimeAndQuality(CallArgs& a, Variant* ret);
+  HRESULT AddTyValues(CallArgs& a, Variant* ret);
+  HRESULT AddTyValuesSingleChannel(CallArgs& a, Variant* ret);
+  HRESULT AddTyValuesSingleTime(CallArgs& a, Variant* ret);
+  HRESULT AddTyValuesSingleChannelAndQuality(CallArgs& a, Variant* ret);
+  HRESULT AddTyValuesSingleTimeAndQuality(CallArgs& a, Variant* ret);
+  HRESULT InjectValues(CallArgs& a, Variant* ret);
+  HRESULT GetChannelHistory(CallArgs& a, Variant* ret);
+  HRESULT GetTyChannelHistory(CallArgs& a, Variant* ret);
+  HRESULT GetChannelHistoryDN(CallArgs& a, Variant* ret);
+  HRESULT History(CallArgs& a, Variant* ret, VARTYPE value_vt, VARTYPE time_vt);
+
+  // --- Archive control (data_share_archive.cpp) ---
+  HRESULT GetChannelLogActivation(CallArgs& a, Variant* ret);
+  HRESULT ForceArchiving(CallArgs& a, Variant* ret);
+  HRESULT DisableArchiving(CallArgs& a, Variant* ret);
+  HRESULT IsArchivingDisabled(CallArgs& a, Variant* ret);
+  HRESULT RequestArchiveTimeSpan(CallArgs& a, Variant* ret);
+  HRESULT CleanArchives(CallArgs& a, Variant* ret);
+  HRESULT SetArchiveDirectory(CallArgs& a, Variant* ret);
+  HRESULT GetMostRecentArchiveTimestamp(CallArgs& a, Variant* ret);
+  HRESULT GetNetworkStatus(CallArgs& a, Variant* ret);
+  HRESULT GetNetworkStatusDN(CallArgs& a, Variant* ret);
+  HRESULT NetworkStatus(CallArgs& a, Variant* ret, VARTYPE time_vt);
+  HRESULT MSecTimeToDate(CallArgs& a, Variant* ret);
+  HRESULT DateToMSecTime(CallArgs& a, Variant* ret);
+
+  // --- Trips, log groups and log rules (data_share_logs.cpp) ---
+  HRESULT NewTrips(CallArgs& a, Variant* ret);
+  HRESULT SetTripInformation(CallArgs& a, Variant* ret);
+  HRESULT GetTripInformation(CallArgs& a, Variant* ret);
+  HRESULT GetTripList(CallArgs& a, Variant* ret);
+  HRESULT LogGroupCount(CallArgs& a, Variant* ret);
+  HRESULT LogRuleCount(CallArgs& a, Variant* ret);
+  HRESULT GetLogGroup(CallArgs& a, Variant* ret);
+  HRESULT GetLogRule(CallArgs& a, Variant* ret);
+  HRESULT GetLogRuleWithReduction(CallArgs& a, Variant* ret);
+  HRESULT LogRule(CallArgs& a, Variant* ret, bool with_reduction);
+  HRESULT RemoveLogGroup(CallArgs& a, Variant* ret);
+  HRESULT RemoveLogRule(CallArgs& a, Variant* ret);
+  HRESULT RemoveAllLogGroupsAndRules(CallArgs& a, Variant* ret);
+  HRESULT AddLogGroup(CallArgs& a, Variant* ret);
+  HRESULT AddLogRule(CallArgs& a, Variant* ret);
+  HRESULT AddLogRuleWithReduction(CallArgs& a, Variant* ret);
+  HRESULT NewLogRule(CallArgs& a, Variant* ret, bool with_reduction);
+  HRESULT GetLogGroupActivation(CallArgs& a, Variant* ret);
+  HRESULT ActivateManualLogRule(CallArgs& a, Variant* ret);
+  HRESULT GetManualLogChannelIDs(CallArgs& a, Variant* ret);
+
+  static const Entry kEntries[];
+
+  const DataShareServices services_;
+  CExeModule& module_;
+  std::atomic<uint32_t> source_id_{0};
+  // The sink's mask as the event forwarders read it (see PublishMask).
+  const std::shared_ptr<std::atomic<int32_t>> mask_;
+  CSink sink_;
+};
+
+}  // namespace mv
+
+#endif  // MV_SERVER_DATA_SHARE_H_

@@ -1,0 +1,243 @@
+// The value methods of a DataShare object: intake, injection and history.
+#include <mutex>
+#include <string>
+
+#include "server/data_share.h"
+
+namespace mv {
+namespace {
+
+// Parameter positions shared by every batch method: n, the identifier(s),
+// the values, the time stamp(s), the quality (qualities).
+constexpr size_t kCount = 0, kIds = 1, kValues = 2, kTimes = 3, kQualities = 4;
+
+const Variant& RefOrNone(CallArgs& a, size_t i) {
+  static const Variant none;
+  const Variant* v = a.Ref(i);
+  return v != nullptr ? *v : none;
+}
+
+std::string ArrayContext(const char* method, const char* param) {
+  return std::string(method) + " " + param + "-array contents";
+}
+
+// The shape of one batch method.
+struct BatchShape {
+  const char* name;  // the double-valued method whose log contexts it uses
+  bool ids_array;
+  bool times_array;
+  bool qualities_array;
+  bool typed;  // VARIANT values
+};
+
+// Checks the value arrays of a batch (in parameter order) and converts the
+// values to float32; nothing of the server is touched here.
+HRESULT ReadValues(CallArgs& a, const BatchShape& shape, int32_t n, std::vector<float>* out) {
+  const Variant& values = RefOrNone(a, kValues);
+  HRESULT hr = shape.typed
+                   ? ValidateInput(values, n, 16, VT_VARIANT, VT_VARIANT,
+                                   ArrayContext(shape.name, "Values").c_str())
+                   : ValidateInput(values, n, 8, VT_R8, VT_R8,
+                                   ArrayContext(shape.name, "Values").c_str());
+  if (FAILED(hr)) return hr;
+  out->assign(static_cast<size_t>(n), 0.0f);
+  if (shape.typed) {
+    const std::span<const Variant> v = VariantElements(values.Array());
+    for (size_t i = 0; i < out->size() && i < v.size(); ++i) {
+      hr = VariantToFloat(v[i], &(*out)[i]);
+      if (FAILED(hr)) return hr;
+    }
+  } else {
+    const std::vector<double> d = ReadDoubles(values.Array(), out->size());
+    for (size_t i = 0; i < d.size(); ++i) (*out)[i] = static_cast<float>(d[i]);
+  }
+  return S_OK;
+}
+
+HRESULT ReadTimesArray(CallArgs& a, const char* name, int32_t n, std::vector<FileTime>* out) {
+  const Variant& times = RefOrNone(a, kTimes);
+  const HRESULT hr =
+      ValidateInput(times, n, 8, VT_CY, VT_I8, ArrayContext(name, "msecTimeStamps").c_str());
+  if (SUCCEEDED(hr)) *out = ReadTimes(times.Array(), static_cast<size_t>(n));
+  return hr;
+}
+
+HRESULT ReadQualitiesArray(CallArgs& a, const char* name, int32_t n, std::vector<Quality>* out) {
+  const Variant& q = RefOrNone(a, kQualities);
+  const HRESULT hr =
+      ValidateInput(q, n, 1, VT_I1, VT_UI1, ArrayContext(name, "Qualities").c_str());
+  if (SUCCEEDED(hr)) *out = ReadQualities(q.Array(), static_cast<size_t>(n));
+  return hr;
+}
+
+}  // namespace
+
+HRESULT CDataShare::AddValue(CallArgs& a, Variant* ret) {
+  // The double arrives as a VT_R8 VARIANT: the path of AddTyValue.
+  return AddTyValue(a, ret);
+}
+
+HRESULT CDataShare::AddTyValue(CallArgs& a, Variant*) {
+  const ChannelID id = static_cast<ChannelID>(a.Long(0));
+  HRESULT hr = NeedOwnChannel(id);
+  if (FAILED(hr)) return hr;
+  float value = 0.0f;
+  hr = VariantToFloat(a.Value(1), &value);
+  if (FAILED(hr)) return hr;
+  const int64_t bits = a.Bits(2);
+  ValueBatch batch;
+  batch.ids = {id};
+  batch.values = {value};
+  batch.times = {bits <= 0 ? services_.clock->Now() : static_cast<FileTime>(bits)};
+  batch.qualities = {a.Byte(3)};
+  return module_.AddValuesCore(batch);
+}
+
+namespace {
+
+HRESULT BuildBatch(CallArgs& a, const BatchShape& shape, const Clock& clock, ValueBatch* batch) {
+  const int32_t n = a.Long(kCount);
+  if (n <= 0) return E_INVALIDARG;
+  HRESULT hr = S_OK;
+  if (shape.ids_array) {
+    const Variant& ids = RefOrNone(a, kIds);
+    hr = ValidateInput(ids, n, 4, VT_I4, VT_UI4, ArrayContext(shape.name, "ChannelIDs").c_str());
+    if (FAILED(hr)) return hr;
+    batch->ids = ReadIds(ids.Array(), static_cast<size_t>(n));
+  } else {
+    batch->ids = {static_cast<ChannelID>(a.Long(kIds))};
+  }
+  hr = ReadValues(a, shape, n, &batch->values);
+  if (FAILED(hr)) return hr;
+  if (shape.times_array) {
+    hr = ReadTimesArray(a, shape.name, n, &batch->times);
+    if (FAILED(hr)) return hr;
+  } else {
+    const int64_t bits = a.Bits(kTimes);
+    batch->times = {bits <= 0 ? clock.Now() : static_cast<FileTime>(bits)};
+  }
+  if (shape.qualities_array) {
+    hr = ReadQualitiesArray(a, shape.name, n, &batch->qualities);
+    if (FAILED(hr)) return hr;
+  } else {
+    batch->qualities = {a.Byte(kQualities)};
+  }
+  return S_OK;
+}
+
+constexpr BatchShape kAddValues{"AddValues", true, true, true, false};
+constexpr BatchShape kSingleChannel{"AddValuesSingleChannel", false, true, true, false};
+constexpr BatchShape kSingleTime{"AddValuesSingleTime", true, false, true, false};
+constexpr BatchShape kSingleChannelAndQuality{"AddValuesSingleChannelAndQuality", false, true,
+                                              false, false};
+constexpr BatchShape kSingleTimeAndQuality{"AddValuesSingleTimeAndQuality", true, false, false,
+                                           false};
+
+constexpr BatchShape Typed(BatchShape shape) {
+  shape.typed = true;
+  return shape;
+}
+
+}  // namespace
+
+// A batch method: needs a source, checks and converts everything, then one
+// intake call. Identifiers are not range-checked: a source may feed any
+// channel through a batch.
+#define MV_BATCH_METHOD(Method, shape)                                  \
+  HRESULT CDataShare::Method(CallArgs& a, Variant*) {                   \
+    HRESULT hr = NeedSource();                                          \
+    if (FAILED(hr)) return hr;                                          \
+    ValueBatch batch;                                                   \
+    hr = BuildBatch(a, shape, *services_.clock, &batch);                \
+    if (FAILED(hr)) return hr;                                          \
+    return module_.AddValuesCore(batch);                                \
+  }
+
+MV_BATCH_METHOD(AddValues, kAddValues)
+MV_BATCH_METHOD(AddValuesSingleChannel, kSingleChannel)
+MV_BATCH_METHOD(AddValuesSingleTime, kSingleTime)
+MV_BATCH_METHOD(AddValuesSingleChannelAndQuality, kSingleChannelAndQuality)
+MV_BATCH_METHOD(AddValuesSingleTimeAndQuality, kSingleTimeAndQuality)
+MV_BATCH_METHOD(AddTyValues, Typed(kAddValues))
+MV_BATCH_METHOD(AddTyValuesSingleChannel, Typed(kSingleChannel))
+MV_BATCH_METHOD(AddTyValuesSingleTime, Typed(kSingleTime))
+MV_BATCH_METHOD(AddTyValuesSingleChannelAndQuality, Typed(kSingleChannelAndQuality))
+MV_BATCH_METHOD(AddTyValuesSingleTimeAndQuality, Typed(kSingleTimeAndQuality))
+
+#undef MV_BATCH_METHOD
+
+HRESULT CDataShare::InjectValues(CallArgs& a, Variant* ret) {
+  HRESULT hr = NeedSource();
+  if (FAILED(hr)) return hr;
+  const int32_t n = a.Long(kCount);
+  if (n < 0) return E_INVALIDARG;
+  const ChannelID id = static_cast<ChannelID>(a.Long(kIds));
+  std::vector<ValueRecord> records;
+  if (n > 0) {
+    std::vector<float> values;
+    std::vector<FileTime> times;
+    std::vector<Quality> qualities;
+    hr = ReadValues(a, kSingleChannel, n, &values);
+    if (SUCCEEDED(hr)) hr = ReadTimesArray(a, kSingleChannel.name, n, &times);
+    if (SUCCEEDED(hr)) hr = ReadQualitiesArray(a, kSingleChannel.name, n, &qualities);
+    if (FAILED(hr)) return hr;
+    records.resize(static_cast<size_t>(n));
+    for (size_t i = 0; i < records.size(); ++i) records[i] = {values[i], times[i], qualities[i]};
+  }
+  // No values: finishes the channel's open injection.
+  *ret = Variant(module_.InjectValues(id, records));
+  return S_OK;
+}
+
+HRESULT CDataShare::GetChannelHistory(CallArgs& a, Variant* ret) {
+  return History(a, ret, VT_R8, VT_CY);
+}
+
+HRESULT CDataShare::GetTyChannelHistory(CallArgs& a, Variant* ret) {
+  return History(a, ret, VT_VARIANT, VT_CY);
+}
+
+HRESULT CDataShare::GetChannelHistoryDN(CallArgs& a, Variant* ret) {
+  return History(a, ret, VT_R8, VT_I8);
+}
+
+HRESULT CDataShare::History(CallArgs& a, Variant* ret, VARTYPE value_vt, VARTYPE time_vt) {
+  Variant* count = a.Ref(1);
+  if (count == nullptr) return E_POINTER;
+  const ChannelID id = static_cast<ChannelID>(a.Long(0));
+  int32_t n = 0;
+  const HRESULT hr = count->ToInt32(&n);
+  if (FAILED(hr)) return hr;
+  Variant* values = a.Ref(2);
+  Variant* times = a.Ref(3);
+  Variant* qualities = a.Ref(4);
+  if (n > 0 && (values == nullptr || times == nullptr || qualities == nullptr)) return E_POINTER;
+  std::vector<HistoryItem> items;
+  bool found = false;
+  ChannelInformation info;
+  {
+    std::lock_guard lock(module_.global_lock());
+    found = module_.GetChannelHistory(id, &n, &items);
+    if (found && value_vt == VT_VARIANT) module_.GetChannelInformation(id, &info);
+  }
+  if (!items.empty()) {
+    const int64_t size = static_cast<int64_t>(items.size());
+    SafeArray* v = FitOutputArray(values, size, value_vt);
+    SafeArray* t = FitOutputArray(times, size, time_vt);
+    SafeArray* q = FitOutputArray(qualities, size, VT_UI1);
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (value_vt == VT_VARIANT) {
+        v->Elements<Variant>()[i] = TypedValue(items[i].value, info.data_type);
+      } else {
+        v->Elements<double>()[i] = items[i].value;
+      }
+      t->Elements<int64_t>()[i] = static_cast<int64_t>(items[i].time);
+      q->Elements<uint8_t>()[i] = items[i].quality;
+    }
+  }
+  *count = Variant(n);
+  *ret = Variant(found);
+  return S_OK;
+}
+
+}  // namespace mv

@@ -1,0 +1,218 @@
+#include "server/server_process.h"
+
+#include <limits.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "interfaces/class_ids.h"
+#include "platform/rpc/rpc_server_main.h"
+#include "server/core/diagnostic_log.h"
+#include "server/core/server_diagnostics.h"
+
+namespace mv {
+namespace {
+
+constexpr char kTypeLibKey[] = "TypeLib\\";
+
+std::string ProgramPath(const char* argv0) {
+  char buffer[PATH_MAX];
+  if (::realpath("/proc/self/exe", buffer) != nullptr) return buffer;
+  if (argv0 != nullptr && ::realpath(argv0, buffer) != nullptr) return buffer;
+  return argv0 != nullptr ? argv0 : "";
+}
+
+std::vector<ClassRegistration> ValdockClasses() {
+  return {
+      {kDataShareProgId, kDataShareVersionIndependentProgId, kDataShareClsid,
+       kDataShareDescription},
+      {kNetworkShareProgId, kNetworkShareVersionIndependentProgId, kNetworkShareClsid,
+       kNetworkShareDescription},
+      {kVChannelsProgId, kVChannelsVersionIndependentProgId, kVChannelsClsid,
+       kVChannelsDescription},
+  };
+}
+
+ServerRegistration ValdockRegistration(const std::string& program_path) {
+  ServerRegistration r;
+  r.app_id = kValdockAppId;
+  r.app_name = kValdockAppName;
+  r.program_path = program_path;
+  r.classes = ValdockClasses();
+  return r;
+}
+
+// Turns SIGINT and SIGTERM into a clean end of serving: the signals are
+// blocked in every thread (threads inherit the mask, so create this before
+// any other) and one thread waits for them.
+class SignalStopper {
+ public:
+  explicit SignalStopper(LocalServer& server) {
+    sigemptyset(&set_);
+    sigaddset(&set_, SIGINT);
+    sigaddset(&set_, SIGTERM);
+    sigaddset(&set_, SIGUSR2);
+    pthread_sigmask(SIG_BLOCK, &set_, &previous_);
+    thread_ = std::thread([this, &server] {
+      int sig = 0;
+      while (sigwait(&set_, &sig) == 0 && sig != SIGUSR2) server.RequestStop();
+    });
+  }
+  ~SignalStopper() {
+    pthread_kill(thread_.native_handle(), SIGUSR2);
+    thread_.join();
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  SignalStopper(const SignalStopper&) = delete;
+  SignalStopper& operator=(const SignalStopper&) = delete;
+
+ private:
+  sigset_t set_;
+  sigset_t previous_;
+  std::thread thread_;
+};
+
+}  // namespace
+
+ServerProcess::ServerProcess(Registry& registry, const Clock& clock, std::string archive_default)
+    : registry_(registry),
+      clock_(clock),
+      archive_default_(std::move(archive_default)),
+      store_(registry) {}
+
+ServerProcess::~ServerProcess() { Shutdown(); }
+
+bool ServerProcess::StartServer() {
+  if (started_) return false;
+  started_ = true;
+  LogLine("Valdock startup");
+  history_ = std::make_unique<CDiskHistory>(PosixArchiveFs::Instance(), archive_default_);
+  archive_ = std::make_unique<CArchiveManager>(*history_);
+  settings_ = ServerSettings::Load(store_);
+  module_ = std::make_unique<CExeModule>(clock_, store_, archive_.get(), vchannels_);
+  module_->SetSettings(settings_);
+  {
+    std::lock_guard lock(module_->global_lock());
+    module_->source_slots().Load(settings_.reserved_apps);
+  }
+  vchannels_->Start();
+  return true;
+}
+
+void ServerProcess::Shutdown() {
+  if (!started_ || stopped_) return;
+  stopped_ = true;
+  vchannels_->RequestStop();
+  // Every channel writes its unwritten values to the archive as it goes.
+  module_->RemoveAllChannels();
+  vchannels_->Stop();
+  LogLine("Valdock shutdown");
+  module_.reset();
+  archive_.reset();
+  history_.reset();
+}
+
+std::shared_ptr<DispatchObject> ServerProcess::CreateDataShare() {
+  if (!started_ || stopped_) return nullptr;
+  DataShareServices services;
+  services.module = module_.get();
+  services.history = history_.get();
+  services.clock = &clock_;
+  return std::make_shared<CDataShare>(services);
+}
+
+LocalServerConfig ValdockServerConfig(ServerProcess* process, const std::string& home,
+                                      uint64_t idle_ms) {
+  LocalServerConfig config;
+  config.app_id = kValdockAppId;
+  config.app_name = kValdockAppName;
+  config.idle_ms = idle_ms;
+  config.home = home;
+  std::vector<ClassRegistration> classes = ValdockClasses();
+  config.classes.push_back({classes[0], [process] { return process->CreateDataShare(); }});
+  config.classes.push_back({classes[1], [] { return std::shared_ptr<DispatchObject>(); }});
+  config.classes.push_back({classes[2], [] { return std::shared_ptr<DispatchObject>(); }});
+  return config;
+}
+
+HRESULT RegisterValdock(Registry& registry, const std::string& program_path,
+                        std::string* error) {
+  const HRESULT hr = RegisterServer(registry, ValdockRegistration(program_path), error);
+  if (FAILED(hr)) return hr;
+  const std::string lib = std::string(kTypeLibKey) + kValdockLibId + "\\1.0";
+  bool ok = registry.SetString(Hive::kClassesRoot, lib, "", kValdockLibHelp) &&
+            registry.SetString(Hive::kClassesRoot, lib + "\\0\\linux", "", program_path);
+  for (const ClassRegistration& c : ValdockClasses()) {
+    ok = ok && registry.SetString(Hive::kClassesRoot, "CLSID\\" + c.clsid + "\\TypeLib", "",
+                                  kValdockLibId);
+  }
+  if (!ok) {
+    if (error != nullptr) *error = "cannot write the type library entries: " + RegistryLastError();
+    UnregisterValdock(registry, nullptr);
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+HRESULT UnregisterValdock(Registry& registry, std::string* error) {
+  const HRESULT hr = UnregisterServer(registry, ValdockRegistration(""), error);
+  registry.DeleteKey(Hive::kClassesRoot, std::string(kTypeLibKey) + kValdockLibId);
+  return hr;
+}
+
+int RunValdock(int argc, char** argv, const ValdockOptions& options) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    line += argv[i];
+  }
+  Registry registry = options.home.empty() ? Registry() : Registry(options.home);
+  const ServerCommand command = ParseServerCommand(line);
+  std::string error;
+  if (command != ServerCommand::kRun) {
+    const HRESULT hr =
+        command == ServerCommand::kRegister
+            ? RegisterValdock(registry, ProgramPath(argc > 0 ? argv[0] : nullptr), &error)
+            : UnregisterValdock(registry, &error);
+    if (FAILED(hr)) {
+      std::fprintf(stderr, "%s: %s\n", kValdockAppName, error.c_str());
+      return 1;
+    }
+    return 0;
+  }
+
+  // A client that goes away mid-write must not end the server.
+  ::signal(SIGPIPE, SIG_IGN);
+  const std::string home = options.home.empty() ? SuiteHome() : options.home;
+  SettingsRegistry store(registry);
+  std::unique_ptr<ServerDiagnostics> diagnostics;
+  if (options.install_diagnostics) {
+    diagnostics = std::make_unique<ServerDiagnostics>(store, SystemClock::Instance(),
+                                                      home + "/logs");
+  }
+  ServerProcess process(registry, SystemClock::Instance(), home + "/archive");
+  {
+    LocalServer server(ValdockServerConfig(&process, home, options.idle_ms));
+    std::unique_ptr<SignalStopper> stopper;
+    if (options.handle_signals) stopper = std::make_unique<SignalStopper>(server);
+    HRESULT hr = server.AcquireInstance(&error);
+    if (hr == S_FALSE) return 0;
+    if (SUCCEEDED(hr)) {
+      process.StartServer();
+      hr = server.Bind(&error);
+    }
+    if (FAILED(hr)) {
+      std::fprintf(stderr, "%s: %s\n", kValdockAppName, error.c_str());
+      return 1;
+    }
+    server.Serve();
+  }
+  // Every connection, and with it every DataShare object, is gone now.
+  process.Shutdown();
+  return 0;
+}
+
+}  // namespace mv
