@@ -234,6 +234,23 @@ Payload PeerNetwork::BuildChannelList(uint32_t own_id) const {
   return EncodeChannelDefinitions(list);
 }
 
+std::optional<Payload> PeerNetwork::BuildTripList(uint32_t own_id) const {
+  TripDefinitionsItem list;
+  list.header = static_cast<uint32_t>(PeerKind::kTripList);
+  for (ChannelID id : core_->GetChannelIDs(SIZE_MAX)) {
+    std::vector<TripInfo> trips;
+    if (ComputerIdOf(id) != own_id || !core_->GetTripInformation(id, 4, &trips)) continue;
+    for (int16_t n = 0; n < 4 && n < static_cast<int16_t>(trips.size()); ++n) {
+      const TripInfo& t = trips[n];
+      list.entries.push_back(TripDefinitionEntry{id, n, t.type, static_cast<float>(t.level),
+                                                 static_cast<float>(t.hysteresis),
+                                                 t.name.value_or("")});
+    }
+  }
+  if (list.entries.empty()) return std::nullopt;
+  return EncodeTripDefinitions(list);
+}
+
 std::vector<Payload> PeerNetwork::ConfigExchange(uint32_t own_id, uint32_t pc) {
   std::vector<Payload> out;
   if (core_ == nullptr) return out;
@@ -253,9 +270,7 @@ std::vector<Payload> PeerNetwork::ConfigExchange(uint32_t own_id, uint32_t pc) {
   }
   out.push_back(EncodePeerConfig(c));
   out.push_back(BuildChannelList(own_id));
-  if (services_.trip_list) {
-    if (std::optional<Payload> trips = services_.trip_list()) out.push_back(std::move(*trips));
-  }
+  if (std::optional<Payload> trips = BuildTripList(own_id)) out.push_back(std::move(*trips));
   return out;
 }
 

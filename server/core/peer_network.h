@@ -44,16 +44,10 @@ struct PeerNetworkOptions {
   static PeerNetworkOptions Load(const SettingsRegistry& registry);
 };
 
-// What the server's trips and archive parts do with their peer messages.
-// Each hook is optional (a missing one drops its messages) and is called
-// with the global lock held.
+// What the server's archive part does with archive requests and answers
+// from peers. Each hook is optional (a missing one drops its messages) and
+// is called with the global lock held.
 struct PeerServices {
-  // The kind-9 list of every trip definition of the own channels, or none.
-  std::function<std::optional<Payload>()> trip_list;
-  // Kinds 8 and 9 (`full`: the sender's whole set), not to be forwarded.
-  std::function<void(const TripDefinitionsItem&, bool full)> trip_definitions;
-  // Kind 10, not to be forwarded.
-  std::function<void(const TripEventsItem&)> trip_events;
   // Kind 6: the answer goes back as a kind-10 item to the asking PC's link.
   std::function<void(const ArchiveRequestItem&)> archive_request;
   // Kind 7.
@@ -135,6 +129,8 @@ class PeerNetwork final : public PeerPort, public PeerLinkHost {
   bool AddressBelongsTo(uint32_t pc, const std::string& address) const;
   void AdoptPeerConfig(uint32_t sender, const PeerConfig& config);
   Payload BuildChannelList(uint32_t own_id) const;
+  // The kind-9 list of the own channels' trips, none without own channels.
+  std::optional<Payload> BuildTripList(uint32_t own_id) const;
   std::string BuildNetworkConfigText() const;  // requires mutex_
 
   const Clock& clock_;

@@ -105,12 +105,10 @@ bool PeerNetwork::DispatchPeerMessage(PayloadView message, PeerOrigin* origin) {
       break;
     case PeerKind::kTripDefinitions:
     case PeerKind::kTripList:
-      if (services_.trip_definitions) {
-        services_.trip_definitions(m.trip_definitions, m.kind == PeerKind::kTripList);
-      }
+      core_->SetTripInformation(m.trip_definitions.entries, /*to_peers=*/false);
       break;
     case PeerKind::kTripEvents:
-      if (services_.trip_events) services_.trip_events(m.trip_events);
+      core_->NewTrips(std::move(m.trip_events.events), /*to_peers=*/false);
       break;
   }
   return true;

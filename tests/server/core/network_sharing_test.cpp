@@ -55,6 +55,9 @@ class Recorder : public SinkEvents {
       for (size_t i = 0; i < ids.size(); ++i) values_.emplace_back(ids[i], v[i]);
     });
   }
+  HRESULT NewTrips(std::span<const TripEvent> events) override {
+    return Record([&] { trips_.insert(trips_.end(), events.begin(), events.end()); });
+  }
   HRESULT NewNetworkStatus(int32_t pc, const std::string& name, int32_t info, FileTime) override {
     return Record([&] { statuses_.push_back(Status{pc, name, info}); });
   }
@@ -88,6 +91,9 @@ class Recorder : public SinkEvents {
   std::vector<ChannelID> changes_;
   std::vector<std::pair<ChannelID, double>> values_;
   std::vector<Status> statuses_;
+
+ public:
+  std::vector<TripEvent> trips_;  // read under WaitUntil
 };
 
 // A port free on both loopback addresses.
@@ -193,7 +199,7 @@ struct Server {
     module->SetSettings(s);
     sink = std::make_unique<CSink>(*module);
     sink->Advise(recorder);
-    sink->RegisterSinkType(dsskChannelChanges | dsskStatus | dsskValues, 1);
+    sink->RegisterSinkType(dsskChannelChanges | dsskStatus | dsskValues | dsskTrips, 1);
     network->Start(*module);
   }
   ~Server() {
@@ -279,6 +285,13 @@ TEST_F(NetworkSharingTest, ChannelsValuesAndStatusTravelBetweenTwoServers) {
   batch.qualities = {0xC0};
   ASSERT_EQ(a.module->AddValuesCore(batch), S_OK);
   EXPECT_TRUE(b->recorder->WaitUntil([&] { return b->recorder->GotValue(id, 2.5); }));
+
+  const TripEvent trip{id, 2, 1, clock_.Now(), 3.5};
+  a.module->NewTrips({trip}, /*to_peers=*/true);
+  EXPECT_TRUE(b->recorder->WaitUntil([&] {
+    return std::find(b->recorder->trips_.begin(), b->recorder->trips_.end(), trip) !=
+           b->recorder->trips_.end();
+  }));
 
   b.reset();  // PC 2 stops
   EXPECT_TRUE(a.recorder->WaitUntil([&] { return a.recorder->GotStatus(2, kPcDisconnected); }));
