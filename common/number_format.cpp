@@ -116,15 +116,15 @@ std::string FormatWithPrefix(double value, int16_t width, int16_t* exponent, int
     e += 3;
   }
   std::string s;
-  if (x <= -limit) {
-    s = "-" + std::string(digits, '#');
-  } else if (x >= limit) {
-    s = "+" + std::string(digits, '#');
+  if (x <= -limit || x >= limit) {
+    s.assign(1, x < 0 ? '-' : '+');
+    s.append(static_cast<size_t>(digits), '#');
   } else {
     s = FormatFixedWidth(x, width, *decimals, locale);
   }
   s = std::string(TrimBlanks(Utf8Prefix(s, digits + 2)));
-  s += " " + PrefixLetter(e);
+  s += ' ';
+  s += PrefixLetter(e);
   if (s.size() >= 2 && s.compare(s.size() - 2, 2, "  ") == 0) s.pop_back();
   return s;
 }
