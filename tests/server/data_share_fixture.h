@@ -22,6 +22,8 @@
 
 namespace mv {
 
+inline void PrintTo(const Variant& v, std::ostream* os) { *os << v.DebugString(); }
+
 // Argument builders for calls through CDataShare::Invoke.
 inline Argument In(Variant v) { return Argument{std::move(v), false}; }
 inline Argument Ref(Variant v) { return Argument{std::move(v), true}; }

@@ -1,0 +1,124 @@
+// Values in and out of the DataShare methods: conversions, time forms and
+// output arrays made to fit.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include "tests/server/data_share_fixture.h"
+
+namespace mv {
+namespace {
+
+constexpr ChannelID kOwn = 0x09000001;
+
+class DataShareValuesTest : public DataShareTest {
+ protected:
+  void SetUp() override {
+    DataShareTest::SetUp();
+    object_ = NewObject();
+    MakeSource(*object_);
+  }
+  void TearDown() override { object_.reset(); }
+
+  // The newest `n` ring items through GetChannelHistory (`dispid` picks the
+  // form), with the output arrays passed as given.
+  InvokeResult History(DispIdNumber dispid, int32_t n, ArgumentList* args) {
+    args->insert(args->begin(), {In(Variant(int32_t(kOwn))), Ref(Variant(n))});
+    return Call(*object_, dispid, args);
+  }
+
+  std::unique_ptr<CDataShare> object_;
+};
+
+TEST_F(DataShareValuesTest, OutputArraysThatDoNotFitAreReplacedByZeroBasedOnes) {
+  AddChannel(*object_, kOwn, "Force");
+  ArgumentList add{In(Variant(int32_t{3})), Ref(Ids({int32_t(kOwn), int32_t(kOwn), int32_t(kOwn)})),
+                   Ref(Doubles({1, 2, 3})),
+                   Ref(Times({int64_t(kT0), int64_t(kT0 + 10), int64_t(kT0 + 20)})),
+                   Ref(Qualities({192, 192, 0x40}))};
+  ASSERT_EQ(S_OK, Call(*object_, kDispAddValues, &add).hr);
+
+  SafeArray two_d;
+  ASSERT_EQ(S_OK, SafeArray::Create(VT_R8, {{2, 0}, {2, 0}}, &two_d));
+  ArgumentList args{Ref(Variant(std::move(two_d))), Ref(Variant(SafeArray::Vector(VT_CY, 3, 1))),
+                    Ref(Variant())};
+  const InvokeResult r = History(kDispGetChannelHistory, 3, &args);
+  ASSERT_EQ(S_OK, r.hr);
+  EXPECT_EQ(Variant(true), r.value);
+  EXPECT_EQ(Variant(int32_t{3}), args[1].value);
+  EXPECT_EQ(Doubles({1, 2, 3}), args[2].value);
+  EXPECT_EQ(Times({int64_t(kT0), int64_t(kT0 + 10), int64_t(kT0 + 20)}), args[3].value);
+  // Bit 0x20: delivered but not archived (no log group is running).
+  EXPECT_EQ(Qualities({0xE0, 0xE0, 0x60}), args[4].value);
+
+  ArgumentList ids{In(Variant(int32_t{3})), Ref(Variant())};
+  const InvokeResult got = Call(*object_, kDispGetChannelIDs, &ids);
+  EXPECT_EQ(Variant(int32_t{1}), got.value);
+  EXPECT_EQ(Ids({int32_t(kOwn), 0, 0}), ids[1].value);
+}
+
+TEST_F(DataShareValuesTest, CurrencyValueIsTakenAsItsRawInteger) {
+  AddChannel(*object_, kOwn, "Force");
+  ASSERT_EQ(S_OK, Call(*object_, kDispAddTyValue,
+                       {In(Variant(int32_t(kOwn))), In(Variant::Currency(15000))})
+                      .hr);
+  ArgumentList args{Ref(Variant()), Ref(Variant()), Ref(Variant())};
+  ASSERT_EQ(S_OK, History(kDispGetChannelHistory, 1, &args).hr);
+  EXPECT_EQ(Doubles({15000}), args[2].value);
+  // Left out, the time stamp is the current time.
+  EXPECT_EQ(Times({int64_t(kT0)}), args[3].value);
+}
+
+TEST_F(DataShareValuesTest, TypedHistoryFollowsTheChannelsDataType) {
+  ASSERT_EQ(S_OK, Call(*object_, kDispAddTyChannel,
+                       {In(Variant(int32_t(kOwn))), In(Variant(int32_t{dstyInteger16})),
+                        In(Variant("Count"))})
+                      .hr);
+  ASSERT_EQ(S_OK,
+            Call(*object_, kDispAddTyValue, {In(Variant(int32_t(kOwn))), In(Variant(3.6))}).hr);
+  ArgumentList args{Ref(Variant()), Ref(Variant()), Ref(Variant())};
+  ASSERT_EQ(S_OK, History(kDispGetTyChannelHistory, 1, &args).hr);
+  EXPECT_EQ(ArrayOf(VT_VARIANT, std::vector<Variant>{Variant(int16_t{4})}), args[2].value);
+}
+
+TEST_F(DataShareValuesTest, DNTwinsCarryTheSameTimeBits) {
+  AddChannel(*object_, kOwn, "Force");
+  ArgumentList add{In(Variant(int32_t{1})), Ref(Ids({int32_t(kOwn)})), Ref(Doubles({7})),
+                   Ref(ArrayOf(VT_I8, std::vector<int64_t>{int64_t(kT0 + 5)})),
+                   Ref(Qualities({192}))};
+  ASSERT_EQ(S_OK, Call(*object_, kDispAddValuesDN, &add).hr);
+  ArgumentList dn{Ref(Variant()), Ref(Variant()), Ref(Variant())};
+  ASSERT_EQ(S_OK, History(kDispGetChannelHistoryDN, 1, &dn).hr);
+  EXPECT_EQ(ArrayOf(VT_I8, std::vector<int64_t>{int64_t(kT0 + 5)}), dn[3].value);
+  ArgumentList cy{Ref(Variant()), Ref(Variant()), Ref(Variant())};
+  ASSERT_EQ(S_OK, History(kDispGetChannelHistory, 1, &cy).hr);
+  EXPECT_EQ(Times({int64_t(kT0 + 5)}), cy[3].value);
+}
+
+TEST_F(DataShareValuesTest, OleDatesAreLocalTime) {
+  ::setenv("TZ", "CET-1", 1);
+  ::tzset();
+  constexpr int64_t kTicksPerDay = 864000000000;
+  const InvokeResult to_time =
+      Call(*object_, kDispDateToMSecTime, {In(Variant::Date(0.0))});
+  // 1899-12-30 00:00 local time is 23:00 UTC the day before.
+  EXPECT_EQ(Variant::Currency(109205 * kTicksPerDay - 3600 * int64_t(kTicksPerSecond)),
+            to_time.value);
+  const InvokeResult back = Call(*object_, kDispMSecTimeToDate, {In(to_time.value)});
+  EXPECT_NEAR(0.0, back.value.Date(), 1e-9);
+  const InvokeResult zero = Call(*object_, kDispMSecTimeToDate, {In(Variant::Currency(0))});
+  EXPECT_NEAR(-109205.0 + 1.0 / 24, zero.value.Date(), 1e-9);
+}
+
+TEST_F(DataShareValuesTest, ArchiveDirectoryWithMaskZeroBecomesTheServers) {
+  AddChannel(*object_, kOwn, "Force");
+  const std::string dir = temp_.path() + "/elsewhere";
+  ASSERT_EQ(S_OK, Call(*object_, kDispSetArchiveDirectory,
+                       {In(Variant(dir)), In(Variant(int32_t{0})), In(Variant(int32_t{0}))})
+                      .hr);
+  EXPECT_EQ(dir, module_->settings().archive_directory);
+  EXPECT_EQ(dir + "/", history_.directory());
+}
+
+}  // namespace
+}  // namespace mv
