@@ -98,6 +98,7 @@ bool ServerProcess::StartServer() {
     std::lock_guard lock(module_->global_lock());
     module_->source_slots().Load(settings_.reserved_apps);
   }
+  module_->StartLogActivator();
   vchannels_->Start();
   return true;
 }
@@ -108,6 +109,7 @@ void ServerProcess::Shutdown() {
   vchannels_->RequestStop();
   // Every channel writes its unwritten values to the archive as it goes.
   module_->RemoveAllChannels();
+  module_->StopLogActivator();
   vchannels_->Stop();
   LogLine("Valdock shutdown");
   module_.reset();

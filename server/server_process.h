@@ -41,12 +41,12 @@ class ServerProcess {
 
   // Start-up: "Valdock startup" in the diagnostic log, the archive manager,
   // the settings (ComputerID written back corrected), the reserved source
-  // names, the module, then the virtual-channel port. True when serving may
+  // names, the module, its log activator, then the virtual-channel port. True when serving may
   // begin; false only when called twice.
   bool StartServer();
   // Idle shutdown: stops the virtual-channel calculation, writes every
-  // channel to the archive and removes it, ends the virtual-channel server
-  // and closes the archive. Idempotent.
+  // channel to the archive and removes it, ends the log activator and the
+  // virtual-channel server and closes the archive. Idempotent.
   void Shutdown();
 
   // A new DataShare object; null before StartServer or after Shutdown.
