@@ -11,17 +11,20 @@
 #include "platform/rpc/rpc_dispatch.h"
 #include "server/core/disk_history.h"
 #include "server/core/exe_module.h"
+#include "server/core/peer_network.h"
 #include "server/core/sink.h"
 #include "server/data_share_args.h"
 
 namespace mv {
 
 // What every DataShare object of the process works on. All must outlive the
-// objects; `history` may be null (no archive: archive reads answer false).
+// objects; `history` may be null (no archive: archive reads answer false),
+// `network` too (no peer links: the network status comes from the settings).
 struct DataShareServices {
   CExeModule* module = nullptr;
   CDiskHistory* history = nullptr;
   const Clock* clock = nullptr;
+  PeerNetwork* network = nullptr;
 };
 
 // One client connection's DataShare object: the IDataShare methods bound to
@@ -124,6 +127,7 @@ class CDataShare : public DispatchObject {
   HRESULT GetNetworkStatus(CallArgs& a, Variant* ret);
   HRESULT GetNetworkStatusDN(CallArgs& a, Variant* ret);
   HRESULT NetworkStatus(CallArgs& a, Variant* ret, VARTYPE time_vt);
+  HRESULT LinkStatus(CallArgs& a, Variant* ret, VARTYPE time_vt, int32_t n);
   HRESULT MSecTimeToDate(CallArgs& a, Variant* ret);
   HRESULT DateToMSecTime(CallArgs& a, Variant* ret);
 

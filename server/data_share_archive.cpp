@@ -142,13 +142,14 @@ HRESULT CDataShare::GetNetworkStatusDN(CallArgs& a, Variant* ret) {
   return NetworkStatus(a, ret, VT_I8);
 }
 
-// Without peer links in this process no configured PC is connected.
 HRESULT CDataShare::NetworkStatus(CallArgs& a, Variant* ret, VARTYPE time_vt) {
   Variant* count = a.Ref(0);
   if (count == nullptr) return E_POINTER;
   int32_t n = 0;
   HRESULT hr = count->ToInt32(&n);
   if (FAILED(hr)) return hr;
+  if (services_.network != nullptr) return LinkStatus(a, ret, time_vt, n);
+  // Without peer links in this process no configured PC is connected.
   const ServerSettings s = module_.settings();
   const bool sharing = s.share_protocol != 0;
   if (n <= 0) {
@@ -186,6 +187,31 @@ HRESULT CDataShare::NetworkStatus(CallArgs& a, Variant* ret, VARTYPE time_vt) {
       names_out->Elements<Bstr>()[i] = Bstr(name);
       times_out->Elements<int64_t>()[i] = 0;
     }
+  }
+  *ret = Variant(sharing);
+  return S_OK;
+}
+
+HRESULT CDataShare::LinkStatus(CallArgs& a, Variant* ret, VARTYPE time_vt, int32_t n) {
+  std::vector<PcStatus> pcs;
+  int32_t asked = n;
+  const bool sharing = services_.network->GetNetworkStatus(&asked, &pcs);
+  if (n <= 0) {
+    *a.Ref(0) = Variant(asked);
+    *ret = Variant(sharing);
+    return S_OK;
+  }
+  Variant* info = a.Ref(1);
+  Variant* names = a.Ref(2);
+  Variant* times = a.Ref(3);
+  if (info == nullptr || names == nullptr || times == nullptr) return E_POINTER;
+  SafeArray* info_out = FitOutputArray(info, n, VT_I4);
+  SafeArray* names_out = FitOutputArray(names, n, VT_BSTR);
+  SafeArray* times_out = FitOutputArray(times, n, time_vt);
+  for (size_t i = 0; sharing && i < pcs.size() && i < static_cast<size_t>(n); ++i) {
+    info_out->Elements<int32_t>()[i] = pcs[i].info;
+    names_out->Elements<Bstr>()[i] = Bstr(pcs[i].name);
+    times_out->Elements<int64_t>()[i] = static_cast<int64_t>(pcs[i].change_time);
   }
   *ret = Variant(sharing);
   return S_OK;

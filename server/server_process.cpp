@@ -92,12 +92,17 @@ bool ServerProcess::StartServer() {
   history_ = std::make_unique<CDiskHistory>(PosixArchiveFs::Instance(), archive_default_);
   archive_ = std::make_unique<CArchiveManager>(*history_);
   settings_ = ServerSettings::Load(store_);
-  module_ = std::make_unique<CExeModule>(clock_, store_, archive_.get(), vchannels_);
+  network_ = std::make_unique<PeerNetwork>(clock_, &store_, settings_,
+                                           PeerNetworkOptions::Load(store_));
+  module_ = std::make_unique<CExeModule>(clock_, store_, archive_.get(), vchannels_,
+                                         network_.get());
   module_->SetSettings(settings_);
   {
     std::lock_guard lock(module_->global_lock());
     module_->source_slots().Load(settings_.reserved_apps);
   }
+  // With ShareProtocol 0 no link and no receive thread is created.
+  network_->Start(*module_);
   module_->StartLogActivator();
   vchannels_->Start();
   return true;
@@ -107,12 +112,14 @@ void ServerProcess::Shutdown() {
   if (!started_ || stopped_) return;
   stopped_ = true;
   vchannels_->RequestStop();
+  network_->Stop();
   // Every channel writes its unwritten values to the archive as it goes.
   module_->RemoveAllChannels();
   module_->StopLogActivator();
   vchannels_->Stop();
   LogLine("Valdock shutdown");
   module_.reset();
+  network_.reset();
   archive_.reset();
   history_.reset();
 }
@@ -123,6 +130,7 @@ std::shared_ptr<DispatchObject> ServerProcess::CreateDataShare() {
   services.module = module_.get();
   services.history = history_.get();
   services.clock = &clock_;
+  services.network = network_.get();
   return std::make_shared<CDataShare>(services);
 }
 

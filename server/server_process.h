@@ -11,6 +11,7 @@
 #include "server/core/archive_manager.h"
 #include "server/core/disk_history.h"
 #include "server/core/exe_module.h"
+#include "server/core/peer_network.h"
 #include "server/core/server_settings.h"
 #include "server/data_share.h"
 
@@ -41,10 +42,12 @@ class ServerProcess {
 
   // Start-up: "Valdock startup" in the diagnostic log, the archive manager,
   // the settings (ComputerID written back corrected), the reserved source
-  // names, the module, its log activator, then the virtual-channel port. True when serving may
+  // names, the module with its peer links (only with sharing on), its log
+  // activator, then the virtual-channel port. True when serving may
   // begin; false only when called twice.
   bool StartServer();
-  // Idle shutdown: stops the virtual-channel calculation, writes every
+  // Idle shutdown: stops the virtual-channel calculation and the peer
+  // links, writes every
   // channel to the archive and removes it, ends the log activator and the
   // virtual-channel server and closes the archive. Idempotent.
   void Shutdown();
@@ -67,6 +70,7 @@ class ServerProcess {
   bool stopped_ = false;
   std::unique_ptr<CDiskHistory> history_;
   std::unique_ptr<CArchiveManager> archive_;
+  std::unique_ptr<PeerNetwork> network_;
   NullVChannelPort null_vchannels_;
   VChannelPort* vchannels_ = &null_vchannels_;
   std::unique_ptr<CExeModule> module_;
