@@ -1,0 +1,208 @@
+#include "tests/server/e2e/client_process.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "tools/valdock_client/json_reader.h"
+
+extern char** environ;
+
+namespace mv {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string RealPath(const std::string& path) {
+  char buffer[PATH_MAX];
+  return ::realpath(path.c_str(), buffer) != nullptr ? std::string(buffer) : path;
+}
+
+}  // namespace
+
+ClientProcess::ClientProcess(const std::string& program) {
+  int to_child[2];
+  int from_child[2];
+  if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  const int spawned = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(to_child[0]);
+  ::close(from_child[1]);
+  in_ = to_child[1];
+  out_ = from_child[0];
+  if (spawned != 0) {
+    pid_ = -1;
+    ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(spawned);
+  }
+}
+
+ClientProcess::~ClientProcess() {
+  Kill();
+  if (in_ >= 0) ::close(in_);
+  if (out_ >= 0) ::close(out_);
+}
+
+void ClientProcess::Send(const std::string& line) {
+  const std::string text = line + "\n";
+  size_t done = 0;
+  while (in_ >= 0 && done < text.size()) {
+    const ssize_t n = ::write(in_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ADD_FAILURE() << "the client no longer reads its input";
+      return;
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+bool ClientProcess::ReadUntil(const std::function<bool()>& done) {
+  const Clock::time_point deadline = Clock::now() + kE2eDeadline;
+  while (!done()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0 || out_ < 0) return false;
+    pollfd p{out_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char chunk[65536];
+    const ssize_t n = ::read(out_, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return done();  // the client ended
+    buffer_.append(chunk, static_cast<size_t>(n));
+    size_t end;
+    while ((end = buffer_.find('\n')) != std::string::npos) {
+      JsonValue line;
+      std::string error;
+      if (!ParseJson(std::string_view(buffer_).substr(0, end), &line, &error)) line = JsonValue();
+      buffer_.erase(0, end + 1);
+      if (line.Find("event") != nullptr) {
+        events_.push_back(std::move(line));
+      } else {
+        answers_.push_back(std::move(line));
+      }
+    }
+  }
+  return true;
+}
+
+JsonValue ClientProcess::Answer() {
+  if (!ReadUntil([this] { return !answers_.empty(); })) return JsonValue();
+  JsonValue answer = std::move(answers_.front());
+  answers_.pop_front();
+  return answer;
+}
+
+JsonValue ClientProcess::Command(const std::string& line) {
+  Send(line);
+  return Answer();
+}
+
+std::optional<JsonValue> ClientProcess::WaitForEvent(
+    const std::function<bool(const JsonValue&)>& match) {
+  const Clock::time_point deadline = Clock::now() + kE2eDeadline;
+  while (Clock::now() < deadline) {
+    if (!ReadUntil([this] { return !events_.empty(); })) return std::nullopt;
+    JsonValue event = std::move(events_.front());
+    events_.pop_front();
+    if (match(event)) return event;
+  }
+  return std::nullopt;
+}
+
+int ClientProcess::CloseAndWait() {
+  if (in_ >= 0) ::close(in_);
+  in_ = -1;
+  if (pid_ < 0 || !WaitForProcessEnd(pid_, kE2eDeadline)) return -1;
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void ClientProcess::Kill() {
+  if (pid_ < 0) return;
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+std::vector<pid_t> ServerProcesses(const std::string& program, const std::string& home) {
+  const std::string exe = RealPath(program);
+  const std::string marker = "MARVELT_HOME=" + home;
+  std::vector<pid_t> pids;
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return pids;
+  while (dirent* entry = ::readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0') continue;
+    const std::string dir = std::string("/proc/") + entry->d_name;
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink((dir + "/exe").c_str(), link, sizeof link - 1);
+    if (n <= 0 || std::string(link, static_cast<size_t>(n)) != exe) continue;
+    std::ifstream environ_file(dir + "/environ", std::ios::binary);
+    const std::string environment((std::istreambuf_iterator<char>(environ_file)),
+                                  std::istreambuf_iterator<char>());
+    size_t start = 0;
+    while (start < environment.size()) {
+      size_t stop = environment.find('\0', start);
+      if (stop == std::string::npos) stop = environment.size();
+      if (environment.compare(start, stop - start, marker) == 0) {
+        pids.push_back(static_cast<pid_t>(pid));
+        break;
+      }
+      start = stop + 1;
+    }
+  }
+  ::closedir(proc);
+  return pids;
+}
+
+bool WaitForProcessEnd(pid_t pid, std::chrono::milliseconds deadline) {
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) return errno == ESRCH;
+  pollfd p{fd, POLLIN, 0};
+  const bool ended = ::poll(&p, 1, static_cast<int>(deadline.count())) == 1;
+  ::close(fd);
+  return ended;
+}
+
+int RunProgram(const std::vector<std::string>& argv) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace mv
