@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/ascii.h"
 #include "platform/safe_array.h"
 #include "platform/variant.h"
 
@@ -29,17 +30,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
   return s;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
 }
 
 // Reads decimal text ("-12", "+3.5", "1e3"), independent of the C locale.
@@ -233,8 +223,8 @@ HRESULT Variant::ToBool(bool* out) const {
   if (out == nullptr) return E_POINTER;
   if (vt_ == VT_BSTR) {
     const std::string_view s = Trim(text_.Text());
-    if (EqualsIgnoreCase(s, "True")) { *out = true; return S_OK; }
-    if (EqualsIgnoreCase(s, "False")) { *out = false; return S_OK; }
+    if (EqualsNoCase(s, "True")) { *out = true; return S_OK; }
+    if (EqualsNoCase(s, "False")) { *out = false; return S_OK; }
   }
   Number n;
   const HRESULT hr = ToNumber(*this, &n);

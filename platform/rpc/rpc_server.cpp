@@ -7,22 +7,12 @@
 
 #include <cctype>
 
+#include "platform/ascii.h"
 #include "platform/registry.h"
 #include "platform/rpc/rpc_server_connection.h"
 
 namespace mv {
 namespace {
-
-bool SameText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -99,9 +89,9 @@ HRESULT LocalServer::Bind(std::string* error) {
 HRESULT LocalServer::CreateObject(const std::string& prog_id,
                                   std::shared_ptr<DispatchObject>* object) {
   for (const ServedClass& c : config_.classes) {
-    if (SameText(c.registration.prog_id, prog_id) ||
+    if (EqualsNoCase(c.registration.prog_id, prog_id) ||
         (!c.registration.version_independent_prog_id.empty() &&
-         SameText(c.registration.version_independent_prog_id, prog_id))) {
+         EqualsNoCase(c.registration.version_independent_prog_id, prog_id))) {
       *object = c.factory ? c.factory() : nullptr;
       return *object ? S_OK : E_OUTOFMEMORY;
     }

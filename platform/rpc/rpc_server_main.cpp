@@ -7,21 +7,11 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/ascii.h"
 #include "platform/registry.h"
 
 namespace mv {
 namespace {
-
-bool EqualsNoCase(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return i == a.size() && b[i] == '\0';
-}
 
 std::string ProgramPath(const char* argv0) {
   char buffer[PATH_MAX];

@@ -24,17 +24,6 @@ std::string MakeUniqueChannelName(std::string_view name) {
   return result + "1" + digits;
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 std::string_view ShortSourceName(std::string_view name) {
   const size_t bar = name.find('|');
   return bar == std::string_view::npos ? name : name.substr(bar + 1);

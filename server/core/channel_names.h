@@ -13,9 +13,6 @@ namespace mv {
 // length never overflows.
 std::string MakeUniqueChannelName(std::string_view name);
 
-// Case-insensitive (ASCII) equality of two names.
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
-
 // The part of a registered name after its first '|' ("Tessavo|Tessa" →
 // "Tessa"), or the whole name when it has none.
 std::string_view ShortSourceName(std::string_view name);

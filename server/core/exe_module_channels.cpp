@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
 #include "server/core/channel_names.h"
 #include "server/core/exe_module.h"
 #include "server/core/sink.h"
@@ -54,7 +55,7 @@ bool CExeModule::NameTaken(const std::string& prefix, const std::string& name,
   const std::string full = prefix + name;
   for (const auto& [id, channel] : channels_) {
     if (id == self) continue;
-    if (prefix.empty() ? EqualsIgnoreCase(channel->name(), name) : channel->name() == full) {
+    if (prefix.empty() ? EqualsNoCase(channel->name(), name) : channel->name() == full) {
       return true;
     }
   }

@@ -3,23 +3,13 @@
 
 #include <cctype>
 
+#include "platform/ascii.h"
 #include "server/core/exe_module.h"
 #include "server/core/peer_network.h"
 #include "server/core/tcp_peer_server.h"
 
 namespace mv {
 namespace {
-
-bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 std::vector<ChannelSetup> SetupsOf(const ChannelDefinitionsItem& item) {
   std::vector<ChannelSetup> setups;
@@ -149,7 +139,7 @@ void PeerNetwork::AdoptPeerConfig(uint32_t sender, const PeerConfig& config) {
       if (end == std::string::npos) end = config.network_text.size();
       const std::string line = config.network_text.substr(begin, end - begin);
       begin = end + 1;
-      if (line.empty() || SameTextIgnoringCase(line, pcs_[pc].name)) continue;
+      if (line.empty() || EqualsNoCase(line, pcs_[pc].name)) continue;
       pcs_[pc].name = line.substr(0, kMaxServerNameChars);
       settings_.remote_server_names[pc] = pcs_[pc].name;
       if (registry_ != nullptr) {
