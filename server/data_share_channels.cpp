@@ -175,7 +175,9 @@ HRESULT CDataShare::GetChannelIDs(CallArgs& a, Variant* ret) {
   if (n <= 0) return S_OK;
   if (slot == nullptr) return E_POINTER;
   const std::vector<ChannelID> ids = module_.GetChannelIDs(static_cast<size_t>(n));
-  SafeArray* array = FitOutputArray(slot, n, VT_I4);
+  // A caller's array that cannot hold the answer is replaced by one of
+  // exactly the number of identifiers returned.
+  SafeArray* array = FitOutputArray(slot, static_cast<int64_t>(ids.size()), VT_I4);
   auto elements = array->Elements<int32_t>();
   for (size_t i = 0; i < ids.size() && i < elements.size(); ++i) {
     elements[i] = static_cast<int32_t>(ids[i]);

@@ -54,7 +54,8 @@ TEST_F(DataShareValuesTest, OutputArraysThatDoNotFitAreReplacedByZeroBasedOnes) 
   ArgumentList ids{In(Variant(int32_t{3})), Ref(Variant())};
   const InvokeResult got = Call(*object_, kDispGetChannelIDs, &ids);
   EXPECT_EQ(Variant(int32_t{1}), got.value);
-  EXPECT_EQ(Ids({int32_t(kOwn), 0, 0}), ids[1].value);
+  // Asked for three with one channel known: a new array of just the one.
+  EXPECT_EQ(Ids({int32_t(kOwn)}), ids[1].value);
 }
 
 TEST_F(DataShareValuesTest, CurrencyValueIsTakenAsItsRawInteger) {
