@@ -54,8 +54,12 @@ struct ServerConnection::LiveObject {
 };
 
 ServerConnection::ServerConnection(int fd, LocalServerModule& module, CallPool& pool,
-                                   ObjectFactory factory)
-    : fd_(fd), module_(module), pool_(pool), factory_(std::move(factory)) {}
+                                   ObjectFactory factory, ConnectionPolicy policy)
+    : fd_(fd),
+      module_(module),
+      pool_(pool),
+      factory_(std::move(factory)),
+      policy_(std::move(policy)) {}
 
 ServerConnection::~ServerConnection() {
   if (reader_.joinable()) {
@@ -94,10 +98,10 @@ void ServerConnection::Send(const RpcMessage& message) {
 
 bool ServerConnection::Greet() {
   std::string refusal;
-  const HRESULT peer = CheckPeer(fd_, &refusal);
+  const HRESULT peer = policy_.admit ? policy_.admit(fd_, &refusal) : CheckPeer(fd_, &refusal);
   std::vector<uint8_t> payload;
   RpcMessage hello;
-  if (ReadFrame(fd_, &payload) != FrameStatus::kOk ||
+  if (ReadFrame(fd_, &payload, policy_.max_frame_bytes) != FrameStatus::kOk ||
       !DecodeRpcMessage(payload.data(), payload.size(), &hello) || hello.kind != RpcKind::kHello) {
     return false;
   }
@@ -120,7 +124,7 @@ bool ServerConnection::Greet() {
 void ServerConnection::ReadLoop() {
   if (Greet()) {
     std::vector<uint8_t> payload;
-    while (ReadFrame(fd_, &payload) == FrameStatus::kOk) {
+    while (ReadFrame(fd_, &payload, policy_.max_frame_bytes) == FrameStatus::kOk) {
       RpcMessage m;
       if (!DecodeRpcMessage(payload.data(), payload.size(), &m)) break;  // protocol error
       if (m.kind == RpcKind::kEventAck) {
@@ -131,6 +135,10 @@ void ServerConnection::ReadLoop() {
           it->second.hr = m.hr;
           event_done_.notify_all();
         }
+        continue;
+      }
+      if (policy_.serial_calls) {
+        Handle(std::move(m));
         continue;
       }
       pool_.Submit([self = shared_from_this(), m = std::move(m)]() mutable {

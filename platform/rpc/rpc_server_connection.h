@@ -14,6 +14,7 @@
 #include "platform/rpc/rpc_dispatch.h"
 #include "platform/rpc/rpc_message.h"
 #include "platform/rpc/rpc_module.h"
+#include "platform/rpc/rpc_socket.h"
 
 namespace mv {
 
@@ -26,6 +27,22 @@ using ObjectFactory =
 
 class RemoteEventSink;
 
+// How a connection admits its client and bounds what it reads. The default
+// is the local server's rule: only this user (SO_PEERCRED), frames up to
+// kMaxFrameBytes, calls run concurrently on the shared pool.
+struct ConnectionPolicy {
+  // Decides at the greeting whether the client at the other end of `fd` is
+  // served: S_OK, or a failure (with a text for the client) that is sent
+  // in the hello reply before the connection closes.
+  std::function<HRESULT(int fd, std::string* error)> admit = CheckPeer;
+  uint32_t max_frame_bytes = kMaxFrameBytes;
+  // Runs each call on the reader thread, one after another in arrival
+  // order, so a client has at most one call in progress and the server
+  // reads nothing more from it meanwhile. Only for objects without events
+  // (an event would wait for an acknowledgement nobody reads).
+  bool serial_calls = false;
+};
+
 // One client connection of the server: reads the client's messages on its
 // own thread, runs calls on the shared CallPool (so calls of one client run
 // concurrently), and owns the objects the client created. Each object holds
@@ -35,7 +52,8 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
  public:
   // Takes ownership of the connected socket `fd`. `module`, `pool` and
   // `factory` must outlive the connection's thread.
-  ServerConnection(int fd, LocalServerModule& module, CallPool& pool, ObjectFactory factory);
+  ServerConnection(int fd, LocalServerModule& module, CallPool& pool, ObjectFactory factory,
+                   ConnectionPolicy policy = {});
   ~ServerConnection();
 
   // Starts the reader thread.
@@ -77,6 +95,7 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   LocalServerModule& module_;
   CallPool& pool_;
   const ObjectFactory factory_;
+  const ConnectionPolicy policy_;
   std::thread reader_;
   std::mutex write_mutex_;  // serialises frames on fd_
 

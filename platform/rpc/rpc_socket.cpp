@@ -96,13 +96,17 @@ bool WriteFrame(int fd, const std::vector<uint8_t>& payload) {
 }
 
 FrameStatus ReadFrame(int fd, std::vector<uint8_t>* payload) {
+  return ReadFrame(fd, payload, kMaxFrameBytes);
+}
+
+FrameStatus ReadFrame(int fd, std::vector<uint8_t>* payload, uint32_t max_bytes) {
   uint8_t header[4];
   const int r = ReadAll(fd, header, sizeof header);
   if (r == 0) return FrameStatus::kClosed;
   if (r < 0) return FrameStatus::kBroken;
   const uint32_t size = header[0] | (header[1] << 8) | (header[2] << 16) |
                         (static_cast<uint32_t>(header[3]) << 24);
-  if (size > kMaxFrameBytes) return FrameStatus::kTooLarge;
+  if (size > kMaxFrameBytes || size > max_bytes) return FrameStatus::kTooLarge;
   payload->resize(size);
   if (size > 0 && ReadAll(fd, payload->data(), size) != 1) return FrameStatus::kBroken;
   return FrameStatus::kOk;

@@ -33,6 +33,10 @@ enum class FrameStatus { kOk, kClosed, kTooLarge, kBroken };
 // frame cut short or a socket error, kTooLarge (nothing allocated) when the
 // length word exceeds kMaxFrameBytes.
 FrameStatus ReadFrame(int fd, std::vector<uint8_t>* payload);
+// The same with a smaller cap: kTooLarge when the length word exceeds
+// `max_bytes`. For endpoints other hosts reach, whose callers must not be
+// able to make the server allocate much.
+FrameStatus ReadFrame(int fd, std::vector<uint8_t>* payload, uint32_t max_bytes);
 
 // Creates a listening Unix-domain socket at `path` so that it appears only
 // once it listens: bound under a temporary name, then renamed over `path`

@@ -1,0 +1,265 @@
+#include "platform/rpc/rpc_tcp_client.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace mv {
+namespace {
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+// The IPv4 address of `host`: a dotted address directly, otherwise by name.
+bool Resolve(const std::string& host, in_addr* out) {
+  if (::inet_pton(AF_INET, host.c_str(), out) == 1) return true;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return false;
+  *out = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
+  ::freeaddrinfo(found);
+  return true;
+}
+
+int MillisLeft(Deadline deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+}  // namespace
+
+RemoteObjectClient::RemoteObjectClient() {
+  if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
+}
+
+RemoteObjectClient::~RemoteObjectClient() {
+  Close();
+  for (int fd : wake_) {
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+void RemoteObjectClient::Close() {
+  std::lock_guard lock(mutex_);
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+void RemoteObjectClient::Interrupt() {
+  std::lock_guard lock(mutex_);
+  if (interrupted_) return;
+  interrupted_ = true;
+  if (wake_[1] >= 0) (void)!::write(wake_[1], "x", 1);
+  if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+}
+
+HRESULT RemoteObjectClient::Fail(HRESULT hr, const std::string& text, std::string* error) {
+  Close();
+  if (error != nullptr) *error = text;
+  return hr;
+}
+
+bool RemoteObjectClient::WaitReady(short events, Deadline deadline) {
+  timed_out_ = false;
+  for (;;) {
+    pollfd fds[2] = {{fd_, events, 0}, {wake_[0], POLLIN, 0}};
+    const int n = ::poll(fds, wake_[0] >= 0 ? 2 : 1, MillisLeft(deadline));
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) timed_out_ = true;
+    if (n <= 0 || fds[1].revents != 0) return false;
+    return (fds[0].revents & (events | POLLERR | POLLHUP)) != 0;
+  }
+}
+
+bool RemoteObjectClient::SendAll(const uint8_t* data, size_t size, Deadline deadline) {
+  while (size > 0) {
+    const ssize_t n = ::send(fd_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!WaitReady(POLLOUT, deadline)) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool RemoteObjectClient::RecvAll(uint8_t* data, size_t size, Deadline deadline) {
+  while (size > 0) {
+    const ssize_t n = ::recv(fd_, data, size, MSG_DONTWAIT);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!WaitReady(POLLIN, deadline)) return false;
+    } else {
+      return false;  // closed by the server, or an error
+    }
+  }
+  return true;
+}
+
+HRESULT RemoteObjectClient::Connect(const std::string& host, uint16_t port,
+                                    const std::string& bind_address, std::string* error) {
+  Close();
+  const Deadline deadline = std::chrono::steady_clock::now() + timeout_;
+  sockaddr_in remote{};
+  remote.sin_family = AF_INET;
+  remote.sin_port = htons(port);
+  if (!Resolve(host, &remote.sin_addr)) return Fail(E_FAIL, "Unknown host '" + host + "'", error);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  if (!bind_address.empty() && ::inet_pton(AF_INET, bind_address.c_str(), &local.sin_addr) != 1) {
+    return Fail(E_FAIL, "Invalid local address '" + bind_address + "'", error);
+  }
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return Fail(E_FAIL, std::string("socket: ") + std::strerror(errno), error);
+  {
+    std::lock_guard lock(mutex_);
+    fd_ = fd;
+    if (interrupted_) {
+      ::close(fd_);
+      fd_ = -1;
+      if (error != nullptr) *error = "Interrupted";
+      return RPC_E_DISCONNECTED;
+    }
+  }
+  const int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  if (!bind_address.empty() &&
+      ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+    return Fail(E_FAIL, "Cannot bind to " + bind_address + ": " + std::strerror(errno), error);
+  }
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
+    if (errno != EINPROGRESS) {
+      return Fail(E_FAIL, "Cannot connect to " + host + ": " + std::strerror(errno), error);
+    }
+    if (!WaitReady(POLLOUT, deadline)) {
+      return Fail(timed_out_ ? RPC_E_TIMEOUT : RPC_E_DISCONNECTED,
+                  "No connection to " + host + (timed_out_ ? ": timed out" : ""), error);
+    }
+    int err = 0;
+    socklen_t len = sizeof err;
+    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+    if (err != 0) return Fail(E_FAIL, "Cannot connect to " + host + ": " + std::strerror(err), error);
+  }
+  RpcMessage hello;
+  hello.kind = RpcKind::kHello;
+  hello.version = kRpcProtocolVersion;
+  const RpcMessage reply = Call(std::move(hello));
+  if (FAILED(reply.hr)) {
+    Close();
+    if (error != nullptr) *error = reply.text.empty() ? HResultText(reply.hr) : reply.text;
+    return reply.hr;
+  }
+  return S_OK;
+}
+
+RpcMessage RemoteObjectClient::Call(RpcMessage request) {
+  RpcMessage reply;
+  reply.kind = RpcKind::kReply;
+  reply.hr = RPC_E_DISCONNECTED;
+  reply.text = HResultText(RPC_E_DISCONNECTED);
+  if (fd_ < 0) return reply;
+  const Deadline deadline = std::chrono::steady_clock::now() + timeout_;
+  const bool hello = request.kind == RpcKind::kHello;
+  if (!hello) request.id = next_call_++;
+  const std::vector<uint8_t> payload = EncodeRpcMessage(request);
+  const uint32_t size = static_cast<uint32_t>(payload.size());
+  const uint8_t header[4] = {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
+                             static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24)};
+  uint8_t length[4];
+  std::vector<uint8_t> body;
+  bool ok = SendAll(header, sizeof header, deadline) &&
+            SendAll(payload.data(), payload.size(), deadline) &&
+            RecvAll(length, sizeof length, deadline);
+  if (ok) {
+    const uint32_t n = length[0] | (length[1] << 8) | (length[2] << 16) |
+                       (static_cast<uint32_t>(length[3]) << 24);
+    ok = n <= max_frame_bytes_;
+    if (ok) {
+      body.resize(n);
+      ok = RecvAll(body.data(), body.size(), deadline);
+    }
+  }
+  RpcMessage answer;
+  const RpcKind expected = hello ? RpcKind::kHelloReply : RpcKind::kReply;
+  if (ok && DecodeRpcMessage(body.data(), body.size(), &answer) && answer.kind == expected &&
+      (hello || answer.id == request.id)) {
+    return answer;
+  }
+  if (timed_out_) {
+    reply.hr = RPC_E_TIMEOUT;
+    reply.text = "No answer in time";
+  }
+  Close();
+  return reply;
+}
+
+HRESULT RemoteObjectClient::CreateObject(const std::string& prog_id, uint32_t* handle,
+                                         std::string* error) {
+  RpcMessage request;
+  request.kind = RpcKind::kCreateObject;
+  request.text = prog_id;
+  const RpcMessage reply = Call(std::move(request));
+  if (FAILED(reply.hr)) {
+    if (error != nullptr) *error = reply.text.empty() ? HResultText(reply.hr) : reply.text;
+    return reply.hr;
+  }
+  if (reply.result.vt() != VT_UI4) return Fail(RPC_E_DISCONNECTED, "No object handle", error);
+  *handle = reply.result.Ui4();
+  return S_OK;
+}
+
+InvokeResult RemoteObjectClient::Invoke(uint32_t handle, DispId dispid, ArgumentList& args) {
+  RpcMessage request;
+  request.kind = RpcKind::kInvoke;
+  request.handle = handle;
+  request.dispid = dispid;
+  request.args = args;
+  RpcMessage reply = Call(std::move(request));
+  InvokeResult result;
+  result.hr = reply.hr;
+  result.error_text = std::move(reply.text);
+  result.value = std::move(reply.result);
+  for (OutValue& out : reply.outs) {
+    if (out.index < args.size() && args[out.index].by_ref) {
+      args[out.index].value = std::move(out.value);
+    }
+  }
+  return result;
+}
+
+HRESULT RemoteObjectClient::Release(uint32_t handle) {
+  RpcMessage request;
+  request.kind = RpcKind::kRelease;
+  request.handle = handle;
+  return Call(std::move(request)).hr;
+}
+
+bool RemoteObjectClient::CheckClosed() {
+  if (fd_ < 0) return true;
+  pollfd p{fd_, POLLIN | POLLRDHUP, 0};
+  if (::poll(&p, 1, 0) == 0) return false;
+  // The server sends only replies: anything readable now is its end.
+  Close();
+  return true;
+}
+
+}  // namespace mv
