@@ -30,6 +30,7 @@ void CNetworkCommunicationThread::Stop() {
   mailbox_.Post(ItemKind::kStop, {}, kStopPriority);
   mailbox_.Wake();
   wake_.notify_all();
+  transport_->Interrupt();
 }
 
 void CNetworkCommunicationThread::Join() {

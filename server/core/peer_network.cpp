@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "server/core/exe_module.h"
+#include "server/core/network_share_inbox.h"
 #include "server/core/tcp_peer_server.h"
 #include "server/core/tcp_peer_transport.h"
 
@@ -23,6 +24,8 @@ PeerNetworkOptions PeerNetworkOptions::Load(const SettingsRegistry& registry) {
   PeerNetworkOptions o;
   o.bind_address = registry.ReadSettingString(kPeerBindAddressValue, 64);
   o.accept_peer_config = registry.ReadSettingDword(kAcceptPeerConfigValue, 0) != 0;
+  const uint32_t port = registry.ReadSettingDword(kRemoteObjectPortValue, 0);
+  o.network_share_port = port <= 0xFFFF ? static_cast<uint16_t>(port) : 0;
   return o;
 }
 
@@ -54,6 +57,15 @@ void PeerNetwork::CreateLinkLocked(uint32_t pc) {
     transport = std::make_unique<TcpPeerTransport>(
         clock_, HostOf(p.name), static_cast<uint16_t>(settings_.tcp_port),
         settings_.network_timeout_ms, settings_.reconnect_delay_ms, options_.bind_address);
+  } else if (settings_.share_protocol == 2 && options_.remote_transport) {
+    RemoteObjectLinkSetup setup;
+    setup.pc = pc;
+    setup.host = HostOf(p.name);
+    setup.port = RemoteObjectPortLocked();
+    setup.timeout_ms = settings_.network_timeout_ms;
+    setup.delay_ms = settings_.reconnect_delay_ms;
+    setup.bind_address = options_.bind_address;
+    transport = options_.remote_transport(setup);
   }
   if (!transport) return;
   p.link = std::make_unique<CNetworkCommunicationThread>(*this, std::move(transport),
@@ -77,6 +89,11 @@ void PeerNetwork::Start(CExeModule& core) {
         clock_, c, [this](PayloadView m, PeerOrigin* o) { DispatchPeerMessage(m, o); },
         [this] { JoinParked(); });
     tcp_server_->Start();
+  } else if (settings_.share_protocol == 2) {
+    inbox_ = std::make_shared<NetworkShareInbox>(
+        [this](PayloadView m, PeerOrigin* o) { DispatchPeerMessage(m, o); },
+        [this] { JoinParked(); });
+    inbox_->Start();
   }
   for (uint32_t pc = 1; pc <= kPeerCount; ++pc) CreateLinkLocked(pc);
 }
@@ -85,13 +102,16 @@ void PeerNetwork::Stop() {
   std::vector<std::unique_ptr<CNetworkCommunicationThread>> links;
   std::vector<uint32_t> changed;
   std::unique_ptr<TcpPeerServer> server;
+  std::shared_ptr<NetworkShareInbox> inbox;
   {
     std::lock_guard lock(mutex_);
     if (!started_) return;
     started_ = false;
     server = std::move(tcp_server_);
+    inbox = std::move(inbox_);
   }
   if (server) server->Stop();
+  if (inbox) inbox->Stop();
   {
     std::lock_guard global(core_->global_lock());
     {
@@ -140,6 +160,46 @@ void PeerNetwork::PostToLinks(ItemKind kind, const Payload& payload, int priorit
   for (uint32_t pc = 1; pc <= kPeerCount; ++pc) {
     if (pcs_[pc].link) pcs_[pc].link->mailbox().Post(kind, payload, priority);
   }
+}
+
+bool PeerNetwork::PostToLink(uint32_t pc, ItemKind kind, const Payload& payload, int priority) {
+  std::lock_guard lock(mutex_);
+  if (pc < 1 || pc > kPeerCount || !pcs_[pc].link) return false;
+  pcs_[pc].link->mailbox().Post(kind, payload, priority);
+  return true;
+}
+
+std::shared_ptr<NetworkShareInbox> PeerNetwork::network_share_inbox() const {
+  std::lock_guard lock(mutex_);
+  return inbox_;
+}
+
+uint16_t PeerNetwork::RemoteObjectPortLocked() const {
+  if (options_.network_share_port != 0) return options_.network_share_port;
+  // TCPPort + 1, kept inside the 16-bit range.
+  return static_cast<uint16_t>(settings_.tcp_port >= 0xFFFF ? 0xFFFF : settings_.tcp_port + 1);
+}
+
+uint16_t PeerNetwork::remote_object_port() const {
+  std::lock_guard lock(mutex_);
+  return RemoteObjectPortLocked();
+}
+
+uint16_t PeerNetwork::LinkPortLocked() const {
+  return settings_.share_protocol == 2 ? RemoteObjectPortLocked()
+                                       : static_cast<uint16_t>(settings_.tcp_port);
+}
+
+bool PeerNetwork::IsPeerAddress(const std::string& address) const {
+  uint32_t own = 0;
+  {
+    std::lock_guard lock(mutex_);
+    own = settings_.computer_id;
+  }
+  for (uint32_t pc = 1; pc <= kPeerCount; ++pc) {
+    if (pc != own && AddressBelongsTo(pc, address)) return true;
+  }
+  return false;
 }
 
 int32_t PeerNetwork::PcInfoLocked(uint32_t pc) const {

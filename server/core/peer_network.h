@@ -23,6 +23,7 @@
 namespace mv {
 
 class CExeModule;
+class NetworkShareInbox;
 class TcpPeerServer;
 
 // Registry values of the network that the server adds to its settings.
@@ -32,6 +33,21 @@ class TcpPeerServer;
 // settings only when non-zero (0 by default).
 inline constexpr char kPeerBindAddressValue[] = "PeerBindAddress";
 inline constexpr char kAcceptPeerConfigValue[] = "AcceptPeerConfig";
+// "RemoteObjectPort" (DWORD): the TCP port on which the servers of
+// ShareProtocol 2 serve their NetworkShare objects to each other; missing
+// or 0 = TCPPort + 1.
+inline constexpr char kRemoteObjectPortValue[] = "RemoteObjectPort";
+
+// What a link of ShareProtocol 2 needs to reach the NetworkShare object of
+// its PC.
+struct RemoteObjectLinkSetup {
+  uint32_t pc = 0;
+  std::string host;          // the PC's server name up to its first '|'
+  uint16_t port = 0;         // the PC's remote-object port
+  uint32_t timeout_ms = 0;   // NetworkTimeout
+  uint32_t delay_ms = 0;     // ReconnectDelay
+  std::string bind_address;  // PeerBindAddress
+};
 
 struct PeerNetworkOptions {
   std::string bind_address;
@@ -40,6 +56,9 @@ struct PeerNetworkOptions {
   size_t max_buffered_bytes = CVXSocket::kDefaultMaxBufferedBytes;
   // Port of the NetworkShare listener of ShareProtocol 2 (0: TCPPort + 1).
   uint16_t network_share_port = 0;
+  // Makes the transport of a ShareProtocol 2 link (the remote-object
+  // client lives outside the core). Without it such links are not made.
+  std::function<std::unique_ptr<PeerTransport>(const RemoteObjectLinkSetup&)> remote_transport;
 
   static PeerNetworkOptions Load(const SettingsRegistry& registry);
 };
@@ -48,7 +67,8 @@ struct PeerNetworkOptions {
 // from peers. Each hook is optional (a missing one drops its messages) and
 // is called with the global lock held.
 struct PeerServices {
-  // Kind 6: the answer goes back as a kind-10 item to the asking PC's link.
+  // Kind 6: the answer goes back as a kind-10 item to the asking PC's link
+  // (PostToLink).
   std::function<void(const ArchiveRequestItem&)> archive_request;
   // Kind 7.
   std::function<void(const PeerArchiveAnswerItem&)> archive_answer;
@@ -89,6 +109,9 @@ class PeerNetwork final : public PeerPort, public PeerLinkHost {
   // --- PeerPort (global lock held by the caller) ---
   bool HasLinks() const override;
   void PostToLinks(ItemKind kind, const Payload& payload, int priority) override;
+  // Posts `payload` as `kind` to the mailbox of PC `pc`'s link only; false
+  // (nothing posted) when that PC has no link. Global lock held.
+  bool PostToLink(uint32_t pc, ItemKind kind, const Payload& payload, int priority);
 
   // --- PeerLinkHost (link threads) ---
   void SetPeerConnected(const CNetworkCommunicationThread& link, bool connected) override;
@@ -110,6 +133,17 @@ class PeerNetwork final : public PeerPort, public PeerLinkHost {
   uint16_t WaitListening(std::chrono::milliseconds deadline) const;
   ServerSettings settings() const;
 
+  // ShareProtocol 2: the inbox of the NetworkShare objects peers create
+  // here; null before Start, after Stop and with another protocol. The
+  // objects share it, so it outlives them.
+  std::shared_ptr<NetworkShareInbox> network_share_inbox() const;
+  // The port this server serves NetworkShare objects on, and links reach
+  // their PCs' objects on.
+  uint16_t remote_object_port() const;
+  // Whether `address` (dotted IPv4) is that of a PC other than this one
+  // that has a server name: the only hosts served at all. May look names up.
+  bool IsPeerAddress(const std::string& address) const;
+
  private:
   struct Pc {
     std::string name;
@@ -120,6 +154,9 @@ class PeerNetwork final : public PeerPort, public PeerLinkHost {
 
   // Requires mutex_.
   int32_t PcInfoLocked(uint32_t pc) const;
+  uint16_t RemoteObjectPortLocked() const;
+  // The port a link of the current protocol connects to.
+  uint16_t LinkPortLocked() const;
   void CreateLinkLocked(uint32_t pc);
   // Lets the link of `pc` go (parked for joining) and marks it disconnected;
   // returns whether the status changed. Requires mutex_.
@@ -139,6 +176,7 @@ class PeerNetwork final : public PeerPort, public PeerLinkHost {
   const PeerServices services_;
   CExeModule* core_ = nullptr;
   std::unique_ptr<TcpPeerServer> tcp_server_;
+  std::shared_ptr<NetworkShareInbox> inbox_;  // guarded by mutex_
 
   mutable std::mutex mutex_;
   ServerSettings settings_;                 // guarded by mutex_

@@ -152,8 +152,8 @@ void PeerNetwork::AdoptPeerConfig(uint32_t sender, const PeerConfig& config) {
     for (uint32_t pc = 1; pc <= kPeerCount; ++pc) {
       Pc& p = pcs_[pc];
       if (timing_changed && p.link) {
-        p.link->ApplySettings(static_cast<uint16_t>(settings_.tcp_port),
-                              settings_.network_timeout_ms, settings_.reconnect_delay_ms);
+        p.link->ApplySettings(LinkPortLocked(), settings_.network_timeout_ms,
+                              settings_.reconnect_delay_ms);
       }
       CreateLinkLocked(pc);
     }

@@ -28,6 +28,10 @@ class PeerTransport {
   virtual void ApplySettings(uint16_t port, uint32_t timeout_ms, uint32_t delay_ms) = 0;
   // A down transport tries again at its next round.
   virtual void ResetReconnect() = 0;
+  // The link is stopping: a connection attempt or send in progress gives up
+  // at once and none is started any more. The one call that may come from
+  // another thread (and under the server's locks): it must not block.
+  virtual void Interrupt() {}
 };
 
 }  // namespace mv
