@@ -104,9 +104,20 @@ CDataShare::CDataShare(const DataShareServices& services)
       mask_(std::make_shared<std::atomic<int32_t>>(0)),
       sink_(*services.module) {
   static_assert(std::size(kEntries) == kDataShareMethodCount);
+  if (services_.directory != nullptr) {
+    std::lock_guard lock(module_.global_lock());
+    requester_ = services_.directory->Add(&sink_);
+  }
 }
 
-CDataShare::~CDataShare() = default;
+CDataShare::~CDataShare() {
+  // Gone from the directory before the sink goes, so no answer from another
+  // PC can reach it any more.
+  if (services_.directory != nullptr) {
+    std::lock_guard lock(module_.global_lock());
+    services_.directory->Remove(requester_);
+  }
+}
 
 const CDataShare::Entry* CDataShare::FindEntry(DispIdNumber dispid) {
   for (const Entry& e : kEntries) {

@@ -14,17 +14,21 @@
 #include "server/core/peer_network.h"
 #include "server/core/sink.h"
 #include "server/data_share_args.h"
+#include "server/data_share_peer_archive.h"
 
 namespace mv {
 
 // What every DataShare object of the process works on. All must outlive the
 // objects; `history` may be null (no archive: archive reads answer false),
-// `network` too (no peer links: the network status comes from the settings).
+// `network` too (no peer links: the network status comes from the settings),
+// and `directory` (no requester numbers: archives of other PCs cannot be
+// asked for).
 struct DataShareServices {
   CExeModule* module = nullptr;
   CDiskHistory* history = nullptr;
   const Clock* clock = nullptr;
   PeerNetwork* network = nullptr;
+  DataShareDirectory* directory = nullptr;
 };
 
 // One client connection's DataShare object: the IDataShare methods bound to
@@ -41,9 +45,11 @@ struct DataShareServices {
 // several threads at once; the core's global lock serialises the work.
 class CDataShare : public DispatchObject {
  public:
+  // Takes a requester number from the directory (under the global lock).
   explicit CDataShare(const DataShareServices& services);
-  // Stops the sink's delivery thread. A source registration is kept (its
-  // slot stays in use until the server ends, so the same name gets it back).
+  // Gives the requester number back and stops the sink's delivery thread. A
+  // source registration is kept (its slot stays in use until the server
+  // ends, so the same name gets it back).
   ~CDataShare() override;
 
   CDataShare(const CDataShare&) = delete;
@@ -158,6 +164,9 @@ class CDataShare : public DispatchObject {
   const DataShareServices services_;
   CExeModule& module_;
   std::atomic<uint32_t> source_id_{0};
+  // This object's number in archive requests to other PCs; 0 without a
+  // directory.
+  uint32_t requester_ = 0;
   // The sink's mask as the event forwarders read it (see PublishMask).
   const std::shared_ptr<std::atomic<int32_t>> mask_;
   CSink sink_;

@@ -73,7 +73,9 @@ HRESULT CDataShare::IsArchivingDisabled(CallArgs&, Variant* ret) {
 
 // Archive answers go to this object's own sink. A requester that is no sink
 // of archive answers for the channel would wait for an answer that is never
-// delivered, so it gets false instead.
+// delivered, so it gets false instead. A channel of another PC is asked for
+// at that PC (its answer comes back through DeliverPeerArchiveAnswer);
+// false when that PC has no link.
 HRESULT CDataShare::RequestArchiveTimeSpan(CallArgs& a, Variant* ret) {
   const ChannelID id = static_cast<ChannelID>(a.Long(0));
   const int32_t count = a.Long(1);
@@ -84,15 +86,26 @@ HRESULT CDataShare::RequestArchiveTimeSpan(CallArgs& a, Variant* ret) {
     std::lock_guard lock(module_.global_lock());
     ChannelInformation info;
     const bool known = module_.GetChannelInformation(id, &info);
-    const bool own = ComputerIdOf(id) == module_.settings().computer_id;
-    if (known && own && services_.history != nullptr && sink_.registered() &&
-        sink_.WantsChannel(dsskArchiveRequests, id)) {
+    const uint32_t own_id = module_.settings().computer_id;
+    const bool own = ComputerIdOf(id) == own_id;
+    const bool wanted = sink_.registered() && sink_.WantsChannel(dsskArchiveRequests, id);
+    if (known && own && services_.history != nullptr && wanted) {
       ChannelValuesItem item;
       item.run.id = id;
       item.run.records =
           services_.history->ReadRange(id, info.data_type, count, start, end, end != 0);
       sink_.PostToSink(ItemKind::kArchiveAnswer, EncodeChannelValues(item), /*high=*/false);
       ok = true;
+    } else if (known && !own && wanted && requester_ != 0 && services_.network != nullptr) {
+      ArchiveRequestItem request;
+      request.requester = requester_;
+      request.asking_prefix = own_id << kComputerIdShift;
+      request.id = id;
+      request.max_count = count > 0 ? static_cast<uint32_t>(count) : 0;
+      request.start = start;
+      request.end = end;
+      ok = services_.network->PostToLink(ComputerIdOf(id), ItemKind::kArchiveRequest,
+                                         EncodeArchiveRequest(request), /*priority=*/1);
     }
   }
   *ret = Variant(ok);

@@ -12,6 +12,8 @@
 #include "platform/rpc/rpc_server_main.h"
 #include "server/core/diagnostic_log.h"
 #include "server/core/server_diagnostics.h"
+#include "server/network_share.h"
+#include "server/network_share_transport.h"
 
 namespace mv {
 namespace {
@@ -92,10 +94,15 @@ bool ServerProcess::StartServer() {
   history_ = std::make_unique<CDiskHistory>(PosixArchiveFs::Instance(), archive_default_);
   archive_ = std::make_unique<CArchiveManager>(*history_);
   settings_ = ServerSettings::Load(store_);
-  network_ = std::make_unique<PeerNetwork>(clock_, &store_, settings_,
-                                           PeerNetworkOptions::Load(store_));
+  PeerNetworkOptions options = PeerNetworkOptions::Load(store_);
+  options.remote_transport = [this](const RemoteObjectLinkSetup& setup) {
+    return std::make_unique<NetworkShareTransport>(clock_, setup);
+  };
+  network_ = std::make_unique<PeerNetwork>(clock_, &store_, settings_, options,
+                                           ArchivePeerServices(&archive_context_));
   module_ = std::make_unique<CExeModule>(clock_, store_, archive_.get(), vchannels_,
                                          network_.get());
+  archive_context_ = PeerArchiveContext{module_.get(), history_.get(), network_.get(), &directory_};
   module_->SetSettings(settings_);
   {
     std::lock_guard lock(module_->global_lock());
@@ -103,6 +110,10 @@ bool ServerProcess::StartServer() {
   }
   // With ShareProtocol 0 no link and no receive thread is created.
   network_->Start(*module_);
+  if (settings_.share_protocol == 2) {
+    listener_ = MakeNetworkShareListener(*network_, options);
+    listener_->Start();
+  }
   module_->StartLogActivator();
   vchannels_->Start();
   return true;
@@ -112,6 +123,8 @@ void ServerProcess::Shutdown() {
   if (!started_ || stopped_) return;
   stopped_ = true;
   vchannels_->RequestStop();
+  // No peer can hand over messages once the links are being taken down.
+  if (listener_) listener_->Stop();
   network_->Stop();
   // Every channel writes its unwritten values to the archive as it goes.
   module_->RemoveAllChannels();
@@ -119,6 +132,7 @@ void ServerProcess::Shutdown() {
   vchannels_->Stop();
   LogLine("Valdock shutdown");
   module_.reset();
+  listener_.reset();
   network_.reset();
   archive_.reset();
   history_.reset();
@@ -131,7 +145,13 @@ std::shared_ptr<DispatchObject> ServerProcess::CreateDataShare() {
   services.history = history_.get();
   services.clock = &clock_;
   services.network = network_.get();
+  services.directory = &directory_;
   return std::make_shared<CDataShare>(services);
+}
+
+std::shared_ptr<DispatchObject> ServerProcess::CreateNetworkShare() {
+  if (!started_ || stopped_) return nullptr;
+  return CNetworkShare::Create(network_->network_share_inbox(), "");
 }
 
 LocalServerConfig ValdockServerConfig(ServerProcess* process, const std::string& home,
@@ -143,7 +163,7 @@ LocalServerConfig ValdockServerConfig(ServerProcess* process, const std::string&
   config.home = home;
   std::vector<ClassRegistration> classes = ValdockClasses();
   config.classes.push_back({classes[0], [process] { return process->CreateDataShare(); }});
-  config.classes.push_back({classes[1], [] { return std::shared_ptr<DispatchObject>(); }});
+  config.classes.push_back({classes[1], [process] { return process->CreateNetworkShare(); }});
   config.classes.push_back({classes[2], [] { return std::shared_ptr<DispatchObject>(); }});
   return config;
 }

@@ -8,12 +8,14 @@
 #include "platform/registry.h"
 #include "platform/rpc/rpc_dispatch.h"
 #include "platform/rpc/rpc_server.h"
+#include "platform/rpc/rpc_tcp_server.h"
 #include "server/core/archive_manager.h"
 #include "server/core/disk_history.h"
 #include "server/core/exe_module.h"
 #include "server/core/peer_network.h"
 #include "server/core/server_settings.h"
 #include "server/data_share.h"
+#include "server/data_share_peer_archive.h"
 
 namespace mv {
 
@@ -42,23 +44,31 @@ class ServerProcess {
 
   // Start-up: "Valdock startup" in the diagnostic log, the archive manager,
   // the settings (ComputerID written back corrected), the reserved source
-  // names, the module with its peer links (only with sharing on), its log
-  // activator, then the virtual-channel port. True when serving may
-  // begin; false only when called twice.
+  // names, the module with its peer links (only with sharing on; with
+  // ShareProtocol 2 also the listener through which the other PCs create
+  // NetworkShare objects here), its log activator, then the virtual-channel
+  // port. True when serving may begin; false only when called twice.
   bool StartServer();
-  // Idle shutdown: stops the virtual-channel calculation and the peer
-  // links, writes every
+  // Idle shutdown: stops the virtual-channel calculation, the NetworkShare
+  // listener and the peer links, writes every
   // channel to the archive and removes it, ends the log activator and the
   // virtual-channel server and closes the archive. Idempotent.
   void Shutdown();
 
   // A new DataShare object; null before StartServer or after Shutdown.
   std::shared_ptr<DispatchObject> CreateDataShare();
+  // A NetworkShare object for a client of this host. It has no peer's
+  // address, so the messages it hands over are never taken as a PC's; null
+  // before StartServer, after Shutdown, or when the inbox is full.
+  std::shared_ptr<DispatchObject> CreateNetworkShare();
 
   // Valid between StartServer and Shutdown.
   CExeModule& module() { return *module_; }
   CDiskHistory& history() { return *history_; }
   const ServerSettings& settings() const { return settings_; }
+  PeerNetwork& network() { return *network_; }
+  // The NetworkShare listener; null unless ShareProtocol is 2.
+  RemoteObjectServer* network_share_listener() { return listener_.get(); }
 
  private:
   Registry& registry_;
@@ -70,15 +80,18 @@ class ServerProcess {
   bool stopped_ = false;
   std::unique_ptr<CDiskHistory> history_;
   std::unique_ptr<CArchiveManager> archive_;
+  DataShareDirectory directory_;           // guarded by the global lock
+  PeerArchiveContext archive_context_;
   std::unique_ptr<PeerNetwork> network_;
+  std::unique_ptr<RemoteObjectServer> listener_;
   NullVChannelPort null_vchannels_;
   VChannelPort* vchannels_ = &null_vchannels_;
   std::unique_ptr<CExeModule> module_;
 };
 
 // The served classes of the server, all under one application identity so
-// that one process serves them: DataShare (created by `process`),
-// NetworkShare and VChannels (not created until their servers exist in this
+// that one process serves them: DataShare and NetworkShare (created by
+// `process`) and VChannels (not created until its server exists in this
 // process). `process` must outlive the configuration's use.
 LocalServerConfig ValdockServerConfig(ServerProcess* process, const std::string& home,
                                       uint64_t idle_ms);
