@@ -60,25 +60,18 @@ HRESULT FormulaCode::FromBytes(std::span<const uint8_t> bytes, FormulaCode* out)
   return Load(cells, out);
 }
 
-const InputSample* const* FormulaCode::BoundSamples(const FormulaLookups& lookups,
-                                                    uint64_t installation) const {
-  const uint64_t generation = lookups.SampleGeneration();
-  if (bound_installation_ == installation && bound_generation_ == generation &&
-      bound_.size() == program_.size()) {
-    return bound_.data();
-  }
-  bound_.assign(program_.size(), nullptr);
-  for (size_t i = 0; i < program_.size(); ++i) {
-    const FormulaInstruction& step = program_[i];
-    const bool latest = step.op == kOpPushLatest ||
-                        (step.op >= kFusedLatestBase && step.op < kFusedLatestBase + kLastBinaryCode + 1);
-    if (latest || step.op == kOpPushPrevious) {
-      bound_[i] = lookups.FindSample(step.channel, step.op == kOpPushPrevious);
-    }
+const InputSample* const* FormulaCode::BindSamples(const FormulaLookups& lookups, uint64_t installation,
+                                                   uint64_t generation) const {
+  const std::span<const FormulaInput> inputs = program_.Inputs();
+  bound_.resize(inputs.size());
+  bound_complete_ = true;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    bound_[i] = lookups.FindSample(inputs[i].channel, inputs[i].previous);
+    if (bound_[i] == nullptr) bound_complete_ = false;
   }
   bound_installation_ = installation;
   bound_generation_ = generation;
-  return bound_.data();
+  return bound_complete_ ? bound_.data() : nullptr;
 }
 
 std::vector<uint8_t> FormulaCode::ToBytes() const {

@@ -38,7 +38,7 @@ class FormulaCode {
 
   std::span<const FormulaCell> Cells() const { return cells_; }
   // The executable form of the cells, decoded when they were set.
-  std::span<const FormulaInstruction> Program() const { return program_; }
+  const FormulaProgram& Program() const { return program_; }
   size_t Size() const { return cells_.size(); }
   bool Empty() const { return cells_.empty(); }
 
@@ -47,26 +47,37 @@ class FormulaCode {
 
   friend bool operator==(const FormulaCode& a, const FormulaCode& b) { return a.cells_ == b.cells_; }
 
-  // For each step of Program() that reads a sample, its address from
-  // lookups.FindSample (null where there is none); other steps null. The
-  // addresses are taken again whenever `installation` (a number that is new
-  // each time look-ups are installed in an engine, so that a new object at a
-  // freed one's address is never mistaken for it) or the look-ups'
+  // For each sample Program() reads, in the order of Program().Inputs(),
+  // its address from lookups.FindSample; null when some sample has none.
+  // The addresses are taken again whenever `installation` (a number that is
+  // new each time look-ups are installed in an engine, so that a new object
+  // at a freed one's address is never mistaken for it) or the look-ups'
   // SampleGeneration() changed since the last call. Requires the lock that
   // guards `lookups`.
-  const InputSample* const* BoundSamples(const FormulaLookups& lookups, uint64_t installation) const;
+  const InputSample* const* BoundSamples(const FormulaLookups& lookups, uint64_t installation) const {
+    const uint64_t generation = lookups.SampleGeneration();
+    if (bound_installation_ == installation && bound_generation_ == generation) [[likely]] {
+      return bound_complete_ ? bound_.data() : nullptr;
+    }
+    return BindSamples(lookups, installation, generation);
+  }
 
  private:
   friend class CFormulaEngine;  // the compiler's and the folder's output is valid by construction
   explicit FormulaCode(std::vector<FormulaCell> cells)
-      : cells_(std::move(cells)), program_(DecodeFormula(cells_)) {}
+      : cells_(std::move(cells)), program_(cells_) {}
+
+  // The slow path of BoundSamples: takes the addresses again.
+  const InputSample* const* BindSamples(const FormulaLookups& lookups, uint64_t installation,
+                                        uint64_t generation) const;
 
   std::vector<FormulaCell> cells_;
-  std::vector<FormulaInstruction> program_;
+  FormulaProgram program_;
   // Cache of BoundSamples.
   mutable std::vector<const InputSample*> bound_;
   mutable uint64_t bound_installation_ = 0;
   mutable uint64_t bound_generation_ = 0;
+  mutable bool bound_complete_ = false;
 };
 
 // Whether `cells` satisfy every rule FormulaCode states.

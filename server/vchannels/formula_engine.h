@@ -114,10 +114,16 @@ class CFormulaEngine {
 
  private:
   FormulaSyntax SyntaxSnapshot() const;
-  // Computes function `code` (a cell at `position`) on args[0..count); for
-  // count 0 args points at a single 0. No range limiter.
-  double CallFunction(uint8_t code, const double* args, int count, size_t position,
-                      ChannelID channel, FileTime evaluation_time, Quality& quality);
+  // Computes function `code` on args[0..count); for count 0 args points at
+  // a single 0. Not for the block functions, which keep state per call
+  // site. No range limiter.
+  double CallFunction(uint8_t code, const double* args, int count, FileTime evaluation_time,
+                      Quality& quality);
+  // The samples `inputs` name, asked of the look-ups one by one (the
+  // default sample when none are installed): the way to read them when the
+  // look-ups keep no address for some. Returns their addresses, valid
+  // until the next call.
+  const InputSample* const* FetchSamples(std::span<const FormulaInput> inputs);
   // A pseudo-random integer from 0 to 32767.
   uint32_t NextRandom();
 
@@ -134,6 +140,9 @@ class CFormulaEngine {
   std::string own_name_;
   FormulaError last_error_;
   BlockFunctionStates block_states_;
+  // Samples read by FetchSamples, and their addresses.
+  InputSample fetched_[kMaxFormulaCells];
+  const InputSample* fetched_addresses_[kMaxFormulaCells];
   uint64_t random_state_;
 };
 

@@ -1,93 +1,75 @@
 #include "server/vchannels/formula_program.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace mv {
 
-namespace {
-
-double Sqrt(double x) { return std::sqrt(x); }
-double Exp(double x) { return std::exp(x); }
-double Log10(double x) { return std::log10(x); }
-double Log(double x) { return std::log(x); }
-double Ceil(double x) { return std::ceil(x); }
-double Floor(double x) { return std::floor(x); }
-double Round(double x) { return std::floor(x + 0.5); }
-double Asin(double x) { return std::asin(x); }
-double Acos(double x) { return std::acos(x); }
-double Atan(double x) { return std::atan(x); }
-double Sinh(double x) { return std::sinh(x); }
-double Cosh(double x) { return std::cosh(x); }
-double Tanh(double x) { return std::tanh(x); }
-double Sin(double x) { return std::sin(x); }
-double Cos(double x) { return std::cos(x); }
-double Tan(double x) { return std::tan(x); }
-double Abs(double x) { return std::fabs(x); }
-
-// The one-argument functions, indexed by code - kCodeSqrt (26-42).
-constexpr double (*kMathFunctions[])(double) = {Sqrt, Exp,  Log10, Log,  Ceil, Floor, Round, Asin, Acos,
-                                                Atan, Sinh, Cosh,  Tanh, Sin,  Cos,   Tan,   Abs};
-
-// The step for a function cell.
-FormulaOp FunctionStep(uint8_t code, double (**math)(double)) {
-  if (code >= kCodeSqrt && code <= kCodeAbs) {
-    *math = kMathFunctions[code - kCodeSqrt];
-    return kOpMath;
-  }
-  switch (code) {
-    case kCodeMin: return kOpMin;
-    case kCodeMax: return kOpMax;
-    case kCodeAvg: return kOpAvg;
-    case kCodeIf: return kOpIf;
-    default: return kOpFunction;
-  }
-}
-
-}  // namespace
-
-std::vector<FormulaInstruction> DecodeFormula(std::span<const FormulaCell> cells) {
-  std::vector<FormulaInstruction> program;
-  program.reserve(cells.size());
-  for (size_t i = 0; i < cells.size(); ++i) {
-    const FormulaCell& cell = cells[i];
-    const uint8_t code = cell.code;
-    FormulaInstruction step{kOpPushNumber, code, 0, static_cast<uint8_t>(i), 0, 0.0, nullptr};
-    if (code == kCodeNumber) {
-      step.number = cell.NumberValue();
-    } else if (IsReferenceCode(code)) {
-      step.op = code == kCodeLatestSample ? kOpPushLatest : kOpPushPrevious;
-      step.channel = cell.Channel();
-    } else if (IsBinaryCode(code)) {
-      step.op = static_cast<FormulaOp>(code);
-      // The cell right before a binary operator is its right operand.
-      if (!program.empty() && i > 0) {
-        FormulaInstruction& last = program.back();
-        if (last.op == kOpPushNumber) {
-          last.op = static_cast<FormulaOp>(kFusedNumberBase + code);
-          last.code = code;
-          last.position = static_cast<uint8_t>(i);
-          continue;
-        }
-        if (last.op == kOpPushLatest) {
-          last.op = static_cast<FormulaOp>(kFusedLatestBase + code);
-          last.code = code;
-          last.position = static_cast<uint8_t>(i);
-          continue;
-        }
-      }
-    } else if (code == kCodeNegate) {
-      step.op = kOpNegate;
-    } else if (code == kCodeNot) {
-      step.op = kOpNot;
-    } else if (code == kCodeBitNot) {
-      step.op = kOpBitNot;
-    } else {
-      step.op = FunctionStep(code, &step.math);
-      step.args = static_cast<uint8_t>(cell.ArgCount());
+FormulaProgram::FormulaProgram(std::span<const FormulaCell> cells) {
+  if (cells.empty() || cells.size() > kMaxFormulaCells) return;
+  // First pass: the numbers and the distinct samples, so that their slots
+  // are known before the steps name them.
+  size_t numbers = 0;
+  for (const FormulaCell& cell : cells) {
+    if (cell.IsNumber()) {
+      frame_.push_back(cell.NumberValue());
+      ++numbers;
+    } else if (IsReferenceCode(cell.code)) {
+      const FormulaInput input{cell.Channel(), cell.code == kCodePreviousSample};
+      const auto found = std::find(inputs_.begin(), inputs_.end(), input);
+      references_.push_back(static_cast<uint8_t>(found - inputs_.begin()));
+      if (found == inputs_.end()) inputs_.push_back(input);
     }
-    program.push_back(step);
   }
-  return program;
+  first_input_ = static_cast<uint8_t>(numbers);
+  const auto first_result = static_cast<uint8_t>(numbers + inputs_.size());
+  // Second pass: the postfix stack as slots. A result goes to the slot of
+  // the stack depth it lands at; its operands sat at that depth or deeper,
+  // so no value still needed is overwritten.
+  uint8_t stack[kMaxFormulaCells];
+  size_t depth = 0;
+  size_t max_depth = 0;
+  uint8_t next_number = 0;
+  uint8_t next_reference = 0;
+  auto push = [&](uint8_t slot) {
+    stack[depth++] = slot;
+    max_depth = std::max(max_depth, depth);
+  };
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const uint8_t code = cells[i].code;
+    if (code == kCodeNumber) {
+      push(next_number++);
+      continue;
+    }
+    if (IsReferenceCode(code)) {
+      push(static_cast<uint8_t>(first_input_ + references_[next_reference++]));
+      continue;
+    }
+    FormulaStep step{code, 0, 0, 0, next_reference, static_cast<uint8_t>(i), 0};
+    if (IsBinaryCode(code)) {
+      step.a = stack[depth - 2];
+      step.b = stack[depth - 1];
+      depth -= 2;
+    } else if (IsUnaryCode(code)) {
+      step.a = stack[depth - 1];
+      depth -= 1;
+    } else {
+      const auto count = static_cast<size_t>(cells[i].ArgCount());
+      step.a = static_cast<uint8_t>(arguments_.size());
+      step.b = static_cast<uint8_t>(count);
+      arguments_.insert(arguments_.end(), stack + depth - count, stack + depth);
+      depth -= count;
+      if (IsBlockFunctionCode(code)) {
+        step.block = static_cast<uint8_t>(block_caches_.size());
+        block_caches_.emplace_back();
+      }
+    }
+    step.result = static_cast<uint8_t>(first_result + depth);
+    push(step.result);
+    steps_.push_back(step);
+  }
+  result_ = stack[0];
+  // Room for the samples and for the deepest stack of intermediate results.
+  frame_.resize(first_result + max_depth, 0.0);
 }
 
 }  // namespace mv

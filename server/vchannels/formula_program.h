@@ -6,55 +6,94 @@
 #include <vector>
 
 #include "common/channel_id.h"
+#include "server/vchannels/block_functions.h"
 #include "server/vchannels/formula_cell.h"
 
 namespace mv {
 
-// The executable form of compiled formula code, decoded once when the code
-// is loaded so that each calculation dispatches once per step: payloads are
-// unpacked, and a binary operator whose right operand is a number or a
-// latest sample is fused with it into one step (the most common shapes:
-// "x * 2.5", "a + b"). It is an in-memory form only; the cells stay the
-// stored form.
-// Step codes:
-//   0-18   binary operator `code`, right operand from the stack;
-//   19-37  binary operator `code`, right operand the number `number`;
-//   38-56  binary operator `code`, right operand the latest sample of `channel`;
-//   57-68  the constants below.
-using FormulaOp = uint8_t;
-inline constexpr FormulaOp kOpPushNumber = 57;
-inline constexpr FormulaOp kOpPushLatest = 58;
-inline constexpr FormulaOp kOpPushPrevious = 59;
-inline constexpr FormulaOp kOpNegate = 60;
-inline constexpr FormulaOp kOpNot = 61;
-inline constexpr FormulaOp kOpBitNot = 62;
-// Any function, computed by the engine.
-inline constexpr FormulaOp kOpFunction = 63;
-// A one-argument mathematical function called through `math`.
-inline constexpr FormulaOp kOpMath = 64;
-inline constexpr FormulaOp kOpMin = 65;
-inline constexpr FormulaOp kOpMax = 66;
-inline constexpr FormulaOp kOpAvg = 67;
-inline constexpr FormulaOp kOpIf = 68;
+// A calculation keeps every value it handles in one array of slots: first
+// the numbers of the code, then the samples it reads, then the intermediate
+// results, one slot per depth of the postfix stack. Numbers and samples are
+// in place before the first step, so a step never pushes or pops: it reads
+// its operands from their slots and writes its result to one. A sample that
+// several cells read is read once and has one slot (the samples cannot
+// change during a calculation), though its quality still counts once per
+// cell. 64 cells give at most 64 numbers and samples and at most 64
+// intermediate results.
+inline constexpr size_t kMaxFormulaSlots = 2 * kMaxFormulaCells;
 
-inline constexpr uint8_t kFusedNumberBase = 19;
-inline constexpr uint8_t kFusedLatestBase = 38;
-
-// One step. `position` is the index of the cell it came from (block
-// functions keep their state per cell position).
-struct FormulaInstruction {
-  FormulaOp op;
+// One operator or function of the code.
+struct FormulaStep {
+  // The cell code (0-18 binary, 22-24 prefix, 26-58 function).
   uint8_t code;
-  uint8_t args;
+  // The slot that receives the result.
+  uint8_t result;
+  // Operators: the slots of the left (or only) and right operand.
+  // Functions: `a` is the index of the first argument in
+  // FormulaProgram::Arguments(), `b` the argument count.
+  uint8_t a;
+  uint8_t b;
+  // How many reference cells come before this one: the running quality at
+  // this step has combined exactly the qualities they read.
+  uint8_t reads_before;
+  // The index of the step's cell (block functions keep state per position).
   uint8_t position;
-  ChannelID channel;
-  double number;
-  double (*math)(double);
+  // Block functions: the index of their entry in FormulaProgram's block
+  // state caches.
+  uint8_t block;
 };
 
-// Decodes runnable cells (see FormulaCode) into steps. Requires runnable
-// code: at most 64 cells, sound argument counts.
-std::vector<FormulaInstruction> DecodeFormula(std::span<const FormulaCell> cells);
+// One sample the code reads.
+struct FormulaInput {
+  ChannelID channel;
+  bool previous;
+  friend bool operator==(const FormulaInput&, const FormulaInput&) = default;
+};
+
+// The executable form of runnable compiled code (see FormulaCode), decoded
+// once when the code is loaded. An in-memory form only: the cells stay the
+// stored form.
+class FormulaProgram {
+ public:
+  FormulaProgram() = default;
+  // Decodes `cells`. Requires runnable code: at most 64 cells, argument
+  // counts the functions accept, a postfix order that leaves one value.
+  explicit FormulaProgram(std::span<const FormulaCell> cells);
+
+  // The distinct samples the code reads, in the order of their first
+  // reference, in the slots from FirstInputSlot() on.
+  std::span<const FormulaInput> Inputs() const { return inputs_; }
+  uint8_t FirstInputSlot() const { return first_input_; }
+  // For each reference cell in order, the index of its sample in Inputs().
+  std::span<const uint8_t> References() const { return references_; }
+  std::span<const FormulaStep> Steps() const { return steps_; }
+  // Argument slots of the functions, see FormulaStep.
+  std::span<const uint8_t> Arguments() const { return arguments_; }
+  // The slot that holds the value of the whole formula.
+  uint8_t ResultSlot() const { return result_; }
+  // Whether the code is one number (a constant).
+  bool IsConstant() const { return steps_.empty() && inputs_.empty() && !frame_.empty(); }
+
+  // The slots of a calculation, the numbers already in place (no step
+  // writes to them). Scratch space shared by every calculation of this
+  // program, so that none copies the numbers: calculations must not
+  // overlap, which the lock that serialises them (the server's global
+  // lock) ensures.
+  double* Frame() const { return frame_.data(); }
+  // Where calculations keep the state each block function found (see
+  // BlockStateCache). Same rule as Frame().
+  BlockStateCache* BlockCaches() const { return block_caches_.data(); }
+
+ private:
+  std::vector<FormulaInput> inputs_;
+  std::vector<uint8_t> references_;
+  std::vector<FormulaStep> steps_;
+  std::vector<uint8_t> arguments_;
+  uint8_t first_input_ = 0;
+  uint8_t result_ = 0;
+  mutable std::vector<double> frame_;
+  mutable std::vector<BlockStateCache> block_caches_;
+};
 
 }  // namespace mv
 
