@@ -340,9 +340,12 @@ TEST_F(NetworkSharingTest, ForgedAndMalformedMessagesAreDroppedAndTheConnectionS
 }
 
 TEST_F(NetworkSharingTest, VanishedPeerIsDroppedAfterTimeoutAndReconnectsAfterTheDelay) {
-  Server a(clock_, 1, port_);
-  RawSocket listener;  // PC 2's listening side, played by the test
+  // PC 2's listening side, played by the test, listens before A starts: A's
+  // first connection attempt must find it, since a refused attempt is only
+  // retried when the test clock moves on.
+  RawSocket listener;
   ASSERT_TRUE(listener.Listen(kAddress2, port_));
+  Server a(clock_, 1, port_);
   auto link = listener.Accept();  // A's link to PC 2
   ASSERT_TRUE(link);
   std::optional<Payload> first = link->ReadMessage();
