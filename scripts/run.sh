@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the suite's main program on its
-# embedded demo configuration of simulated devices.
+# Installs what is missing, builds, and starts the suite: the main program when
+# it is part of the build, otherwise a short demonstration of the data-sharing
+# server with two clients, followed by the tip viewer when a display is there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 mv_install_packages
 mv_build build
-for program in build/app/tessavo build/server/valdock; do
-  if [ -x "$program" ]; then
-    exec "$program" "$@"
-  fi
-done
-echo "Nothing to run yet: build/app/tessavo is not built." >&2
-exit 1
+if [ -x build/app/tessavo ]; then
+  exec build/app/tessavo "$@"
+fi
+bash scripts/demo.sh
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/tip_viewer/hintdesk ]; then
+  exec build/tip_viewer/hintdesk
+fi
