@@ -12,5 +12,8 @@ if [ -x build/app/tessavo ]; then
 fi
 bash scripts/demo.sh
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/tip_viewer/hintdesk ]; then
-  exec build/tip_viewer/hintdesk
+  # The main program stores its tips file for the viewer before starting it.
+  build/tools/mvreg set 'HKCU\Software\VB and VBA Program Settings\Tessavo 7400\Hintreels' \
+    Filename sz "$PWD/resources/tips/Tips_ENU.txt"
+  exec build/tip_viewer/hintdesk "Tessavo 7400"
 fi
