@@ -35,7 +35,7 @@ double BlockFunctionStates::FindAndStep(uint8_t code, ChannelID channel, size_t 
     it = states_.emplace(key, BlockState{}).first;
     it->second.Restart(n);
   }
-  if (cache != nullptr) *cache = {epoch_, channel, &it->second};
+  if (cache != nullptr) *cache = {epoch_, channel, n, length, &it->second};
   return Advance(it->second, code, x, n, quality);
 }
 

@@ -43,6 +43,8 @@ struct BlockState {
 struct BlockStateCache {
   uint64_t epoch = 0;
   ChannelID channel = 0;
+  uint32_t count = 0;   // the block length as a count
+  double length = 0.0;  // the block length argument it was found with
   BlockState* state = nullptr;
 };
 
@@ -75,11 +77,34 @@ class BlockFunctionStates {
   // is used when it is valid and filled when a state is found.
   double Step(uint8_t code, ChannelID channel, size_t position, double x, double length,
               const FormulaLookups* lookups, Quality& quality, BlockStateCache* cache) {
-    if (cache != nullptr && cache->epoch == epoch_ && cache->channel == channel && HasBlockLength(length))
+    if (cache != nullptr && cache->epoch == epoch_ && cache->channel == channel && cache->length == length)
         [[likely]] {
-      return Advance(*cache->state, code, x, static_cast<uint32_t>(length), quality);
+      return Advance(*cache->state, code, x, cache->count, quality);
     }
     return FindAndStep(code, channel, position, x, length, lookups, quality, cache);
+  }
+
+  // The state `cache` keeps, when it is valid for a calculation of `channel`
+  // with block length `length`; else null (Step then looks the state up).
+  BlockState* Cached(const BlockStateCache& cache, ChannelID channel, double length) const {
+    return cache.epoch == epoch_ && cache.channel == channel && cache.length == length ? cache.state : nullptr;
+  }
+  // Whether a calculation of a cached state may take AdvancePlain: the
+  // state runs blocks of `count` and has gathered good quality only.
+  static bool IsPlainCall(const BlockState& s, uint32_t count) {
+    return s.length == count && s.quality == kQualityGood;
+  }
+  // One calculation (see Step) of a state for which IsPlainCall holds, with
+  // a running quality that is plain good: no quality needs combining.
+  // Returns whether the call finished a block; if not, the caller replaces
+  // the running quality by 0xE0. The result is s.last_result.
+  static bool AdvancePlain(BlockState& s, uint8_t code, double x) {
+    Accumulate(s, code, x);
+    if (++s.calls < s.length) return false;
+    s.last_result = code == kCodeTAvg ? s.accumulator / s.length : s.accumulator;
+    s.calls = 0;
+    s.accumulator = 0.0;
+    return true;
   }
 
   // Forgets every state of `channel`: its code was replaced or it was removed.
@@ -99,9 +124,9 @@ class BlockFunctionStates {
   double FindAndStep(uint8_t code, ChannelID channel, size_t position, double x, double length,
                      const FormulaLookups* lookups, Quality& quality, BlockStateCache* cache);
 
-  // One calculation on the state of its call site (see Step).
-  static double Advance(BlockState& s, uint8_t code, double x, uint32_t length, Quality& quality) {
-    if (s.length != length) s.Restart(length);
+  // The first call of a block takes x; later ones add it or keep the
+  // larger or smaller.
+  static void Accumulate(BlockState& s, uint8_t code, double x) {
     if (s.calls == 0) {
       s.accumulator = x;
     } else if (code == kCodeTAvg) {
@@ -111,6 +136,12 @@ class BlockFunctionStates {
     } else {
       s.accumulator = x < s.accumulator ? x : s.accumulator;
     }
+  }
+  // One calculation on the state of its call site (see Step). Inline so
+  // that a caller that knows `code` loses the other two cases.
+  static double Advance(BlockState& s, uint8_t code, double x, uint32_t length, Quality& quality) {
+    if (s.length != length) s.Restart(length);
+    Accumulate(s, code, x);
     // A faulty calculation inside the block must show in its result, so the
     // qualities are combined as formula inputs are; or-ing them bit by bit
     // would turn out of service (0x1C) into 0xDC, a good quality.

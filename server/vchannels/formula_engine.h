@@ -113,6 +113,9 @@ class CFormulaEngine {
   void SeedRandom(uint64_t seed) { random_state_ = seed; }
 
  private:
+  // A calculation in progress (formula_evaluate.cpp).
+  struct Machine;
+
   FormulaSyntax SyntaxSnapshot() const;
   // Computes function `code` on args[0..count); for count 0 args points at
   // a single 0. Not for the block functions, which keep state per call

@@ -1,12 +1,16 @@
 // The calculation of a formula: CFormulaEngine::Evaluate and the functions
 // that need the engine's state. Kept apart from reading and printing
 // because it runs at every value batch and is written for speed: the
-// samples are read once up front, each operator or function is one
-// dispatch over operand slots, and the qualities of the samples are only
-// combined one by one when something else changes the running quality.
+// samples are read once up front, each operator or function is one jump to
+// a small routine that works on operand slots, and the qualities of the
+// samples are only combined one by one when something else changes the
+// running quality.
+#include <array>
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 
 #include "common/combine_quality.h"
 #include "server/vchannels/formula_engine.h"
@@ -23,197 +27,293 @@ inline Quality Combine(Quality running, Quality sample) {
   return CombineQuality(running, sample);
 }
 
-// The running quality of one calculation. A calculation combines the
-// quality of each reference as it is read, in the order of the cells, with
-// every fault and block function in between; that order matters because
-// CombineQuality is not associative. Here the references' qualities are
-// only folded in, in that order, when a step is about to change the quality
-// and at the end, which gives the same result while a calculation without
-// faults never walks them.
-class RunningQuality {
- public:
-  // `inputs` holds the quality of each sample, `references` for each
-  // reference cell the index of its sample; `plain` says that every sample
-  // is plain good (0xC0, with or without the not-archived bit), which leaves
-  // a good running quality as it is. Both arrays must outlive this object.
-  RunningQuality(const Quality* inputs, const uint8_t* references, bool plain)
-      : inputs_(inputs), references_(references), plain_(plain) {}
-
-  // The running quality as it stands after the first `reads_before`
-  // references, for a step that may change it. Requires reads_before to be
-  // at least the value of every earlier call (steps run in cell order).
-  Quality& At(uint8_t reads_before) {
-    if (plain_ && value_ == kQualityGood) {
-      folded_ = reads_before;
-    } else {
-      while (folded_ < reads_before) value_ = Combine(value_, inputs_[references_[folded_++]]);
-    }
-    return value_;
-  }
-
- private:
-  const Quality* inputs_;
-  const uint8_t* references_;
-  bool plain_;
-  uint8_t folded_ = 0;
-  Quality value_ = kQualityGood;
-};
-
-[[gnu::noinline]] double LimitSlow(double value, RunningQuality& quality, uint8_t reads_before) {
-  return LimitRangeSlow(value, quality.At(reads_before));
-}
-
-// LimitRange for the result of `step`, the check inline. Doubles without
-// their sign bit order as their bit patterns do, so one unsigned compare
-// tells whether the magnitude is normal and at most 1e300 (not-a-number
-// lies above); zero is the one other value that passes unchanged.
-inline double Limit(double value, RunningQuality& quality, const FormulaStep& step) {
+// Whether LimitRange leaves `value` as it is. Doubles without their sign
+// bit order as their bit patterns do, so one unsigned compare tells whether
+// the magnitude is normal and at most 1e300 (not-a-number lies above); zero
+// is the one other value that passes unchanged.
+inline bool IsInRange(double value) {
   constexpr uint64_t kLow = std::bit_cast<uint64_t>(DBL_MIN) << 1;
   constexpr uint64_t kHigh = std::bit_cast<uint64_t>(kFormulaValueLimit) << 1;
   const uint64_t magnitude = std::bit_cast<uint64_t>(value) << 1;
-  if (magnitude - kLow <= kHigh - kLow || magnitude == 0) [[likely]] return value;
-  return LimitSlow(value, quality, step.reads_before);
+  return magnitude - kLow <= kHigh - kLow || magnitude == 0;
 }
 
 inline double Truth(bool b) { return b ? 1.0 : 0.0; }
 
 }  // namespace
 
+// One calculation in progress and the steps that make it up. Each kind of
+// step is a function that does its work and then hands over to the next
+// step's function as its last act, so that the compiler turns the hand-over
+// into a jump: a calculation runs as one indirect jump per step, and each
+// step keeps in registers only what it uses. Work that is rarely needed
+// (the range limiter's changes, quality faults) is a call of its own, so
+// that the common case needs no stack frame.
+//
+// The running quality: a calculation combines the quality of each reference
+// as it is read, in the order of the cells, with every fault and block
+// function in between; that order matters because CombineQuality is not
+// associative. Here the references' qualities are only folded in, in that
+// order, when a step is about to change the quality and at the end, which
+// gives the same result while a calculation without faults never walks
+// them.
+struct CFormulaEngine::Machine {
+  using Handler = void (*)(const FormulaStep* s, double* v, Machine& m);
+
+  Machine(CFormulaEngine& e, const FormulaProgram& p, ChannelID c, FileTime t, FormulaResult& r)
+      : engine(e), program(p), channel(c), evaluation_time(t), result(r) {}
+
+  CFormulaEngine& engine;
+  const FormulaProgram& program;
+  ChannelID channel;
+  FileTime evaluation_time;
+  // Receives the outcome; its time is kept up to date as samples are read.
+  FormulaResult& result;
+  // Whether every sample is plain good (0xC0, with or without the
+  // not-archived bit), which leaves a good running quality as it is.
+  bool plain = true;
+  // How many references `quality` has combined.
+  uint8_t folded = 0;
+  Quality quality = kQualityGood;
+  // The quality of each sample, in the order of FormulaProgram::Inputs().
+  Quality inputs[kMaxFormulaCells];
+
+  // The running quality as it stands after the first `reads_before`
+  // references, for a step that may change it. Requires reads_before to be
+  // at least the value of every earlier call (steps run in cell order).
+  Quality& QualityAt(uint8_t reads_before) {
+    if (folded != reads_before) {
+      if (!IsPlainGood()) [[unlikely]] return FoldTo(reads_before);
+      folded = reads_before;
+    }
+    return quality;
+  }
+  [[gnu::noinline]] Quality& FoldTo(uint8_t reads_before) {
+    const uint8_t* const references = program.References().data();
+    while (folded < reads_before) quality = Combine(quality, inputs[references[folded++]]);
+    return quality;
+  }
+  // Whether the running quality is good and stays so whatever references
+  // are folded in.
+  bool IsPlainGood() const { return plain && quality == kQualityGood; }
+
+  static const std::array<Handler, kStepCodes> kHandlers;
+
+  static void Run(const FormulaStep* s, double* v, Machine& m) { kHandlers[s->code](s, v, m); }
+  static void Next(const FormulaStep* s, double* v, Machine& m) { kHandlers[s[1].code](s + 1, v, m); }
+  static double Argument(const FormulaStep* s, const double* v, const Machine& m, int k) {
+    return v[m.program.Arguments()[s->a + k]];
+  }
+  // Stores `r`, passed through the range limiter, as the result of `s` and
+  // goes on.
+  static void Store(const FormulaStep* s, double* v, Machine& m, double r) {
+    if (!IsInRange(r)) [[unlikely]] return StoreLimited(s, v, m, r);
+    v[s->result] = r;
+    return Next(s, v, m);
+  }
+  [[gnu::noinline]] static void StoreLimited(const FormulaStep* s, double* v, Machine& m, double r) {
+    v[s->result] = LimitRangeSlow(r, m.QualityAt(s->reads_before));
+    return Next(s, v, m);
+  }
+
+  template <uint8_t kCode>
+  static void Arithmetic(const FormulaStep* s, double* v, Machine& m) {
+    const double x = v[s->a];
+    const double y = v[s->b];
+    double r;
+    if constexpr (kCode == kCodeAdd) r = x + y;
+    if constexpr (kCode == kCodeSubtract) r = x - y;
+    if constexpr (kCode == kCodeMultiply) r = x * y;
+    if constexpr (kCode == kCodeDivide) r = x / y;
+    if constexpr (kCode == kCodePower) r = std::pow(x, y);
+    if constexpr (kCode == kCodeMod) r = std::fmod(x, y);
+    return Store(s, v, m, r);
+  }
+
+  // Comparisons and logic give 0 or 1, which the limiter leaves alone.
+  template <uint8_t kCode>
+  static void Comparison(const FormulaStep* s, double* v, Machine& m) {
+    const double x = v[s->a];
+    const double y = v[s->b];
+    bool r;
+    if constexpr (kCode == kCodeGreaterEqual) r = x >= y;
+    if constexpr (kCode == kCodeLessEqual) r = x <= y;
+    if constexpr (kCode == kCodeNotEqual) r = x != y;
+    if constexpr (kCode == kCodeGreater) r = x > y;
+    if constexpr (kCode == kCodeLess) r = x < y;
+    if constexpr (kCode == kCodeEqual) r = x == y;
+    if constexpr (kCode == kCodeAnd) r = x != 0.0 && y != 0.0;
+    if constexpr (kCode == kCodeOr) r = x != 0.0 || y != 0.0;
+    v[s->result] = Truth(r);
+    return Next(s, v, m);
+  }
+
+  static void BitOperator(const FormulaStep* s, double* v, Machine& m) {
+    Quality& q = m.QualityAt(s->reads_before);
+    v[s->result] = LimitRange(ApplyBinaryOperator(s->code, v[s->a], v[s->b], q), q);
+    return Next(s, v, m);
+  }
+
+  static void Negate(const FormulaStep* s, double* v, Machine& m) {
+    v[s->result] = -v[s->a];
+    return Next(s, v, m);
+  }
+  static void Not(const FormulaStep* s, double* v, Machine& m) {
+    v[s->result] = Truth(v[s->a] == 0.0);
+    return Next(s, v, m);
+  }
+  static void BitNot(const FormulaStep* s, double* v, Machine& m) {
+    v[s->result] = ApplyUnaryOperator(kCodeBitNot, v[s->a], m.QualityAt(s->reads_before));
+    return Next(s, v, m);
+  }
+
+  template <uint8_t kCode>
+  static void Math(const FormulaStep* s, double* v, Machine& m) {
+    const double x = Argument(s, v, m, 0);
+    double r;
+    if constexpr (kCode == kCodeSqrt) r = std::sqrt(x);
+    if constexpr (kCode == kCodeExp) r = std::exp(x);
+    if constexpr (kCode == kCodeLog10) r = std::log10(x);
+    if constexpr (kCode == kCodeLog) r = std::log(x);
+    if constexpr (kCode == kCodeCeil) r = std::ceil(x);
+    if constexpr (kCode == kCodeFloor) r = std::floor(x);
+    if constexpr (kCode == kCodeRound) r = std::floor(x + 0.5);
+    if constexpr (kCode == kCodeAsin) r = std::asin(x);
+    if constexpr (kCode == kCodeAcos) r = std::acos(x);
+    if constexpr (kCode == kCodeAtan) r = std::atan(x);
+    if constexpr (kCode == kCodeSinh) r = std::sinh(x);
+    if constexpr (kCode == kCodeCosh) r = std::cosh(x);
+    if constexpr (kCode == kCodeTanh) r = std::tanh(x);
+    if constexpr (kCode == kCodeSin) r = std::sin(x);
+    if constexpr (kCode == kCodeCos) r = std::cos(x);
+    if constexpr (kCode == kCodeTan) r = std::tan(x);
+    if constexpr (kCode == kCodeAbs) r = std::fabs(x);
+    if constexpr (kCode == kCodeAtan2) r = std::atan2(x, Argument(s, v, m, 1));
+    return Store(s, v, m, r);
+  }
+
+  template <uint8_t kCode>
+  static void Aggregate(const FormulaStep* s, double* v, Machine& m) {
+    double r = Argument(s, v, m, 0);
+    for (int k = 1; k < s->b; ++k) {
+      const double x = Argument(s, v, m, k);
+      if constexpr (kCode == kCodeMin) r = x < r ? x : r;
+      if constexpr (kCode == kCodeMax) r = x > r ? x : r;
+      if constexpr (kCode == kCodeAvg) r += x;
+    }
+    if constexpr (kCode == kCodeAvg) r /= s->b;
+    return Store(s, v, m, r);
+  }
+
+  static void If(const FormulaStep* s, double* v, Machine& m) {
+    return Store(s, v, m, Argument(s, v, m, 0) != 0.0 ? Argument(s, v, m, 1) : Argument(s, v, m, 2));
+  }
+
+  // A block function. The common case, a state this call site found
+  // before with nothing but good quality so far, is handled here; the rest
+  // by BlockStep.
+  template <uint8_t kCode>
+  static void Block(const FormulaStep* s, double* v, Machine& m) {
+    const BlockStateCache& cache = m.program.BlockCaches()[s->block];
+    BlockState* const state = m.engine.block_states_.Cached(cache, m.channel, Argument(s, v, m, 1));
+    if (state == nullptr || !m.IsPlainGood() || !BlockFunctionStates::IsPlainCall(*state, cache.count))
+        [[unlikely]] {
+      return BlockStep(s, v, m);
+    }
+    m.folded = s->reads_before;
+    if (!BlockFunctionStates::AdvancePlain(*state, kCode, Argument(s, v, m, 0))) m.quality = kQualityBlockPending;
+    return Store(s, v, m, state->last_result);
+  }
+  [[gnu::noinline]] static void BlockStep(const FormulaStep* s, double* v, Machine& m) {
+    Quality& q = m.QualityAt(s->reads_before);
+    const double r = m.engine.block_states_.Step(s->code, m.channel, s->position, Argument(s, v, m, 0),
+                                                 Argument(s, v, m, 1), m.engine.lookups_, q,
+                                                 m.program.BlockCaches() + s->block);
+    v[s->result] = LimitRange(r, q);
+    return Next(s, v, m);
+  }
+
+  // The functions that take their arguments as an array: time, date, rand,
+  // bit, byte and the rosettes. With no arguments, a single 0.
+  static void Function(const FormulaStep* s, double* v, Machine& m) {
+    double list[kMaxFormulaCells];
+    list[0] = 0.0;
+    for (int k = 0; k < s->b; ++k) list[k] = Argument(s, v, m, k);
+    Quality& q = m.QualityAt(s->reads_before);
+    v[s->result] = LimitRange(m.engine.CallFunction(s->code, list, s->b, m.evaluation_time, q), q);
+    return Next(s, v, m);
+  }
+
+  // The last step (whose reads_before counts every reference) hands out the
+  // value of the formula and its quality.
+  static void End(const FormulaStep* s, double* v, Machine& m) {
+    Quality quality = m.QualityAt(s->reads_before);
+    // A formula that is one number is a constant: marked as limited.
+    if (m.program.IsConstant()) quality |= kQualityLimitMask;
+    m.result.value = v[m.program.ResultSlot()];
+    m.result.quality = quality;
+  }
+
+  // Steps hold only the codes above (see FormulaProgram).
+  [[noreturn]] static void Invalid(const FormulaStep*, double*, Machine&) { std::abort(); }
+
+  template <uint8_t kCode>
+  static constexpr Handler HandlerOf() {
+    if constexpr (kCode <= kCodeMod) return Arithmetic<kCode>;
+    if constexpr (kCode == kCodeShiftLeft || kCode == kCodeShiftRight) return BitOperator;
+    if constexpr (kCode >= kCodeGreaterEqual && kCode <= kCodeOr) return Comparison<kCode>;
+    if constexpr (kCode >= kCodeXor && kCode <= kCodeBitOr) return BitOperator;
+    if constexpr (kCode == kCodeNegate) return Negate;
+    if constexpr (kCode == kCodeNot) return Not;
+    if constexpr (kCode == kCodeBitNot) return BitNot;
+    if constexpr ((kCode >= kCodeSqrt && kCode <= kCodeAbs) || kCode == kCodeAtan2) return Math<kCode>;
+    if constexpr (kCode == kCodeMin || kCode == kCodeMax || kCode == kCodeAvg) return Aggregate<kCode>;
+    if constexpr (kCode == kCodeIf) return If;
+    if constexpr (IsBlockFunctionCode(kCode)) return Block<kCode>;
+    if constexpr (kCode == kCodeTime || kCode == kCodeDate || kCode == kCodeBit || kCode == kCodeRand ||
+                  kCode == kCodeByte || IsRosetteCode(kCode)) {
+      return Function;
+    }
+    if constexpr (kCode == kStepEnd) return End;
+    return Invalid;
+  }
+  template <size_t... kCodes>
+  static constexpr std::array<Handler, sizeof...(kCodes)> MakeHandlers(std::index_sequence<kCodes...>) {
+    return {HandlerOf<static_cast<uint8_t>(kCodes)>()...};
+  }
+};
+
+const std::array<CFormulaEngine::Machine::Handler, kStepCodes> CFormulaEngine::Machine::kHandlers =
+    MakeHandlers(std::make_index_sequence<kStepCodes>());
+
 FormulaResult CFormulaEngine::Evaluate(const FormulaCode& code, ChannelID channel,
                                        FileTime evaluation_time, FileTime result_time) {
-  if (code.Empty()) return {0.0, kQualityBad, result_time};
+  FormulaResult result{0.0, kQualityBad, result_time};
   const FormulaProgram& program = code.Program();
+  if (program.Empty()) return result;
   double* const v = program.Frame();
+  Machine machine(*this, program, channel, evaluation_time, result);
 
   // The samples, each read once.
-  const std::span<const FormulaInput> inputs = program.Inputs();
-  Quality input_qualities[kMaxFormulaCells];
-  FileTime time = result_time;
-  Quality mixed = 0;  // any bit other than 0x20 by which a sample differs from good
-  if (!inputs.empty()) {
+  if (const size_t count = program.InputCount(); count != 0) {
     const InputSample* const* samples =
         lookups_ != nullptr ? code.BoundSamples(*lookups_, lookups_installation_) : nullptr;
-    if (samples == nullptr) [[unlikely]] samples = FetchSamples(inputs);
+    if (samples == nullptr) [[unlikely]] samples = FetchSamples(program.Inputs());
     double* const values = v + program.FirstInputSlot();
-    for (size_t i = 0; i < inputs.size(); ++i) {
+    FileTime time = result_time;
+    Quality mixed = 0;  // any bit other than 0x20 by which a sample differs from good
+    for (size_t i = 0; i < count; ++i) {
       const InputSample& sample = *samples[i];
       values[i] = sample.value;
-      input_qualities[i] = sample.quality;
+      machine.inputs[i] = sample.quality;
       mixed |= static_cast<Quality>((sample.quality ^ kQualityGood) & ~kQualityNotArchived);
       if (sample.time > time) time = sample.time;
     }
+    result.time = time;
+    machine.plain = mixed == 0;
   }
-
-  RunningQuality quality(input_qualities, program.References().data(), mixed == 0);
-  const uint8_t* const arguments = program.Arguments().data();
-  for (const FormulaStep& s : program.Steps()) {
-    // Operators name their operands' slots; functions their argument list.
-#define X v[s.a]
-#define Y v[s.b]
-#define ARG(k) v[arguments[s.a + (k)]]
-    double& result = v[s.result];
-    switch (s.code) {
-      case kCodeAdd: result = Limit(X + Y, quality, s); break;
-      case kCodeSubtract: result = Limit(X - Y, quality, s); break;
-      case kCodeMultiply: result = Limit(X * Y, quality, s); break;
-      case kCodeDivide: result = Limit(X / Y, quality, s); break;
-      case kCodePower: result = Limit(std::pow(X, Y), quality, s); break;
-      case kCodeMod: result = Limit(std::fmod(X, Y), quality, s); break;
-      // Comparisons and logic give 0 or 1, which the limiter leaves alone.
-      case kCodeGreaterEqual: result = Truth(X >= Y); break;
-      case kCodeLessEqual: result = Truth(X <= Y); break;
-      case kCodeNotEqual: result = Truth(X != Y); break;
-      case kCodeGreater: result = Truth(X > Y); break;
-      case kCodeLess: result = Truth(X < Y); break;
-      case kCodeEqual: result = Truth(X == Y); break;
-      case kCodeAnd: result = Truth(X != 0.0 && Y != 0.0); break;
-      case kCodeOr: result = Truth(X != 0.0 || Y != 0.0); break;
-      case kCodeShiftLeft:
-      case kCodeShiftRight:
-      case kCodeXor:
-      case kCodeBitAnd:
-      case kCodeBitOr: {
-        Quality& q = quality.At(s.reads_before);
-        result = LimitRange(ApplyBinaryOperator(s.code, X, Y, q), q);
-        break;
-      }
-      case kCodeNegate: result = -X; break;
-      case kCodeNot: result = Truth(X == 0.0); break;
-      case kCodeBitNot: result = ApplyUnaryOperator(kCodeBitNot, X, quality.At(s.reads_before)); break;
-      case kCodeSqrt: result = Limit(std::sqrt(ARG(0)), quality, s); break;
-      case kCodeExp: result = Limit(std::exp(ARG(0)), quality, s); break;
-      case kCodeLog10: result = Limit(std::log10(ARG(0)), quality, s); break;
-      case kCodeLog: result = Limit(std::log(ARG(0)), quality, s); break;
-      case kCodeCeil: result = Limit(std::ceil(ARG(0)), quality, s); break;
-      case kCodeFloor: result = Limit(std::floor(ARG(0)), quality, s); break;
-      case kCodeRound: result = Limit(std::floor(ARG(0) + 0.5), quality, s); break;
-      case kCodeAsin: result = Limit(std::asin(ARG(0)), quality, s); break;
-      case kCodeAcos: result = Limit(std::acos(ARG(0)), quality, s); break;
-      case kCodeAtan: result = Limit(std::atan(ARG(0)), quality, s); break;
-      case kCodeSinh: result = Limit(std::sinh(ARG(0)), quality, s); break;
-      case kCodeCosh: result = Limit(std::cosh(ARG(0)), quality, s); break;
-      case kCodeTanh: result = Limit(std::tanh(ARG(0)), quality, s); break;
-      case kCodeSin: result = Limit(std::sin(ARG(0)), quality, s); break;
-      case kCodeCos: result = Limit(std::cos(ARG(0)), quality, s); break;
-      case kCodeTan: result = Limit(std::tan(ARG(0)), quality, s); break;
-      case kCodeAbs: result = Limit(std::fabs(ARG(0)), quality, s); break;
-      case kCodeAtan2: result = Limit(std::atan2(ARG(0), ARG(1)), quality, s); break;
-      case kCodeMin: {
-        double r = ARG(0);
-        for (int k = 1; k < s.b; ++k) r = ARG(k) < r ? ARG(k) : r;
-        result = Limit(r, quality, s);
-        break;
-      }
-      case kCodeMax: {
-        double r = ARG(0);
-        for (int k = 1; k < s.b; ++k) r = ARG(k) > r ? ARG(k) : r;
-        result = Limit(r, quality, s);
-        break;
-      }
-      case kCodeAvg: {
-        double sum = 0.0;
-        for (int k = 0; k < s.b; ++k) sum += ARG(k);
-        result = Limit(sum / s.b, quality, s);
-        break;
-      }
-      case kCodeIf: result = Limit(ARG(0) != 0.0 ? ARG(1) : ARG(2), quality, s); break;
-      case kCodeTAvg:
-      case kCodeTMax:
-      case kCodeTMin: {
-        Quality& q = quality.At(s.reads_before);
-        const double value = block_states_.Step(s.code, channel, s.position, ARG(0), ARG(1), lookups_, q,
-                                                program.BlockCaches() + s.block);
-        result = LimitRange(value, q);
-        break;
-      }
-      case kCodeTime:
-      case kCodeDate:
-      case kCodeBit:
-      case kCodeRand:
-      case kCodeByte:
-      case kCodeRosTee:
-      case kCodeRosDelta:
-      case kCodeRosRect: {
-        // These read their arguments as an array; with none, a single 0.
-        double list[kMaxFormulaCells];
-        list[0] = 0.0;
-        for (int k = 0; k < s.b; ++k) list[k] = ARG(k);
-        Quality& q = quality.At(s.reads_before);
-        result = LimitRange(CallFunction(s.code, list, s.b, evaluation_time, q), q);
-        break;
-      }
-      default:
-        // Steps hold only the codes above (see FormulaProgram).
-        __builtin_unreachable();
-    }
-#undef X
-#undef Y
-#undef ARG
-  }
-  Quality final_quality = quality.At(static_cast<uint8_t>(program.References().size()));
-  // A formula that is one number is a constant: marked as limited.
-  if (program.IsConstant()) final_quality |= kQualityLimitMask;
-  return {v[program.ResultSlot()], final_quality, time};
+  Machine::Run(program.Steps().data(), v, machine);
+  return result;
 }
 
 const InputSample* const* CFormulaEngine::FetchSamples(std::span<const FormulaInput> inputs) {

@@ -67,7 +67,11 @@ FormulaProgram::FormulaProgram(std::span<const FormulaCell> cells) {
     push(step.result);
     steps_.push_back(step);
   }
+  steps_.push_back({kStepEnd, 0, 0, 0, next_reference, 0, 0});
   result_ = stack[0];
+  input_count_ = static_cast<uint8_t>(inputs_.size());
+  reference_count_ = next_reference;
+  constant_ = cells.size() == 1 && cells[0].IsNumber();
   // Room for the samples and for the deepest stack of intermediate results.
   frame_.resize(first_result + max_depth, 0.0);
 }

@@ -19,12 +19,15 @@ namespace mv {
 // several cells read is read once and has one slot (the samples cannot
 // change during a calculation), though its quality still counts once per
 // cell. 64 cells give at most 64 numbers and samples and at most 64
-// intermediate results.
-inline constexpr size_t kMaxFormulaSlots = 2 * kMaxFormulaCells;
+// intermediate results, so a slot index fits a byte.
+
+// The code of the step that ends every program.
+inline constexpr uint8_t kStepEnd = kLastFunctionCode + 1;
+inline constexpr size_t kStepCodes = kStepEnd + 1;
 
 // One operator or function of the code.
 struct FormulaStep {
-  // The cell code (0-18 binary, 22-24 prefix, 26-58 function).
+  // The cell code (0-18 binary, 22-24 prefix, 26-58 function), or kStepEnd.
   uint8_t code;
   // The slot that receives the result.
   uint8_t result;
@@ -66,13 +69,18 @@ class FormulaProgram {
   uint8_t FirstInputSlot() const { return first_input_; }
   // For each reference cell in order, the index of its sample in Inputs().
   std::span<const uint8_t> References() const { return references_; }
+  // The operators and functions in cell order, then one step kStepEnd (so
+  // that a calculation needs no count); empty for empty code.
   std::span<const FormulaStep> Steps() const { return steps_; }
   // Argument slots of the functions, see FormulaStep.
   std::span<const uint8_t> Arguments() const { return arguments_; }
   // The slot that holds the value of the whole formula.
   uint8_t ResultSlot() const { return result_; }
   // Whether the code is one number (a constant).
-  bool IsConstant() const { return steps_.empty() && inputs_.empty() && !frame_.empty(); }
+  bool IsConstant() const { return constant_; }
+  bool Empty() const { return steps_.empty(); }
+  uint8_t InputCount() const { return input_count_; }
+  uint8_t ReferenceCount() const { return reference_count_; }
 
   // The slots of a calculation, the numbers already in place (no step
   // writes to them). Scratch space shared by every calculation of this
@@ -90,7 +98,10 @@ class FormulaProgram {
   std::vector<FormulaStep> steps_;
   std::vector<uint8_t> arguments_;
   uint8_t first_input_ = 0;
+  uint8_t input_count_ = 0;
+  uint8_t reference_count_ = 0;
   uint8_t result_ = 0;
+  bool constant_ = false;
   mutable std::vector<double> frame_;
   mutable std::vector<BlockStateCache> block_caches_;
 };
