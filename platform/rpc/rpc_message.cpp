@@ -1,6 +1,6 @@
 #include "platform/rpc/rpc_message.h"
 
-#include "platform/rpc/rpc_byte_io.h"
+#include "platform/byte_io.h"
 #include "platform/rpc/rpc_value_codec.h"
 
 namespace mv {

@@ -1,7 +1,7 @@
 #ifndef MV_PLATFORM_RPC_RPC_VALUE_CODEC_H_
 #define MV_PLATFORM_RPC_RPC_VALUE_CODEC_H_
 
-#include "platform/rpc/rpc_byte_io.h"
+#include "platform/byte_io.h"
 #include "platform/variant.h"
 
 namespace mv {

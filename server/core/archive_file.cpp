@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/byte_io.h"
 #include "server/core/archive_file_names.h"
 
 namespace mv {

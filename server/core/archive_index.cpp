@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "server/core/archive_record_codec.h"
+#include "platform/byte_io.h"
 
 namespace mv {
 namespace {

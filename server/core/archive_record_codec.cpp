@@ -1,24 +1,11 @@
 #include "server/core/archive_record_codec.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "common/server_types.h"
 
 namespace mv {
 namespace {
-
-uint32_t FloatBits(float f) {
-  uint32_t bits;
-  std::memcpy(&bits, &f, sizeof bits);
-  return bits;
-}
-
-float BitsToFloat(uint32_t bits) {
-  float f;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
-}
 
 // Rounds and clamps to [lo, hi]; NaN becomes 0 so a broken value cannot
 // turn into undefined behaviour in the conversion.
@@ -68,8 +55,8 @@ size_t EncodeRecord(const ValueRecord& record, const ValueRecord& previous,
     switch (data_type) {
       case dstyInteger16: {
         const uint16_t v = static_cast<uint16_t>(static_cast<int16_t>(ToWhole(record.value, -32768, 32767)));
-        out[n++] = static_cast<uint8_t>(v);
-        out[n++] = static_cast<uint8_t>(v >> 8);
+        PutU16(out + n, v);
+        n += 2;
         break;
       }
       case dstyBoolean: out[n++] = record.value != 0.0f ? 1 : 0; break;
@@ -85,9 +72,8 @@ size_t EncodeRecord(const ValueRecord& record, const ValueRecord& previous,
     flags |= kTimeRepeatsDifference;
   } else if (has_previous && difference % 10000 == 0 && difference / 10000 <= 0xFFFF) {
     flags |= kTimeMillis16;
-    const uint64_t ms = difference / 10000;
-    out[n++] = static_cast<uint8_t>(ms);
-    out[n++] = static_cast<uint8_t>(ms >> 8);
+    PutU16(out + n, static_cast<uint16_t>(difference / 10000));
+    n += 2;
   } else if (has_previous && difference <= 0xFFFFFFFFull) {
     flags |= kTimeDifference32;
     PutU32(out + n, static_cast<uint32_t>(difference));
@@ -134,7 +120,7 @@ bool DecodeBlockBytes(const uint8_t* block, size_t size, int32_t data_type,
       if (pos + value_size > size) return false;
       switch (data_type) {
         case dstyInteger16:
-          r.value = static_cast<float>(static_cast<int16_t>(block[pos] | block[pos + 1] << 8));
+          r.value = static_cast<float>(static_cast<int16_t>(GetU16(block + pos)));
           break;
         case dstyBoolean:
         case dstyUInteger8: r.value = static_cast<float>(block[pos]); break;
@@ -162,7 +148,7 @@ bool DecodeBlockBytes(const uint8_t* block, size_t size, int32_t data_type,
         break;
       case kTimeMillis16:
         if (pos + 2 > size) return false;
-        r.time = previous.time + static_cast<uint64_t>(block[pos] | block[pos + 1] << 8) * 10000;
+        r.time = previous.time + static_cast<uint64_t>(GetU16(block + pos)) * 10000;
         pos += 2;
         break;
       default: return false;

@@ -7,6 +7,7 @@
 
 #include "common/filetime.h"
 #include "common/quality.h"
+#include "platform/byte_io.h"
 #include "server/core/value_record.h"
 
 namespace mv {
@@ -48,23 +49,6 @@ bool DecodeBlockBytes(const uint8_t* block, size_t size, int32_t data_type,
 // The value as stored for `data_type` and read back: whole numbers for the
 // integer kinds (rounded, clamped to the type's range), 0 or 1 for Boolean.
 float StoredValue(float value, int32_t data_type);
-
-// Little-endian helpers shared by the file layer.
-inline void PutU64(uint8_t* p, uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-inline void PutU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-inline uint64_t GetU64(const uint8_t* p) {
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
-inline uint32_t GetU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 }  // namespace mv
 

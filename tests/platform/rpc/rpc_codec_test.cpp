@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/rpc/rpc_byte_io.h"
+#include "platform/byte_io.h"
 #include "platform/rpc/rpc_message.h"
 #include "platform/rpc/rpc_socket.h"
 #include "platform/rpc/rpc_value_codec.h"

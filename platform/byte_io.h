@@ -1,0 +1,199 @@
+#ifndef MV_PLATFORM_BYTE_IO_H_
+#define MV_PLATFORM_BYTE_IO_H_
+
+#include <bit>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace mv {
+
+// Every stored and wire format of the suite is little-endian whatever the
+// host, and floating-point numbers travel as their IEEE bit patterns. All
+// byte-order and bit-pattern work goes through this header so that writers
+// and readers of one format cannot drift apart.
+
+// The IEEE bit pattern of a number and back; NaN payloads survive unchanged.
+inline uint32_t FloatBits(float f) { return std::bit_cast<uint32_t>(f); }
+inline float BitsToFloat(uint32_t bits) { return std::bit_cast<float>(bits); }
+inline uint64_t DoubleBits(double d) { return std::bit_cast<uint64_t>(d); }
+inline double BitsToDouble(uint64_t bits) { return std::bit_cast<double>(bits); }
+
+// Stores `v` as sizeof(T) little-endian bytes at `p`. The caller guarantees
+// the room; the bounds-checked classes below are for untrusted lengths.
+template <std::unsigned_integral T>
+inline void StoreLe(uint8_t* p, T v) {
+  for (size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Loads sizeof(T) little-endian bytes from `p`; the caller guarantees them.
+template <std::unsigned_integral T>
+inline T LoadLe(const uint8_t* p) {
+  T v = 0;
+  for (size_t i = 0; i < sizeof(T); ++i) v |= static_cast<T>(static_cast<T>(p[i]) << (8 * i));
+  return v;
+}
+
+inline void PutU16(uint8_t* p, uint16_t v) { StoreLe(p, v); }
+inline void PutU32(uint8_t* p, uint32_t v) { StoreLe(p, v); }
+inline void PutU64(uint8_t* p, uint64_t v) { StoreLe(p, v); }
+inline uint16_t GetU16(const uint8_t* p) { return LoadLe<uint16_t>(p); }
+inline uint32_t GetU32(const uint8_t* p) { return LoadLe<uint32_t>(p); }
+inline uint64_t GetU64(const uint8_t* p) { return LoadLe<uint64_t>(p); }
+
+// Appends little-endian numbers and text to a growing byte buffer it owns.
+// Appends only: a payload is laid out front to back, so callers write a
+// header first and then each part in the order of its offset.
+class ByteWriter {
+ public:
+  // `reserve`: bytes to allocate up front when the final size is known.
+  explicit ByteWriter(size_t reserve = 0) { bytes_.reserve(reserve); }
+
+  void U8(uint8_t v) { bytes_.push_back(v); }
+  void U16(uint16_t v) { Little(v); }
+  void U32(uint32_t v) { Little(v); }
+  void U64(uint64_t v) { Little(v); }
+  void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
+  void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+  void I64(int64_t v) { U64(static_cast<uint64_t>(v)); }
+  void F32(float v) { U32(FloatBits(v)); }
+  void F64(double v) { U64(DoubleBits(v)); }
+  void Raw(const void* data, size_t size);
+  void Bytes(std::span<const uint8_t> b) { bytes_.insert(bytes_.end(), b.begin(), b.end()); }
+  // A 32-bit byte count followed by the bytes.
+  void String(const std::string& text);
+  // The text up to its first zero byte, then one zero byte: the server keeps
+  // its strings as zero-terminated 8-bit strings.
+  void CString(const std::string& text);
+
+  size_t size() const { return bytes_.size(); }
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  // Hands the buffer over; the writer is empty afterwards.
+  std::vector<uint8_t> Take() { return std::move(bytes_); }
+
+ private:
+  template <typename T>
+  void Little(T v) {
+    for (size_t i = 0; i < sizeof(T); ++i) bytes_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  }
+
+  std::vector<uint8_t> bytes_;
+};
+
+// Reads front to back what ByteWriter wrote, from a borrowed buffer that must
+// outlive the reader. Every read checks the remaining length first and
+// returns false, leaving the output untouched, when the buffer is too short;
+// a reader that failed once stays failed, so a caller may check only at the
+// end of a sequence of reads.
+class ByteReader {
+ public:
+  ByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  explicit ByteReader(std::span<const uint8_t> bytes) : ByteReader(bytes.data(), bytes.size()) {}
+
+  bool U8(uint8_t* v) { return Little(v); }
+  bool U16(uint16_t* v) { return Little(v); }
+  bool U32(uint32_t* v) { return Little(v); }
+  bool U64(uint64_t* v) { return Little(v); }
+  bool I16(int16_t* v) { return Signed<uint16_t>(v); }
+  bool I32(int32_t* v) { return Signed<uint32_t>(v); }
+  bool I64(int64_t* v) { return Signed<uint64_t>(v); }
+  bool F32(float* v);
+  bool F64(double* v);
+  // Points `*data` at the next `size` bytes and skips them.
+  bool Raw(size_t size, const uint8_t** data) { return Take(size, data); }
+  // The next `size` bytes as a string.
+  bool Text(size_t size, std::string* text);
+  // A string written by ByteWriter::String of at most `max_size` bytes; a
+  // longer count fails the reader before anything is allocated.
+  bool String(std::string* text, size_t max_size);
+
+  size_t remaining() const { return failed_ ? 0 : size_ - offset_; }
+  bool failed() const { return failed_; }
+  bool AtEnd() const { return !failed_ && offset_ == size_; }
+
+ private:
+  bool Take(size_t size, const uint8_t** data) {
+    if (failed_ || size > size_ - offset_) {
+      failed_ = true;
+      return false;
+    }
+    *data = data_ + offset_;
+    offset_ += size;
+    return true;
+  }
+  template <std::unsigned_integral T>
+  bool Little(T* v) {
+    const uint8_t* p;
+    if (!Take(sizeof(T), &p)) return false;
+    *v = LoadLe<T>(p);
+    return true;
+  }
+  template <std::unsigned_integral U, typename S>
+  bool Signed(S* v) {
+    U u;
+    if (!Little(&u)) return false;
+    *v = static_cast<S>(u);
+    return true;
+  }
+
+  const uint8_t* data_;
+  size_t size_;
+  size_t offset_ = 0;
+  bool failed_ = false;
+};
+
+// Bounds-checked little-endian reads at absolute offsets of a borrowed
+// payload, for formats whose header holds the offsets of their parts. Every
+// read returns false, leaving the output untouched, instead of touching a
+// byte outside the payload; offsets may be any value a hostile input holds.
+class OffsetReader {
+ public:
+  explicit OffsetReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+
+  size_t size() const { return bytes_.size(); }
+
+  // True when `count` elements of `element_size` bytes starting at `offset`
+  // lie wholly inside the payload (no overflow for any inputs).
+  bool Fits(uint64_t offset, uint64_t count, uint64_t element_size) const {
+    if (offset > bytes_.size()) return false;
+    const uint64_t room = bytes_.size() - offset;
+    return element_size == 0 || count <= room / element_size;
+  }
+
+  bool U8(uint64_t off, uint8_t* v) const { return Little(off, v); }
+  bool U16(uint64_t off, uint16_t* v) const { return Little(off, v); }
+  bool U32(uint64_t off, uint32_t* v) const { return Little(off, v); }
+  bool U64(uint64_t off, uint64_t* v) const { return Little(off, v); }
+  bool I16(uint64_t off, int16_t* v) const { return Signed<uint16_t>(off, v); }
+  bool I32(uint64_t off, int32_t* v) const { return Signed<uint32_t>(off, v); }
+  bool F32(uint64_t off, float* v) const;
+  bool F64(uint64_t off, double* v) const;
+  // Reads `count` zero-terminated strings that lie one after another from
+  // `offset`; false when any of them runs past the end of the payload.
+  // `out` is cleared first and holds the strings read so far on failure.
+  bool CStrings(uint64_t offset, uint64_t count, std::vector<std::string>* out) const;
+
+ private:
+  template <std::unsigned_integral T>
+  bool Little(uint64_t off, T* v) const {
+    if (!Fits(off, 1, sizeof(T))) return false;
+    *v = LoadLe<T>(bytes_.data() + off);
+    return true;
+  }
+  template <std::unsigned_integral U, typename S>
+  bool Signed(uint64_t off, S* v) const {
+    U u;
+    if (!Little(off, &u)) return false;
+    *v = static_cast<S>(u);
+    return true;
+  }
+
+  std::span<const uint8_t> bytes_;
+};
+
+}  // namespace mv
+
+#endif  // MV_PLATFORM_BYTE_IO_H_
