@@ -379,13 +379,16 @@ bool CVXSocket::Pump() {
   if (role_ == kRoleNone) return true;
   if (role_ == kRoleServer && state_ == kFailed) return false;
   if (state_ != kConnected && state_ != kClosing) return true;
-  if (now - last_received_ms_ > timeout_ms_) {
+  // Read again: the round's sending and receiving have stamped times after
+  // `now`, and an earlier reading would make them look like long ago.
+  const uint64_t after = clock_.MonotonicMillis();
+  if (after - last_received_ms_ > timeout_ms_) {
     LogLine("%08X %c Other side inactive... disconnect!", identity_, Letter());
     ShutdownSending();
     Fail();
     return role_ != kRoleServer;
   }
-  if (state_ == kConnected && now - last_send_ms_ > keep_alive_ms_) {
+  if (state_ == kConnected && after - last_send_ms_ > keep_alive_ms_) {
     if (!QueueMessage({})) ShutdownSending();
   }
   if (state_ == kConnected) ReceiveSome();

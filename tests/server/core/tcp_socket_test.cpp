@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -171,6 +172,35 @@ TEST_F(TcpSocketTest, SilentPeerIsDroppedAfterTheTimeoutButKeepAliveHoldsIt) {
   clock_.AdvanceMillis(20001);
   EXPECT_FALSE(server->Pump());
   EXPECT_EQ(server->state(), CVXSocket::kFailed);
+}
+
+// A clock that moves on by a millisecond every time it is read, as a real
+// one may while a round is running.
+class TickingClock final : public Clock {
+ public:
+  FileTime Now() const override { return kUnixEpochFileTime; }
+  uint64_t MonotonicMillis() const override { return ++ms_; }
+
+ private:
+  mutable std::atomic<uint64_t> ms_{1000};
+};
+
+TEST_F(TcpSocketTest, DataArrivingDuringARoundIsNotTakenForSilence) {
+  TickingClock ticking;
+  CVXSocket listener(ticking);
+  listener.SetBindAddress("127.0.0.1");
+  listener.SetParameters(0, 20000, 60000);
+  ASSERT_TRUE(listener.Listen(0));
+  RawClient client(listener.local_port());
+  std::unique_ptr<CVXSocket> server;
+  ASSERT_TRUE(PumpUntil([&] { server = listener.Accept(); }, [&] { return server != nullptr; }));
+  client.Send(Frame(5, {'x'}));
+  bool alive = true;
+  TcpReceived r;
+  ASSERT_TRUE(PumpUntil([&] { alive = server->Pump() && alive; },
+                        [&] { return !alive || server->Receive(&r); }));
+  EXPECT_TRUE(alive);
+  EXPECT_EQ(server->state(), CVXSocket::kConnected);
 }
 
 TEST_F(TcpSocketTest, ClientReconnectsQuicklyThreeTimesThenSlowly) {
