@@ -39,7 +39,9 @@ LocalServer::LocalServer(LocalServerConfig config)
 
 LocalServer::~LocalServer() {
   RequestStop();
-  if (acceptor_.joinable()) acceptor_.join();
+  // A server bound but never served (its start failed after Bind) still has
+  // its acceptor blocked in accept(): only closing the endpoint ends it.
+  StopAccepting();
   std::vector<std::shared_ptr<ServerConnection>> connections;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -126,8 +128,7 @@ void LocalServer::AcceptLoop() {
   }
 }
 
-void LocalServer::Serve() {
-  module_.WaitUntilIdle();
+void LocalServer::StopAccepting() {
   // Withdraw the endpoint first, so a client arriving now starts a new
   // server instead of reaching this one; but never remove the endpoint of a
   // successor that has replaced ours.
@@ -138,6 +139,11 @@ void LocalServer::Serve() {
   }
   if (listen_fd_ >= 0) ::shutdown(listen_fd_, SHUT_RDWR);
   if (acceptor_.joinable()) acceptor_.join();
+}
+
+void LocalServer::Serve() {
+  module_.WaitUntilIdle();
+  StopAccepting();
   std::vector<std::shared_ptr<ServerConnection>> connections;
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -73,6 +73,9 @@ class LocalServer {
 
  private:
   void AcceptLoop();
+  // Withdraws the endpoint (unless a successor's replaced it), ends the
+  // acceptor and joins it. Idempotent; never from the acceptor itself.
+  void StopAccepting();
   HRESULT CreateObject(const std::string& prog_id, std::shared_ptr<DispatchObject>* object);
 
   LocalServerConfig config_;
