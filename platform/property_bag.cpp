@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "platform/ascii.h"
+#include "platform/byte_io.h"
 #include "platform/crc32.h"
 #include "platform/safe_array.h"
 #include "platform/variant_codec.h"
@@ -16,11 +17,6 @@ constexpr uint8_t kMagic[4] = {'M', 'V', 'P', 'B'};
 constexpr uint16_t kVersion = 1;
 // Magic, version, flags, body length, body checksum.
 constexpr size_t kHeaderBytes = 16;
-
-uint32_t ReadLe32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 }  // namespace
 
@@ -36,7 +32,7 @@ std::vector<std::pair<std::string, Variant>>::const_iterator PropertyBag::Find(
 }
 
 HRESULT PropertyBag::WriteProperty(const std::string& name, const Variant& value) {
-  std::vector<uint8_t> probe;
+  ByteWriter probe;
   // Refuse now what Contents() could not write later.
   if (FAILED(EncodeStoredVariant(value, &probe))) return E_INVALIDARG;
   auto it = Find(name);
@@ -86,39 +82,39 @@ HRESULT PropertyBag::ReadBag(const std::string& name, PropertyBag* out) const {
 }
 
 std::vector<uint8_t> PropertyBag::Contents() const {
-  std::vector<uint8_t> body;
-  AppendU32(static_cast<uint32_t>(entries_.size()), &body);
+  ByteWriter body;
+  body.U32(static_cast<uint32_t>(entries_.size()));
   for (const auto& [name, value] : entries_) {
-    AppendU32(static_cast<uint32_t>(name.size()), &body);
-    body.insert(body.end(), name.begin(), name.end());
+    body.String(name);
     EncodeStoredVariant(value, &body);  // checked when written
   }
-  std::vector<uint8_t> out(kMagic, kMagic + 4);
-  AppendU16(kVersion, &out);
-  AppendU16(0, &out);
-  AppendU32(static_cast<uint32_t>(body.size()), &out);
-  AppendU32(Crc32(body.data(), body.size()), &out);
-  out.insert(out.end(), body.begin(), body.end());
-  return out;
+  ByteWriter out(kHeaderBytes + body.size());
+  out.Raw(kMagic, sizeof kMagic);
+  out.U16(kVersion);
+  out.U16(0);
+  out.U32(static_cast<uint32_t>(body.size()));
+  out.U32(Crc32(body.bytes().data(), body.size()));
+  out.Bytes(body.bytes());
+  return out.Take();
 }
 
 HRESULT PropertyBag::SetContents(std::span<const uint8_t> bytes) {
   if (bytes.size() < kHeaderBytes || !std::equal(kMagic, kMagic + 4, bytes.begin())) {
     return E_INVALIDARG;
   }
-  const uint16_t version = static_cast<uint16_t>(bytes[4] | bytes[5] << 8);
-  const uint16_t flags = static_cast<uint16_t>(bytes[6] | bytes[7] << 8);
-  const uint32_t body_length = ReadLe32(&bytes[8]);
-  const uint32_t checksum = ReadLe32(&bytes[12]);
+  const uint16_t version = GetU16(&bytes[4]);
+  const uint16_t flags = GetU16(&bytes[6]);
+  const uint32_t body_length = GetU32(&bytes[8]);
+  const uint32_t checksum = GetU32(&bytes[12]);
   if (version != kVersion || flags != 0 || body_length != bytes.size() - kHeaderBytes) {
     return E_INVALIDARG;
   }
   const uint8_t* body = bytes.data() + kHeaderBytes;
   if (Crc32(body, body_length) != checksum) return E_INVALIDARG;
 
-  StoredReader in(body, body_length);
+  ByteReader in(body, body_length);
   uint32_t count;
-  if (!in.ReadU32(&count)) return E_INVALIDARG;
+  if (!in.U32(&count)) return E_INVALIDARG;
   // Each entry takes at least a name length and a type tag.
   if (count > in.remaining() / 6) return E_INVALIDARG;
   PropertyBag decoded;
@@ -128,7 +124,7 @@ HRESULT PropertyBag::SetContents(std::span<const uint8_t> bytes) {
     uint32_t name_length;
     std::string name;
     Variant value;
-    if (!in.ReadU32(&name_length) || !in.ReadBytes(name_length, &name) ||
+    if (!in.U32(&name_length) || !in.Text(name_length, &name) ||
         !DecodeStoredVariant(&in, &value)) {
       return E_INVALIDARG;
     }
