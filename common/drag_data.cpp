@@ -2,13 +2,13 @@
 
 #include <utility>
 
+#include "platform/byte_io.h"
+
 namespace mv {
 
 bool PutLong(std::vector<uint8_t>* bytes, size_t index, uint32_t value) {
   if (index < 1 || index + 3 > bytes->size()) return false;
-  for (size_t i = 0; i < 4; ++i) {
-    (*bytes)[index - 1 + i] = static_cast<uint8_t>(value >> (8 * i));
-  }
+  PutU32(bytes->data() + index - 1, value);
   return true;
 }
 

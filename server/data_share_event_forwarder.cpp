@@ -4,6 +4,7 @@
 
 #include "common/server_types.h"
 #include "interfaces/data_share_events.h"
+#include "platform/byte_io.h"
 #include "platform/safe_array.h"
 
 namespace mv {
@@ -44,9 +45,7 @@ SafeArray TimeArray(std::span<const FileTime> times, bool currency) {
   }
   SafeArray a = SafeArray::Vector(VT_UI1, static_cast<uint32_t>(times.size() * 8));
   auto e = a.Elements<uint8_t>();
-  for (size_t i = 0; i < times.size(); ++i) {
-    for (size_t b = 0; b < 8; ++b) e[i * 8 + b] = static_cast<uint8_t>(times[i] >> (8 * b));
-  }
+  for (size_t i = 0; i < times.size(); ++i) PutU64(e.data() + i * 8, times[i]);
   return a;
 }
 

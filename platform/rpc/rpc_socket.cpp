@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+#include "platform/byte_io.h"
+
 namespace mv {
 namespace {
 
@@ -90,8 +92,8 @@ HRESULT EnsureRunDirectory(const std::string& home, std::string* run_dir, std::s
 bool WriteFrame(int fd, const std::vector<uint8_t>& payload) {
   if (payload.size() > kMaxFrameBytes) return false;
   const uint32_t size = static_cast<uint32_t>(payload.size());
-  uint8_t header[4] = {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
-                       static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24)};
+  uint8_t header[4];
+  PutU32(header, size);
   return WriteAll(fd, header, sizeof header) && WriteAll(fd, payload.data(), payload.size());
 }
 
@@ -104,8 +106,7 @@ FrameStatus ReadFrame(int fd, std::vector<uint8_t>* payload, uint32_t max_bytes)
   const int r = ReadAll(fd, header, sizeof header);
   if (r == 0) return FrameStatus::kClosed;
   if (r < 0) return FrameStatus::kBroken;
-  const uint32_t size = header[0] | (header[1] << 8) | (header[2] << 16) |
-                        (static_cast<uint32_t>(header[3]) << 24);
+  const uint32_t size = GetU32(header);
   if (size > kMaxFrameBytes || size > max_bytes) return FrameStatus::kTooLarge;
   payload->resize(size);
   if (size > 0 && ReadAll(fd, payload->data(), size) != 1) return FrameStatus::kBroken;

@@ -12,6 +12,8 @@
 
 #include <cstring>
 
+#include "platform/byte_io.h"
+
 namespace mv {
 namespace {
 
@@ -182,16 +184,15 @@ RpcMessage RemoteObjectClient::Call(RpcMessage request) {
   if (!hello) request.id = next_call_++;
   const std::vector<uint8_t> payload = EncodeRpcMessage(request);
   const uint32_t size = static_cast<uint32_t>(payload.size());
-  const uint8_t header[4] = {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
-                             static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24)};
+  uint8_t header[4];
+  PutU32(header, size);
   uint8_t length[4];
   std::vector<uint8_t> body;
   bool ok = SendAll(header, sizeof header, deadline) &&
             SendAll(payload.data(), payload.size(), deadline) &&
             RecvAll(length, sizeof length, deadline);
   if (ok) {
-    const uint32_t n = length[0] | (length[1] << 8) | (length[2] << 16) |
-                       (static_cast<uint32_t>(length[3]) << 24);
+    const uint32_t n = GetU32(length);
     ok = n <= max_frame_bytes_;
     if (ok) {
       body.resize(n);
