@@ -41,7 +41,7 @@ class TipsModel {
 
   void Next() { ++current_; ShowTip(); }
   void Previous() { --current_; ShowTip(); }
-  void SetShowAtStart(bool on) { startup_ = on ? "Y" : "N"; }
+  void SetShowAtStart(bool on) { startup_.assign(1, on ? 'Y' : 'N'); }
 
   View CurrentView() const;
   int tip_count() const { return static_cast<int>(captions_.size()) - 1; }
