@@ -116,15 +116,25 @@ HRESULT CDataShare::SetChannelDescription(CallArgs& a, Variant*) {
   return S_OK;
 }
 
-HRESULT CDataShare::GetChannelInformation(CallArgs& a, Variant* ret) {
-  ChannelInformation info;
-  const bool found = module_.GetChannelInformation(static_cast<ChannelID>(a.Long(0)), &info);
+namespace {
+
+// Fills the outputs that GetChannelInformation and its format twin share:
+// arguments 1..6 (name, description, units, exponent, lower and upper limit).
+void PutChannelInformation(const ChannelInformation& info, CallArgs& a) {
   PutText(a.Ref(1), info.name);
   PutText(a.Ref(2), info.description);
   PutText(a.Ref(3), info.units);
   PutShort(a.Ref(4), info.exponent);
   PutLimit(a.Ref(5), info.lower_limit);
   PutLimit(a.Ref(6), info.upper_limit);
+}
+
+}  // namespace
+
+HRESULT CDataShare::GetChannelInformation(CallArgs& a, Variant* ret) {
+  ChannelInformation info;
+  const bool found = module_.GetChannelInformation(static_cast<ChannelID>(a.Long(0)), &info);
+  PutChannelInformation(info, a);
   *ret = Variant(found);
   return S_OK;
 }
@@ -132,12 +142,7 @@ HRESULT CDataShare::GetChannelInformation(CallArgs& a, Variant* ret) {
 HRESULT CDataShare::GetChannelInformationWithFormat(CallArgs& a, Variant* ret) {
   ChannelInformation info;
   const bool found = module_.GetChannelInformation(static_cast<ChannelID>(a.Long(0)), &info);
-  PutText(a.Ref(1), info.name);
-  PutText(a.Ref(2), info.description);
-  PutText(a.Ref(3), info.units);
-  PutShort(a.Ref(4), info.exponent);
-  PutLimit(a.Ref(5), info.lower_limit);
-  PutLimit(a.Ref(6), info.upper_limit);
+  PutChannelInformation(info, a);
   PutShort(a.Ref(7), info.digits);
   PutShort(a.Ref(8), info.post_comma_digits);
   *ret = Variant(found);

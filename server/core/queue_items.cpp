@@ -1,5 +1,7 @@
 #include "server/core/queue_items.h"
 
+#include <cstring>
+
 #include "server/core/item_bytes.h"
 
 namespace mv {
