@@ -97,26 +97,38 @@ struct CFormulaEngine::Machine {
   // are folded in.
   bool IsPlainGood() const { return plain && quality == kQualityGood; }
 
-  static const std::array<Handler, kStepCodes> kHandlers;
+  static const std::array<Handler, kStepRoutines> kHandlers;
 
-  static void Run(const FormulaStep* s, double* v, Machine& m) { kHandlers[s->code](s, v, m); }
-  static void Next(const FormulaStep* s, double* v, Machine& m) { kHandlers[s[1].code](s + 1, v, m); }
+  static void Run(const FormulaStep* s, double* v, Machine& m) { kHandlers[s->routine](s, v, m); }
+  static void Next(const FormulaStep* s, double* v, Machine& m) { kHandlers[s[1].routine](s + 1, v, m); }
   static double Argument(const FormulaStep* s, const double* v, const Machine& m, int k) {
     return v[m.program.Arguments()[s->a + k]];
   }
-  // Stores `r`, passed through the range limiter, as the result of `s` and
-  // goes on.
-  static void Store(const FormulaStep* s, double* v, Machine& m, double r) {
-    if (!IsInRange(r)) [[unlikely]] return StoreLimited(s, v, m, r);
-    v[s->result] = r;
-    return Next(s, v, m);
+  // Takes `r` as the result of `s`. The last step (kLast, whose
+  // reads_before counts every reference) hands out the formula's value and
+  // quality; the others store `r` and go on.
+  template <bool kLast>
+  static void Put(const FormulaStep* s, double* v, Machine& m, double r) {
+    if constexpr (kLast) {
+      m.result.value = r;
+      m.result.quality = m.QualityAt(s->reads_before);
+    } else {
+      v[s->result] = r;
+      return Next(s, v, m);
+    }
   }
+  // Put of `r` passed through the range limiter.
+  template <bool kLast>
+  static void Store(const FormulaStep* s, double* v, Machine& m, double r) {
+    if (!IsInRange(r)) [[unlikely]] return StoreLimited<kLast>(s, v, m, r);
+    return Put<kLast>(s, v, m, r);
+  }
+  template <bool kLast>
   [[gnu::noinline]] static void StoreLimited(const FormulaStep* s, double* v, Machine& m, double r) {
-    v[s->result] = LimitRangeSlow(r, m.QualityAt(s->reads_before));
-    return Next(s, v, m);
+    return Put<kLast>(s, v, m, LimitRangeSlow(r, m.QualityAt(s->reads_before)));
   }
 
-  template <uint8_t kCode>
+  template <uint8_t kCode, bool kLast>
   static void Arithmetic(const FormulaStep* s, double* v, Machine& m) {
     const double x = v[s->a];
     const double y = v[s->b];
@@ -127,11 +139,11 @@ struct CFormulaEngine::Machine {
     if constexpr (kCode == kCodeDivide) r = x / y;
     if constexpr (kCode == kCodePower) r = std::pow(x, y);
     if constexpr (kCode == kCodeMod) r = std::fmod(x, y);
-    return Store(s, v, m, r);
+    return Store<kLast>(s, v, m, r);
   }
 
   // Comparisons and logic give 0 or 1, which the limiter leaves alone.
-  template <uint8_t kCode>
+  template <uint8_t kCode, bool kLast>
   static void Comparison(const FormulaStep* s, double* v, Machine& m) {
     const double x = v[s->a];
     const double y = v[s->b];
@@ -144,30 +156,29 @@ struct CFormulaEngine::Machine {
     if constexpr (kCode == kCodeEqual) r = x == y;
     if constexpr (kCode == kCodeAnd) r = x != 0.0 && y != 0.0;
     if constexpr (kCode == kCodeOr) r = x != 0.0 || y != 0.0;
-    v[s->result] = Truth(r);
-    return Next(s, v, m);
+    return Put<kLast>(s, v, m, Truth(r));
   }
 
+  template <bool kLast>
   static void BitOperator(const FormulaStep* s, double* v, Machine& m) {
     Quality& q = m.QualityAt(s->reads_before);
-    v[s->result] = LimitRange(ApplyBinaryOperator(s->code, v[s->a], v[s->b], q), q);
-    return Next(s, v, m);
+    return Put<kLast>(s, v, m, LimitRange(ApplyBinaryOperator(s->code, v[s->a], v[s->b], q), q));
   }
 
+  template <bool kLast>
   static void Negate(const FormulaStep* s, double* v, Machine& m) {
-    v[s->result] = -v[s->a];
-    return Next(s, v, m);
+    return Put<kLast>(s, v, m, -v[s->a]);
   }
+  template <bool kLast>
   static void Not(const FormulaStep* s, double* v, Machine& m) {
-    v[s->result] = Truth(v[s->a] == 0.0);
-    return Next(s, v, m);
+    return Put<kLast>(s, v, m, Truth(v[s->a] == 0.0));
   }
+  template <bool kLast>
   static void BitNot(const FormulaStep* s, double* v, Machine& m) {
-    v[s->result] = ApplyUnaryOperator(kCodeBitNot, v[s->a], m.QualityAt(s->reads_before));
-    return Next(s, v, m);
+    return Put<kLast>(s, v, m, ApplyUnaryOperator(kCodeBitNot, v[s->a], m.QualityAt(s->reads_before)));
   }
 
-  template <uint8_t kCode>
+  template <uint8_t kCode, bool kLast>
   static void Math(const FormulaStep* s, double* v, Machine& m) {
     const double x = Argument(s, v, m, 0);
     double r;
@@ -189,10 +200,10 @@ struct CFormulaEngine::Machine {
     if constexpr (kCode == kCodeTan) r = std::tan(x);
     if constexpr (kCode == kCodeAbs) r = std::fabs(x);
     if constexpr (kCode == kCodeAtan2) r = std::atan2(x, Argument(s, v, m, 1));
-    return Store(s, v, m, r);
+    return Store<kLast>(s, v, m, r);
   }
 
-  template <uint8_t kCode>
+  template <uint8_t kCode, bool kLast>
   static void Aggregate(const FormulaStep* s, double* v, Machine& m) {
     double r = Argument(s, v, m, 0);
     for (int k = 1; k < s->b; ++k) {
@@ -202,50 +213,53 @@ struct CFormulaEngine::Machine {
       if constexpr (kCode == kCodeAvg) r += x;
     }
     if constexpr (kCode == kCodeAvg) r /= s->b;
-    return Store(s, v, m, r);
+    return Store<kLast>(s, v, m, r);
   }
 
+  template <bool kLast>
   static void If(const FormulaStep* s, double* v, Machine& m) {
-    return Store(s, v, m, Argument(s, v, m, 0) != 0.0 ? Argument(s, v, m, 1) : Argument(s, v, m, 2));
+    return Store<kLast>(s, v, m, Argument(s, v, m, 0) != 0.0 ? Argument(s, v, m, 1) : Argument(s, v, m, 2));
   }
 
   // A block function. The common case, a state this call site found
   // before with nothing but good quality so far, is handled here; the rest
   // by BlockStep.
-  template <uint8_t kCode>
+  template <uint8_t kCode, bool kLast>
   static void Block(const FormulaStep* s, double* v, Machine& m) {
     const BlockStateCache& cache = m.program.BlockCaches()[s->block];
     BlockState* const state = m.engine.block_states_.Cached(cache, m.channel, Argument(s, v, m, 1));
     if (state == nullptr || !m.IsPlainGood() || !BlockFunctionStates::IsPlainCall(*state, cache.count))
         [[unlikely]] {
-      return BlockStep(s, v, m);
+      return BlockStep<kLast>(s, v, m);
     }
     m.folded = s->reads_before;
     if (!BlockFunctionStates::AdvancePlain(*state, kCode, Argument(s, v, m, 0))) m.quality = kQualityBlockPending;
-    return Store(s, v, m, state->last_result);
+    return Store<kLast>(s, v, m, state->last_result);
   }
+  template <bool kLast>
   [[gnu::noinline]] static void BlockStep(const FormulaStep* s, double* v, Machine& m) {
     Quality& q = m.QualityAt(s->reads_before);
     const double r = m.engine.block_states_.Step(s->code, m.channel, s->position, Argument(s, v, m, 0),
                                                  Argument(s, v, m, 1), m.engine.lookups_, q,
                                                  m.program.BlockCaches() + s->block);
-    v[s->result] = LimitRange(r, q);
-    return Next(s, v, m);
+    return Put<kLast>(s, v, m, LimitRange(r, q));
   }
 
   // The functions that take their arguments as an array: time, date, rand,
   // bit, byte and the rosettes. With no arguments, a single 0.
+  template <bool kLast>
   static void Function(const FormulaStep* s, double* v, Machine& m) {
     double list[kMaxFormulaCells];
     list[0] = 0.0;
     for (int k = 0; k < s->b; ++k) list[k] = Argument(s, v, m, k);
     Quality& q = m.QualityAt(s->reads_before);
-    v[s->result] = LimitRange(m.engine.CallFunction(s->code, list, s->b, m.evaluation_time, q), q);
-    return Next(s, v, m);
+    const double r = m.engine.CallFunction(s->code, list, s->b, m.evaluation_time, q);
+    return Put<kLast>(s, v, m, LimitRange(r, q));
   }
 
-  // The last step (whose reads_before counts every reference) hands out the
-  // value of the formula and its quality.
+  // The step after the last, reached only by code without operators and
+  // functions (a number or a sample), hands out the formula's value and
+  // quality.
   static void End(const FormulaStep* s, double* v, Machine& m) {
     Quality quality = m.QualityAt(s->reads_before);
     // A formula that is one number is a constant: marked as limited.
@@ -254,51 +268,89 @@ struct CFormulaEngine::Machine {
     m.result.quality = quality;
   }
 
+  // The calculation of code that is one block function of one sample
+  // (FormulaProgram::IsBlockOfInput), with look-ups installed, in the
+  // common case: the sample's address is kept, its quality is plain good
+  // and the call site's state is cached with good quality so far. Gives
+  // what the steps would give, without copying the sample into the slots
+  // and without stepping. Returns false, having changed nothing, when the
+  // case does not hold.
+  static bool RunBlockOfInput(CFormulaEngine& e, const FormulaCode& code, ChannelID channel,
+                              FormulaResult& result) {
+    const InputSample* const* samples = code.BoundSamples(*e.lookups_, e.lookups_installation_);
+    if (samples == nullptr) [[unlikely]] return false;
+    const InputSample& sample = *samples[0];
+    const FormulaProgram& program = code.Program();
+    const FormulaStep& step = program.Steps()[0];
+    const BlockStateCache& cache = program.BlockCaches()[step.block];
+    const double length = program.Frame()[program.Arguments()[step.a + 1]];
+    BlockState* const state = e.block_states_.Cached(cache, channel, length);
+    if (state == nullptr || (sample.quality & ~kQualityNotArchived) != kQualityGood ||
+        !BlockFunctionStates::IsPlainCall(*state, cache.count)) [[unlikely]] {
+      return false;
+    }
+    if (sample.time > result.time) result.time = sample.time;
+    const bool finished = BlockFunctionStates::AdvancePlain(*state, step.code, sample.value);
+    Quality quality = finished ? kQualityGood : kQualityBlockPending;
+    result.value = LimitRange(state->last_result, quality);
+    result.quality = quality;
+    return true;
+  }
+
+  // Evaluate of any code, through the steps, into `result`, which holds 0,
+  // bad quality and the result time.
+  [[gnu::always_inline]] static void Calculate(CFormulaEngine& engine, const FormulaCode& code,
+                                               ChannelID channel, FileTime evaluation_time,
+                                               FormulaResult& result);
+
   // Steps hold only the codes above (see FormulaProgram).
   [[noreturn]] static void Invalid(const FormulaStep*, double*, Machine&) { std::abort(); }
 
-  template <uint8_t kCode>
+  template <uint8_t kCode, bool kLast>
   static constexpr Handler HandlerOf() {
-    if constexpr (kCode <= kCodeMod) return Arithmetic<kCode>;
-    if constexpr (kCode == kCodeShiftLeft || kCode == kCodeShiftRight) return BitOperator;
-    if constexpr (kCode >= kCodeGreaterEqual && kCode <= kCodeOr) return Comparison<kCode>;
-    if constexpr (kCode >= kCodeXor && kCode <= kCodeBitOr) return BitOperator;
-    if constexpr (kCode == kCodeNegate) return Negate;
-    if constexpr (kCode == kCodeNot) return Not;
-    if constexpr (kCode == kCodeBitNot) return BitNot;
-    if constexpr ((kCode >= kCodeSqrt && kCode <= kCodeAbs) || kCode == kCodeAtan2) return Math<kCode>;
-    if constexpr (kCode == kCodeMin || kCode == kCodeMax || kCode == kCodeAvg) return Aggregate<kCode>;
-    if constexpr (kCode == kCodeIf) return If;
-    if constexpr (IsBlockFunctionCode(kCode)) return Block<kCode>;
+    if constexpr (kCode <= kCodeMod) return Arithmetic<kCode, kLast>;
+    if constexpr (kCode == kCodeShiftLeft || kCode == kCodeShiftRight) return BitOperator<kLast>;
+    if constexpr (kCode >= kCodeGreaterEqual && kCode <= kCodeOr) return Comparison<kCode, kLast>;
+    if constexpr (kCode >= kCodeXor && kCode <= kCodeBitOr) return BitOperator<kLast>;
+    if constexpr (kCode == kCodeNegate) return Negate<kLast>;
+    if constexpr (kCode == kCodeNot) return Not<kLast>;
+    if constexpr (kCode == kCodeBitNot) return BitNot<kLast>;
+    if constexpr ((kCode >= kCodeSqrt && kCode <= kCodeAbs) || kCode == kCodeAtan2) return Math<kCode, kLast>;
+    if constexpr (kCode == kCodeMin || kCode == kCodeMax || kCode == kCodeAvg) return Aggregate<kCode, kLast>;
+    if constexpr (kCode == kCodeIf) return If<kLast>;
+    if constexpr (IsBlockFunctionCode(kCode)) return Block<kCode, kLast>;
     if constexpr (kCode == kCodeTime || kCode == kCodeDate || kCode == kCodeBit || kCode == kCodeRand ||
                   kCode == kCodeByte || IsRosetteCode(kCode)) {
-      return Function;
+      return Function<kLast>;
     }
-    if constexpr (kCode == kStepEnd) return End;
+    if constexpr (kCode == kStepEnd && !kLast) return End;
     return Invalid;
   }
-  template <size_t... kCodes>
-  static constexpr std::array<Handler, sizeof...(kCodes)> MakeHandlers(std::index_sequence<kCodes...>) {
-    return {HandlerOf<static_cast<uint8_t>(kCodes)>()...};
+  // Routine r runs code r % kStepCodes, as the last step from kStepCodes on.
+  template <size_t... kRoutines>
+  static constexpr std::array<Handler, sizeof...(kRoutines)> MakeHandlers(std::index_sequence<kRoutines...>) {
+    return {HandlerOf<static_cast<uint8_t>(kRoutines % kStepCodes), (kRoutines >= kStepCodes)>()...};
   }
 };
 
-const std::array<CFormulaEngine::Machine::Handler, kStepCodes> CFormulaEngine::Machine::kHandlers =
-    MakeHandlers(std::make_index_sequence<kStepCodes>());
+const std::array<CFormulaEngine::Machine::Handler, kStepRoutines> CFormulaEngine::Machine::kHandlers =
+    MakeHandlers(std::make_index_sequence<kStepRoutines>());
 
-FormulaResult CFormulaEngine::Evaluate(const FormulaCode& code, ChannelID channel,
-                                       FileTime evaluation_time, FileTime result_time) {
-  FormulaResult result{0.0, kQualityBad, result_time};
+inline void CFormulaEngine::Machine::Calculate(CFormulaEngine& engine, const FormulaCode& code,
+                                               ChannelID channel, FileTime evaluation_time,
+                                               FormulaResult& result) {
+  const FileTime result_time = result.time;
   const FormulaProgram& program = code.Program();
-  if (program.Empty()) return result;
+  if (program.Empty()) return;
   double* const v = program.Frame();
-  Machine machine(*this, program, channel, evaluation_time, result);
+  Machine machine(engine, program, channel, evaluation_time, result);
 
   // The samples, each read once.
   if (const size_t count = program.InputCount(); count != 0) {
+    const FormulaLookups* const lookups = engine.lookups_;
     const InputSample* const* samples =
-        lookups_ != nullptr ? code.BoundSamples(*lookups_, lookups_installation_) : nullptr;
-    if (samples == nullptr) [[unlikely]] samples = FetchSamples(program.Inputs());
+        lookups != nullptr ? code.BoundSamples(*lookups, engine.lookups_installation_) : nullptr;
+    if (samples == nullptr) [[unlikely]] samples = engine.FetchSamples(program.Inputs());
     double* const values = v + program.FirstInputSlot();
     FileTime time = result_time;
     Quality mixed = 0;  // any bit other than 0x20 by which a sample differs from good
@@ -312,7 +364,19 @@ FormulaResult CFormulaEngine::Evaluate(const FormulaCode& code, ChannelID channe
     result.time = time;
     machine.plain = mixed == 0;
   }
-  Machine::Run(program.Steps().data(), v, machine);
+  Run(program.Steps().data(), v, machine);
+}
+
+FormulaResult CFormulaEngine::Evaluate(const FormulaCode& code, ChannelID channel,
+                                       FileTime evaluation_time, FileTime result_time) {
+  FormulaResult result{0.0, kQualityBad, result_time};
+  // The block function of one sample has a path of its own, which needs
+  // none of the set-up of a general calculation.
+  if (code.Program().IsBlockOfInput() && lookups_ != nullptr &&
+      Machine::RunBlockOfInput(*this, code, channel, result)) {
+    return result;
+  }
+  Machine::Calculate(*this, code, channel, evaluation_time, result);
   return result;
 }
 

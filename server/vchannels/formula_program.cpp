@@ -44,7 +44,7 @@ FormulaProgram::FormulaProgram(std::span<const FormulaCell> cells) {
       push(static_cast<uint8_t>(first_input_ + references_[next_reference++]));
       continue;
     }
-    FormulaStep step{code, 0, 0, 0, next_reference, static_cast<uint8_t>(i), 0};
+    FormulaStep step{code, 0, 0, 0, next_reference, static_cast<uint8_t>(i), 0, code};
     if (IsBinaryCode(code)) {
       step.a = stack[depth - 2];
       step.b = stack[depth - 1];
@@ -67,11 +67,16 @@ FormulaProgram::FormulaProgram(std::span<const FormulaCell> cells) {
     push(step.result);
     steps_.push_back(step);
   }
-  steps_.push_back({kStepEnd, 0, 0, 0, next_reference, 0, 0});
+  // Postfix code ends with its last operator or function, if any: that step
+  // computes the formula's value.
+  if (!steps_.empty()) steps_.back().routine = static_cast<uint8_t>(steps_.back().code + kStepCodes);
+  steps_.push_back({kStepEnd, 0, 0, 0, next_reference, 0, 0, kStepEnd});
   result_ = stack[0];
   input_count_ = static_cast<uint8_t>(inputs_.size());
   reference_count_ = next_reference;
   constant_ = cells.size() == 1 && cells[0].IsNumber();
+  block_of_input_ = steps_.size() == 2 && IsBlockFunctionCode(steps_[0].code) && inputs_.size() == 1 &&
+                    reference_count_ == 1 && arguments_[steps_[0].a] == first_input_;
   // Room for the samples and for the deepest stack of intermediate results.
   frame_.resize(first_result + max_depth, 0.0);
 }

@@ -24,6 +24,9 @@ namespace mv {
 // The code of the step that ends every program.
 inline constexpr uint8_t kStepEnd = kLastFunctionCode + 1;
 inline constexpr size_t kStepCodes = kStepEnd + 1;
+// Routines that run steps: one per code, then one per code for the step that
+// gives the value of the whole formula (see FormulaStep::routine).
+inline constexpr size_t kStepRoutines = 2 * kStepCodes;
 
 // One operator or function of the code.
 struct FormulaStep {
@@ -44,6 +47,10 @@ struct FormulaStep {
   // Block functions: the index of their entry in FormulaProgram's block
   // state caches.
   uint8_t block;
+  // The routine that runs the step: `code`, or `code + kStepCodes` for the
+  // last operator or function, which hands out the formula's value and
+  // quality itself instead of storing the value for a step kStepEnd to read.
+  uint8_t routine;
 };
 
 // One sample the code reads.
@@ -70,7 +77,8 @@ class FormulaProgram {
   // For each reference cell in order, the index of its sample in Inputs().
   std::span<const uint8_t> References() const { return references_; }
   // The operators and functions in cell order, then one step kStepEnd (so
-  // that a calculation needs no count); empty for empty code.
+  // that a calculation needs no count; only code without operators and
+  // functions reaches it); empty for empty code.
   std::span<const FormulaStep> Steps() const { return steps_; }
   // Argument slots of the functions, see FormulaStep.
   std::span<const uint8_t> Arguments() const { return arguments_; }
@@ -78,6 +86,10 @@ class FormulaProgram {
   uint8_t ResultSlot() const { return result_; }
   // Whether the code is one number (a constant).
   bool IsConstant() const { return constant_; }
+  // Whether the code is one block function of one sample, such as
+  // "t_avg(a, 10)": its only step is Steps()[0], whose first argument is
+  // the one input.
+  bool IsBlockOfInput() const { return block_of_input_; }
   bool Empty() const { return steps_.empty(); }
   uint8_t InputCount() const { return input_count_; }
   uint8_t ReferenceCount() const { return reference_count_; }
@@ -102,6 +114,7 @@ class FormulaProgram {
   uint8_t reference_count_ = 0;
   uint8_t result_ = 0;
   bool constant_ = false;
+  bool block_of_input_ = false;
   mutable std::vector<double> frame_;
   mutable std::vector<BlockStateCache> block_caches_;
 };

@@ -131,5 +131,54 @@ TEST(FormulaDifferentialTest, EvaluatorAgreesWithAPlainStackMachine) {
   EXPECT_EQ(compared, 12000);
 }
 
+// A block function of one sample alone is calculated apart from other code;
+// long runs of it (so that blocks finish and states are kept) must agree
+// with the stack machine too, as qualities turn faulty and good again,
+// values leave the range, states are dropped and the code runs for another
+// channel.
+TEST(FormulaDifferentialTest, BlockFunctionOfOneSampleAgreesWithAPlainStackMachine) {
+  ManualClock clock;
+  const FixedTimeZone zone(3600);
+  FakeChannels channels;
+  channels.Add(kFirst, "a");
+  channels.MarkVirtual(kSelf);
+  CFormulaEngine engine(clock, zone);
+  engine.SetLookups(&channels);
+  ReferenceEvaluator reference(&channels, zone);
+  std::mt19937 rng(20240302);
+  const uint8_t kBlockCodes[] = {kCodeTAvg, kCodeTMax, kCodeTMin};
+  for (int program = 0; program < 60; ++program) {
+    const std::vector<FormulaCell> cells = {MakeReferenceCell(kFirst, program % 4 == 3),
+                                            MakeNumberCell(1 + rng() % 5),
+                                            MakeFunctionCell(Pick(kBlockCodes, rng), 2)};
+    FormulaCode code;
+    ASSERT_EQ(FormulaCode::Load(cells, &code), S_OK) << program;
+    // Now and then the look-ups keep no addresses (a new record tells the
+    // engine to take them again).
+    channels.SetBindSamples(program % 5 != 4);
+    channels.Add(kFirst + 1 + program, "spare");
+    for (int run = 0; run < 40; ++run) {
+      // Mostly plain good samples, so that the common case runs for long.
+      const bool plain = rng() % 4 != 0;
+      const Quality quality = plain ? (rng() % 3 == 0 ? 0xE0 : kQualityGood) : Pick(kQualities, rng);
+      const double value = rng() % 6 == 0 ? Pick(kValues, rng) : static_cast<double>(rng() % 100);
+      channels.Set(kFirst, value, quality, kNow + rng() % 5);
+      channels.SetPrevious(kFirst, value / 2, quality, kNow - rng() % 5);
+      const ChannelID channel = rng() % 20 == 0 ? kFirst : kSelf;
+      const FileTime start = rng() % 2 == 0 ? 0 : kNow + 2;
+      const FormulaResult ours = engine.Evaluate(code, channel, kNow, start);
+      const FormulaResult expected = reference.Evaluate(cells, channel, kNow, start);
+      ASSERT_TRUE(SameValue(ours.value, expected.value))
+          << "program " << program << " run " << run << ": " << ours.value << " vs " << expected.value;
+      ASSERT_EQ(ours.quality, expected.quality) << "program " << program << " run " << run;
+      ASSERT_EQ(ours.time, expected.time) << "program " << program << " run " << run;
+      if (rng() % 30 == 0) {
+        engine.DropBlockStates(kSelf);
+        reference.DropBlockStates(kSelf);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mv
