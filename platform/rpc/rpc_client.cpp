@@ -22,6 +22,17 @@ void SetReceiveTimeout(int fd, int seconds) {
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
 }
 
+// The connection whose reader runs on this thread, if any.
+thread_local const ClientConnection* t_reading = nullptr;
+
+RpcMessage FailedReply(HRESULT hr, std::string text) {
+  RpcMessage reply;
+  reply.kind = RpcKind::kReply;
+  reply.hr = hr;
+  reply.text = std::move(text);
+  return reply;
+}
+
 }  // namespace
 
 HRESULT ClientConnection::Open(const std::string& socket_path,
@@ -49,32 +60,79 @@ HRESULT ClientConnection::Open(const std::string& socket_path,
     return reply.hr;
   }
   SetReceiveTimeout(fd, 0);
-  std::shared_ptr<ClientConnection> connection(new ClientConnection(fd));
-  connection->reader_ = std::thread([c = connection.get()] { c->ReadLoop(); });
+  std::shared_ptr<ClientConnection> connection(new ClientConnection(fd),
+                                               &ClientConnection::Destroy);
+  {
+    std::lock_guard<std::mutex> lock(connection->mutex_);
+    connection->reader_ = std::thread([c = connection.get()] { c->ReaderMain(); });
+  }
   *out = std::move(connection);
   return S_OK;
 }
 
 ClientConnection::ClientConnection(int fd) : fd_(fd) {}
 
+void ClientConnection::Destroy(ClientConnection* connection) {
+  if (!connection->OnReaderThread()) {
+    delete connection;
+    return;
+  }
+  // A handler run inline by an executor dropped the last reference; the
+  // reader loop that called it is still on this stack. Close now so the
+  // loop ends and nothing waits on this connection, and let ReaderMain free
+  // it. Calls are failed before the sinks are stopped: a handler on another
+  // thread may be waiting for a reply that this thread would have read.
+  connection->orphaned_ = true;
+  ::shutdown(connection->fd_, SHUT_RDWR);
+  {
+    std::lock_guard<std::mutex> lock(connection->mutex_);
+    connection->FailCallsLocked();
+  }
+  connection->StopSinks();
+}
+
 ClientConnection::~ClientConnection() {
+  StopSinks();
+  ::shutdown(fd_, SHUT_RDWR);
+  if (reader_.joinable()) {
+    // Deleted by ReaderMain on the reader thread itself: nothing to wait for.
+    if (reader_.get_id() == std::this_thread::get_id()) {
+      reader_.detach();
+    } else {
+      reader_.join();
+    }
+  }
+  ::close(fd_);
+}
+
+void ClientConnection::ReaderMain() {
+  // Open stores reader_ under mutex_; taking it once orders that store
+  // before the destructor may read reader_ on this thread.
+  { std::lock_guard<std::mutex> lock(mutex_); }
+  t_reading = this;
+  ReadLoop();
+  t_reading = nullptr;
+  if (orphaned_) delete this;
+}
+
+bool ClientConnection::OnReaderThread() const { return t_reading == this; }
+
+void ClientConnection::StopSinks() {
   std::map<uint32_t, std::shared_ptr<SinkDispatcher>> sinks;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     sinks.swap(sinks_);
   }
   for (auto& [id, sink] : sinks) sink->Stop();
-  ::shutdown(fd_, SHUT_RDWR);
-  if (reader_.joinable()) {
-    // An executor that runs event tasks inline may drop the last reference
-    // on the reader thread itself.
-    if (reader_.get_id() == std::this_thread::get_id()) {
-      reader_.detach();
-      return;  // the socket stays open until the process ends; rare and harmless
-    }
-    reader_.join();
+}
+
+void ClientConnection::FailCallsLocked() {
+  alive_ = false;
+  for (auto& [id, call] : calls_) {
+    call->reply = FailedReply(RPC_E_DISCONNECTED, HResultText(RPC_E_DISCONNECTED));
+    call->done = true;
   }
-  ::close(fd_);
+  replied_.notify_all();
 }
 
 bool ClientConnection::alive() const {
@@ -91,16 +149,25 @@ bool ClientConnection::Send(const RpcMessage& message) {
 }
 
 RpcMessage ClientConnection::Call(RpcMessage request) {
+  const bool on_reader = OnReaderThread();
+  const bool one_way =
+      on_reader && (request.kind == RpcKind::kRelease || request.kind == RpcKind::kUnadvise);
+  if (on_reader && !one_way) {
+    return FailedReply(kRpcCallOnReaderThread,
+                       "A call cannot be made from an event handler that runs on the "
+                       "connection's reader thread");
+  }
   PendingCall pending;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!alive_) {
-      pending.reply.hr = RPC_E_DISCONNECTED;
-      pending.reply.text = HResultText(RPC_E_DISCONNECTED);
-      return pending.reply;
-    }
+    if (!alive_) return FailedReply(RPC_E_DISCONNECTED, HResultText(RPC_E_DISCONNECTED));
     request.id = next_call_++;
-    calls_[request.id] = &pending;
+    if (!one_way) calls_[request.id] = &pending;
+  }
+  if (one_way) {
+    // Its reply finds no waiting call and is dropped.
+    Send(request);
+    return FailedReply(S_OK, std::string());
   }
   Send(request);
   std::unique_lock<std::mutex> lock(mutex_);
@@ -144,15 +211,7 @@ void ClientConnection::ReadLoop() {
   }
   ::shutdown(fd_, SHUT_RDWR);
   std::lock_guard<std::mutex> lock(mutex_);
-  alive_ = false;
-  for (auto& [id, call] : calls_) {
-    call->reply = RpcMessage{};
-    call->reply.kind = RpcKind::kReply;
-    call->reply.hr = RPC_E_DISCONNECTED;
-    call->reply.text = HResultText(RPC_E_DISCONNECTED);
-    call->done = true;
-  }
-  replied_.notify_all();
+  FailCallsLocked();
 }
 
 uint32_t ClientConnection::AddSink(std::shared_ptr<SinkDispatcher> sink) {
@@ -187,9 +246,13 @@ void RemoteObject::Release() {
   std::map<uint32_t, Advised> advised;
   std::map<SinkDispatcher*, std::shared_ptr<SinkDispatcher>> retired;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     if (released_) return;
     released_ = true;
+    // An Advise whose reply is outstanding undoes itself before the release
+    // is sent, so the server never subscribes a released object. On the
+    // reader thread no reply could arrive meanwhile.
+    if (!connection_->OnReaderThread()) advise_done_.wait(lock, [this] { return advising_ == 0; });
     advised.swap(advised_);
     retired.swap(retired_);
   }
@@ -235,7 +298,17 @@ HRESULT RemoteObject::Advise(EventHandler handler, uint32_t* cookie, EventExecut
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (released_) return RPC_E_DISCONNECTED;
+    ++advising_;
   }
+  // However Advise ends, a Release waiting for it may go on afterwards.
+  struct InFlight {
+    RemoteObject* object;
+    ~InFlight() {
+      std::lock_guard<std::mutex> lock(object->mutex_);
+      --object->advising_;
+      object->advise_done_.notify_all();
+    }
+  } in_flight{this};
   auto dispatcher = std::make_shared<SinkDispatcher>(connection_, std::move(handler),
                                                      std::move(executor));
   dispatcher->Start();
@@ -246,15 +319,31 @@ HRESULT RemoteObject::Advise(EventHandler handler, uint32_t* cookie, EventExecut
   request.handle = handle_;
   request.sink = sink;
   RpcMessage reply = connection_->Call(std::move(request));
-  if (FAILED(reply.hr)) {
-    connection_->RemoveSink(sink);
-    dispatcher->Stop();
-    return reply.hr;
+  HRESULT hr = reply.hr;
+  const uint32_t new_cookie = SUCCEEDED(hr) ? reply.result.Ui4() : 0;
+  if (SUCCEEDED(hr)) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!released_) {
+      advised_[new_cookie] = Advised{sink, std::move(dispatcher)};
+      *cookie = new_cookie;
+      return S_OK;
+    }
   }
-  *cookie = reply.result.Ui4();
-  std::lock_guard<std::mutex> lock(mutex_);
-  advised_[*cookie] = Advised{sink, std::move(dispatcher)};
-  return S_OK;
+  if (SUCCEEDED(hr)) {
+    // Release began meanwhile and waits until the server has dropped this
+    // subscription again.
+    dispatcher->MarkStopped();
+    RpcMessage undo;
+    undo.kind = RpcKind::kUnadvise;
+    undo.handle = handle_;
+    undo.sink = sink;
+    undo.cookie = new_cookie;
+    connection_->Call(std::move(undo));
+    hr = RPC_E_DISCONNECTED;
+  }
+  connection_->RemoveSink(sink);
+  dispatcher->Stop();
+  return hr;
 }
 
 HRESULT RemoteObject::Unadvise(uint32_t cookie) {

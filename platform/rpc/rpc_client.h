@@ -25,6 +25,11 @@ using EventHandler = std::function<HRESULT(DispId dispid, ArgumentList& args)>;
 // without running when the executor shuts down.
 using EventExecutor = std::function<void(std::function<void()> task)>;
 
+// The answer to a call made on a connection's reader thread (from a handler
+// that an executor ran inline there): that thread is the one that would have
+// to read the reply, so waiting would never end.
+inline constexpr HRESULT kRpcCallOnReaderThread = static_cast<HRESULT>(0x8001010Du);
+
 class SinkDispatcher;
 class RemoteObject;
 
@@ -32,7 +37,10 @@ class RemoteObject;
 // object the process created there. Calls from several threads travel at
 // once, each waiting for its own reply. A reader thread takes replies and
 // events off the socket and never runs a handler itself, so a handler may
-// call the server. Thread-safe.
+// call the server. An executor may still run a handler inline on the reader;
+// such a handler can release objects and unadvise (sent without waiting),
+// and may drop the last reference: the reader then frees the connection
+// itself once its loop has ended. Thread-safe.
 class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
  public:
   // Connects to the endpoint at `socket_path` and greets the server. S_FALSE
@@ -57,16 +65,33 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   };
 
   explicit ClientConnection(int fd);
+  // The deleter of every shared_ptr to a connection. On the reader thread it
+  // only closes the connection and leaves freeing it to ReaderMain, whose
+  // loop is still on the stack; elsewhere it deletes at once (joining the
+  // reader).
+  static void Destroy(ClientConnection* connection);
+  // The reader thread's body: ReadLoop, then the deferred delete.
+  void ReaderMain();
   void ReadLoop();
+  // True on this connection's reader thread.
+  bool OnReaderThread() const;
   // Sends `request` (its id is assigned here) and waits for the reply.
-  // A broken connection gives a reply with RPC_E_DISCONNECTED.
+  // A broken connection gives a reply with RPC_E_DISCONNECTED. On the
+  // reader thread a release or unadvise is sent without waiting and
+  // answered S_OK; any other call fails with kRpcCallOnReaderThread.
   RpcMessage Call(RpcMessage request);
   bool Send(const RpcMessage& message);
+  // Answers every waiting call with RPC_E_DISCONNECTED and refuses new ones.
+  // Requires mutex_.
+  void FailCallsLocked();
+  // Stops and forgets every sink. Waits for their handlers on other threads.
+  void StopSinks();
   uint32_t AddSink(std::shared_ptr<SinkDispatcher> sink);
   void RemoveSink(uint32_t sink);
 
   const int fd_;
-  std::thread reader_;
+  std::thread reader_;   // set by Open under mutex_ before the reader reads it
+  bool orphaned_ = false;  // the last reference went on the reader; reader thread only
   std::mutex write_mutex_;
   mutable std::mutex mutex_;
   std::condition_variable replied_;
@@ -94,13 +119,17 @@ class RemoteObject {
   // Connects `handler` to the object's events. Each event runs on a thread
   // of this sink (one event at a time, in order) or, with an `executor`, as
   // a task handed to it; the server waits until the handler returns.
+  // RPC_E_DISCONNECTED once Release has begun.
   HRESULT Advise(EventHandler handler, uint32_t* cookie, EventExecutor executor = {});
   // Disconnects the sink of `cookie`. No event of it runs after this
   // returns, except one whose handler is calling Unadvise itself. Never
   // waits for an event that is queued behind the caller.
   HRESULT Unadvise(uint32_t cookie);
 
-  // Releases the server object now (the destructor does it otherwise).
+  // Releases the server object now (the destructor does it otherwise). An
+  // Advise still waiting for its reply is finished first and fails with
+  // RPC_E_DISCONNECTED, so the server never keeps a subscription of a
+  // released object (on the reader thread it is not waited for).
   void Release();
 
   uint32_t handle() const { return handle_; }
@@ -109,7 +138,9 @@ class RemoteObject {
   const std::shared_ptr<ClientConnection> connection_;
   const uint32_t handle_;
   std::mutex mutex_;
-  bool released_ = false;                                      // guarded by mutex_
+  std::condition_variable advise_done_;  // signalled when advising_ drops
+  bool released_ = false;                // guarded by mutex_
+  int advising_ = 0;                     // Advise calls in flight; guarded by mutex_
   struct Advised {
     uint32_t sink;
     std::shared_ptr<SinkDispatcher> dispatcher;
