@@ -75,8 +75,11 @@ struct CFormulaEngine::Machine {
   // How many references `quality` has combined.
   uint8_t folded = 0;
   Quality quality = kQualityGood;
-  // The quality of each sample, in the order of FormulaProgram::Inputs().
-  Quality inputs[kMaxFormulaCells];
+  // The samples, in the order of FormulaProgram::Inputs(); none changes
+  // during a calculation. Their qualities are read from here when folded,
+  // not copied up front: faults are rare, and a calculation that stores
+  // less has fewer stores for its loads to wait behind.
+  const InputSample* const* samples = nullptr;
 
   // The running quality as it stands after the first `reads_before`
   // references, for a step that may change it. Requires reads_before to be
@@ -90,7 +93,7 @@ struct CFormulaEngine::Machine {
   }
   [[gnu::noinline]] Quality& FoldTo(uint8_t reads_before) {
     const uint8_t* const references = program.References().data();
-    while (folded < reads_before) quality = Combine(quality, inputs[references[folded++]]);
+    while (folded < reads_before) quality = Combine(quality, samples[references[folded++]]->quality);
     return quality;
   }
   // Whether the running quality is good and stays so whatever references
@@ -353,16 +356,16 @@ inline void CFormulaEngine::Machine::Calculate(CFormulaEngine& engine, const For
     if (samples == nullptr) [[unlikely]] samples = engine.FetchSamples(program.Inputs());
     double* const values = v + program.FirstInputSlot();
     FileTime time = result_time;
-    Quality mixed = 0;  // any bit other than 0x20 by which a sample differs from good
+    Quality mixed = 0;  // every bit by which some sample's quality differs from good
     for (size_t i = 0; i < count; ++i) {
       const InputSample& sample = *samples[i];
       values[i] = sample.value;
-      machine.inputs[i] = sample.quality;
-      mixed |= static_cast<Quality>((sample.quality ^ kQualityGood) & ~kQualityNotArchived);
+      mixed = static_cast<Quality>(mixed | (sample.quality ^ kQualityGood));
       if (sample.time > time) time = sample.time;
     }
     result.time = time;
-    machine.plain = mixed == 0;
+    machine.samples = samples;
+    machine.plain = (mixed & ~kQualityNotArchived) == 0;
   }
   Run(program.Steps().data(), v, machine);
 }
