@@ -13,24 +13,12 @@
 #include <cstring>
 
 #include "platform/byte_io.h"
+#include "platform/ipv4_address.h"
 
 namespace mv {
 namespace {
 
 using Deadline = std::chrono::steady_clock::time_point;
-
-// The IPv4 address of `host`: a dotted address directly, otherwise by name.
-bool Resolve(const std::string& host, in_addr* out) {
-  if (::inet_pton(AF_INET, host.c_str(), out) == 1) return true;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return false;
-  *out = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
-  ::freeaddrinfo(found);
-  return true;
-}
 
 int MillisLeft(Deadline deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -124,7 +112,7 @@ HRESULT RemoteObjectClient::Connect(const std::string& host, uint16_t port,
   sockaddr_in remote{};
   remote.sin_family = AF_INET;
   remote.sin_port = htons(port);
-  if (!Resolve(host, &remote.sin_addr)) return Fail(E_FAIL, "Unknown host '" + host + "'", error);
+  if (!ResolveIPv4(host, &remote.sin_addr)) return Fail(E_FAIL, "Unknown host '" + host + "'", error);
   sockaddr_in local{};
   local.sin_family = AF_INET;
   if (!bind_address.empty() && ::inet_pton(AF_INET, bind_address.c_str(), &local.sin_addr) != 1) {

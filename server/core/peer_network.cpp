@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "platform/ipv4_address.h"
 #include "server/core/exe_module.h"
 #include "server/core/network_share_inbox.h"
 #include "server/core/tcp_peer_server.h"
@@ -343,19 +344,7 @@ bool PeerNetwork::AddressBelongsTo(uint32_t pc, const std::string& address) cons
   if (host.empty()) return false;
   in_addr wanted{};
   if (::inet_pton(AF_INET, address.c_str(), &wanted) != 1) return false;
-  in_addr direct{};
-  if (::inet_pton(AF_INET, host.c_str(), &direct) == 1) return direct.s_addr == wanted.s_addr;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return false;
-  bool match = false;
-  for (addrinfo* a = found; a != nullptr && !match; a = a->ai_next) {
-    match = reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr.s_addr == wanted.s_addr;
-  }
-  ::freeaddrinfo(found);
-  return match;
+  return HostHasIPv4(host, wanted);
 }
 
 }  // namespace mv

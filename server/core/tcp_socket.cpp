@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/ipv4_address.h"
 #include "server/core/diagnostic_log.h"
 
 namespace mv {
@@ -25,18 +26,6 @@ std::atomic<uint32_t> g_next_identity{0x00A10000};
 
 bool ParseAddress(const std::string& text, in_addr* out) {
   return ::inet_pton(AF_INET, text.c_str(), out) == 1;
-}
-
-bool Resolve(const std::string& host, in_addr* out) {
-  if (ParseAddress(host, out)) return true;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return false;
-  *out = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
-  ::freeaddrinfo(found);
-  return true;
 }
 
 // Binds `fd` to `address` (empty: any) and `port`.
@@ -179,7 +168,7 @@ bool CVXSocket::ClientConnect(const std::string& host, uint16_t port) {
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
   sa.sin_port = htons(port_);
-  if (!Resolve(host_, &sa.sin_addr)) {
+  if (!ResolveIPv4(host_, &sa.sin_addr)) {
     LogLine("%08X %c Connect to '%s' failed: invalid address", identity_, Letter(), host_.c_str());
     Fail();
     return false;

@@ -324,7 +324,11 @@ TEST_F(NetworkSharingTest, ForgedAndMalformedMessagesAreDroppedAndTheConnectionS
   peer.SendMessage(ConfigFrom(2, 1));
   peer.SendMessage(Definition(3, own, "NotYours"));     // the receiver's own prefix
   Payload broken = Definition(3, bad_offset, "Broken");
-  broken[12] = static_cast<uint8_t>(broken.size() - 1);  // names start at the last byte
+  // The names array starts past the end of the message. (Pointing it at the
+  // last byte would not do: that byte ends the units text, so it reads as a
+  // valid empty name.)
+  const uint32_t past_end = static_cast<uint32_t>(broken.size()) + 100;
+  for (int i = 0; i < 4; ++i) broken[12 + i] = static_cast<uint8_t>(past_end >> (8 * i));
   peer.SendMessage(broken);
   peer.SendBytes({2, 0, 0, 0});                         // length word below 4
   // The connection was closed for the bad length word; a new one serves.
