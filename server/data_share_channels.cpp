@@ -42,11 +42,15 @@ HRESULT CDataShare::AddChannelCommon(ChannelSetup& setup, bool unique_name, Vari
   return hr;
 }
 
-HRESULT CDataShare::AddChannel(CallArgs& a, Variant*) {
+namespace {
+
+// The channel that AddChannel and AddChannelEx describe: their arguments
+// differ only in how the name arrives.
+ChannelSetup AddChannelSetup(CallArgs& a, std::string name) {
   ChannelSetup s;
   s.id = static_cast<ChannelID>(a.Long(0));
   s.data_type = dstyReal32;
-  s.name = a.Text(1);
+  s.name = std::move(name);
   s.description = a.Text(2);
   s.units = a.Text(3);
   s.exponent = a.Short(4);
@@ -54,22 +58,19 @@ HRESULT CDataShare::AddChannel(CallArgs& a, Variant*) {
   s.upper_limit = LimitOrZero(a, 6);
   s.digits = kDefaultDigits;
   s.post_comma_digits = kDefaultPostCommaDigits;
+  return s;
+}
+
+}  // namespace
+
+HRESULT CDataShare::AddChannel(CallArgs& a, Variant*) {
+  ChannelSetup s = AddChannelSetup(a, a.Text(1));
   return AddChannelCommon(s, /*unique_name=*/true, nullptr);
 }
 
 HRESULT CDataShare::AddChannelEx(CallArgs& a, Variant*) {
   Variant* name = a.Ref(1);
-  ChannelSetup s;
-  s.id = static_cast<ChannelID>(a.Long(0));
-  s.data_type = dstyReal32;
-  s.name = name != nullptr ? name->String().Text() : std::string();
-  s.description = a.Text(2);
-  s.units = a.Text(3);
-  s.exponent = a.Short(4);
-  s.lower_limit = LimitOrZero(a, 5);
-  s.upper_limit = LimitOrZero(a, 6);
-  s.digits = kDefaultDigits;
-  s.post_comma_digits = kDefaultPostCommaDigits;
+  ChannelSetup s = AddChannelSetup(a, name != nullptr ? name->String().Text() : std::string());
   return AddChannelCommon(s, /*unique_name=*/true, name);
 }
 
