@@ -2,7 +2,7 @@
 # Source it from the repository root.
 
 MV_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
-             libbenchmark-dev qt6-base-dev libmuparser-dev)
+             libbenchmark-dev qt6-base-dev libmuparser-dev ccache)
 
 mv_install_packages() {
   local missing=()
@@ -21,9 +21,14 @@ mv_install_packages() {
   fi
 }
 
+# Compiler results are cached across build folders and clones of the repository.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+
 # mv_build <build-dir> [cmake options...]
 mv_build() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  local launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
   cmake --build "$dir" -j "$(nproc)"
 }
