@@ -102,6 +102,10 @@ class CChannelArchive {
   bool AdoptCopy(std::unique_ptr<CArchiveFile>& copy, const std::string& name);
   bool AppendAll(CArchiveFile& file, ArchiveFsFile& data, ArchiveWriteState& state,
                  const std::vector<ValueRecord>& records, int* status);
+  // The size of an open data file without what follows its last whole
+  // record (a torn record, a piece of filler, a lone block header); cuts the
+  // file to it.
+  int64_t WholeRecordsSize(ArchiveFsFile& data, int64_t size);
   void InsertSorted(FilePtr file);
   void RemoveWorkingFile(const char* suffix);
   void ResetStateFromNewest();

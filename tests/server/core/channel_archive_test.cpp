@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -198,6 +199,64 @@ TEST_F(ChannelArchiveTest, StaleTailBeyondRecordedSizeIsCutBeforeAppending) {
   ASSERT_EQ(all.size(), 13u);
   EXPECT_EQ(all[10].value, 50.0f);
   EXPECT_LT(std::filesystem::file_size(path), size + 13 + 14);
+}
+
+// A power loss or a full disk before the server ended leaves a broken tail
+// behind the last whole record of the newest file. After the restart, every
+// value written before and after stays readable and no value is invented.
+TEST_F(ChannelArchiveTest, BrokenTailIsCutAtRestartBeforeAppending) {
+  struct Row {
+    const char* what;
+    size_t cut;                 // bytes taken off the end of the file
+    bool fill_block;            // then the block filled up with filler
+    std::vector<uint8_t> tail;  // bytes appended after that
+    size_t lost;                // values of the first run no longer there
+  } rows[] = {
+      {"partial record", 0, false, {0x0E, 0xC0, 0x01}, 0},
+      {"torn last record", 2, false, {}, 1},
+      {"piece of filler", 0, false, {0xFF, 0xFF, 0xFF}, 0},
+      {"lone block header", 0, true, {1, 2, 3, 4, 5, 6, 7, 8}, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    std::vector<ValueRecord> expected;
+    {
+      CDiskHistory before(fs_, dir.path());
+      bool changed = false;
+      before.RegisterChannel(kId, dstyReal32, &changed, dir.path(), 5242880, kTicksPerDay);
+      // Changing values 1 ms apart, five bytes each: the run ends inside
+      // its only block.
+      const auto run = Values(kMidnight + kSec, 300, kTicksPerMillisecond, 0.5f);
+      FileTime last = 0;
+      bool first = false;
+      ASSERT_EQ(before.WriteValues(kId, dstyReal32, run.data(), run.size(), 1, 0, false, false,
+                                   &last, &first), 1);
+      expected.assign(run.begin(), run.end() - static_cast<std::ptrdiff_t>(row.lost));
+    }
+    const std::string file = dir.path() + DataFileName(dstyReal32, kId, kMidnight + kSec);
+    auto bytes = ReadBytes(file);
+    ASSERT_LT(bytes.size(), 2048u);
+    bytes.resize(bytes.size() - row.cut);
+    if (row.fill_block) bytes.resize(2048, 0xFF);
+    bytes.insert(bytes.end(), row.tail.begin(), row.tail.end());
+    testing_archive::WriteBytes(file, bytes);
+
+    CDiskHistory after(fs_, dir.path());
+    bool changed = false;
+    after.RegisterChannel(kId, dstyReal32, &changed, dir.path(), 5242880, kTicksPerDay);
+    auto next = Values(kMidnight + 2 * kSec, 1000, kTicksPerMillisecond, 1000.25f);
+    FileTime last = 0;
+    bool first = false;
+    ASSERT_EQ(after.WriteValues(kId, dstyReal32, next.data(), next.size(), 1, 0, false, false,
+                                &last, &first), 1);
+    expected.insert(expected.end(), next.begin(), next.end());
+    const auto got = after.ReadRange(kId, dstyReal32, 1 << 20, 1, 0, false);
+    EXPECT_EQ(got.size(), expected.size());
+    const size_t same = static_cast<size_t>(
+        std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin());
+    EXPECT_EQ(same, expected.size()) << "records read back as written";
+  }
 }
 
 TEST_F(ChannelArchiveTest, FailedWriteKeepsSizeAndNextWriteContinues) {
