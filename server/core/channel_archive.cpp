@@ -114,6 +114,24 @@ void CChannelArchive::NewFile(FileTime t) {
   files_.push_back(std::move(file));
 }
 
+void CChannelArchive::RollOver(FileTime t) {
+  ArchiveFs& fs = *context_->fs;
+  const std::string name = DataFileName(data_type_, id_, t);
+  const auto taken = [&] {
+    return !files_.empty() &&
+           (SameFileName(files_.back()->name(), name) || fs.Exists(context_->directory + name));
+  };
+  // File names hold whole seconds: when the newest file filled up within the
+  // second it started in, a new file would get its name and truncate it. The
+  // run goes on in the newest file instead, which then grows past the limit.
+  if (taken()) return;
+  if (fs.Exists(context_->directory + name)) {
+    ScanDirectory();  // a file of that name the list does not know yet
+    if (taken()) return;
+  }
+  NewFile(t);
+}
+
 bool CChannelArchive::AppendAll(CArchiveFile& file, ArchiveFsFile& data, ArchiveWriteState& state,
                                 const std::vector<ValueRecord>& records, int* status) {
   size_t pos = 0;
@@ -143,7 +161,7 @@ int CChannelArchive::Write(const ValueRecord* records, size_t count, bool* first
   const bool roll_by_size = size_limit_ > 0 && state_.data_size >= size_limit_;
   const bool roll_by_time = !files_.empty() && time_span_ > 0 &&
                             files_.back()->start_time() / time_span_ != first_time / time_span_;
-  if (files_.empty() || roll_by_size || roll_by_time) NewFile(first_time);
+  if (files_.empty() || roll_by_size || roll_by_time) RollOver(first_time);
 
   std::unique_ptr<ArchiveFsFile> data;
   for (;;) {
@@ -163,7 +181,11 @@ int CChannelArchive::Write(const ValueRecord* records, size_t count, bool* first
       data.reset();
       if (size == 0) fs.Remove(file.DataPath());
     }
-    if (file.start_time() == first_time || !CheckDiskSpace(fs, context_->directory)) {
+    // A replacement that would get the broken file's own name (both start in
+    // one second) would overwrite it: give up instead.
+    if (file.start_time() == first_time ||
+        SameFileName(file.name(), DataFileName(data_type_, id_, first_time)) ||
+        !CheckDiskSpace(fs, context_->directory)) {
       if (!fs.Exists(file.DataPath())) files_.pop_back();
       state_.Clear();
       return kArchiveNoFile;

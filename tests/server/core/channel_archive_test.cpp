@@ -32,6 +32,14 @@ std::vector<ValueRecord> Values(FileTime first, int count, FileTime step, float 
   return run;
 }
 
+// Reports how many records match rather than printing them all.
+void ExpectRecords(const std::vector<ValueRecord>& got, const std::vector<ValueRecord>& expected) {
+  EXPECT_EQ(got.size(), expected.size());
+  const size_t same = static_cast<size_t>(
+      std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin());
+  EXPECT_EQ(same, expected.size()) << "records read back as written";
+}
+
 class ChannelArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override { Register(); }
@@ -76,6 +84,28 @@ TEST_F(ChannelArchiveTest, FileRollsOverAfterReachingFiveMebibytes) {
   EXPECT_LT(first_size, 5242880u + 200000 * 5 + 2048);
   // The new file is named by the first time of the run that started it.
   EXPECT_EQ(files[1], DataFileName(dstyReal32, kId, t - 200000 * kTicksPerMillisecond));
+}
+
+// The file name only has whole seconds: a file that fills up within the
+// second it started in cannot give its name to the next file.
+TEST_F(ChannelArchiveTest, FileFullWithinItsStartSecondKeepsTakingValues) {
+  bool changed = false;
+  history_.RegisterChannel(kId, dstyReal32, &changed, dir_.path(), 4096, kTicksPerDay);
+  std::vector<ValueRecord> expected;
+  FileTime t = kMidnight + kSec;
+  for (int i = 0; i < 3; ++i) {  // each run alone passes the limit
+    const auto run = Values(t, 1000, 100, static_cast<float>(1000 * i));  // 10 µs apart
+    ASSERT_EQ(Write(run), 1);
+    expected.insert(expected.end(), run.begin(), run.end());
+    t = run.back().time + 100;
+  }
+  EXPECT_EQ(Files().size(), 1u);
+  const auto next_second = Values(kMidnight + 2 * kSec, 10, kSec, 5000);
+  ASSERT_EQ(Write(next_second), 1);
+  expected.insert(expected.end(), next_second.begin(), next_second.end());
+  EXPECT_EQ(Files(), (std::vector<std::string>{DataFileName(dstyReal32, kId, kMidnight + kSec),
+                                               DataFileName(dstyReal32, kId, kMidnight + 2 * kSec)}));
+  ExpectRecords(All(), expected);
 }
 
 TEST_F(ChannelArchiveTest, WindowKeepsOnlyItsItems) {
@@ -251,11 +281,7 @@ TEST_F(ChannelArchiveTest, BrokenTailIsCutAtRestartBeforeAppending) {
     ASSERT_EQ(after.WriteValues(kId, dstyReal32, next.data(), next.size(), 1, 0, false, false,
                                 &last, &first), 1);
     expected.insert(expected.end(), next.begin(), next.end());
-    const auto got = after.ReadRange(kId, dstyReal32, 1 << 20, 1, 0, false);
-    EXPECT_EQ(got.size(), expected.size());
-    const size_t same = static_cast<size_t>(
-        std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin());
-    EXPECT_EQ(same, expected.size()) << "records read back as written";
+    ExpectRecords(after.ReadRange(kId, dstyReal32, 1 << 20, 1, 0, false), expected);
   }
 }
 
