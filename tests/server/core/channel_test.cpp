@@ -198,6 +198,29 @@ TEST_F(ChannelTest, QualitiesTellWhetherEachValueIsArchived) {
   std::vector<ValueRecord> later = Series(1, kT0 + 5 * kSec, kSec);
   Store(later);
   EXPECT_EQ(later[0].quality, kQualityGood | kQualityNotArchived);
+
+  // A closed window ends before its end time.
+  ctx_.archiving_disabled = false;
+  channel_.CloseWindow(kT0 + 7 * kSec, ctx_);
+  std::vector<ValueRecord> at_end = Series(2, kT0 + 7 * kSec - 1, 1);
+  Store(at_end);
+  EXPECT_EQ(at_end[0].quality, kQualityGood);
+  EXPECT_EQ(at_end[1].quality, kQualityGood | kQualityNotArchived);
+}
+
+TEST_F(ChannelTest, FullRingHandsEveryOverrunItemToTheArchive) {
+  channel_.OpenWindow(0, false, ctx_);
+  for (size_t i = 0; i < 400; ++i) {
+    std::vector<ValueRecord> one = Series(1, kT0 + i * kMs, kMs, static_cast<float>(i));
+    Store(one);
+  }
+  EXPECT_EQ(channel_.RingSize(), CChannel::kMaxRingCapacity);
+  channel_.FlushAll(ctx_);
+  const std::vector<ValueRecord> archived = archive_.ItemsOf(kId);
+  ASSERT_EQ(archived.size(), 400u);
+  for (size_t i = 0; i < archived.size(); ++i) {
+    EXPECT_EQ(archived[i].time, kT0 + i * kMs) << i;
+  }
 }
 
 TEST_F(ChannelTest, MarkerPrecedesFirstValueTheWindowTakesOnce) {

@@ -106,6 +106,15 @@ TEST_F(ValueIntakeTest, SameChannelSameTimeKeepsTheLaterValue) {
   EXPECT_EQ(Ring(kA)[1].value, 2.0f);
 }
 
+TEST_F(ValueIntakeTest, SingleTimeBatchStoresOnlyTheFirstValueOfEachRun) {
+  ASSERT_EQ(module_.AddValuesCore(Batch({kA, kA, kB}, {1, 3, 2}, {kT0})), S_OK);
+  const std::vector<ValueRecord> a = Ring(kA);
+  ASSERT_EQ(a.size(), 2u);  // placeholder + the run's first value
+  EXPECT_EQ(a[1].value, 1.0f);
+  EXPECT_EQ(a[1].time, kT0);
+  ASSERT_EQ(Ring(kB).size(), 2u);
+}
+
 TEST_F(ValueIntakeTest, ValueAtNewestStoredTimeIsDeliveredButNotStoredAgain) {
   auto events = AddSink(dsskValues | dsskStatus);
   module_.AddValuesCore(Batch({kA}, {1}, {kT0}));
