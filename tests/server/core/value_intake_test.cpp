@@ -198,6 +198,26 @@ TEST_F(ValueIntakeTest, SinksGetOnlyWhatTheirMaskAndSelectionAsk) {
   EXPECT_EQ(selected->values()[0].id, kB);
 }
 
+TEST_F(ValueIntakeTest, UnregisteringSelectedChannelsNarrowsOrClearsTheSelection) {
+  AddSink(dsskValues | dsskSelectedChannels);
+  CSink& sink = *sinks_[0];
+  const ChannelID both[] = {kA, kB};
+  ASSERT_EQ(sink.RegisterSinkChannels(2, both), S_OK);
+  auto wants = [&] {
+    return std::vector<bool>{sink.WantsChannel(dsskValues, kA), sink.WantsChannel(dsskValues, kB)};
+  };
+  ASSERT_EQ(wants(), (std::vector<bool>{true, true}));
+
+  EXPECT_EQ(sink.UnregisterSinkChannels(2, std::span(both, 1)), DISP_E_BADINDEX);
+  EXPECT_EQ(sink.UnregisterSinkChannels(0, {}), S_OK);
+  EXPECT_EQ(wants(), (std::vector<bool>{true, true}));  // neither changed anything
+  EXPECT_EQ(sink.UnregisterSinkChannels(1, both), S_OK);
+  EXPECT_EQ(wants(), (std::vector<bool>{false, true}));
+  ASSERT_EQ(sink.RegisterSinkChannels(1, both), S_OK);
+  EXPECT_EQ(sink.UnregisterSinkChannels(-1, {}), S_OK);
+  EXPECT_EQ(wants(), (std::vector<bool>{false, false}));
+}
+
 TEST_F(ValueIntakeTest, BatchReachesVirtualChannelsAndPeersWithArchiveMarks) {
   module_.AddValuesCore(Batch({kMissing, kA}, {9, 1}, {kT0, kT0}));
   ASSERT_EQ(vchannels_.batches.size(), 1u);
