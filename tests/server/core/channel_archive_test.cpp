@@ -202,6 +202,36 @@ TEST_F(ChannelArchiveTest, InjectionReplacesItsSpanAndMergesIntoFileOfSameStart)
   EXPECT_FALSE(std::filesystem::exists(dir_.path() + WorkingFileName(dstyReal32, kId, kMergeSuffix)));
 }
 
+// A crash test cannot see a missing sync: the file-system calls show the
+// order that keeps a merge safe at every moment.
+TEST_F(ChannelArchiveTest, MergeOutputIsSyncedThenRenamedOverItsTargetBeforeTheInputGoes) {
+  ASSERT_EQ(Write(Values(kMidnight + kSec, 5, 100 * kTicksPerMillisecond)), 1);  // 1.0 .. 1.4 s
+  // Injected later in the same second: same file name, so it is merged.
+  const float values[] = {7.0f, 8.0f};
+  const FileTime times[] = {kMidnight + kSec + 6 * kSec / 10, kMidnight + kSec + 7 * kSec / 10};
+  const Quality qualities[] = {kQualityGood, kQualityGood};
+  bool created = false;
+  ASSERT_TRUE(history_.InjectValues(2, kId, values, times, qualities, &created));
+  fs_.journal.clear();
+  ASSERT_TRUE(history_.InjectValues(0, kId, nullptr, nullptr, nullptr, nullptr));
+  const std::string target = DataFileName(dstyReal32, kId, kMidnight + kSec);
+  EXPECT_EQ(Files(), std::vector<std::string>{target});
+  EXPECT_EQ(All().size(), 7u);
+
+  const std::vector<std::string>& journal = fs_.journal;
+  const std::string merge = WorkingFileName(dstyReal32, kId, kMergeSuffix);
+  auto at = [&](const std::string& entry) {
+    const auto it = std::find(journal.begin(), journal.end(), entry);
+    EXPECT_NE(it, journal.end()) << entry << " in " << testing::PrintToString(journal);
+    return it - journal.begin();
+  };
+  const auto synced = at("sync " + merge);
+  const auto renamed = at("rename " + merge + " " + target);
+  const auto removed = at("remove " + WorkingFileName(dstyReal32, kId, kInjectSuffix));
+  EXPECT_LT(synced, renamed);
+  EXPECT_LT(renamed, removed);
+}
+
 TEST_F(ChannelArchiveTest, DeletedNewestFileMakesNextWriteStartANewOne) {
   ASSERT_EQ(Write(Values(kMidnight + kSec, 10, kSec)), 1);
   std::filesystem::remove(dir_.path() + Files().back());
