@@ -16,9 +16,13 @@ namespace mv {
 // while the test runs no other thread that reads the environment.
 class ScopedEnv {
  public:
-  ScopedEnv(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
-    if (const char* old = ::getenv(name_.c_str())) old_ = old;
+  ScopedEnv(std::string name, const std::optional<std::string>& value) : ScopedEnv(std::move(name)) {
     Put(value);
+  }
+  // Only notes the variable's state now, to put it back at the end of the
+  // scope (for tests that set it several times).
+  explicit ScopedEnv(std::string name) : name_(std::move(name)) {
+    if (const char* old = ::getenv(name_.c_str())) old_ = old;
   }
   ~ScopedEnv() { Put(old_); }
 
