@@ -3,6 +3,7 @@
 
 #include <QWidget>
 
+#include "common/string_table.h"
 #include "tip_viewer/tips_model.h"
 
 class QCheckBox;
@@ -25,6 +26,11 @@ class FrmTips : public QWidget {
   FrmTips(TipsModel* model, const QString& tips_file, const QString& current,
           QWidget* parent = nullptr);
 
+  // Puts in the texts of `table` at `lang_offset` (title and captions). Every
+  // control takes the window's font, except the tip's caption, which keeps
+  // its own larger one.
+  void Localize(const StringTable& table, int lang_offset);
+
   // Shows the model's current tip: texts, number and enabled buttons.
   void ShowTip();
 
@@ -37,6 +43,7 @@ class FrmTips : public QWidget {
 
  private:
   void createControls();
+  QFont captionFont() const;
   void onTipNumberEdited(const QString& text);
 
   TipsModel* model_;

@@ -7,12 +7,15 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 
 #include "platform/named_mutex.h"
+#include "platform/user_settings.h"
 #include "tip_viewer/tips_session.h"
 #include "tests/testing/unique_temp.h"
 
@@ -86,6 +89,36 @@ TEST_F(HintdeskProcessTest, PathLikeApplicationNameStaysInsideLockFolder) {
   ASSERT_TRUE(WaitFor([&] { return LockHeld("../x"); }));
   EXPECT_FALSE(std::filesystem::exists(home_ + "/xHintreal1Mutex"));
   EXPECT_FALSE(std::filesystem::exists(home_ + "/x"));
+}
+
+// Ended by a signal, as a logout or Ctrl-C ends it, the viewer saves its
+// settings just as when its window closes: tip 2 of 5 was showing, so 3 is
+// the next tip.
+TEST_F(HintdeskProcessTest, SavesSettingsWhenEndedBySignal) {
+  const std::string tips = home_ + "/tips.txt";
+  {
+    std::ofstream out(tips);
+    for (int i = 1; i <= 5; ++i) out << "Caption " << i << "\nText " << i << "\n";
+  }
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    UserSettings settings(home_);
+    ASSERT_TRUE(settings.SaveSetting("Tessavo 7400", kTipsSection, "Filename", tips));
+    ASSERT_TRUE(settings.SaveSetting("Tessavo 7400", kTipsSection, "Current", "2"));
+    ASSERT_TRUE(settings.SaveSetting("Tessavo 7400", kTipsSection, "Startup", "N"));
+
+    const pid_t viewer = Start("Tessavo 7400");
+    ASSERT_TRUE(WaitFor([&] { return LockHeld("Tessavo 7400"); }));
+    ASSERT_EQ(kill(viewer, signal_number), 0);
+    int status = -1;
+    ASSERT_TRUE(WaitFor([&] { return Exited(viewer, &status); }));
+    children_.erase(std::find(children_.begin(), children_.end(), viewer));
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+
+    const UserSettings saved(home_);
+    EXPECT_EQ(saved.GetSetting("Tessavo 7400", kTipsSection, "Current"), "3");
+    EXPECT_EQ(saved.GetSetting("Tessavo 7400", kTipsSection, "Startup"), "N");
+  }
 }
 
 }  // namespace
