@@ -10,6 +10,9 @@
 namespace mv {
 namespace {
 
+constexpr const char* kRegisterHint =
+    "; register the server once for this suite home with 'valdock -RegServer' "
+    "(after the build: build/server/valdock -RegServer)";
 constexpr const char* kCommandKeys = "\"create\", \"call\", \"release\" or \"wait\"";
 
 // True when `command` has no key outside `keys`; otherwise names the first
@@ -100,10 +103,16 @@ JsonValue ClientSession::Create(const JsonValue& command) {
   const HRESULT hr = factory_(*prog_id, std::move(events), &entry.object, &error);
   if (FAILED(hr) || entry.object == nullptr) {
     const HRESULT shown = FAILED(hr) ? hr : E_UNEXPECTED;
+    std::string text = error.empty() ? HResultText(shown) : error;
+    // A class of the suite's own server that the registry does not know:
+    // nearly always a server that was never registered in this suite home.
+    if (entry.catalog != nullptr && (shown == CO_E_CLASSSTRING || shown == REGDB_E_CLASSNOTREG)) {
+      text += kRegisterHint;
+    }
     return JsonValue::MakeObject()
         .Add("ok", JsonValue::Bool(false))
         .Add("hr", JsonValue::String(HResultHex(shown)))
-        .Add("error", JsonValue::String(error.empty() ? HResultText(shown) : error));
+        .Add("error", JsonValue::String(text));
   }
   objects_.emplace(*name, std::move(entry));
   return JsonValue::MakeObject().Add("ok", JsonValue::Bool(true));

@@ -169,6 +169,13 @@ TEST_F(ClientSessionTest, FailedCreationsReportTheResultAndEveryObjectIsReleased
   server_.create_result = REGDB_E_CLASSNOTREG;
   EXPECT_EQ(R"({"ok": false, "hr": "0x80040154", "error": "no such class"})",
             Send(R"({"create": "Nobody.Here.1", "as": "x"})"));
+  // For the server's own classes the answer says how to register the server.
+  for (const HRESULT unknown : {CO_E_CLASSSTRING, REGDB_E_CLASSNOTREG}) {
+    server_.create_result = unknown;
+    EXPECT_NE(std::string::npos, Send(R"({"create": "Valdock.DataShare.1", "as": "a"})")
+                                     .find("no such class; register the server once for this "
+                                           "suite home with 'valdock -RegServer'"));
+  }
   server_.create_result = S_OK;
   Send(R"({"create": "Valdock.DataShare.1", "as": "a"})");
   Send(R"({"create": "Other.Class.1", "as": "b"})");
