@@ -62,6 +62,19 @@ class HintdeskProcessTest : public ::testing::Test {
     return !probe.TryAcquire(TipsMutexName(app_name));
   }
   bool Exited(pid_t pid, int* status) { return waitpid(pid, status, WNOHANG) == pid; }
+  // True once process `pid` has a handler for `signal_number` (SigCgt in its
+  // /proc status).
+  bool Catches(pid_t pid, int signal_number) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("SigCgt:", 0) == 0) {
+        const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+        return (caught >> (signal_number - 1)) & 1;
+      }
+    }
+    return false;
+  }
 
   std::string home_;
   std::vector<pid_t> children_;
@@ -108,7 +121,9 @@ TEST_F(HintdeskProcessTest, SavesSettingsWhenEndedBySignal) {
     ASSERT_TRUE(settings.SaveSetting("Tessavo 7400", kTipsSection, "Startup", "N"));
 
     const pid_t viewer = Start("Tessavo 7400");
-    ASSERT_TRUE(WaitFor([&] { return LockHeld("Tessavo 7400"); }));
+    // Ready once it catches the signal; probing its lock instead could take
+    // the lock for a moment and make the viewer end as a second one.
+    ASSERT_TRUE(WaitFor([&] { return Catches(viewer, signal_number); }));
     ASSERT_EQ(kill(viewer, signal_number), 0);
     int status = -1;
     ASSERT_TRUE(WaitFor([&] { return Exited(viewer, &status); }));
