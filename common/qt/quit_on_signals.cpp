@@ -14,14 +14,13 @@ namespace {
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
-// Shared with the handler, which may touch nothing else.
+// The pipe is shared with the handler, which touches nothing else; the
+// handlers it replaced are put back by the owner.
 int g_pipe[2] = {-1, -1};
-volatile sig_atomic_t g_received = 0;
 struct sigaction g_former[kSignalCount];
 
 void OnSignal(int signal_number) {
   const int saved_errno = errno;
-  g_received = signal_number;
   const unsigned char byte = static_cast<unsigned char>(signal_number);
   // A full pipe already holds a wake-up; the byte is not needed then.
   (void)!::write(g_pipe[1], &byte, 1);
@@ -36,7 +35,6 @@ QuitOnSignals::QuitOnSignals() {
     g_pipe[0] = g_pipe[1] = -1;
     return;
   }
-  g_received = 0;
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
@@ -73,7 +71,5 @@ void QuitOnSignals::Watch(QCoreApplication* app) {
     app->quit();
   });
 }
-
-int QuitOnSignals::received() const { return g_received; }
 
 }  // namespace mv

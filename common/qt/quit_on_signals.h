@@ -34,9 +34,6 @@ class QuitOnSignals {
   // application object, which must outlive this object.
   void Watch(QCoreApplication* app);
 
-  // The last signal that arrived, 0 while none has.
-  int received() const;
-
  private:
   bool ok_ = false;
   std::unique_ptr<QSocketNotifier> notifier_;
