@@ -35,7 +35,8 @@ class FrmTips : public QWidget {
   void ShowTip();
 
  signals:
-  // Emitted once when the window closes, so the program can save settings.
+  // Emitted once when the window closes. The program saves its settings when
+  // its event loop has ended, whichever way it ended.
   void closing();
 
  protected:
