@@ -47,8 +47,8 @@ HRESULT DataShareClient::RemoveAllLogGroupsAndRules() {
 }
 
 HRESULT DataShareClient::AddLogRule(const LogRuleDefinition& rule, int32_t* number) {
-  const auto trips = static_cast<int16_t>(
-      std::min(rule.trip_channels.size(), rule.trip_numbers.size()));
+  const auto trips =
+      static_cast<int16_t>(std::min(rule.trip_channels.size(), rule.trip_numbers.size()));
   ArgumentList args{In(Variant(rule.name)),
                     In(Variant(rule.type)),
                     In(Variant(trips)),

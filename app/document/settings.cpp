@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 #include "app/document/program_state.h"
 #include "common/device_kind.h"
@@ -217,6 +219,16 @@ VChannelControl& clsSettings::VChn() {
   if (!vchannels_) {
     if (services_.new_vchannel_control) vchannels_ = services_.new_vchannel_control();
     if (!vchannels_) vchannels_ = std::make_shared<VChannel>();
+    if (auto* stand_in = dynamic_cast<VChannel*>(vchannels_.get())) {
+      // Formulas name the channels of the whole document.
+      stand_in->SetChannelNames(
+          [this](std::string_view name) { return GetChannelByName(std::string(name)); },
+          [this](int32_t id) -> std::optional<std::string> {
+            const ChannelPtr channel = GetChannelByID(id);
+            if (!channel) return std::nullopt;
+            return channel->Name();
+          });
+    }
     vchannels_->SetChangeHandler([this] {
       EvictStaleChannels();
       if (host_ != nullptr) host_->RefreshContents();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -182,13 +183,44 @@ class clsSettings {
   void ForgetChannel(int32_t id);
 
   // --- configuration file ---
+  // Writes every record of the document, then the views' records (from the
+  // host), to a temporary beside `path` and renames it over `path`. On any
+  // failure the previous file, name and changed flag stay as they were,
+  // "Unable to store configuration " + path is shown, and false returned.
   [[nodiscard]] bool StoreConfigurationToFile(const std::string& path);
+  // Reads a configuration into the emptied document. The whole file is
+  // checked before anything of it is applied; any failure (a missing,
+  // truncated or damaged file, a record a device refuses) empties the
+  // document again and shows "Unable to load configuration " + path unless
+  // started for automation. True when every record was applied.
   [[nodiscard]] bool LoadConfigurationFromFile(const std::string& path, bool allow_questions);
+  // The same for the bytes of a file read elsewhere; `path` names it.
+  [[nodiscard]] bool LoadConfigurationFromBytes(std::span<const uint8_t> file,
+                                                const std::string& path, bool allow_questions);
   // Writes the readable description of the whole configuration. False with
   // *error when it could not be written.
   [[nodiscard]] bool ExportAsText(const std::string& path, std::string* error);
 
  private:
+  // Where Slot and Channel records go (nLoadDevice, nLoadSlot, nLoadChannel).
+  struct LoadCursor {
+    int16_t device = 0;
+    int16_t slot = 0;
+    int16_t channel = 0;
+    bool channel_view = false;
+  };
+
+  [[nodiscard]] bool LoadConfiguration(std::span<const uint8_t> file, const std::string& path,
+                                       bool allow_questions, HRESULT read_result,
+                                       std::string error);
+  // Applies one record. A failure (with *error) fails the whole load.
+  [[nodiscard]] HRESULT LoadSection(const PropertyBag& bag, LoadCursor* cursor, std::string* error);
+  [[nodiscard]] HRESULT LoadGlobal(const PropertyBag& bag);
+  [[nodiscard]] HRESULT LoadLogger(const PropertyBag& bag, LoadCursor* cursor, std::string* error);
+  // Every record of the document and the views, framed, in file order.
+  [[nodiscard]] HRESULT BuildConfiguration(std::vector<uint8_t>* file, std::string* error);
+  void AskBusscanQuestions();
+
   struct CacheEntry {
     ChannelPtr channel;
     int32_t kind = 0;

@@ -404,6 +404,7 @@ class FakeHost final : public DocumentHost {
     return S_OK;
   }
   bool StoreViewRecords(std::vector<PropertyBag>* records) override {
+    if (fail_store) return false;
     for (const auto& v : views_to_store) records->push_back(v);
     return true;
   }
@@ -412,6 +413,11 @@ class FakeHost final : public DocumentHost {
     messages.push_back(text);
     message_title = title_text;
     (void)kind;
+    if (!answers.empty()) {
+      const int16_t next = answers.front();
+      answers.erase(answers.begin());
+      return next;
+    }
     return answer;
   }
   void ShowBusscanProgress(const std::vector<GantnerFamilyDevice*>& devices) override {
@@ -431,6 +437,8 @@ class FakeHost final : public DocumentHost {
   std::vector<std::string> messages;
   std::string message_title;
   int16_t answer = kAnswerNo;
+  std::vector<int16_t> answers;  // answered first, in order
+  bool fail_store = false;
   size_t progress_devices = 0;
 };
 
