@@ -17,7 +17,7 @@ ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600
 
 mv_build build-asan -DMV_SANITIZE=ON -DMV_GUI=OFF -DMV_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 -L 'common|platform|server|fuzz'
+  ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 -L 'common|platform|server|fuzz|document|controls'
 
 mv_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DMV_FUZZ=ON -DMV_GUI=OFF -DMV_BENCH=OFF
 if [ -d build-fuzz/fuzzers ]; then
