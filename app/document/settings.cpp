@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <optional>
 #include <string_view>
 
@@ -67,6 +68,7 @@ bool clsSettings::Cleanup() {
                 MessageKind::kCritical);
     return false;
   }
+  ConnectLogRules();
   if (vchannels_) {
     vchannels_->Clear();
     vchannels_.reset();
@@ -114,6 +116,45 @@ bool clsSettings::Cleanup() {
   archive_dir_.clear();
   if (host_ != nullptr) host_->UpdateLoggingButtons();
   return true;
+}
+
+void clsSettings::SetServer(DocumentServer* server) {
+  server_ = server;
+  ConnectLogRules();
+}
+
+void clsSettings::ConnectLogRules() {
+  if (auto* rules = dynamic_cast<VXLogRules*>(log_rules_.get())) {
+    rules->SetServer(dynamic_cast<LogRuleServer*>(server_));
+  }
+}
+
+std::string clsSettings::LogFileName(int16_t log_type) const {
+  if (archive_dir_.empty()) return "";
+  std::string name;
+  switch (log_type) {
+    case 0: {
+      const std::time_t now = std::time(nullptr);
+      std::tm local{};
+      localtime_r(&now, &local);
+      char date[16];
+      std::strftime(date, sizeof date, "%Y%m%d", &local);
+      name = std::string("status_log_") + date + ".txt";
+      break;
+    }
+    case 1:
+      name = "manual.log";
+      break;
+    case 2:
+      name = "archive_????????.log";
+      break;
+    default:
+      name = "unknown_log.txt";
+      break;
+  }
+  const bool windows_form =
+      archive_dir_.find('\\') != std::string::npos && archive_dir_.find('/') == std::string::npos;
+  return archive_dir_ + (windows_form ? "\\" : "/") + name;
 }
 
 void clsSettings::SetManualLogActive(bool active) {

@@ -74,7 +74,9 @@ class clsSettings {
   // The main window (null while there is none) and the server connection
   // (gDataShare; null while not connected). Neither is owned.
   void SetHost(DocumentHost* host) { host_ = host; }
-  void SetServer(DocumentServer* server) { server_ = server; }
+  // The log-rules component defines its rules through the same server when
+  // that also serves log rules (DataShareClient does).
+  void SetServer(DocumentServer* server);
   DocumentHost* host() const { return host_; }
   DocumentServer* server() const { return server_; }
 
@@ -116,6 +118,11 @@ class clsSettings {
   const std::string& DocumentDir() const { return document_dir_; }
   // "" until a document path was set.
   const std::string& ArchiveDir() const { return archive_dir_; }
+  // Path of a log file of the document in its archive folder: 0 the day's
+  // status log, 1 "manual.log", 2 the server's activity logs as a pattern,
+  // else "unknown_log.txt". "" while no document path is set, so nothing is
+  // logged before the document has a folder of its own.
+  std::string LogFileName(int16_t log_type) const;
   bool ManualLogActive() const { return manual_log_active_; }
   void SetManualLogActive(bool active);
 
@@ -237,6 +244,7 @@ class clsSettings {
   ChannelPtr FetchChannel(int32_t id, const ChannelAddress& where) const;
   void NormalizeDirectory();
   void ShowMessage(const std::string& text, MessageKind kind) const;
+  void ConnectLogRules();
   template <typename Device>
   void StoreTableEntry(std::vector<std::shared_ptr<Device>>& table, int16_t& count, int16_t index,
                        std::shared_ptr<Device> device);

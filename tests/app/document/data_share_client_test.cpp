@@ -36,7 +36,6 @@ TEST_F(DataShareClientTest, LogRulesReachTheServerAndCleanupRemovesThem) {
   clsSettings document;
   document.SetServer(client.get());
   auto& rules = static_cast<VXLogRules&>(*document.LogRules());
-  rules.SetServer(client.get());
   LogRuleDefinition manual;
   manual.name = "Manual";
   manual.type = dsrtManual;

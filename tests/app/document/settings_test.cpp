@@ -276,3 +276,36 @@ TEST_F(SettingsTest, KorvinSourceMaskIsTheSourceOfTheFirstLoggerChannel) {
 
 }  // namespace
 }  // namespace mv::testing
+
+namespace mv::testing {
+namespace {
+
+using SettingsLogTest = DocumentFixture;
+
+TEST_F(SettingsLogTest, LogFilesLieInTheArchiveFolderOnlyOnceThereIsOne) {
+  EXPECT_EQ(document->LogFileName(0), "");
+  EXPECT_EQ(document->LogFileName(1), "");
+  const std::string dir = UniqueTempPath("logs");
+  document->SetDocumentPath(dir + "/run.tvs");
+  const std::string archive = dir + "/run_Archive/";
+  EXPECT_EQ(document->LogFileName(1), archive + "manual.log");
+  EXPECT_EQ(document->LogFileName(2), archive + "archive_????????.log");
+  EXPECT_EQ(document->LogFileName(9), archive + "unknown_log.txt");
+  const std::string status = document->LogFileName(0);
+  EXPECT_EQ(status.rfind(archive + "status_log_", 0), 0u);
+  EXPECT_EQ(status.size(), archive.size() + std::string("status_log_20261217.txt").size());
+  ASSERT_TRUE(document->Cleanup());
+  EXPECT_EQ(document->LogFileName(0), "");
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(SettingsLogTest, AChangeOfTheVirtualChannelsAsksForARefresh) {
+  const int before = host.refreshes;
+  int32_t id = 0;
+  std::string error;
+  ASSERT_TRUE(Virtual().AddFormula("V", "1", &id, &error)) << error;
+  EXPECT_EQ(host.refreshes, before + 1);
+}
+
+}  // namespace
+}  // namespace mv::testing
