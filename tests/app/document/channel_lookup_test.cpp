@@ -155,6 +155,19 @@ TEST_F(ChannelLookupTest, ChannelsThatCeaseToExistLeaveTheCacheAndAreToldKillMe)
   EXPECT_EQ(document->GetChannelByID(card_id), nullptr);
 }
 
+TEST_F(ChannelLookupTest, ALoggerThatMovesTakesItsChannelsToTheirNewIdentifiers) {
+  auto first = AddLogger("A");
+  auto second = AddLogger("B", 2);
+  const int32_t old_id = second->Slots(1)->channels(1)->id();
+  const ChannelPtr channel = document->GetChannelByID(old_id);
+  ASSERT_NE(channel, nullptr);
+  document->KillDevice(kDeviceKindLogger, 0, -1);
+  document->ChangeDeviceAddress(2, 9, second->ConnectString(), "C-1_2_9", -1, 2);
+  EXPECT_EQ(second->LogicalNumber(), 0);
+  EXPECT_EQ(document->GetChannelByID(old_id), nullptr);
+  EXPECT_EQ(document->GetChannelByID(old_id - 4096), channel);
+}
+
 TEST_F(ChannelLookupTest, VirtualChannelsAreFoundOnlyOnceTheirControlExists) {
   EXPECT_FALSE(document->HasVChn());
   EXPECT_EQ(document->GetChannelByID(VChannel::kDefaultSourcePart + 1), nullptr);
