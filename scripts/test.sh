@@ -15,7 +15,7 @@ trap 'rm -rf "$MARVELT_HOME"' EXIT
 mv_build build
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600
 
-sanitized=(common platform server fuzz)
+sanitized=(common platform server fuzz document controls)
 mv_build build-asan -DMV_SANITIZE=ON -DMV_GUI=OFF -DMV_BENCH=OFF --target "${sanitized[@]/#/label_}"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 -L "$(IFS='|'; echo "${sanitized[*]}")"
