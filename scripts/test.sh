@@ -6,6 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 mv_install_packages
+# Tests of number texts run under a decimal-comma locale; they skip without one.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "no de_DE.UTF-8: decimal-comma tests will skip"
+fi
 
 jobs=$(nproc)
 # Every test run gets a private suite home, so nothing touches the user's own.
