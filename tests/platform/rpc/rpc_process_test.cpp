@@ -12,11 +12,14 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/rpc/activation.h"
+#include "platform/rpc/rpc_client.h"
+#include "platform/rpc/rpc_socket.h"
 #include "tests/platform/rpc/helpers/toy_object.h"
 
 extern char** environ;
@@ -198,6 +201,50 @@ TEST_F(ServerProcess, ServerEndsAfterTheIdleTimeAndTheNextCreationStartsAFreshOn
   object = Create(kToyProgId);
   ASSERT_TRUE(object);
   EXPECT_NE(first, Pid(*object));
+}
+
+TEST_F(ServerProcess, RunningOutOfDescriptorsIsPassing) {
+  constexpr int kMaxFiles = 48;
+  ::setenv("MV_RPC_TEST_MAX_FILES", std::to_string(kMaxFiles).c_str(), 1);
+  std::shared_ptr<RemoteObject> mine = Create(kToyProgId);
+  ::unsetenv("MV_RPC_TEST_MAX_FILES");
+  ASSERT_TRUE(mine);
+  const pid_t server = Pid(*mine);
+  const std::string socket = home_ + "/run/" + kToyAppId + ".sock";
+  // Silent clients until the server has no descriptor left.
+  std::vector<int> flood;
+  for (int i = 0; i < 2 * kMaxFiles; ++i) {
+    int fd = -1;
+    ASSERT_EQ(S_OK, ConnectTo(socket, &fd, nullptr));
+    flood.push_back(fd);
+  }
+  auto open_files = [server] {
+    const std::filesystem::path dir = "/proc/" + std::to_string(server) + "/fd";
+    std::error_code ec;
+    int n = 0;
+    for (auto it = std::filesystem::directory_iterator(dir, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+      ++n;
+    }
+    return n;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
+  while (open_files() < kMaxFiles && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(kMaxFiles, open_files());
+  for (int fd : flood) ::close(fd);
+
+  // The server takes new clients again once descriptors come back.
+  std::shared_ptr<ClientConnection> fresh;
+  std::string error;
+  ASSERT_EQ(S_OK, ClientConnection::Open(socket, &fresh, &error)) << error;
+  std::shared_ptr<RemoteObject> other;
+  ASSERT_EQ(S_OK, fresh->CreateObject(kToyProgId, &other, &error)) << error;
+  ArgumentList add = {Argument{Variant(20), false}, Argument{Variant(22), false}};
+  EXPECT_EQ(42, other->Invoke(kToyAdd, add).value.I4());
+  EXPECT_EQ(42, mine->Invoke(kToyAdd, add).value.I4());
+  EXPECT_EQ(server, Pid(*other));
 }
 
 TEST_F(ServerProcess, UnregisteredClassIsReported) {
