@@ -176,8 +176,10 @@ TEST_F(TripsValdock, ListsServerChannelsAndFollowsTripEvents) {
   EXPECT_EQ("Low", c.Channels().Find(force)->Name[1]);
   c.SetLogActive(true);
 
-  // Two raises, the second older than the first, then a lower.
+  // Two raises, the second older than the first, then a lower. Each waits
+  // for the one before, since the server merges queued trip batches.
   source_.Trip(force, 0, true, kT0 + 20 * kTicksPerSecond, 12500);
+  ASSERT_TRUE(tasks_.DrainUntil([&] { return c.History().size() == 1; }));
   source_.Trip(force, 1, true, kT0 + 10 * kTicksPerSecond, 9);
   ASSERT_TRUE(tasks_.DrainUntil([&] { return c.History().size() == 2; }));
   source_.Trip(force, 0, false, kT0 + 30 * kTicksPerSecond, 11000);
