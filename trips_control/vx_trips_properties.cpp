@@ -1,6 +1,7 @@
 // The trips control's stored properties.
 #include <string>
 
+#include "trips_control/font_bag.h"
 #include "trips_control/vx_trips.h"
 
 namespace mv {
@@ -18,27 +19,6 @@ bool ReadAs(const PropertyBag& bag, const std::string& name, const Variant& fall
   return true;
 }
 
-PropertyBag FontBag(const UiFont& font) {
-  PropertyBag bag;
-  (void)bag.WriteProperty("Name", Variant(font.name));
-  (void)bag.WriteProperty("Size", Variant(font.size));
-  (void)bag.WriteProperty("Bold", Variant(font.bold));
-  (void)bag.WriteProperty("Italic", Variant(font.italic));
-  (void)bag.WriteProperty("Underline", Variant(font.underline));
-  (void)bag.WriteProperty("Strikethrough", Variant(font.strikeout));
-  return bag;
-}
-
-void ReadFontBag(const PropertyBag& bag, UiFont* font) {
-  (void)ReadAs(bag, "Name", Variant(font->name), &font->name, &Variant::ToString);
-  (void)ReadAs(bag, "Size", Variant(font->size), &font->size, &Variant::ToDouble);
-  (void)ReadAs(bag, "Bold", Variant(font->bold), &font->bold, &Variant::ToBool);
-  (void)ReadAs(bag, "Italic", Variant(font->italic), &font->italic, &Variant::ToBool);
-  (void)ReadAs(bag, "Underline", Variant(font->underline), &font->underline, &Variant::ToBool);
-  (void)ReadAs(bag, "Strikethrough", Variant(font->strikeout), &font->strikeout,
-               &Variant::ToBool);
-}
-
 }  // namespace
 
 void VX_Trips::InitNewProperties() {
@@ -54,7 +34,7 @@ void VX_Trips::ReadProperties(const PropertyBag& bag) {
   PropertyBag font_bag;
   if (SUCCEEDED(bag.ReadBag("Font", &font_bag))) {
     UiFont font = font_;
-    ReadFontBag(font_bag, &font);
+    FontFromBag(font_bag, &font);
     font_ = font;
     if (view_ != nullptr) view_->FontChanged();
   }
@@ -97,7 +77,7 @@ void VX_Trips::ReadProperties(const PropertyBag& bag) {
 }
 
 HRESULT VX_Trips::WriteProperties(PropertyBag* bag) const {
-  HRESULT hr = bag->WriteBag("Font", FontBag(font_));
+  HRESULT hr = bag->WriteBag("Font", FontToBag(font_));
   auto write = [&](const std::string& name, Variant value, Variant default_value) {
     if (SUCCEEDED(hr)) hr = bag->WriteProperty(name, value, default_value);
   };
