@@ -38,7 +38,7 @@ struct GeneralPage {
 
   // "Hide channels without trips" is disabled while the history is chosen
   // (it keeps its state); the log name and Browse while logging is off.
-  bool hide_enabled() const { return mode_index != 1; }
+  bool hide_enabled() const { return mode_index == 0; }
   bool log_name_enabled() const { return logging == kChecked; }
 
   static GeneralPage Load(const VX_Trips& control);
