@@ -23,6 +23,7 @@
 #include "platform/rpc/activation.h"
 #include "platform/safe_array.h"
 #include "tests/server/e2e/client_process.h"
+#include "trips_control/limtrak_classes.h"
 #include "trips_control/remote_trips_server.h"
 #include "trips_control/vx_trips.h"
 
@@ -139,13 +140,14 @@ class TripsValdock : public ::testing::Test {
     std::filesystem::remove_all(home_, ignored);
   }
 
+  // Created by its ProgID, as a host does.
   VX_Trips& MakeControl() {
-    std::unique_ptr<TripsServer> server;
-    std::string error;
-    EXPECT_EQ(S_OK, RemoteTripsServer::Create(tasks_.Executor(), &server, &error)) << error;
     VxTripsEnvironment env;
     env.data_dir = home_;
-    EXPECT_EQ(S_OK, VX_Trips::Create(std::move(server), env, &control_));
+    std::string error;
+    EXPECT_EQ(S_OK, CreateLimtrakControl("Limtrak.VX_Trips", tasks_.Executor(), env, &control_,
+                                         &error))
+        << error;
     return *control_;
   }
 
@@ -210,6 +212,15 @@ TEST_F(TripsValdock, ListsServerChannelsAndFollowsTripEvents) {
   ASSERT_TRUE(tasks_.DrainUntil([&] { return c.IsChannelKnown(late); }));
   ASSERT_EQ(S_OK, c.ChannelID(3, &id));
   EXPECT_EQ(late, id);
+}
+
+TEST_F(TripsValdock, UnknownClassNamesAreRefused) {
+  std::unique_ptr<VX_Trips> control;
+  std::string error;
+  EXPECT_EQ(CO_E_CLASSSTRING,
+            CreateLimtrakControl("Limtrak.Other", tasks_.Executor(), {}, &control, &error));
+  EXPECT_EQ(nullptr, control);
+  EXPECT_NE(std::string::npos, error.find("Limtrak.Other"));
 }
 
 }  // namespace
