@@ -29,6 +29,7 @@ class TripsWidget final : public QWidget, public VxTripsView {
 
  public:
   // Creates the control on `server` (see VX_Trips::Create) inside `parent`.
+  // The caller owns the widget and destroys it before `parent`.
   [[nodiscard]] static HRESULT Create(std::unique_ptr<TripsServer> server,
                                       VxTripsEnvironment environment, QWidget* parent,
                                       std::unique_ptr<TripsWidget>* out);
