@@ -208,6 +208,7 @@ class VX_Trips final : public TripsServerEvents {
   const TripChannelList& Channels() const { return channels_; }
   const LocaleInfo& Locale() const { return environment_.locale; }
   int LanguageOffset() const { return lang_offset_; }
+  int32_t LanguageId() const { return environment_.language_id; }
   TripsServer& Server() { return *server_; }
 
   // Server events.

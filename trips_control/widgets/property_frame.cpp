@@ -1,11 +1,15 @@
 #include "trips_control/widgets/property_frame.h"
 
+#include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QUrl>
+#include <unistd.h>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "resources/strings/limtrak_strings.h"
+#include "trips_control/help_file.h"
 #include "trips_control/vx_trips.h"
 #include "trips_control/widgets/property_pages.h"
 
@@ -29,6 +33,14 @@ TripsPropertyFrame::TripsPropertyFrame(const std::vector<VX_Trips*>& controls, Q
   ok_ = new QPushButton(text(1005, "&OK"));
   cancel_ = new QPushButton(text(1006, "&Cancel"));
   apply_ = new QPushButton(text(1008, "&Apply"));
+  help_ = new QPushButton(text(1007, "&Help"));
+  const int32_t language = controls.front()->LanguageId();
+  connect(help_, &QPushButton::clicked, this, [language] {
+    const std::string page = ChooseHelpFile(SuiteDocDir(), language, [](const std::string& path) {
+      return ::access(path.c_str(), R_OK) == 0;
+    });
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
+  });
   apply_->setEnabled(false);
   ok_->setDefault(true);
   connect(ok_, &QPushButton::clicked, this, [this] {
@@ -39,7 +51,7 @@ TripsPropertyFrame::TripsPropertyFrame(const std::vector<VX_Trips*>& controls, Q
   connect(apply_, &QPushButton::clicked, this, &TripsPropertyFrame::ApplyPages);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  for (QPushButton* b : {ok_, cancel_, apply_}) buttons->addWidget(b);
+  for (QPushButton* b : {ok_, cancel_, apply_, help_}) buttons->addWidget(b);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_);
   layout->addLayout(buttons);

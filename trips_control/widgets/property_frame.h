@@ -14,9 +14,9 @@ class VX_Trips;
 class TripsPropertyPage;
 
 // The property frame of one or several trips controls: the general page,
-// the external-application page and the font page as tabs, with OK, Cancel
-// and Apply (enabled once a page changed). The caption is the first
-// control's Name.
+// the external-application page and the font page as tabs, with OK, Cancel,
+// Apply (enabled once a page changed) and Help (the control's page of the
+// suite's documentation). The caption is the first control's Name.
 class TripsPropertyFrame final : public QDialog {
   Q_OBJECT
 
@@ -35,6 +35,7 @@ class TripsPropertyFrame final : public QDialog {
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
   QPushButton* apply_ = nullptr;
+  QPushButton* help_ = nullptr;
 };
 
 }  // namespace mv
