@@ -29,7 +29,8 @@ struct PropertySpec {
 // The default value of `spec`, typed by its vt.
 Variant DefaultOf(const PropertySpec& spec);
 
-// Converts `in` to the type of `spec` and checks its range. S_OK with the
+// Converts `in` to the type of `spec` and checks its range. A Boolean
+// written to a number counts as 1 (true) or 0. S_OK with the
 // converted value in `out`; DISP_E_TYPEMISMATCH or DISP_E_OVERFLOW when the
 // value does not convert to the type, E_INVALIDARG when it lies outside
 // low..high; `error` then says why ("Polarity: 7 is outside 0..1").
