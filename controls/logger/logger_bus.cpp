@@ -31,7 +31,7 @@ void LoggerBus::SetPublisher(std::shared_ptr<ValuePublisher> publisher) {
   publisher_ = std::move(publisher);
   // A new server knows none of the channels yet.
   for (auto& [key, d] : devices_) {
-    for (SimCard& card : d.slots) {
+    for (SimCard& card : d.cards) {
       for (SimChannel& ch : card.channels) ch.registered_id = -1;
     }
   }
@@ -62,7 +62,7 @@ HRESULT LoggerBus::SetCard(const BusKey& key, int slot, int16_t code) {
   SimLogger* d = DeviceAt(key);
   if (d == nullptr) return E_FAIL;
   if (slot < 1 || slot > d->SlotCount()) return E_INVALIDARG;
-  SimCard& card = d->slots[static_cast<size_t>(slot - 1)];
+  SimCard& card = d->cards[static_cast<size_t>(slot - 1)];
   card.code = code;
   card.channels.assign(static_cast<size_t>(ChannelsOfCard(code)), SimChannel{});
   for (size_t i = 0; i < card.channels.size(); ++i) {
@@ -107,7 +107,7 @@ HRESULT LoggerBus::SetSignal(const BusKey& key, int slot, int channel, const Sim
   SimLogger* d = DeviceAt(key);
   if (d == nullptr) return E_FAIL;
   if (slot < 1 || slot > d->SlotCount()) return E_INVALIDARG;
-  auto& channels = d->slots[static_cast<size_t>(slot - 1)].channels;
+  auto& channels = d->cards[static_cast<size_t>(slot - 1)].channels;
   if (channel < 1 || channel > static_cast<int>(channels.size())) return E_INVALIDARG;
   channels[static_cast<size_t>(channel - 1)].signal = signal;
   return S_OK;
@@ -158,7 +158,7 @@ std::span<const PropertySpec> LoggerBus::TableOf(BusClient::Kind kind) {
 SimChannel* LoggerBus::ChannelOf(const BusClient& c) {
   SimLogger* d = DeviceAt(c.key_);
   if (d == nullptr || c.slot_ < 0 || c.slot_ >= d->SlotCount()) return nullptr;
-  SimCard& card = d->slots[static_cast<size_t>(c.slot_)];
+  SimCard& card = d->cards[static_cast<size_t>(c.slot_)];
   if (card.code == kCardEmpty || KindOfCard(card.code) != c.kind_) return nullptr;
   if (c.channel_ < 0 || c.channel_ >= static_cast<int>(card.channels.size())) return nullptr;
   return &card.channels[static_cast<size_t>(c.channel_)];
@@ -218,7 +218,7 @@ std::string LoggerBus::DefaultName(BusClient::Kind kind, const BusKey& key, int 
 double LoggerBus::RawValue(const SimLogger& d, int slot0, const SimChannel& ch,
                            FileTime t) const {
   const double fraction = ch.signal.At(t);
-  const SimCard& card = d.slots[static_cast<size_t>(slot0)];
+  const SimCard& card = d.cards[static_cast<size_t>(slot0)];
   if (KindOfCard(card.code) == BusClient::Kind::kRvc) {
     const double high = SettingNumber(ch.values, 1027);
     const double low = SettingNumber(ch.values, 1028);
@@ -230,7 +230,7 @@ double LoggerBus::RawValue(const SimLogger& d, int slot0, const SimChannel& ch,
 
 double LoggerBus::ValueOf(const SimLogger& d, int slot0, const SimChannel& ch, FileTime t) const {
   const double raw = RawValue(d, slot0, ch, t);
-  const SimCard& card = d.slots[static_cast<size_t>(slot0)];
+  const SimCard& card = d.cards[static_cast<size_t>(slot0)];
   if (KindOfCard(card.code) == BusClient::Kind::kRvc) {
     return SettingNumber(ch.values, 1012) != 0 ? raw - SettingNumber(ch.values, 1018) : raw;
   }
@@ -286,7 +286,7 @@ void LoggerBus::AdvanceLive(FileTime now, Live* live) {
     const auto& [key, slot0, ch0] = where;
     SimLogger* d = DeviceAt(key);
     if (d == nullptr || !d->plugged) continue;
-    SimChannel& ch = d->slots[static_cast<size_t>(slot0)].channels[static_cast<size_t>(ch0)];
+    SimChannel& ch = d->cards[static_cast<size_t>(slot0)].channels[static_cast<size_t>(ch0)];
     const int32_t id = ChannelIdLocked(key, slot0 + 1, ch0 + 1);
     if (publishing && id != -1 && ch.registered_id != id) {
       const std::string units = kind == BusClient::Kind::kRvc

@@ -95,7 +95,7 @@ void LoggerBus::AdvanceDatalog(FileTime now) {
       const double interval = d.intervals[static_cast<size_t>(p)];
       const int slot0 = p / kChannelsPerSlot;
       const int ch0 = p % kChannelsPerSlot;
-      const SimCard& card = d.slots[static_cast<size_t>(slot0)];
+      const SimCard& card = d.cards[static_cast<size_t>(slot0)];
       if (interval <= 0 || ch0 >= static_cast<int>(card.channels.size())) continue;
       const FileTime step = static_cast<FileTime>(interval) * kTicksPerMillisecond;
       FileTime& next = d.next_log[static_cast<size_t>(p)];
@@ -132,7 +132,7 @@ void LoggerBus::TransferRetrievals(Live* live) {
         d.retrieved_last = t;
         const int slot0 = v.position / kChannelsPerSlot;
         const int ch0 = v.position % kChannelsPerSlot;
-        SimCard& card = d.slots[static_cast<size_t>(slot0)];
+        SimCard& card = d.cards[static_cast<size_t>(slot0)];
         if (ch0 >= static_cast<int>(card.channels.size())) continue;
         SimChannel& ch = card.channels[static_cast<size_t>(ch0)];
         const int32_t id = ChannelIdLocked(key, slot0 + 1, ch0 + 1);

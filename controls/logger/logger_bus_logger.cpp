@@ -23,7 +23,7 @@ HRESULT Refuse(std::string* error, const std::string& why) {
 
 std::string LoggerBus::SlotText(const SimLogger& d) const {
   std::string text = std::to_string(d.SlotCount());
-  for (int s = 0; s < d.SlotCount(); ++s) text += "," + std::to_string(d.slots[static_cast<size_t>(s)].code);
+  for (int s = 0; s < d.SlotCount(); ++s) text += "," + std::to_string(d.cards[static_cast<size_t>(s)].code);
   return text;
 }
 
@@ -215,7 +215,7 @@ HRESULT LoggerBus::LoggerPut(BusClient& c, DispId dispid, const Variant& value,
 
 void LoggerBus::BalanceChannel(const BusKey& key, SimLogger& d, int slot0, int ch0,
                                bool calibrate) {
-  SimCard& card = d.slots[static_cast<size_t>(slot0)];
+  SimCard& card = d.cards[static_cast<size_t>(slot0)];
   if (ch0 >= static_cast<int>(card.channels.size())) return;
   SimChannel& ch = card.channels[static_cast<size_t>(ch0)];
   const BusClient::Kind kind = KindOfCard(card.code);
@@ -283,8 +283,8 @@ HRESULT LoggerBus::LoggerCommand(BusClient& c, DispId dispid, const std::string&
     case kStoreFlash:
     case kLoadFlash:
       for (int s = 0; s < d->SlotCount(); ++s) {
-        for (size_t i = 0; i < d->slots[static_cast<size_t>(s)].channels.size(); ++i) {
-          SimChannel& ch = d->slots[static_cast<size_t>(s)].channels[i];
+        for (size_t i = 0; i < d->cards[static_cast<size_t>(s)].channels.size(); ++i) {
+          SimChannel& ch = d->cards[static_cast<size_t>(s)].channels[i];
           if (dispid == kStoreFlash) {
             ch.flash = ch.values;
             ch.flash_name = ch.name;
@@ -306,7 +306,7 @@ HRESULT LoggerBus::LoggerCommand(BusClient& c, DispId dispid, const std::string&
       RaiseDatalogSettings(c.key_, *d);
       return S_OK;
     case kResetPeaks:
-      for (SimCard& card : d->slots) {
+      for (SimCard& card : d->cards) {
         for (SimChannel& ch : card.channels) ch.peak_valid = false;
       }
       return S_OK;

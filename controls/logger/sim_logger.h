@@ -51,7 +51,7 @@ struct SimLogger {
   int16_t processor_card = 1;
   bool plugged = true;
   int64_t clock_offset = 0;  // logger clock minus PC clock, in FILETIME units
-  std::array<SimCard, kMaxSlots> slots{};
+  std::array<SimCard, kMaxSlots> cards{};  // by slot, slot 1 first
   std::string configured_slots;  // the last card list the program sent
   int16_t cf_master = 0, rs232 = 19200, rs485 = 19200, value_unit = 0, display_time = 5;
   int16_t peak_mode = 0, datalog_filter = 0;
