@@ -126,6 +126,7 @@ void LoggerBus::Attach(const std::shared_ptr<BusClient>& client) {
   if (client->kind_ != BusClient::Kind::kLogger) {
     client->local_ = DefaultSettings(TableOf(client->kind_));
   }
+  std::erase_if(clients_, [](const std::weak_ptr<BusClient>& w) { return w.expired(); });
   clients_.push_back(client);
 }
 
@@ -262,13 +263,36 @@ void LoggerBus::Poll() {
   if (publisher != nullptr) {
     for (const Live::Registration& r : live.registrations) {
       if (r.old_id != -1) (void)publisher->RemoveChannel(r.old_id);
-      (void)publisher->AddChannel(r.new_id, r.name, r.units);
+      if (FAILED(publisher->AddChannel(r.new_id, r.name, r.units))) {
+        // Tried again on the next poll.
+        Lock lock(mutex_);
+        SimLogger* d = DeviceAt(r.key);
+        if (d != nullptr && r.slot0 < d->SlotCount()) {
+          auto& channels = d->cards[static_cast<size_t>(r.slot0)].channels;
+          if (r.ch0 < static_cast<int>(channels.size()) &&
+              channels[static_cast<size_t>(r.ch0)].registered_id == r.new_id) {
+            channels[static_cast<size_t>(r.ch0)].registered_id = -1;
+          }
+        }
+      }
     }
     (void)publisher->AddValues(live.values);
   }
   for (auto& [client, list] : events) {
     for (auto& [dispid, args] : list) client->RaiseBusEvent(dispid, args);
   }
+}
+
+void LoggerBus::NoteRegistration(const BusKey& key, int slot0, int ch0, BusClient::Kind kind,
+                                 int32_t id, SimChannel& ch, Live* live) {
+  if (id == -1 || ch.registered_id == id) return;
+  const std::string units = kind == BusClient::Kind::kRvc
+                                ? Tx4vUnitText(static_cast<int>(SettingNumber(ch.values, 1025)))
+                                : Tx2bUnitOfValue(ch.values);
+  live->registrations.push_back({key, slot0, ch0, ch.registered_id, id,
+                                 ch.name.empty() ? DefaultName(kind, key, slot0, ch0) : ch.name,
+                                 units});
+  ch.registered_id = id;
 }
 
 void LoggerBus::AdvanceLive(FileTime now, Live* live) {
@@ -288,15 +312,7 @@ void LoggerBus::AdvanceLive(FileTime now, Live* live) {
     if (d == nullptr || !d->plugged) continue;
     SimChannel& ch = d->cards[static_cast<size_t>(slot0)].channels[static_cast<size_t>(ch0)];
     const int32_t id = ChannelIdLocked(key, slot0 + 1, ch0 + 1);
-    if (publishing && id != -1 && ch.registered_id != id) {
-      const std::string units = kind == BusClient::Kind::kRvc
-                                    ? Tx4vUnitText(static_cast<int>(SettingNumber(ch.values, 1025)))
-                                    : Tx2bUnitOfValue(ch.values);
-      live->registrations.push_back(
-          {ch.registered_id, id, ch.name.empty() ? DefaultName(kind, key, slot0, ch0) : ch.name,
-           units});
-      ch.registered_id = id;
-    }
+    if (publishing) NoteRegistration(key, slot0, ch0, kind, id, ch, live);
     if (ch.next_live == 0) ch.next_live = now;
     if (ch.next_live > now) continue;
     uint64_t due = (now - ch.next_live) / step + 1;

@@ -75,7 +75,8 @@ class LoggerBus {
   // Moves the simulation to the clock's present, publishes and raises the
   // waiting events. Call it regularly (the program from a timer).
   void Poll();
-  // Controls announce themselves when created; the bus keeps weak references.
+  // Controls announce themselves when created; the bus keeps weak references
+  // (forgotten once the control is gone).
   void Attach(const std::shared_ptr<BusClient>& client);
 
   // ---- logger control ------------------------------------------------------------
@@ -135,6 +136,8 @@ class LoggerBus {
   struct Live {
     std::vector<PublishedValue> values;
     struct Registration {
+      BusKey key;
+      int slot0, ch0;
       int32_t old_id, new_id;
       std::string name, units;
     };
@@ -164,6 +167,10 @@ class LoggerBus {
   static BusClient::Kind KindOfCard(int16_t code);
   void BalanceChannel(const BusKey& key, SimLogger& d, int slot0, int ch0, bool calibrate);
   void ApplySettings(BusClient& c, const SettingValues& changes);
+  // Queues the registration of a channel whose identifier is new to the
+  // publisher (nothing for -1 or a known one).
+  void NoteRegistration(const BusKey& key, int slot0, int ch0, BusClient::Kind kind, int32_t id,
+                        SimChannel& ch, Live* live);
   // Poll steps.
   void AdvanceLive(FileTime now, Live* live);
   void AdvanceDatalog(FileTime now);

@@ -176,7 +176,6 @@ HRESULT LoggerBus::CardPut(BusClient& c, DispId dispid, const Variant& value,
   }
   SettingValues changes;
   std::string new_name;
-  bool has_name = false;
   if (const PropertySpec* spec = FindProperty(TableOf(c.kind_), dispid)) {
     Variant checked;
     const HRESULT hr = CheckPropertyValue(*spec, value, &checked, error);
@@ -212,7 +211,6 @@ HRESULT LoggerBus::CardPut(BusClient& c, DispId dispid, const Variant& value,
     if (error != nullptr) *error = "DISPID " + std::to_string(dispid) + " cannot be written";
     return DISP_E_MEMBERNOTFOUND;
   }
-  (void)has_name;
   Lock lock(mutex_);
   if (c.in_batch_) {
     for (auto& [id, v] : changes) c.batch_[id] = v;

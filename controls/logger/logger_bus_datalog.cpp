@@ -137,16 +137,7 @@ void LoggerBus::TransferRetrievals(Live* live) {
         SimChannel& ch = card.channels[static_cast<size_t>(ch0)];
         const int32_t id = ChannelIdLocked(key, slot0 + 1, ch0 + 1);
         if (!publishing || id == -1) continue;
-        if (ch.registered_id != id) {
-          const BusClient::Kind kind = KindOfCard(card.code);
-          live->registrations.push_back(
-              {ch.registered_id, id,
-               ch.name.empty() ? DefaultName(kind, key, slot0, ch0) : ch.name,
-               kind == BusClient::Kind::kRvc
-                   ? Tx4vUnitText(static_cast<int>(SettingNumber(ch.values, 1025)))
-                   : Tx2bUnitOfValue(ch.values)});
-          ch.registered_id = id;
-        }
+        NoteRegistration(key, slot0, ch0, KindOfCard(card.code), id, ch, live);
         live->values.push_back({id, v.value, t, 0xC0});
       }
       d.buffer.clear();

@@ -189,8 +189,14 @@ HRESULT LoggerBus::LoggerPut(BusClient& c, DispId dispid, const Variant& value,
       if (FAILED(hr = number(-1, 1, &v))) return hr;
       set16(d ? &d->peak_mode : nullptr, &s.peak_mode);
       return S_OK;
-    case kCreated:
+    case kCreated: {
+      bool created = false;
+      if (FAILED(value.ToBool(&created))) {
+        if (error != nullptr) *error = "DISPID 1000: type mismatch";
+        return DISP_E_TYPEMISMATCH;
+      }
       return S_OK;
+    }
     case kLogicalNumber:
       if (FAILED(hr = number(-1, 4095, &v))) return hr;
       c.logical_number_ = static_cast<int16_t>(v);

@@ -36,6 +36,25 @@ TEST_F(LoggerBusTest, BoundChannelPublishesUnderItsIdentifierOnlyWhileConnected)
   EXPECT_TRUE(publisher_->Of(bus_->ChannelIdOf(kVantrel, 3, 1)).empty());
 }
 
+TEST_F(LoggerBusTest, RefusedChannelRegistrationIsTriedAgainAndANewNumberMovesIt) {
+  auto logger = Logger(kVantrel, 3);
+  auto card = Card(kTx2bProgId, kVantrel, 1, 1);
+  publisher_->failing_adds = 1;
+  bus_->Poll();
+  EXPECT_TRUE(publisher_->channels.empty());
+  clock_.AdvanceMillis(10);
+  bus_->Poll();
+  EXPECT_EQ(1u, publisher_->channels.count(bus_->ChannelIdOf(kVantrel, 1, 1)));
+  // A new logical number registers the channel under its new identifier.
+  ASSERT_EQ(S_OK, Put(*logger, kd7400::kLogicalNumber, Variant(int16_t{6})));
+  clock_.AdvanceMillis(10);
+  bus_->Poll();
+  const int32_t moved = 0x0A000000 + 6 * 4096 + 64 + 1;
+  EXPECT_EQ(Variant(moved), Get(*card, tx2b::kChannelId));
+  EXPECT_EQ((std::map<int32_t, std::string>{{moved, "TX_Amp_3.0.0|-"}}), publisher_->channels);
+  EXPECT_EQ(3, publisher_->adds);
+}
+
 TEST_F(LoggerBusTest, BalanceBringsTheValueToZeroAndRaisesTheEvents) {
   auto logger = Logger(kVantrel, 0);
   ASSERT_EQ(S_OK, bus_->SetSignal(kVantrel, 1, 1, SimSignal{.amplitude = 0, .offset = 0.5, .noise = 0.001}));

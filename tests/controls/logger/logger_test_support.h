@@ -24,6 +24,11 @@ class FakePublisher final : public ValuePublisher {
   uint32_t source_id() const override { return 0x0A000000u; }
   HRESULT AddChannel(int32_t id, const std::string& name, const std::string& units) override {
     std::lock_guard lock(mutex);
+    ++adds;
+    if (failing_adds > 0) {
+      --failing_adds;
+      return E_FAIL;
+    }
     channels[id] = name + "|" + units;
     return S_OK;
   }
@@ -46,6 +51,8 @@ class FakePublisher final : public ValuePublisher {
     return out;
   }
   std::mutex mutex;
+  int adds = 0;
+  int failing_adds = 0;  // this many AddChannel calls fail
   std::map<int32_t, std::string> channels;
   std::vector<PublishedValue> values;
 };
