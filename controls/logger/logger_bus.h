@@ -73,7 +73,9 @@ class LoggerBus {
 
   // ---- driving ----------------------------------------------------------------
   // Moves the simulation to the clock's present, publishes and raises the
-  // waiting events. Call it regularly (the program from a timer).
+  // waiting events. Call it regularly (the program from a timer), from one
+  // thread at a time: events are raised on that thread in the order they
+  // arose.
   void Poll();
   // Controls announce themselves when created; the bus keeps weak references
   // (forgotten once the control is gone).
