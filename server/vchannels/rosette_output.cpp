@@ -98,6 +98,12 @@ double RosetteOutput(RosetteKind kind, double k, double poisson_specimen, double
   }
   const int output = static_cast<int>(k);
   const double kt = kt_percent * 0.01;
+  // A Poisson ratio or transverse sensitivity of magnitude 1 would divide
+  // by zero; such a rosette has no meaningful output.
+  if (std::fabs(kt) == 1.0 || std::fabs(poisson_specimen) == 1.0) {
+    quality = CombineQuality(quality, kQualityBad);
+    return 0.0;
+  }
   const double c = kt == 1.0 ? 1.0 : (1.0 - poisson_reference * kt) / (1.0 - kt * kt);
   double value;
   bool provided = true;
