@@ -11,16 +11,17 @@ namespace {
 constexpr size_t kMaxRosetteCells = 10;
 constexpr size_t kMaxRosetteMatches = 50;
 
-// The units and preferred exponent of each output (8-bit Latin-1 texts).
+// The units and preferred exponent of each output. Texts are held as UTF-8
+// throughout the server, as clients hand them in.
 struct RosetteOutputKind {
   const char* units;
   int16_t exponent;
 };
 constexpr RosetteOutputKind kOutputKinds[kRosetteOutputs] = {
-    {"N/mm\xB2", 9999}, {"N/mm\xB2", 9999}, {"N/mm\xB2", 9999}, {"m/m", -6},
+    {"N/mm\xC2\xB2", 9999}, {"N/mm\xC2\xB2", 9999}, {"N/mm\xC2\xB2", 9999}, {"m/m", -6},
     {"m/m", -6},        {"m/m", -6},        {"m/m", -6},        {"m/m", -6},
-    {"\xB0", 0},        {"N/mm\xB2", 9999}, {"N/mm\xB2", 9999}, {"N/mm\xB2", 9999},
-    {"N/mm\xB2", 9999}, {"N/mm\xB2", 9999}, {"N/mm\xB2", 9999}};
+    {"\xC2\xB0", 0},        {"N/mm\xC2\xB2", 9999}, {"N/mm\xC2\xB2", 9999}, {"N/mm\xC2\xB2", 9999},
+    {"N/mm\xC2\xB2", 9999}, {"N/mm\xC2\xB2", 9999}, {"N/mm\xC2\xB2", 9999}};
 
 // Whether the cells are one rosette call: a number (the output), then only
 // numbers and latest-sample references, then the rosette function.

@@ -8,7 +8,7 @@
 
 namespace mv {
 
-CVChannelServer::CVChannelServer(VChannelCore& core, Clock& clock)
+CVChannelServer::CVChannelServer(VChannelCore& core, const Clock& clock)
     : core_(core), clock_(clock), engine_(clock) {}
 
 CVChannelServer::~CVChannelServer() { Stop(); }

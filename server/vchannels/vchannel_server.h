@@ -111,7 +111,7 @@ class CVChannelServer final : public VChannelPort, private FormulaLookups {
   static constexpr int kPeriodMillis = 50;
   static constexpr FileTime kFlushInterval = 1'000'000;
 
-  CVChannelServer(VChannelCore& core, Clock& clock);
+  CVChannelServer(VChannelCore& core, const Clock& clock);
   // Stops the server if it still runs.
   ~CVChannelServer() override;
 
@@ -257,7 +257,7 @@ class CVChannelServer final : public VChannelPort, private FormulaLookups {
   void RemoveAllVirtualChannels();
 
   VChannelCore& core_;
-  Clock& clock_;
+  const Clock& clock_;
   CFormulaEngine engine_;
 
   uint32_t source_id_ = 0;
