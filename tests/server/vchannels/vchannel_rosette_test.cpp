@@ -105,7 +105,7 @@ TEST_F(VChannelServerTest, SetRosetteCreatesKeepsAndRemovesOutputs) {
   VChannelInformation info;
   ASSERT_TRUE(server.GetChannelInformation(ids[0], &info));
   EXPECT_EQ(info.name, "out12");
-  EXPECT_EQ(info.units, "N/mm\xB2");
+  EXPECT_EQ(info.units, "N/mm\xC2\xB2");
   EXPECT_EQ(info.exponent, 9999);
   // Gauge a's limits -0.002..0.003 scaled by E and rounded to hundreds.
   EXPECT_EQ(info.lower_limit, -300.0);
