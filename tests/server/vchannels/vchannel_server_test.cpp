@@ -264,6 +264,18 @@ TEST_F(VChannelServerTest, SwitchingBetweenTimedAndEventDrivenMovesTheSubscripti
   EXPECT_EQ(core.channels.count(id), 0u);
 }
 
+TEST_F(VChannelServerTest, BlockStatesGoWithTheCodeAndTheChannel) {
+  const ChannelID average = Formula("avg", "t_avg(a, 3)");
+  Feed(kA, 1.0, 100);
+  EXPECT_EQ(server.engine().BlockStateCount(), 1u);
+  server.SetChannelFormula(average, "t_max(a, 3)", -1);
+  EXPECT_EQ(server.engine().BlockStateCount(), 0u);
+  Feed(kA, 2.0, 200);
+  EXPECT_EQ(server.engine().BlockStateCount(), 1u);
+  server.RemoveVirtualChannel(average, true);
+  EXPECT_EQ(server.engine().BlockStateCount(), 0u);
+}
+
 TEST_F(VChannelServerTest, SetOutputWritesWritableChannelsOnly) {
   const ChannelID plain = Formula("plain", "");
   ASSERT_TRUE(server.SetOutput(plain, 7.0));
