@@ -211,7 +211,7 @@ class CVChannelServer final : public VChannelPort, private FormulaLookups {
   bool SetDecimalPoint(char c) { return engine_.SetDecimalPoint(c); }
   bool SetListSeparator(char c) { return engine_.SetListSeparator(c); }
 
-  // --- For tests ---
+  // --- For tests; require the global lock ---
   const CVChannel* FindChannel(ChannelID id) const;
   const CDataChannel* FindRecord(ChannelID id) const;
   size_t InputRecordCount() const;
