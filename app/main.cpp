@@ -1,0 +1,100 @@
+// Tessavo: the main program of the measuring suite.
+//
+//   tessavo [/MIN | /MAX] [-Embedding] [configuration file]
+//   tessavo --help
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QStatusBar>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/empty_document.h"
+#include "app/frm_main.h"
+#include "app/qt_prompter.h"
+#include "app/shell/data_hub.h"
+#include "app/shell/main_form.h"
+#include "app/shell/start_up.h"
+#include "platform/named_mutex.h"
+#include "platform/registry.h"
+#include "platform/user_settings.h"
+
+namespace {
+
+// The folder of the running program file.
+std::string ProgramFolder(const char* argv0) {
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) self = std::filesystem::absolute(argv0, error);
+  return self.parent_path().string();
+}
+
+// The system keeps running while the program asks it to; this platform has
+// no such request, so there is nothing to renew.
+void KeepAwake() {}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  for (const std::string& argument : arguments) {
+    if (argument == "--help") {
+      std::fputs(mv::UsageText("tessavo").c_str(), stdout);
+      return 0;
+    }
+  }
+
+  mv::Registry registry;
+  mv::UserSettings settings;
+  mv::ProgramState state =
+      mv::ReadStartState(argv[0], ProgramFolder(argv[0]), arguments, registry,
+                         mv::ProcessEnvironment, mv::CanOpenForReading);
+  (void)mv::WriteAppType(registry, state);
+
+  // One main program at a time: a second one ends at once, silently. The
+  // lock goes with the process, so a crashed program leaves none behind.
+  mv::NamedMutex single_instance;
+  if (!single_instance.TryAcquire(mv::kSingleInstanceName)) return 0;
+  KeepAwake();
+
+  QApplication app(argc, argv);
+  mv::FrmMain window;
+  mv::QtPrompter dialogs(&window);
+  mv::SilentPrompter silent;
+  mv::Prompter* prompter = state.embedded() ? static_cast<mv::Prompter*>(&silent) : &dialogs;
+  const std::string product = mv::ProductName(state);
+  mv::EmptyDocument document(prompter, product, state.embedded(), [&](const std::string& line) {
+    window.statusBar()->showMessage(QString::fromStdString(line));
+  });
+  mv::RpcDataHub hub;
+  mv::MainForm form(mv::MainFormServices{
+      &state, &document, prompter, &settings, &hub, &window,
+      [&](const std::string& type_name) { return window.CreateView(type_name); }, KeepAwake});
+  QApplication::setApplicationName(QString::fromStdString(product));
+  window.Attach(&form, state.lang_offset());
+
+  const int16_t shown = mv::ShownWindowState(state.start);
+  if (shown == mv::kStartWindowMinimized) {
+    window.showMinimized();
+  } else if (shown == mv::kStartWindowMaximized) {
+    window.showMaximized();
+  } else {
+    window.show();
+  }
+
+  (void)mv::StartTipViewer(state, form.this_app(), settings, mv::SpawnProgram);
+
+  if (!state.start.start_file.empty()) {
+    (void)form.LoadFile(state.start.start_file, false);
+  }
+  // Without a file named, the choice of a project comes from the File menu.
+
+  const int result = app.exec();
+  if (!form.document_open() && window.isVisible()) window.close();
+  return result;
+}
