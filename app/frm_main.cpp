@@ -25,6 +25,13 @@ FrmMain::FrmMain() : mdi_(new QMdiArea(this)) {
   refresh_timer_.setInterval(kRefreshIntervalMs);
 }
 
+FrmMain::~FrmMain() {
+  if (!unloaded_ && form_ != nullptr) {
+    unloaded_ = true;
+    form_->Unload(CurrentPlacement());
+  }
+}
+
 QAction* FrmMain::makeAction(const char* name, const char* text, const QKeySequence& shortcut) {
   auto* item = new QAction(QString::fromUtf8(text), this);
   item->setObjectName(name);

@@ -22,6 +22,8 @@ class FrmMain : public QMainWindow, public MainWindowSurface {
 
  public:
   FrmMain();
+  // Unloads the logic when the window was not closed before.
+  ~FrmMain() override;
 
   // Connects the window to its logic and runs its load: localised texts,
   // title, recent files, placement.

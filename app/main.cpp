@@ -63,7 +63,9 @@ int main(int argc, char** argv) {
   KeepAwake();
 
   QApplication app(argc, argv);
-  mv::FrmMain window;
+  // The window goes before the logic it shows (see the end).
+  auto window_owner = std::make_unique<mv::FrmMain>();
+  mv::FrmMain& window = *window_owner;
   mv::QtPrompter dialogs(&window);
   mv::SilentPrompter silent;
   mv::Prompter* prompter = state.embedded() ? static_cast<mv::Prompter*>(&silent) : &dialogs;
@@ -95,6 +97,6 @@ int main(int argc, char** argv) {
   // Without a file named, the choice of a project comes from the File menu.
 
   const int result = app.exec();
-  if (!form.document_open() && window.isVisible()) window.close();
+  window_owner.reset();
   return result;
 }
