@@ -34,6 +34,9 @@ class EmptyDocument : public ShellDocument {
   bool LogStartMarked() const override { return false; }
   bool ManualLogActive() const override { return false; }
   void ManualLogStoreStop() override {}
+  void SetManualLogActive(bool) override {}
+  void UpdateLogGroupStatus(int32_t, const std::vector<bool>&, const std::vector<bool>&,
+                            bool) override {}
   bool HasTR5120MeasBufferRequestWaiting() const override { return false; }
   void AcknowledgeTR5120MeasBuffer(bool) override {}
   void StoreInLog(const std::string& line) override {

@@ -5,11 +5,21 @@
 #include "interfaces/class_ids.h"
 #include "interfaces/data_share_methods.h"
 #include "platform/rpc/activation.h"
+#include "platform/safe_array.h"
 
 namespace mv {
 namespace {
 
 Argument In(Variant value) { return Argument{std::move(value), false}; }
+Argument Ref(Variant value) { return Argument{std::move(value), true}; }
+
+// The VARIANT_BOOL elements of an array argument the server filled.
+std::vector<bool> Flags(const Variant& value) {
+  std::vector<bool> flags;
+  if (!value.IsArray()) return flags;
+  for (int16_t flag : value.Array().Elements<int16_t>()) flags.push_back(flag != 0);
+  return flags;
+}
 
 std::string Describe(HRESULT hr, const std::string& text) {
   char number[16];
@@ -75,6 +85,49 @@ void RpcDataHub::Disconnect() {
     sink_->Release();
     sink_.reset();
   }
+}
+
+InvokeResult RpcDataHub::CallSink(DispIdNumber dispid, ArgumentList& args) {
+  if (sink_ == nullptr) return InvokeResult{E_UNEXPECTED, Variant(), "not connected"};
+  return sink_->Invoke(dispid, args);
+}
+
+bool RpcDataHub::GetLogGroupActivation(std::vector<bool>* in_use, std::vector<bool>* active,
+                                       int32_t* count) {
+  ArgumentList args{Ref(Variant()), Ref(Variant())};
+  const InvokeResult result = CallSink(kDispGetLogGroupActivation, args);
+  if (FAILED(result.hr)) return false;
+  *in_use = Flags(args[0].value);
+  *active = Flags(args[1].value);
+  *count = result.value.I4();
+  return true;
+}
+
+int32_t RpcDataHub::LogGroupCount() {
+  ArgumentList args;
+  const InvokeResult result = CallSink(kDispLogGroupCount, args);
+  int16_t count = 0;
+  return SUCCEEDED(result.hr) && SUCCEEDED(result.value.ToInt16(&count)) ? count : 0;
+}
+
+std::string RpcDataHub::LogGroupName(int16_t group) {
+  ArgumentList args{In(Variant(group)), Ref(Variant("")), Ref(Variant(int32_t{0})),
+                    Ref(Variant()), Ref(Variant(int16_t{0})), Ref(Variant())};
+  const InvokeResult result = CallSink(kDispGetLogGroup, args);
+  std::string name;
+  if (FAILED(result.hr) || !result.value.Bool() || FAILED(args[1].value.ToString(&name))) return "";
+  return name;
+}
+
+void RpcDataHub::RemoveLogGroup(int16_t group) {
+  ArgumentList args{In(Variant(group))};
+  (void)CallSink(kDispRemoveLogGroup, args);
+}
+
+bool RpcDataHub::IsArchivingDisabled() {
+  ArgumentList args;
+  const InvokeResult result = CallSink(kDispIsArchivingDisabled, args);
+  return SUCCEEDED(result.hr) && result.value.Bool();
 }
 
 }  // namespace mv

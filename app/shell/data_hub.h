@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "interfaces/interface_types.h"
 #include "platform/rpc/rpc_client.h"
 
 namespace mv {
@@ -35,6 +37,18 @@ class DataHub {
   // The source object (null while not connected), for callers that publish
   // or ask the server.
   virtual std::shared_ptr<RemoteObject> source() const = 0;
+
+  // --- The server's log groups, asked through the event sink ---
+  // The in-use and active flag of each log group and the number of groups.
+  // False while not connected or when the server refused.
+  [[nodiscard]] virtual bool GetLogGroupActivation(std::vector<bool>* in_use,
+                                                   std::vector<bool>* active,
+                                                   int32_t* count) = 0;
+  virtual int32_t LogGroupCount() = 0;
+  // The name of log group `group`; "" when there is none.
+  virtual std::string LogGroupName(int16_t group) = 0;
+  virtual void RemoveLogGroup(int16_t group) = 0;
+  virtual bool IsArchivingDisabled() = 0;
 };
 
 // A DataHub over the suite's local-server transport (the server starts on
@@ -49,8 +63,18 @@ class RpcDataHub : public DataHub {
   void Disconnect() override;
   int32_t source_id() const override { return source_id_; }
   std::shared_ptr<RemoteObject> source() const override { return source_; }
+  bool GetLogGroupActivation(std::vector<bool>* in_use, std::vector<bool>* active,
+                             int32_t* count) override;
+  int32_t LogGroupCount() override;
+  std::string LogGroupName(int16_t group) override;
+  void RemoveLogGroup(int16_t group) override;
+  bool IsArchivingDisabled() override;
 
  private:
+  // Calls `dispid` on the sink object; a failed InvokeResult while not
+  // connected.
+  InvokeResult CallSink(DispIdNumber dispid, ArgumentList& args);
+
   std::string home_;
   std::shared_ptr<RemoteObject> source_;
   std::shared_ptr<RemoteObject> sink_;

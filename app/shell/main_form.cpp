@@ -1,5 +1,7 @@
 #include "app/shell/main_form.h"
 
+#include <algorithm>
+
 namespace mv {
 namespace {
 
@@ -152,7 +154,7 @@ MainForm::Prepared MainForm::PrepareDocument(bool ask_for_file_name) {
   EnableMenus(true);
   services_.document->SetDocumentChanged(false);
   SetDocumentTitle("");
-  services_.surface->UpdateLogGroupStatus();
+  UpdateLogGroupStatus();
   if (ask_for_file_name && !ShowSaveAsDialog()) CloseDocument();
   return Prepared::kOk;
 }
@@ -300,9 +302,39 @@ void MainForm::CheckBufferedMeasurements() {
   document->AcknowledgeTR5120MeasBuffer(answer == Answer::kYes);
 }
 
+void MainForm::UpdateActivityPanel() {
+  const std::string text = services_.surface->ActivityText();
+  if (text.empty() || text[0] != '2') return;
+  activity_blink_ = !activity_blink_;
+  services_.surface->RedrawActivityPanel();
+}
+
+void MainForm::UpdateLogGroupStatus() {
+  DataHub* hub = services_.hub;
+  ShellDocument* document = services_.document;
+  std::vector<bool> in_use;
+  std::vector<bool> active;
+  int32_t count = 0;
+  if (document == nullptr || !hub->GetLogGroupActivation(&in_use, &active, &count)) return;
+  count = std::max<int32_t>(0, std::min<int32_t>(count, static_cast<int32_t>(
+                                                            std::min(in_use.size(), active.size()))));
+  bool running = false;
+  for (int32_t i = 0; i < count; ++i) running = running || (in_use[i] && active[i]);
+  if (!running) {
+    document->SetManualLogActive(false);
+    // A lone group left over from a manual log goes.
+    if (hub->LogGroupCount() == 1 && hub->LogGroupName(0) == "*TEMP*") {
+      hub->RemoveLogGroup(0);
+      if (!in_use.empty()) in_use[0] = false;
+    }
+    services_.surface->UpdateLoggingButtons();
+  }
+  document->UpdateLogGroupStatus(count, in_use, active, hub->IsArchivingDisabled());
+}
+
 void MainForm::Tick() {
   schedule_.Tick(RefreshSchedule::Passes{
-      [this] { services_.surface->UpdateActivityPanel(); },
+      [this] { UpdateActivityPanel(); },
       [this] { CheckBufferedMeasurements(); },
       [this] {
         if (services_.keep_awake) services_.keep_awake();

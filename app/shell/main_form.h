@@ -28,11 +28,13 @@ class MainWindowSurface {
   virtual void ShowDocumentMenus(bool open) = 0;
   // Shows the recent-file entries as they now are.
   virtual void ShowRecentFiles(const RecentFiles& files) = 0;
-  // The slow pass's activity indicator, the logging buttons and the
-  // log-group panels; the window may leave them out.
-  virtual void UpdateActivityPanel() {}
+  // The text of the activity panel ("ACT"); its first character is the
+  // logging state, "2" while archiving runs.
+  virtual std::string ActivityText() const { return ""; }
+  // Draws the activity panel again (its blink phase changed).
+  virtual void RedrawActivityPanel() {}
+  // Sets the logging buttons from the document's manual-log state.
   virtual void UpdateLoggingButtons() {}
-  virtual void UpdateLogGroupStatus() {}
 };
 
 // Everything the main window's logic works with. None is owned; all must
@@ -107,6 +109,12 @@ class MainForm {
   void DoRefreshConnection();
   // One tick of the 100 ms timer.
   void Tick();
+  // The log-group status pass: ends the manual-log state when no group
+  // runs, removes a lone "*TEMP*" group, and hands the groups to the
+  // document's panels. Nothing while not connected to the server.
+  void UpdateLogGroupStatus();
+  // The blink phase of the activity panel.
+  bool activity_blink() const { return activity_blink_; }
 
   // --- Views ---
   ViewManager& views() { return views_; }
@@ -139,6 +147,7 @@ class MainForm {
   void EndManualLogPeriod();
   void EnableMenus(bool open);
   void CheckBufferedMeasurements();
+  void UpdateActivityPanel();
   void ReportMissingComponents();
   // A view is visible, so the window has a child to act on.
   bool HasVisibleView() const;
@@ -155,6 +164,7 @@ class MainForm {
   bool closing_views_ = false;
   bool unloaded_ = false;
   bool buffered_question_open_ = false;
+  bool activity_blink_ = false;
   RefreshSchedule schedule_;
   RecentFiles recent_files_;
   ViewManager views_;

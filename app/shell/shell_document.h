@@ -1,7 +1,9 @@
 #ifndef MV_APP_SHELL_SHELL_DOCUMENT_H_
 #define MV_APP_SHELL_SHELL_DOCUMENT_H_
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace mv {
 
@@ -45,6 +47,13 @@ class ShellDocument {
   virtual bool LogStartMarked() const = 0;
   virtual bool ManualLogActive() const = 0;
   virtual void ManualLogStoreStop() = 0;
+  virtual void SetManualLogActive(bool active) = 0;
+
+  // Shows the server's log groups (`count` of them, each in use and active
+  // or not) and whether archiving is off, in the status bar's log-group and
+  // activity panels.
+  virtual void UpdateLogGroupStatus(int32_t count, const std::vector<bool>& in_use,
+                                    const std::vector<bool>& active, bool archiving_disabled) = 0;
 
   // A measuring system waits for leave to send its buffered measurements.
   virtual bool HasTR5120MeasBufferRequestWaiting() const = 0;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/shell/data_hub.h"
 #include "platform/registry.h"
 #include "platform/user_settings.h"
 #include "tests/server/e2e/client_process.h"
@@ -144,6 +145,27 @@ TEST_F(Tessavo, Registers) {
   EXPECT_EQ("Tessavo|Tessa", reserved.value_or("(none)"));
   // The one server serves it.
   EXPECT_EQ(1u, ServerProcesses(MV_VALDOCK_PATH, home_).size());
+}
+
+// The program's connection as it meets a real server: registered as a
+// source, asking for the log groups, and unregistered again.
+TEST_F(Tessavo, DataHub) {
+  RpcDataHub hub(home_);
+  std::string error;
+  ASSERT_TRUE(hub.Connect(&error)) << error;
+  const int32_t id = hub.source_id();
+  EXPECT_NE(0, id);
+  EXPECT_EQ(0, id & 0x00FFFFFF);
+  std::vector<bool> in_use, active;
+  int32_t count = -1;
+  ASSERT_TRUE(hub.GetLogGroupActivation(&in_use, &active, &count));
+  EXPECT_EQ(0, count);
+  EXPECT_EQ(0, hub.LogGroupCount());
+  EXPECT_EQ("", hub.LogGroupName(0));
+  EXPECT_FALSE(hub.IsArchivingDisabled());
+  hub.Disconnect();
+  EXPECT_EQ(id, hub.source_id());  // kept until the next registration
+  EXPECT_FALSE(hub.GetLogGroupActivation(&in_use, &active, &count));
 }
 
 // While one program runs a second ends at once, passing nothing on; a

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <list>
 #include <memory>
@@ -305,6 +306,7 @@ TEST_F(MainFormTest, CancelWhenClosingTheWindowKeepsEverything) {
 TEST_F(MainFormTest, TenRefreshRequestsInOneTickRefreshEachViewOnce) {
   Open();
   journal_.clear();
+  surface_.calls.clear();
   for (int i = 0; i < 10; ++i) Form().RefreshContents();
   Form().RefreshConnection();
   Form().Tick();
@@ -332,6 +334,50 @@ TEST_F(MainFormTest, EveryFifthTickRenewsKeepAwakeAndAsksForBufferedDataOnce) {
   EXPECT_EQ(1u, prompter_.asked.size());
   EXPECT_EQ(std::vector<bool>{false}, document_.acknowledgements);
   EXPECT_EQ(3, keep_awake_);  // the fifth tick, and two more while asking
+}
+
+TEST_F(MainFormTest, ActivityPanelBlinksOnlyWhileArchiving) {
+  surface_.activity = "2";
+  for (int i = 0; i < 5; ++i) Form().Tick();
+  EXPECT_TRUE(Form().activity_blink());
+  for (int i = 0; i < 5; ++i) Form().Tick();
+  EXPECT_FALSE(Form().activity_blink());
+  EXPECT_EQ(2, std::count(surface_.calls.begin(), surface_.calls.end(), "RedrawActivityPanel"));
+  surface_.activity = "1";
+  for (int i = 0; i < 5; ++i) Form().Tick();
+  EXPECT_FALSE(Form().activity_blink());
+}
+
+TEST_F(MainFormTest, LogGroupPassRemovesALoneTemporaryGroupWhenNothingRuns) {
+  hub_.group_names = {"*TEMP*"};
+  hub_.group_in_use = {true};
+  hub_.group_active = {false};
+  Open();
+  EXPECT_EQ(std::vector<int16_t>{0}, hub_.removed);
+  ASSERT_EQ(1u, document_.group_status.size());
+  EXPECT_EQ(1, document_.group_status[0].count);
+  EXPECT_EQ(std::vector<bool>{false}, document_.group_status[0].in_use);
+  EXPECT_EQ(std::vector<std::string>{"UpdateLoggingButtons"}, surface_.calls);
+
+  // A running group keeps the manual-log state and every group.
+  hub_.group_names = {"*TEMP*"};
+  hub_.group_in_use = {true};
+  hub_.group_active = {true};
+  hub_.archiving_disabled = true;
+  document_.manual_log_active = true;
+  surface_.calls.clear();
+  Form().UpdateLogGroupStatus();
+  EXPECT_TRUE(document_.manual_log_active);
+  EXPECT_EQ(1u, hub_.removed.size());
+  EXPECT_TRUE(surface_.calls.empty());
+  EXPECT_TRUE(document_.group_status.back().disabled);
+
+  // Nothing runs: the manual log counts as ended.
+  hub_.group_active = {false};
+  hub_.group_names = {"Group A"};
+  Form().UpdateLogGroupStatus();
+  EXPECT_FALSE(document_.manual_log_active);
+  EXPECT_EQ(1u, hub_.removed.size());
 }
 
 }  // namespace

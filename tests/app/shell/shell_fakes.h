@@ -40,6 +40,11 @@ class FakeDocument : public ShellDocument {
   bool LogStartMarked() const override { return log_start_marked; }
   bool ManualLogActive() const override { return manual_log_active; }
   void ManualLogStoreStop() override { log_start_marked = false, ++manual_stops; }
+  void SetManualLogActive(bool value) override { manual_log_active = value; }
+  void UpdateLogGroupStatus(int32_t count, const std::vector<bool>& in_use,
+                            const std::vector<bool>& active, bool disabled) override {
+    group_status.push_back({count, in_use, active, disabled});
+  }
   bool HasTR5120MeasBufferRequestWaiting() const override { return buffer_waiting; }
   void AcknowledgeTR5120MeasBuffer(bool retrieve) override {
     buffer_waiting = false;
@@ -59,6 +64,12 @@ class FakeDocument : public ShellDocument {
   int cleanups = 0, stopped = 0, ignored = 0, manual_stops = 0;
   std::vector<std::string> loads, stores, log;
   std::vector<bool> acknowledgements;
+  struct GroupStatus {
+    int32_t count;
+    std::vector<bool> in_use, active;
+    bool disabled;
+  };
+  std::vector<GroupStatus> group_status;
 };
 
 // Answers questions and file dialogs from a script and records them. A
@@ -108,7 +119,30 @@ class FakeHub : public DataHub {
   }
   int32_t source_id() const override { return connected ? 0x09000000 : 0; }
   std::shared_ptr<RemoteObject> source() const override { return nullptr; }
+  bool GetLogGroupActivation(std::vector<bool>* in_use, std::vector<bool>* active,
+                             int32_t* count) override {
+    if (!connected) return false;
+    *in_use = group_in_use;
+    *active = group_active;
+    *count = static_cast<int32_t>(group_names.size());
+    return true;
+  }
+  int32_t LogGroupCount() override { return static_cast<int32_t>(group_names.size()); }
+  std::string LogGroupName(int16_t group) override {
+    return group >= 0 && group < LogGroupCount() ? group_names[group] : "";
+  }
+  void RemoveLogGroup(int16_t group) override {
+    removed.push_back(group);
+    group_names.erase(group_names.begin() + group);
+    group_in_use.erase(group_in_use.begin() + group);
+    group_active.erase(group_active.begin() + group);
+  }
+  bool IsArchivingDisabled() override { return archiving_disabled; }
 
+  std::vector<std::string> group_names;
+  std::vector<bool> group_in_use, group_active;
+  std::vector<int16_t> removed;
+  bool archiving_disabled = false;
   bool connect_ok = true;
   bool connected = false;
   int connects = 0, disconnects = 0;
@@ -120,6 +154,10 @@ class FakeSurface : public MainWindowSurface {
   void ShowDocumentMenus(bool open) override { menus_open = open; }
   void ShowRecentFiles(const RecentFiles&) override { ++recent_shown; }
   void UpdateLoggingButtons() override { calls.push_back("UpdateLoggingButtons"); }
+  std::string ActivityText() const override { return activity; }
+  void RedrawActivityPanel() override { calls.push_back("RedrawActivityPanel"); }
+
+  std::string activity;
 
   std::string caption;
   bool menus_open = false;
