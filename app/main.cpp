@@ -16,6 +16,7 @@
 
 #include "app/empty_document.h"
 #include "app/frm_main.h"
+#include "app/keep_awake.h"
 #include "app/qt_prompter.h"
 #include "app/shell/data_hub.h"
 #include "app/shell/main_form.h"
@@ -34,10 +35,6 @@ std::string ProgramFolder(const char* argv0) {
   return self.parent_path().string();
 }
 
-// The system keeps running while the program asks it to; this platform has
-// no such request, so there is nothing to renew.
-void KeepAwake() {}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,29 +52,34 @@ int main(int argc, char** argv) {
       mv::ReadStartState(argv[0], ProgramFolder(argv[0]), arguments, registry,
                          mv::ProcessEnvironment, mv::CanOpenForReading);
   (void)mv::WriteAppType(registry, state);
+  state.locale = mv::ReadLocaleSeparators();
 
   // One main program at a time: a second one ends at once, silently. The
   // lock goes with the process, so a crashed program leaves none behind.
   mv::NamedMutex single_instance;
   if (!single_instance.TryAcquire(mv::kSingleInstanceName)) return 0;
-  KeepAwake();
 
   QApplication app(argc, argv);
+  const std::string product = mv::ProductName(state);
+  QApplication::setApplicationName(QString::fromStdString(product));
+  // Asked for at start and renewed by the window every 500 ms.
+  mv::KeepAwake keep_awake;
+  keep_awake.Renew();
+
   // The window goes before the logic it shows (see the end).
   auto window_owner = std::make_unique<mv::FrmMain>();
   mv::FrmMain& window = *window_owner;
   mv::QtPrompter dialogs(&window);
   mv::SilentPrompter silent;
   mv::Prompter* prompter = state.embedded() ? static_cast<mv::Prompter*>(&silent) : &dialogs;
-  const std::string product = mv::ProductName(state);
   mv::EmptyDocument document(prompter, product, state.embedded(), [&](const std::string& line) {
     window.statusBar()->showMessage(QString::fromStdString(line));
   });
   mv::RpcDataHub hub;
   mv::MainForm form(mv::MainFormServices{
       &state, &document, prompter, &settings, &hub, &window,
-      [&](const std::string& type_name) { return window.CreateView(type_name); }, KeepAwake});
-  QApplication::setApplicationName(QString::fromStdString(product));
+      [&](const std::string& type_name) { return window.CreateView(type_name); },
+      [&] { keep_awake.Renew(); }});
   window.Attach(&form, state.lang_offset());
 
   const int16_t shown = mv::ShownWindowState(state.start);

@@ -7,19 +7,22 @@
 #include "common/command_line.h"
 #include "common/edition.h"
 #include "common/language_files.h"
+#include "common/locale_info.h"
 
 namespace mv {
 
 // What the start of the main program decides once and every part of it
 // reads: the edition (gAppType and its values), the start arguments
 // (gStartFile, gEmbedded, gStartWindowState), the language with its help
-// and tips files (gLangOffset, gLanguageID, gTipsFile) and the program's
-// folder (gAppPath). Filled by the start-up, then read only.
+// and tips files (gLangOffset, gLanguageID, gTipsFile), the user-locale
+// separators (gTimeSeparator, gDateSeparator, gDecimalSeparator,
+// gListSeparator, gDateOrder) and the program's folder (gAppPath). Filled by the start-up, then read only.
 struct ProgramState {
   Edition edition = EditionValues(kMainEdition);
   StartArguments start;
   int32_t language_id = 9;
   LanguageChoice language;
+  LocaleInfo locale;
   std::string program_folder;
 
   int32_t lang_offset() const { return language.lang_offset; }
