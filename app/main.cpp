@@ -58,6 +58,12 @@ int main(int argc, char** argv) {
   // lock goes with the process, so a crashed program leaves none behind.
   mv::NamedMutex single_instance;
   if (!single_instance.TryAcquire(mv::kSingleInstanceName)) return 0;
+  if (!mv::HasWindowSystem(mv::ProcessEnvironment)) {
+    std::fputs("tessavo: no display to show the main window on (DISPLAY is not set; "
+               "QT_QPA_PLATFORM=offscreen runs it without one)\n",
+               stderr);
+    return 1;
+  }
 
   QApplication app(argc, argv);
   const std::string product = mv::ProductName(state);

@@ -57,6 +57,14 @@ bool SpawnProgram(const std::string& program, const std::vector<std::string>& ar
   return true;
 }
 
+bool HasWindowSystem(const EnvironmentLookup& environment) {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = environment(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
 std::string UsageText(const std::string& program_name) {
   return "Usage: " + program_name + " [/MIN | /MAX] [-Embedding] [configuration file]\n"
          "\n"

@@ -48,6 +48,10 @@ bool StartTipViewer(const ProgramState& state, const std::string& app_name,
 // background. False when it could not be started.
 bool SpawnProgram(const std::string& program, const std::vector<std::string>& arguments);
 
+// Whether the window system can be reached: a platform chosen through
+// QT_QPA_PLATFORM, or a display (DISPLAY or WAYLAND_DISPLAY) to connect to.
+bool HasWindowSystem(const EnvironmentLookup& environment);
+
 // The short usage printed for --help.
 std::string UsageText(const std::string& program_name);
 

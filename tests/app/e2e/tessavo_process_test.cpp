@@ -126,6 +126,14 @@ TEST_F(Tessavo, Help) {
   EXPECT_EQ(0, RunProgram({MV_TESSAVO_PATH, "--help"}));
 }
 
+// Without a display the program says so and ends, instead of aborting.
+TEST_F(Tessavo, NoDisplay) {
+  ::unsetenv("QT_QPA_PLATFORM");
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  EXPECT_EQ(1, RunProgram({MV_TESSAVO_PATH}));
+}
+
 // Opening a configuration connects the program to the running server as the
 // source "Tessavo|Tessa".
 TEST_F(Tessavo, Registers) {

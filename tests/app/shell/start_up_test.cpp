@@ -61,6 +61,22 @@ TEST_F(StartUpTest, StateFromNameArgumentsAndLanguage) {
   EXPECT_EQ(2u, registry_.GetDword(Hive::kCurrentUser, kCompanyKeyPath, "TessavoApptype"));
 }
 
+TEST_F(StartUpTest, WindowSystemNeedsADisplayOrAPlatform) {
+  const std::pair<std::map<std::string, std::string>, bool> cases[] = {
+      {{}, false},
+      {{{"DISPLAY", ""}}, false},
+      {{{"DISPLAY", ":0"}}, true},
+      {{{"WAYLAND_DISPLAY", "wayland-0"}}, true},
+      {{{"QT_QPA_PLATFORM", "offscreen"}}, true},
+  };
+  for (const auto& [environment, expected] : cases) {
+    EXPECT_EQ(expected, HasWindowSystem([&environment](const char* name) -> const char* {
+                const auto it = environment.find(name);
+                return it != environment.end() ? it->second.c_str() : nullptr;
+              }));
+  }
+}
+
 TEST_F(StartUpTest, TipViewerGetsTheApplicationNameAsOneArgument) {
   ProgramState state = Read("/opt/t/tessavo", {});
   std::vector<std::pair<std::string, std::vector<std::string>>> started;
