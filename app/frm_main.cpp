@@ -119,8 +119,9 @@ void FrmMain::Attach(MainForm* form, int lang_offset) {
     form_->views().SetActive(view);
   });
   connect(&refresh_timer_, &QTimer::timeout, this, [this] { form_->Tick(); });
-  const WindowPlacement placement = form_->Load();
+  // Localised before the recent files fill their entries: those hold paths.
   LocalizeForm(this, TessavoStringTable(), lang_offset);
+  const WindowPlacement placement = form_->Load();
   SetFormIcon(this, form_->state().edition.icon_name.c_str());
   SetCaption(form_->caption());
   ApplyPlacement(placement);

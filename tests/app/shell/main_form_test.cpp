@@ -94,6 +94,14 @@ TEST_F(MainFormTest, TitleShowsTheFileNameWithoutDriveOrFolders) {
   }
 }
 
+TEST_F(MainFormTest, QlmEditionKeepsItsSettingsUnderItsOwnName) {
+  state_.edition = EditionValues(kQlmEdition);
+  state_.language.lang_offset = 2000;  // the product name reads the same in German
+  Open("/data/p/name.qdp");
+  EXPECT_EQ("QLM-DAQ - name.qdp", surface_.caption);
+  EXPECT_EQ("/data/p/name.qdp", settings_.GetSetting("QLM-DAQ", "MRUList", "RecentFile1"));
+}
+
 TEST_F(MainFormTest, SpecialFileTexts) {
   EXPECT_FALSE(Form().LoadFile("", true));
   EXPECT_TRUE(prompter_.dialogs.empty());
