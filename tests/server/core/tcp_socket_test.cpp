@@ -230,6 +230,52 @@ TEST_F(TcpSocketTest, ClientReconnectsQuicklyThreeTimesThenSlowly) {
   EXPECT_FALSE(failed());
 }
 
+TEST_F(TcpSocketTest, PeerThatAcceptsAndClosesCountsAsAFailedAttempt) {
+  CVXSocket client(clock_);
+  client.SetParameters(port_, 20000, 60000);  // quick 5 s, slow 60 s
+  auto failed = [&] { return client.state() == CVXSocket::kFailed; };
+  // Every connection is accepted and dropped at once, as a peer does that
+  // refuses us; one that came through counts as connected first.
+  bool connected = false;
+  auto refused = [&] {
+    connected = false;
+    return PumpUntil(
+        [&] {
+          client.Pump();
+          connected = connected || client.state() == CVXSocket::kConnected;
+          listener_.Accept();  // closed as it goes
+        },
+        [&] { return connected && failed(); });
+  };
+  client.ClientConnect("127.0.0.1");
+  ASSERT_TRUE(refused());
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    clock_.AdvanceMillis(5000);
+    client.Pump();
+    EXPECT_FALSE(failed()) << "quick attempt " << attempt << " did not come";
+    ASSERT_TRUE(refused());
+  }
+  clock_.AdvanceMillis(5000);
+  client.Pump();
+  EXPECT_TRUE(failed()) << "a fourth quick attempt";
+  clock_.AdvanceMillis(55000);
+  client.Pump();
+  EXPECT_FALSE(failed());
+  // A peer that sends something serves the connection: quick again.
+  std::unique_ptr<CVXSocket> server;
+  ASSERT_TRUE(PumpUntil([&] { client.Pump(); if (!server) server = listener_.Accept(); },
+                        [&] { return server && client.state() == CVXSocket::kConnected; }));
+  const uint8_t hello[] = {1, 2, 3};
+  ASSERT_TRUE(server->QueueMessage(hello));
+  TcpReceived r;
+  ASSERT_TRUE(PumpUntil([&] { server->Pump(); client.Pump(); }, [&] { return client.Receive(&r); }));
+  server.reset();
+  ASSERT_TRUE(PumpUntil([&] { client.Pump(); }, failed));
+  clock_.AdvanceMillis(5000);
+  client.Pump();
+  EXPECT_FALSE(failed()) << "no quick attempt after a served connection";
+}
+
 TEST_F(TcpSocketTest, ClientConnectsAndMessagesArriveWhole) {
   CVXSocket client(clock_);
   client.SetParameters(port_, 20000, 60000);
