@@ -21,6 +21,7 @@
 #include "app/shell/data_hub.h"
 #include "app/shell/main_form.h"
 #include "app/shell/start_up.h"
+#include "common/qt/quit_on_signals.h"
 #include "platform/named_mutex.h"
 #include "platform/registry.h"
 #include "platform/user_settings.h"
@@ -46,6 +47,10 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Before anything else: a logout or Ctrl-C ends the program in order (the
+  // window unloads, the server registrations go).
+  mv::QuitOnSignals quit_on_signals;
+
   mv::Registry registry;
   mv::UserSettings settings;
   mv::ProgramState state =
@@ -66,6 +71,7 @@ int main(int argc, char** argv) {
   }
 
   QApplication app(argc, argv);
+  quit_on_signals.Watch(&app);
   const std::string product = mv::ProductName(state);
   QApplication::setApplicationName(QString::fromStdString(product));
   // Asked for at start and renewed by the window every 500 ms.
