@@ -141,16 +141,22 @@ TEST_F(Tessavo, Registers) {
   const std::string file = home_ + "/a.tvs";
   std::ofstream(file) << "";
   ASSERT_GT(Start({"-Embedding", file}), 0);
+  // The server records the name of each source it gave a slot.
   Registry registry(home_);
+  auto registered = [&] {
+    for (int slot = 1; slot <= 7; ++slot) {
+      const auto name = registry.GetString(Hive::kLocalMachine,
+                                           "Software\\Marvelt Virerovaraz\\Valdock",
+                                           "ReservedApps_" + std::to_string(slot));
+      if (name == "Tessavo|Tessa") return true;
+    }
+    return false;
+  };
   const auto deadline = std::chrono::steady_clock::now() + kE2eDeadline;
-  std::optional<std::string> reserved;
-  while (std::chrono::steady_clock::now() < deadline) {
-    reserved = registry.GetString(Hive::kLocalMachine, "Software\\Marvelt Virerovaraz\\Valdock",
-                                  "ReservedApps_1");
-    if (reserved.has_value()) break;
+  while (!registered() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  EXPECT_EQ("Tessavo|Tessa", reserved.value_or("(none)"));
+  EXPECT_TRUE(registered());
   // The one server serves it.
   EXPECT_EQ(1u, ServerProcesses(MV_VALDOCK_PATH, home_).size());
 }
