@@ -141,22 +141,18 @@ TEST_F(Tessavo, Registers) {
   const std::string file = home_ + "/a.tvs";
   std::ofstream(file) << "";
   ASSERT_GT(Start({"-Embedding", file}), 0);
-  // The server records the name of each source it gave a slot.
   Registry registry(home_);
-  auto registered = [&] {
-    for (int slot = 1; slot <= 7; ++slot) {
-      const auto name = registry.GetString(Hive::kLocalMachine,
-                                           "Software\\Marvelt Virerovaraz\\Valdock",
-                                           "ReservedApps_" + std::to_string(slot));
-      if (name == "Tessavo|Tessa") return true;
-    }
-    return false;
-  };
   const auto deadline = std::chrono::steady_clock::now() + kE2eDeadline;
-  while (!registered() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The server's own virtual channels may hold a slot before the program's.
+  bool registered = false;
+  while (!registered && std::chrono::steady_clock::now() < deadline) {
+    for (int slot = 1; slot <= 7 && !registered; ++slot) {
+      registered = registry.GetString(Hive::kLocalMachine, "Software\\Marvelt Virerovaraz\\Valdock",
+                                      "ReservedApps_" + std::to_string(slot)) == "Tessavo|Tessa";
+    }
+    if (!registered) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  EXPECT_TRUE(registered());
+  EXPECT_TRUE(registered) << "no source slot reserved for Tessavo|Tessa";
   // The one server serves it.
   EXPECT_EQ(1u, ServerProcesses(MV_VALDOCK_PATH, home_).size());
 }
