@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstring>
 
 #include "trips_control/demo/demo_source.h"
@@ -29,11 +30,28 @@ void Fail(const std::string& what, mv::HRESULT hr, const std::string& error) {
 
 }  // namespace
 
+constexpr char kUsage[] =
+    "usage: limtrak-demo [--no-simulation]\n"
+    "Shows the trips control live against the running valdock. Without --no-simulation it\n"
+    "also publishes three simulated channels whose values cross their trip levels.\n";
+
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  // --help answers without a display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
+  QApplication app(argc, argv);  // takes the Qt arguments out of argv
   bool simulate = true;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--no-simulation") == 0) simulate = false;
+    if (std::strcmp(argv[i], "--no-simulation") == 0) {
+      simulate = false;
+    } else {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
   }
 
   std::string error;
