@@ -211,6 +211,7 @@ void TripsWidget::Redraw() {
   int32_t top = 0;
   int32_t w = surface_->width();
   int32_t h = surface_->height();
+  const ColumnWidths placed = widths_;
   if (control_->ShowAsHistory()) {
     PrintHistory(&left, &top, &w, &h);
   } else {
@@ -219,9 +220,11 @@ void TripsWidget::Redraw() {
   if (SurfaceMustResize(surface_->width(), surface_->height(), w, h)) {
     surface_->setGeometry(0, 0, w, h);
     ApplyLayout();  // the changed flag stays: the next tick draws at the new size
-  } else {
+  } else if (control_->ShowAsHistory() || placed == widths_) {
     control_->ClearChanged();
   }
+  // Otherwise the columns were placed by widths that no longer fit their
+  // texts: the flag stays, so the next tick draws them in place.
 }
 
 void TripsWidget::ShowChannelSelection() {

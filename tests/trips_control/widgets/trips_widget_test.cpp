@@ -82,6 +82,9 @@ TEST_F(TripsWidgetTest, StatusAndHistoryDrawRaisedTripsInRed) {
   EXPECT_EQ(TripsColour::kGrey, RunWith("Low")->colour);
   EXPECT_EQ(TripsColour::kBlack, RunWith("Force 1 (+12.50 kN)")->colour);
   EXPECT_FALSE(widget_->control().Changed()) << "a settled drawing clears the changed flag";
+  for (const TextRun& run : widget_->drawing().runs) {
+    EXPECT_LT(run.x, widget_->surface()->width()) << run.text << ": columns follow their texts";
+  }
   EXPECT_EQ(widget_->drawing().width, widget_->surface()->width());
   const QImage status = widget_->grab().toImage();
   EXPECT_TRUE(status.save("trips_widget_status.png"));
