@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/core/control_registry.h"
+#include "interfaces/vx_trips_members.h"
 #include "tests/trips_control/e2e/valdock_fixture.h"
+#include "trips_control/vx_trips_dispatch.h"
 
 namespace mv {
 namespace {
@@ -66,6 +69,21 @@ TEST_F(TripsValdock, ListsServerChannelsAndFollowsTripEvents) {
   ASSERT_TRUE(tasks_.DrainUntil([&] { return c.IsChannelKnown(late); }));
   ASSERT_EQ(S_OK, c.ChannelID(3, &id));
   EXPECT_EQ(late, id);
+}
+
+TEST_F(TripsValdock, ControlRegistryCreatesByProgIdAndClassId) {
+  ASSERT_EQ(S_OK, RegisterLimtrakClasses(tasks_.Executor()));
+  for (const char* name : {"Limtrak.VX_Trips", "{0366D885-10B3-4806-BEE9-3E1B9F50E9D8}"}) {
+    std::shared_ptr<ControlObject> object;
+    std::string error;
+    ASSERT_EQ(S_OK, ControlRegistry::Instance().Create(name, &object, &error)) << error;
+    DispId dispid = 0;
+    ASSERT_EQ(S_OK, object->GetIdOfName("ChannelCount", &dispid));
+    EXPECT_EQ(kVxChannelCount, dispid);
+    ArgumentList none;
+    EXPECT_EQ(Variant(int32_t{0}), object->Invoke(dispid, none).value);
+  }
+  ControlRegistry::Instance().Unregister("Limtrak.VX_Trips");
 }
 
 TEST_F(TripsValdock, UnknownClassNamesAreRefused) {
