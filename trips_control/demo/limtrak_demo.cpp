@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "controls/core/event_source.h"
+#include "interfaces/vx_trips_members.h"
 #include "trips_control/demo/demo_source.h"
 #include "trips_control/remote_trips_server.h"
 #include "trips_control/widgets/trips_widget.h"
@@ -79,9 +81,15 @@ int main(int argc, char** argv) {
   mv::VX_Trips& control = trips->control();
   window.setCentralWidget(trips.get());
   window.setWindowTitle(QString::fromStdString(control.Name()));
-  mv::VxTripsNotifications notifications;
-  notifications.change_name = [&] { window.setWindowTitle(QString::fromStdString(control.Name())); };
-  control.SetNotifications(std::move(notifications));
+  uint32_t cookie = 0;
+  (void)trips->object()->Advise(
+      std::make_shared<mv::FunctionEventSink>([&](mv::DispId event, const mv::ArgumentList&) {
+        if (event == mv::kVxEventChangeName) {
+          window.setWindowTitle(QString::fromStdString(control.Name()));
+        }
+        return mv::S_OK;
+      }),
+      &cookie);
   QMenu* view = window.menuBar()->addMenu("&View");
   view->addAction("&Settings...", [&] { control.ShowProperties(); });
   view->addAction("Select &Channels...", [&] { control.ShowChannelSelection(); });
