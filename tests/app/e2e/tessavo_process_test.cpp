@@ -143,14 +143,16 @@ TEST_F(Tessavo, Registers) {
   ASSERT_GT(Start({"-Embedding", file}), 0);
   Registry registry(home_);
   const auto deadline = std::chrono::steady_clock::now() + kE2eDeadline;
-  std::optional<std::string> reserved;
-  while (std::chrono::steady_clock::now() < deadline) {
-    reserved = registry.GetString(Hive::kLocalMachine, "Software\\Marvelt Virerovaraz\\Valdock",
-                                  "ReservedApps_1");
-    if (reserved.has_value()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The server's own virtual channels may hold a slot before the program's.
+  bool registered = false;
+  while (!registered && std::chrono::steady_clock::now() < deadline) {
+    for (int slot = 1; slot <= 7 && !registered; ++slot) {
+      registered = registry.GetString(Hive::kLocalMachine, "Software\\Marvelt Virerovaraz\\Valdock",
+                                      "ReservedApps_" + std::to_string(slot)) == "Tessavo|Tessa";
+    }
+    if (!registered) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  EXPECT_EQ("Tessavo|Tessa", reserved.value_or("(none)"));
+  EXPECT_TRUE(registered) << "no source slot reserved for Tessavo|Tessa";
   // The one server serves it.
   EXPECT_EQ(1u, ServerProcesses(MV_VALDOCK_PATH, home_).size());
 }
