@@ -1,5 +1,14 @@
 # Helpers that keep each folder's CMakeLists.txt to a few lines.
 
+# The fuzz build instruments every library, not only the harnesses: the
+# fuzzer's coverage guides it into the code under test, and AddressSanitizer
+# and UndefinedBehaviorSanitizer turn what it finds there into failures.
+if(MV_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # mv_library(<target> [DEPS <targets>...] [QT])
 # A static library of every .cpp in the current folder (not its subfolders).
 # The repository root is the include root: #include "common/channel_id.h".
@@ -38,9 +47,12 @@ function(mv_tests name)
   if(ARG_QT)
     target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
   endif()
+  # Test code needs little optimisation and only line tables: it compiles in about half the time.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
+  mv_label_target(${ARG_LABEL} ${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -50,7 +62,8 @@ endfunction()
 
 # mv_fuzzer(<name> SOURCE <file> DEPS <targets>...)
 # <file> defines LLVMFuzzerTestOneInput. With MV_FUZZ and clang it becomes a
-# libFuzzer program; otherwise it is linked to a small driver that feeds it
+# libFuzzer program in <build>/fuzzers, linked to libraries built with the
+# fuzzer's coverage and the sanitizers (see the top of this file); otherwise it is linked to a small driver that feeds it
 # seeded random inputs and is run by ctest, so every build exercises it.
 function(mv_fuzzer name)
   cmake_parse_arguments(ARG "" "SOURCE;LABEL" "DEPS" ${ARGN})
@@ -62,11 +75,24 @@ function(mv_fuzzer name)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
+    mv_label_target(fuzzers ${name})
   else()
     add_executable(${name} ${ARG_SOURCE} ${PROJECT_SOURCE_DIR}/tests/fuzz_driver.cpp)
     add_test(NAME ${name} COMMAND ${name} 20000)
     set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300)
+    mv_label_target(${ARG_LABEL} ${name})
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+endfunction()
+
+# mv_label_target(<label> <target>)
+# Makes <target> part of the build target `label_<label>`, so a build folder
+# that runs only some labels (the sanitizer and fuzzer builds) compiles only
+# what those labels test: `cmake --build <dir> --target label_server`.
+function(mv_label_target label target)
+  if(NOT TARGET label_${label})
+    add_custom_target(label_${label})
+  endif()
+  add_dependencies(label_${label} ${target})
 endfunction()

@@ -4,12 +4,18 @@
 #include <utility>
 #include <vector>
 
+#include "platform/rpc/rpc_message.h"
 #include "tools/valdock_client/json_reader.h"
 #include "tools/valdock_client/variant_json.h"
 
 namespace mv {
 namespace {
 
+constexpr const char* kRegisterHint =
+    "; register the server once for this suite home with 'valdock -RegServer' "
+    "(after the build: build/server/valdock -RegServer)";
+constexpr const char* kRegisterAgainHint =
+    "; when the server program has moved, register it again with 'valdock -RegServer'";
 constexpr const char* kCommandKeys = "\"create\", \"call\", \"release\" or \"wait\"";
 
 // True when `command` has no key outside `keys`; otherwise names the first
@@ -100,10 +106,19 @@ JsonValue ClientSession::Create(const JsonValue& command) {
   const HRESULT hr = factory_(*prog_id, std::move(events), &entry.object, &error);
   if (FAILED(hr) || entry.object == nullptr) {
     const HRESULT shown = FAILED(hr) ? hr : E_UNEXPECTED;
+    std::string text = error.empty() ? HResultText(shown) : error;
+    // A class of the suite's own server that the registry does not know:
+    // nearly always a server that was never registered in this suite home;
+    // one that cannot be started may have been moved since.
+    if (entry.catalog != nullptr && (shown == CO_E_CLASSSTRING || shown == REGDB_E_CLASSNOTREG)) {
+      text += kRegisterHint;
+    } else if (entry.catalog != nullptr && shown == CO_E_SERVER_EXEC_FAILURE) {
+      text += kRegisterAgainHint;
+    }
     return JsonValue::MakeObject()
         .Add("ok", JsonValue::Bool(false))
         .Add("hr", JsonValue::String(HResultHex(shown)))
-        .Add("error", JsonValue::String(error.empty() ? HResultText(shown) : error));
+        .Add("error", JsonValue::String(text));
   }
   objects_.emplace(*name, std::move(entry));
   return JsonValue::MakeObject().Add("ok", JsonValue::Bool(true));
@@ -125,6 +140,11 @@ JsonValue ClientSession::Call(const JsonValue& command) {
 
   const JsonValue* args_json = command.Find("args");
   if (args_json != nullptr && !args_json->IsArray()) return ClientError("\"args\" must be an array");
+  // The server would take a longer call for a broken connection and drop
+  // every object of this client with it.
+  if (args_json != nullptr && args_json->AsArray().size() > kMaxRpcArguments) {
+    return ClientError("a call carries at most " + std::to_string(kMaxRpcArguments) + " arguments");
+  }
   std::vector<const ParamInfo*> params;
   for (const ParamInfo& param : method->params) {
     if (param.dir != ParamDir::kRetval) params.push_back(&param);
