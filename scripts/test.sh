@@ -15,11 +15,12 @@ trap 'rm -rf "$MARVELT_HOME"' EXIT
 mv_build build
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600
 
-mv_build build-asan -DMV_SANITIZE=ON -DMV_GUI=OFF -DMV_BENCH=OFF
+sanitized=(common platform server fuzz document controls)
+mv_build build-asan -DMV_SANITIZE=ON -DMV_GUI=OFF -DMV_BENCH=OFF --target "${sanitized[@]/#/label_}"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 -L 'common|platform|server|fuzz|document|controls'
+  ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 -L "$(IFS='|'; echo "${sanitized[*]}")"
 
-mv_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DMV_FUZZ=ON -DMV_GUI=OFF -DMV_BENCH=OFF
+mv_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DMV_FUZZ=ON -DMV_GUI=OFF -DMV_BENCH=OFF --target label_fuzzers
 if [ -d build-fuzz/fuzzers ]; then
   for f in build-fuzz/fuzzers/*; do
     [ -x "$f" ] || continue

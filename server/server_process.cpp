@@ -6,9 +6,12 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 #include <thread>
 
 #include "interfaces/class_ids.h"
+#include "platform/ascii.h"
 #include "platform/rpc/rpc_server_main.h"
 #include "server/core/diagnostic_log.h"
 #include "server/core/server_diagnostics.h"
@@ -193,11 +196,44 @@ HRESULT UnregisterValdock(Registry& registry, std::string* error) {
   return hr;
 }
 
+const char kValdockUsage[] =
+    "usage: valdock [-RegServer | -UnregServer]\n"
+    "The data-sharing server of the suite. Once registered, the first client that\n"
+    "creates one of its objects starts it; it ends by itself about 5 s after its\n"
+    "last client has gone. Started by hand it serves the same way (Ctrl-C ends it).\n"
+    "\n"
+    "  -RegServer    register the server (its classes and this program's path) in\n"
+    "                the suite's registry, then end; \"/RegServer\" works as well\n"
+    "  -UnregServer  remove that registration, then end\n"
+    "  --help        show this text, then end\n"
+    "\n"
+    "Other arguments are skipped. The registry, the socket and the logs are under\n"
+    "$MARVELT_HOME when it is set, else under $XDG_CONFIG_HOME/marvelt or\n"
+    "~/.config/marvelt; archives go to the ArchiveDirectory setting, by default to\n"
+    "archive/ there.\n";
+
+namespace {
+
+// Whether `arg` is the switch with which the class activation starts the
+// server, which is expected and never worth a note.
+bool IsEmbeddingSwitch(const std::string& arg) {
+  return arg.size() > 1 && (arg[0] == '-' || arg[0] == '/') &&
+         EqualsNoCase(std::string_view(arg).substr(1), "Embedding");
+}
+
+}  // namespace
+
 int RunValdock(int argc, char** argv, const ValdockOptions& options) {
+  if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kValdockUsage, stdout);
+    return 0;
+  }
   std::string line;
+  bool activated = false;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) line += ' ';
     line += argv[i];
+    activated = activated || IsEmbeddingSwitch(argv[i]);
   }
   Registry registry = options.home.empty() ? Registry() : Registry(options.home);
   const ServerCommand command = ParseServerCommand(line);
@@ -229,7 +265,10 @@ int RunValdock(int argc, char** argv, const ValdockOptions& options) {
     std::unique_ptr<SignalStopper> stopper;
     if (options.handle_signals) stopper = std::make_unique<SignalStopper>(server);
     HRESULT hr = server.AcquireInstance(&error);
-    if (hr == S_FALSE) return 0;
+    if (hr == S_FALSE) {
+      if (!activated) std::fprintf(stderr, "valdock: a server for %s runs already\n", home.c_str());
+      return 0;
+    }
     if (SUCCEEDED(hr)) {
       process.StartServer();
       hr = server.Bind(&error);
@@ -237,6 +276,19 @@ int RunValdock(int argc, char** argv, const ValdockOptions& options) {
     if (FAILED(hr)) {
       std::fprintf(stderr, "%s: %s\n", kValdockAppName, error.c_str());
       return 1;
+    }
+    if (!activated) {
+      // Started by hand: say what is happening, since a server that nobody
+      // uses ends quietly a few seconds later.
+      for (int i = 1; i < argc; ++i) {
+        std::fprintf(stderr, "valdock: skipping argument \"%s\" (see valdock --help)\n",
+                     argv[i]);
+      }
+      const double idle_s = static_cast<double>(options.idle_ms) / 1000;
+      std::fprintf(stderr,
+                   "valdock: serving the clients of %s; ends %g s after the last one has gone "
+                   "(%g s from now when none comes), or on Ctrl-C\n",
+                   home.c_str(), idle_s, idle_s);
     }
     server.Serve();
   }

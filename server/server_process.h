@@ -109,11 +109,17 @@ struct ValdockOptions {
   bool handle_signals = true;       // SIGINT/SIGTERM end serving cleanly
 };
 
-// The whole life of the server program: "-RegServer" / "/UnregServer"
-// (any case, the last word of the command line) register or unregister and
-// return 0, or 1 with a message on standard error; any other command line
-// serves in the foreground until idle shutdown (or SIGINT/SIGTERM) and
-// returns 0, 1 when it cannot serve, 0 at once when a server runs already.
+// What "valdock --help" prints.
+extern const char kValdockUsage[];
+
+// The whole life of the server program: "--help" as the first argument
+// prints the usage and returns 0; "-RegServer" / "/UnregServer" (any case,
+// the last word of the command line) register or unregister and return 0,
+// or 1 with a message on standard error; any other command line serves in
+// the foreground until idle shutdown (or SIGINT/SIGTERM) and returns 0, 1
+// when it cannot serve, 0 at once when a server runs already. Started by
+// hand (not with the activation's "-Embedding"), it tells on standard error
+// that it serves and which arguments it skipped.
 int RunValdock(int argc, char** argv, const ValdockOptions& options);
 
 }  // namespace mv

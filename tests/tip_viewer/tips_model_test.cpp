@@ -52,6 +52,15 @@ TEST_F(TipsModelTest, TrimsAndTurnsBarsIntoLineBreaks) {
   EXPECT_EQ(view.text, "First line\nSecond line");
 }
 
+TEST_F(TipsModelTest, Utf8FileWithByteOrderMarkReadsAsWritten) {
+  TipsModel model;
+  model.LoadTips(WriteFile("\xEF\xBB\xBF  N\xC3\xA4" "chster Tipp \n\xC3\x84|\xC3\xB6\n"));
+  model.ShowTip();
+  const TipsModel::View view = model.CurrentView();
+  EXPECT_EQ(view.caption, "N\xC3\xA4" "chster Tipp");
+  EXPECT_EQ(view.text, "\xC3\x84\n\xC3\xB6");
+}
+
 TEST_F(TipsModelTest, OddLineCountShowsEmptyTextForLastTip) {
   TipsModel model;
   model.LoadTips(WriteFile("a\nb\nc\n"));  // 1.5 rounds to 2 tips
