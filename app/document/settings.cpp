@@ -55,18 +55,21 @@ clsSettings::~clsSettings() {
 // ---------------------------------------------------------------- life cycle
 
 bool clsSettings::Cleanup() {
+  // A component that cannot be made is reported; the document is emptied
+  // all the same and the caller ends the program in order.
+  bool made = true;
   log_rules_ = services_.new_log_rules ? services_.new_log_rules() : std::make_unique<VXLogRules>();
   if (!log_rules_) {
     ShowMessage("Error on accessing 'VXLogRules.dll': 429 = the component cannot be created",
                 MessageKind::kCritical);
-    return false;
+    made = false;
   }
   extractor_ =
       services_.new_extractor ? services_.new_extractor() : std::make_unique<VXExtractor>();
   if (!extractor_) {
     ShowMessage("Error on accessing 'VXExtractor.dll': 429 = the component cannot be created",
                 MessageKind::kCritical);
-    return false;
+    made = false;
   }
   ConnectLogRules();
   if (vchannels_) {
@@ -115,7 +118,7 @@ bool clsSettings::Cleanup() {
   NormalizeDirectory();
   archive_dir_.clear();
   if (host_ != nullptr) host_->UpdateLoggingButtons();
-  return true;
+  return made;
 }
 
 void clsSettings::SetServer(DocumentServer* server) {

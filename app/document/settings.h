@@ -106,7 +106,8 @@ class clsSettings {
   // emptied, the fields back to their start values, name "Untitled", the
   // current directory, and no archive directory (so nothing is logged
   // until a path is set). False when a component could not be created: the
-  // error was shown and the program must end.
+  // error was shown, the document is empty and the program must end; until
+  // then storing fails and a record of that component fails a load.
   [[nodiscard]] bool Cleanup();
   bool CleanupFailed() const { return cleanup_failed_; }
   // Splits `path` (Linux "/" or Windows "\" and "C:" form) into document

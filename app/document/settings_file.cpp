@@ -152,14 +152,14 @@ HRESULT clsSettings::BuildConfiguration(std::vector<uint8_t>* file, std::string*
   }
   {
     PropertyBag bag;
-    hr = PutSection(&bag, "LogRules");
+    hr = log_rules_ ? PutSection(&bag, "LogRules") : REGDB_E_CLASSNOTREG;
     if (SUCCEEDED(hr)) hr = log_rules_->StoreSettings(&bag);
     if (FAILED(hr)) return fail(hr, "the LogRules record");
     AppendConfigurationRecord(bag, file);
   }
   {
     PropertyBag bag;
-    hr = PutSection(&bag, "Extractor");
+    hr = extractor_ ? PutSection(&bag, "Extractor") : REGDB_E_CLASSNOTREG;
     if (SUCCEEDED(hr)) hr = extractor_->StoreSettings(&bag);
     if (FAILED(hr)) return fail(hr, "the Extractor record");
     AppendConfigurationRecord(bag, file);
@@ -356,12 +356,12 @@ HRESULT clsSettings::LoadSection(const PropertyBag& bag, LoadCursor* cursor, std
     return hr;
   }
   if (section == "LogRules") {
-    const HRESULT hr = log_rules_->LoadSettings(bag);
+    const HRESULT hr = log_rules_ ? log_rules_->LoadSettings(bag) : REGDB_E_CLASSNOTREG;
     if (FAILED(hr)) *error = "the log rules";
     return hr;
   }
   if (section == "Extractor") {
-    const HRESULT hr = extractor_->LoadSettings(bag);
+    const HRESULT hr = extractor_ ? extractor_->LoadSettings(bag) : REGDB_E_CLASSNOTREG;
     if (FAILED(hr)) *error = "the extraction settings";
     return hr;
   }
