@@ -1,5 +1,14 @@
 # Helpers that keep each folder's CMakeLists.txt to a few lines.
 
+# The fuzz build instruments every library, not only the harnesses: the
+# fuzzer's coverage guides it into the code under test, and AddressSanitizer
+# and UndefinedBehaviorSanitizer turn what it finds there into failures.
+if(MV_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # mv_library(<target> [DEPS <targets>...] [QT])
 # A static library of every .cpp in the current folder (not its subfolders).
 # The repository root is the include root: #include "common/channel_id.h".
@@ -53,7 +62,8 @@ endfunction()
 
 # mv_fuzzer(<name> SOURCE <file> DEPS <targets>...)
 # <file> defines LLVMFuzzerTestOneInput. With MV_FUZZ and clang it becomes a
-# libFuzzer program; otherwise it is linked to a small driver that feeds it
+# libFuzzer program in <build>/fuzzers, linked to libraries built with the
+# fuzzer's coverage and the sanitizers (see the top of this file); otherwise it is linked to a small driver that feeds it
 # seeded random inputs and is run by ctest, so every build exercises it.
 function(mv_fuzzer name)
   cmake_parse_arguments(ARG "" "SOURCE;LABEL" "DEPS" ${ARGN})

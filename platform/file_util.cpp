@@ -1,11 +1,14 @@
 #include "platform/file_util.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace mv {
@@ -32,6 +35,11 @@ std::string ParentOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The temporary of `path` written by process `pid`: "<path>.tmp.<pid>.<n>".
+std::string TemporaryName(const std::string& path, long pid, unsigned n) {
+  return path + ".tmp." + std::to_string(pid) + "." + std::to_string(n);
 }
 
 }  // namespace
@@ -84,11 +92,34 @@ ReadResult ReadWholeFile(const std::string& path, size_t max_bytes, std::string*
   return ReadResult::kOk;
 }
 
+int RemoveStaleTemporaries(const std::string& path) {
+  const std::string folder = ParentOf(path);
+  const size_t slash = path.rfind('/');
+  const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp.";
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return 0;
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    // "<pid>.<n>" exactly as TemporaryName spells them.
+    const char* rest = name.c_str() + prefix.size();
+    char* end = nullptr;
+    const long pid = std::strtol(rest, &end, 10);
+    if (pid <= 0 || *end != '.') continue;
+    const unsigned long n = std::strtoul(end + 1, nullptr, 10);
+    if (name != prefix + std::to_string(pid) + "." + std::to_string(n)) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // its writer runs
+    if (::unlink((folder + "/" + name).c_str()) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
+}
+
 bool WriteFileAtomically(const std::string& path, std::string_view contents,
                          std::string* error) {
   static std::atomic<unsigned> counter{0};
-  const std::string temp =
-      path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+  const std::string temp = TemporaryName(path, ::getpid(), counter++);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) {
     *error = Reason("cannot create", temp);

@@ -26,6 +26,12 @@ ReadResult ReadWholeFile(const std::string& path, size_t max_bytes, std::string*
 bool WriteFileAtomically(const std::string& path, std::string_view contents,
                          std::string* error);
 
+// Removes the temporaries that WriteFileAtomically left beside `path` when
+// its writer died mid-write ("<path>.tmp.<pid>.<n>" of a process that no
+// longer runs). Temporaries of running processes are left alone. Returns how
+// many were removed; failures are not reported (the next call tries again).
+int RemoveStaleTemporaries(const std::string& path);
+
 }  // namespace mv
 
 #endif  // MV_PLATFORM_FILE_UTIL_H_

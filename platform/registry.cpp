@@ -68,6 +68,9 @@ class HiveSession {
 
   // Writes the hive back atomically. Requires an exclusive session.
   bool Commit() {
+    // Under the exclusive lock no writer of this hive is mid-write: any
+    // temporary of a dead process is a leftover of a writer killed there.
+    RemoveStaleTemporaries(path_);
     std::string error;
     if (!WriteFileAtomically(path_, SerializeHive(data_), &error)) {
       t_last_error = error;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the suite: the main program when
-# it is part of the build, otherwise a short demonstration of the data-sharing
-# server with two clients, followed by the tip viewer when a display is there.
-# The programs stay in build/ for use by hand (see README.md).
+# Installs what is missing, builds, and starts the suite: the main program on a
+# display; without one (or without the main program) a short demonstration of
+# the data-sharing server with two clients, followed by the tip viewer when a
+# display is there. The programs stay in build/ for use by hand (see README.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -12,7 +12,10 @@ mv_build build
 # server (again, after a move or a rebuild elsewhere) before anything uses it.
 build/server/valdock -RegServer
 if [ -x build/app/tessavo ]; then
-  exec build/app/tessavo "$@"
+  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    exec build/app/tessavo "$@"
+  fi
+  echo "No display: the main program needs one. Showing the data-sharing server instead."
 fi
 bash scripts/demo.sh
 echo

@@ -6,6 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 mv_install_packages
+# Tests of number texts run under a decimal-comma locale; they skip without one.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "no de_DE.UTF-8: decimal-comma tests will skip"
+fi
 
 jobs=$(nproc)
 # Every test run gets a private suite home, so nothing touches the user's own.
@@ -20,13 +24,16 @@ mv_build build-asan -DMV_SANITIZE=ON -DMV_GUI=OFF -DMV_BENCH=OFF --target "${san
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 -L "$(IFS='|'; echo "${sanitized[*]}")"
 
+# The fuzz build instruments the libraries under test as well (coverage and
+# sanitizers); only the fuzz programs and what they use are built there.
 mv_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DMV_FUZZ=ON -DMV_GUI=OFF -DMV_BENCH=OFF --target label_fuzzers
 if [ -d build-fuzz/fuzzers ]; then
   for f in build-fuzz/fuzzers/*; do
     [ -x "$f" ] || continue
-    echo "fuzzing $(basename "$f")"
-    "$f" -max_total_time=15 -print_final_stats=0 >/dev/null 2>"build-fuzz/$(basename "$f").log" \
-      || { cat "build-fuzz/$(basename "$f").log"; exit 1; }
+    log="build-fuzz/$(basename "$f").log"
+    "$f" -max_total_time=15 -print_final_stats=0 >/dev/null 2>"$log" || { cat "$log"; exit 1; }
+    # libFuzzer's last status line: runs, edges covered (cov), features, corpus.
+    echo "fuzzing $(basename "$f"): $(grep -E '^#[0-9]+' "$log" | tail -1 | tr -s '\t ' ' ')"
   done
 fi
 echo "all tests passed"

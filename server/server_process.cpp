@@ -17,6 +17,7 @@
 #include "server/core/server_diagnostics.h"
 #include "server/network_share.h"
 #include "server/network_share_transport.h"
+#include "server/vchannel_connection.h"
 
 namespace mv {
 namespace {
@@ -103,8 +104,11 @@ bool ServerProcess::StartServer() {
   };
   network_ = std::make_unique<PeerNetwork>(clock_, &store_, settings_, options,
                                            ArchivePeerServices(&archive_context_));
+  vchannel_server_ = std::make_unique<CVChannelServer>(vchannel_core_, clock_);
+  vchannels_ = vchannel_server_.get();
   module_ = std::make_unique<CExeModule>(clock_, store_, archive_.get(), vchannels_,
                                          network_.get());
+  vchannel_core_.Attach(module_.get());
   archive_context_ = PeerArchiveContext{module_.get(), history_.get(), network_.get(), &directory_};
   module_->SetSettings(settings_);
   {
@@ -134,6 +138,7 @@ void ServerProcess::Shutdown() {
   module_->StopLogActivator();
   vchannels_->Stop();
   LogLine("Valdock shutdown");
+  vchannel_core_.Attach(nullptr);
   module_.reset();
   listener_.reset();
   network_.reset();
@@ -152,6 +157,11 @@ std::shared_ptr<DispatchObject> ServerProcess::CreateDataShare() {
   return std::make_shared<CDataShare>(services);
 }
 
+std::shared_ptr<DispatchObject> ServerProcess::CreateVChannels() {
+  if (!started_ || stopped_) return nullptr;
+  return std::make_shared<CConnection>(*vchannel_server_);
+}
+
 std::shared_ptr<DispatchObject> ServerProcess::CreateNetworkShare() {
   if (!started_ || stopped_) return nullptr;
   return CNetworkShare::Create(network_->network_share_inbox(), "");
@@ -167,7 +177,7 @@ LocalServerConfig ValdockServerConfig(ServerProcess* process, const std::string&
   std::vector<ClassRegistration> classes = ValdockClasses();
   config.classes.push_back({classes[0], [process] { return process->CreateDataShare(); }});
   config.classes.push_back({classes[1], [process] { return process->CreateNetworkShare(); }});
-  config.classes.push_back({classes[2], [] { return std::shared_ptr<DispatchObject>(); }});
+  config.classes.push_back({classes[2], [process] { return process->CreateVChannels(); }});
   return config;
 }
 

@@ -16,6 +16,8 @@
 #include "server/core/server_settings.h"
 #include "server/data_share.h"
 #include "server/data_share_peer_archive.h"
+#include "server/exe_module_vchannel_core.h"
+#include "server/vchannels/vchannel_server.h"
 
 namespace mv {
 
@@ -57,6 +59,8 @@ class ServerProcess {
 
   // A new DataShare object; null before StartServer or after Shutdown.
   std::shared_ptr<DispatchObject> CreateDataShare();
+  // A new VChannels object; null before StartServer or after Shutdown.
+  std::shared_ptr<DispatchObject> CreateVChannels();
   // A NetworkShare object for a client of this host. It has no peer's
   // address, so the messages it hands over are never taken as a PC's; null
   // before StartServer, after Shutdown, or when the inbox is full.
@@ -84,15 +88,19 @@ class ServerProcess {
   PeerArchiveContext archive_context_;
   std::unique_ptr<PeerNetwork> network_;
   std::unique_ptr<RemoteObjectServer> listener_;
+  // The virtual-channel server lives from start-up to the process object's
+  // end, so client objects that outlive the shutdown find it (detached from
+  // the core, which is gone).
+  ExeModuleVChannelCore vchannel_core_;
+  std::unique_ptr<CVChannelServer> vchannel_server_;
   NullVChannelPort null_vchannels_;
   VChannelPort* vchannels_ = &null_vchannels_;
   std::unique_ptr<CExeModule> module_;
 };
 
 // The served classes of the server, all under one application identity so
-// that one process serves them: DataShare and NetworkShare (created by
-// `process`) and VChannels (not created until its server exists in this
-// process). `process` must outlive the configuration's use.
+// that one process serves them: DataShare, NetworkShare and VChannels, all
+// created by `process`. `process` must outlive the configuration's use.
 LocalServerConfig ValdockServerConfig(ServerProcess* process, const std::string& home,
                                       uint64_t idle_ms);
 

@@ -278,6 +278,12 @@ InvokeResult RemoteObject::Invoke(DispId dispid, ArgumentList& args) {
       return result;
     }
   }
+  if (args.size() > kMaxRpcArguments) {
+    // The server would take such a call for a broken connection.
+    result.hr = E_INVALIDARG;
+    result.error_text = "A call carries at most " + std::to_string(kMaxRpcArguments) + " arguments";
+    return result;
+  }
   RpcMessage request;
   request.kind = RpcKind::kInvoke;
   request.handle = handle_;

@@ -113,7 +113,8 @@ class RemoteObject {
   RemoteObject& operator=(const RemoteObject&) = delete;
 
   // Calls method `dispid`. By-reference arguments are replaced by the values
-  // the server returned. RPC_E_DISCONNECTED when the server has gone.
+  // the server returned. RPC_E_DISCONNECTED when the server has gone;
+  // E_INVALIDARG, sending nothing, for more than kMaxRpcArguments arguments.
   InvokeResult Invoke(DispId dispid, ArgumentList& args);
 
   // Connects `handler` to the object's events. Each event runs on a thread

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 
 #include "platform/ascii.h"
 #include "platform/registry.h"
@@ -13,6 +15,11 @@
 
 namespace mv {
 namespace {
+
+// The wait after an accept() that failed for want of descriptors, memory or
+// buffers: doubled on each failure in a row, up to the second.
+constexpr int kFirstAcceptBackoffMs = 10;
+constexpr int kMaxAcceptBackoffMs = 1000;
 
 }  // namespace
 
@@ -102,30 +109,71 @@ HRESULT LocalServer::CreateObject(const std::string& prog_id,
 }
 
 void LocalServer::AcceptLoop() {
+  int backoff_ms = 0;
   for (;;) {
     const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      return;  // the listener was shut down
+      const int err = errno;
+      if (err == EINTR || err == ECONNABORTED) continue;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (accepting_stopped_ || err == EINVAL || err == EBADF || err == ENOTSOCK) return;
+        // Out of descriptors, memory or buffers: passing, and clients that
+        // have gone give some back. Wait a little and go on.
+        ReapLocked();
+      }
+      backoff_ms = backoff_ms == 0 ? kFirstAcceptBackoffMs : std::min(backoff_ms * 2, kMaxAcceptBackoffMs);
+      if (WaitForStop(backoff_ms)) return;
+      continue;
     }
+    backoff_ms = 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    ReapLocked();
+    if (connections_.size() >= config_.max_connections) {
+      Refuse(fd);
+      continue;
+    }
+    ConnectionPolicy policy;
+    policy.hello_timeout_ms = config_.hello_timeout_ms;
+    policy.reply_timeout_ms = config_.reply_timeout_ms;
+    policy.max_running_calls = config_.max_running_calls;
     auto connection = std::make_shared<ServerConnection>(
         fd, module_, *pool_,
         [this](const std::string& prog_id, std::shared_ptr<DispatchObject>* object) {
           return CreateObject(prog_id, object);
-        });
-    std::lock_guard<std::mutex> lock(mutex_);
-    // Forget connections whose client has gone.
-    for (auto it = connections_.begin(); it != connections_.end();) {
-      if ((*it)->finished()) {
-        (*it)->Join();
-        it = connections_.erase(it);
-      } else {
-        ++it;
-      }
-    }
+        },
+        std::move(policy));
     connections_.push_back(connection);
     connection->Start();
   }
+}
+
+void LocalServer::ReapLocked() {
+  for (auto it = connections_.begin(); it != connections_.end();) {
+    if ((*it)->finished()) {
+      (*it)->Join();
+      it = connections_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void LocalServer::Refuse(int fd) {
+  // Answered at once, without waiting for the hello: the client reads the
+  // reply after sending its hello. Never blocks the acceptor.
+  RpcMessage reply;
+  reply.kind = RpcKind::kHelloReply;
+  reply.hr = E_OUTOFMEMORY;
+  reply.text = "Too many connections to " + config_.app_name;
+  (void)WriteFrame(fd, EncodeRpcMessage(reply), 0);
+  ::close(fd);
+}
+
+bool LocalServer::WaitForStop(int ms) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return stop_accepting_.wait_for(lock, std::chrono::milliseconds(ms),
+                                  [this] { return accepting_stopped_; });
 }
 
 void LocalServer::StopAccepting() {
@@ -137,6 +185,11 @@ void LocalServer::StopAccepting() {
       st.st_ino == socket_inode_) {
     ::unlink(socket_path_.c_str());
   }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    accepting_stopped_ = true;
+  }
+  stop_accepting_.notify_all();
   if (listen_fd_ >= 0) ::shutdown(listen_fd_, SHUT_RDWR);
   if (acceptor_.joinable()) acceptor_.join();
 }

@@ -1,6 +1,8 @@
 #ifndef MV_PLATFORM_RPC_RPC_SERVER_H_
 #define MV_PLATFORM_RPC_RPC_SERVER_H_
 
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,6 +38,14 @@ struct LocalServerConfig {
   uint64_t idle_ms = 5000;
   std::string home;       // empty: SuiteHome()
   Clock* clock = nullptr;  // nullptr: the system clock
+  // Clients served at once; a further one is answered with E_OUTOFMEMORY in
+  // its hello reply and closed.
+  size_t max_connections = 128;
+  // Per connection: the hello deadline, the reply deadline and the share of
+  // the call pool (see ConnectionPolicy).
+  uint32_t hello_timeout_ms = 10000;
+  uint32_t reply_timeout_ms = 10000;
+  size_t max_running_calls = 64;
 };
 
 // The path of the socket and of the two lock files of server `app_id` in
@@ -73,6 +83,13 @@ class LocalServer {
 
  private:
   void AcceptLoop();
+  // Answers a client beyond the connection cap and closes it.
+  void Refuse(int fd);
+  // Joins and forgets connections whose client has gone, closing their
+  // sockets. Requires mutex_.
+  void ReapLocked();
+  // Waits up to `ms` or until StopAccepting; true when stopping.
+  bool WaitForStop(int ms);
   // Withdraws the endpoint (unless a successor's replaced it), ends the
   // acceptor and joins it. Idempotent; never from the acceptor itself.
   void StopAccepting();
@@ -86,6 +103,8 @@ class LocalServer {
   ino_t socket_inode_ = 0;
   std::thread acceptor_;
   std::mutex mutex_;
+  std::condition_variable stop_accepting_;
+  bool accepting_stopped_ = false;  // guarded by mutex_
   std::vector<std::shared_ptr<ServerConnection>> connections_;  // guarded by mutex_
   std::unique_ptr<CallPool> pool_;
 };

@@ -1,7 +1,10 @@
 #include "platform/rpc/rpc_server_connection.h"
 
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <exception>
 #include <vector>
@@ -20,6 +23,13 @@ RpcMessage Fault(uint32_t id, std::string text) {
   reply.hr = RPC_E_SERVERFAULT;
   reply.text = std::move(text);
   return reply;
+}
+
+// The largest hello a client sends: its kind and version, with room to spare.
+constexpr uint32_t kMaxHelloBytes = 64;
+
+timeval TimevalOf(uint32_t ms) {
+  return timeval{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>((ms % 1000) * 1000)};
 }
 
 }  // namespace
@@ -77,7 +87,7 @@ void ServerConnection::Start() {
   reader_ = std::thread([self = shared_from_this()] { self->ReadLoop(); });
 }
 
-void ServerConnection::Shutdown() { ::shutdown(fd_, SHUT_RDWR); }
+void ServerConnection::Shutdown() { Break(); }
 
 void ServerConnection::Join() {
   if (reader_.joinable() && reader_.get_id() != std::this_thread::get_id()) reader_.join();
@@ -90,10 +100,24 @@ bool ServerConnection::finished() const {
 
 void ServerConnection::Send(const RpcMessage& message) {
   const std::vector<uint8_t> frame = EncodeRpcMessage(message);
-  std::lock_guard<std::mutex> lock(write_mutex_);
-  // A client that cannot be written to is dropped; the reader then ends and
-  // releases its objects.
-  if (!WriteFrame(fd_, frame)) ::shutdown(fd_, SHUT_RDWR);
+  {
+    std::lock_guard<std::mutex> lock(write_mutex_);
+    if (write_failed_) return;
+    const int timeout = policy_.reply_timeout_ms == 0 ? -1 : static_cast<int>(policy_.reply_timeout_ms);
+    if (WriteFrame(fd_, frame, timeout)) return;
+    // A client that cannot be written to in time is dropped; the reader then
+    // ends and releases its objects. Later frames are not even tried, so no
+    // other call waits here long.
+    write_failed_ = true;
+  }
+  Break();
+}
+
+void ServerConnection::Break() {
+  ::shutdown(fd_, SHUT_RDWR);
+  std::lock_guard<std::mutex> lock(mutex_);
+  broken_ = true;
+  room_.notify_all();
 }
 
 bool ServerConnection::Greet() {
@@ -101,10 +125,21 @@ bool ServerConnection::Greet() {
   const HRESULT peer = policy_.admit ? policy_.admit(fd_, &refusal) : CheckPeer(fd_, &refusal);
   std::vector<uint8_t> payload;
   RpcMessage hello;
-  if (ReadFrame(fd_, &payload, policy_.max_frame_bytes) != FrameStatus::kOk ||
-      !DecodeRpcMessage(payload.data(), payload.size(), &hello) || hello.kind != RpcKind::kHello) {
-    return false;
+  // A client that connects and stays silent holds a thread: it gets the
+  // hello time only. The socket's own timeout comes back afterwards.
+  timeval before{};
+  socklen_t before_len = sizeof before;
+  const bool timed = policy_.hello_timeout_ms != 0 &&
+                     ::getsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &before, &before_len) == 0;
+  if (timed) {
+    const timeval hello_time = TimevalOf(policy_.hello_timeout_ms);
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &hello_time, sizeof hello_time);
   }
+  const bool greeted =
+      ReadFrame(fd_, &payload, std::min(policy_.max_frame_bytes, kMaxHelloBytes)) == FrameStatus::kOk &&
+      DecodeRpcMessage(payload.data(), payload.size(), &hello) && hello.kind == RpcKind::kHello;
+  if (timed) ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &before, sizeof before);
+  if (!greeted) return false;
   RpcMessage reply;
   reply.kind = RpcKind::kHelloReply;
   if (FAILED(peer)) {
@@ -141,23 +176,57 @@ void ServerConnection::ReadLoop() {
         Handle(std::move(m));
         continue;
       }
-      pool_.Submit([self = shared_from_this(), m = std::move(m)]() mutable {
-        self->Handle(std::move(m));
-      });
+      Schedule(std::move(m));
     }
   }
-  ::shutdown(fd_, SHUT_RDWR);
+  Break();
   ReleaseEverything();
   std::lock_guard<std::mutex> lock(mutex_);
   finished_ = true;
 }
 
+void ServerConnection::Schedule(RpcMessage m) {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    // Beyond the share and its waiting room the reader pauses: the client
+    // then cannot send more than the server holds for it.
+    room_.wait(lock, [this] { return broken_ || waiting_.size() < kMaxWaitingCalls; });
+    if (broken_) return;
+    if (running_ >= std::max<size_t>(policy_.max_running_calls, 1)) {
+      waiting_.push_back(std::move(m));
+      return;
+    }
+    ++running_;
+  }
+  pool_.Submit([self = shared_from_this(), m = std::move(m)]() mutable {
+    self->RunCalls(std::move(m));
+  });
+}
+
+void ServerConnection::RunCalls(RpcMessage m) {
+  for (;;) {
+    Handle(std::move(m));
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (broken_) waiting_.clear();  // nobody would read their replies
+    if (waiting_.empty()) {
+      --running_;
+      room_.notify_all();
+      return;
+    }
+    m = std::move(waiting_.front());
+    waiting_.pop_front();
+    room_.notify_all();
+  }
+}
+
 void ServerConnection::ReleaseEverything() {
   std::map<uint32_t, std::shared_ptr<LiveObject>> objects;
   std::map<uint32_t, SinkEntry> sinks;
+  std::deque<RpcMessage> waiting;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     closed_ = true;
+    waiting.swap(waiting_);
     objects.swap(objects_);
     sinks.swap(sinks_);
     for (auto& [id, e] : events_) {

@@ -2,7 +2,9 @@
 #define MV_PLATFORM_RPC_RPC_SERVER_CONNECTION_H_
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,7 +43,20 @@ struct ConnectionPolicy {
   // reads nothing more from it meanwhile. Only for objects without events
   // (an event would wait for an acknowledgement nobody reads).
   bool serial_calls = false;
+  // A client that has not greeted within this time is dropped (0: no limit).
+  uint32_t hello_timeout_ms = 10000;
+  // A frame the client does not take within this time ends its connection
+  // (0: no limit), so a client that stops reading holds no call for long.
+  uint32_t reply_timeout_ms = 10000;
+  // The client's share of the call pool: at most this many of its calls run
+  // at once; further ones wait in the connection (up to kMaxWaitingCalls,
+  // then the reader stops reading until one has finished).
+  size_t max_running_calls = 64;
 };
+
+// Calls a connection keeps waiting for its share of the pool before it
+// stops reading from its client.
+inline constexpr size_t kMaxWaitingCalls = 256;
 
 // One client connection of the server: reads the client's messages on its
 // own thread, runs calls on the shared CallPool (so calls of one client run
@@ -58,7 +73,7 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
 
   // Starts the reader thread.
   void Start();
-  // Closes the socket so the reader ends; does not wait.
+  // Shuts the socket down so the reader ends; does not wait.
   void Shutdown();
   // Waits for the reader thread to end. Not from the reader thread.
   void Join();
@@ -78,13 +93,23 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
 
   void ReadLoop();
   bool Greet();
+  // Runs `message` on the pool, or keeps it waiting while the client's
+  // share of the pool is taken. Reader thread only.
+  void Schedule(RpcMessage message);
+  // Runs `message`, then the waiting calls of this connection. Pool thread.
+  void RunCalls(RpcMessage message);
   void Handle(RpcMessage message);
   void HandleCreate(const RpcMessage& m, RpcMessage* reply);
   void HandleInvoke(RpcMessage& m, RpcMessage* reply);
   void HandleRelease(const RpcMessage& m, RpcMessage* reply);
   void HandleAdvise(const RpcMessage& m, RpcMessage* reply);
   void HandleUnadvise(const RpcMessage& m, RpcMessage* reply);
+  // Writes one frame within the reply timeout; a client that does not take
+  // it is disconnected.
   void Send(const RpcMessage& message);
+  // Ends the connection from any thread: the reader stops, waiting calls
+  // are dropped.
+  void Break();
   // Completes the events waiting on `sink` (every sink when 0) with `hr`.
   // Requires mutex_.
   void FailEvents(uint32_t sink, HRESULT hr);
@@ -98,6 +123,7 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   const ConnectionPolicy policy_;
   std::thread reader_;
   std::mutex write_mutex_;  // serialises frames on fd_
+  bool write_failed_ = false;  // guarded by write_mutex_
 
   mutable std::mutex mutex_;
   std::condition_variable event_done_;
@@ -113,6 +139,10 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   };
   std::map<uint32_t, SinkEntry> sinks_;  // by the client's sink number; guarded by mutex_
   std::map<uint32_t, PendingEvent> events_;                      // guarded by mutex_
+  std::condition_variable room_;       // a running call ended or the connection broke
+  bool broken_ = false;                // guarded by mutex_
+  size_t running_ = 0;                 // calls on the pool; guarded by mutex_
+  std::deque<RpcMessage> waiting_;     // calls beyond the share; guarded by mutex_
 };
 
 }  // namespace mv

@@ -2,12 +2,15 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "platform/byte_io.h"
@@ -27,12 +30,27 @@ bool FillAddress(const std::string& path, sockaddr_un* addr) {
   return true;
 }
 
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
+// The first step of a frame's buffer; it grows with the bytes that arrive,
+// never ahead of them by more than this or by its own size.
+constexpr size_t kReadStepBytes = 64 * 1024;
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+// Sends all `size` bytes. With a deadline (`timeout_ms` >= 0) the sends do
+// not block and the wait for room ends at `deadline`.
+bool WriteAll(int fd, const uint8_t* data, size_t size, int timeout_ms, SteadyTime deadline) {
+  const int flags = MSG_NOSIGNAL | (timeout_ms >= 0 ? MSG_DONTWAIT : 0);
   while (size > 0) {
-    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+    const ssize_t n = ::send(fd, data, size, flags);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      if (timeout_ms < 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{fd, POLLOUT, 0};
+      if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
+      continue;
     }
     data += n;
     size -= static_cast<size_t>(n);
@@ -89,12 +107,17 @@ HRESULT EnsureRunDirectory(const std::string& home, std::string* run_dir, std::s
   return S_OK;
 }
 
-bool WriteFrame(int fd, const std::vector<uint8_t>& payload) {
+bool WriteFrame(int fd, const std::vector<uint8_t>& payload) { return WriteFrame(fd, payload, -1); }
+
+bool WriteFrame(int fd, const std::vector<uint8_t>& payload, int timeout_ms) {
   if (payload.size() > kMaxFrameBytes) return false;
   const uint32_t size = static_cast<uint32_t>(payload.size());
   uint8_t header[4];
   PutU32(header, size);
-  return WriteAll(fd, header, sizeof header) && WriteAll(fd, payload.data(), payload.size());
+  const SteadyTime deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+  return WriteAll(fd, header, sizeof header, timeout_ms, deadline) &&
+         WriteAll(fd, payload.data(), payload.size(), timeout_ms, deadline);
 }
 
 FrameStatus ReadFrame(int fd, std::vector<uint8_t>* payload) {
@@ -108,8 +131,16 @@ FrameStatus ReadFrame(int fd, std::vector<uint8_t>* payload, uint32_t max_bytes)
   if (r < 0) return FrameStatus::kBroken;
   const uint32_t size = GetU32(header);
   if (size > kMaxFrameBytes || size > max_bytes) return FrameStatus::kTooLarge;
-  payload->resize(size);
-  if (size > 0 && ReadAll(fd, payload->data(), size) != 1) return FrameStatus::kBroken;
+  // The length word alone is no reason to allocate: the buffer grows step
+  // by step as the bytes arrive, each step at most as large as what came.
+  payload->clear();
+  size_t done = 0;
+  while (done < size) {
+    const size_t step = std::min<size_t>(size - done, std::max(kReadStepBytes, done));
+    payload->resize(done + step);
+    if (ReadAll(fd, payload->data() + done, step) != 1) return FrameStatus::kBroken;
+    done += step;
+  }
   return FrameStatus::kOk;
 }
 

@@ -26,12 +26,18 @@ HRESULT EnsureRunDirectory(const std::string& home, std::string* run_dir, std::s
 // when the peer is gone or the payload exceeds kMaxFrameBytes. Callers
 // serialise writers on one socket themselves.
 bool WriteFrame(int fd, const std::vector<uint8_t>& payload);
+// The same, giving up (false) when the peer has not taken the whole frame
+// within `timeout_ms` (negative: no limit). After a failure the frame may be
+// partly sent: the connection is unusable.
+bool WriteFrame(int fd, const std::vector<uint8_t>& payload, int timeout_ms);
 
 enum class FrameStatus { kOk, kClosed, kTooLarge, kBroken };
 
 // Reads one frame. kClosed when the peer closed between frames, kBroken on a
-// frame cut short or a socket error, kTooLarge (nothing allocated) when the
-// length word exceeds kMaxFrameBytes.
+// frame cut short or a socket error (a receive timeout of the socket
+// included), kTooLarge (nothing allocated) when the length word exceeds
+// kMaxFrameBytes. The buffer grows with the bytes received, so a length
+// word without its bytes costs no memory.
 FrameStatus ReadFrame(int fd, std::vector<uint8_t>* payload);
 // The same with a smaller cap: kTooLarge when the length word exceeds
 // `max_bytes`. For endpoints other hosts reach, whose callers must not be

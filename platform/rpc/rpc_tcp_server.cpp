@@ -161,11 +161,25 @@ void RemoteObjectServer::AcceptLoop() {
     if (fds[1].revents != 0) return;
     if ((fds[0].revents & POLLIN) == 0) continue;
     const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd >= 0) Serve(fd);
+    if (fd >= 0) {
+      Serve(fd);
+    } else if (errno != EINTR && errno != ECONNABORTED && errno != EAGAIN) {
+      // Out of descriptors or memory: the connection stays pending and
+      // would wake the poll at once. Wait a round, then try again.
+      pollfd wake{wake_[0], POLLIN, 0};
+      ::poll(&wake, 1, static_cast<int>(kAcceptRetry.count()));
+    }
   }
 }
 
 void RemoteObjectServer::Serve(int fd) {
+  // A host that is not served is closed before it takes a slot, a thread
+  // or a byte of memory.
+  const std::string address = PeerAddressOf(fd);
+  if (address.empty() || !config_.admit || !config_.admit(address)) {
+    ::close(fd);
+    return;
+  }
   std::lock_guard lock(mutex_);
   PruneLocked();
   if (connections_.size() >= config_.max_connections) {
@@ -175,15 +189,12 @@ void RemoteObjectServer::Serve(int fd) {
   const int on = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   SetTimeouts(fd, config_.idle_timeout_ms);
-  const std::string address = PeerAddressOf(fd);
   ConnectionPolicy policy;
-  policy.admit = [this, address](int, std::string* error) {
-    if (!address.empty() && config_.admit && config_.admit(address)) return S_OK;
-    if (error != nullptr) *error = "Connections from " + address + " are not served";
-    return E_ACCESSDENIED;
-  };
+  policy.admit = [](int, std::string*) { return S_OK; };
   policy.max_frame_bytes = config_.max_frame_bytes;
   policy.serial_calls = true;
+  policy.hello_timeout_ms = config_.idle_timeout_ms;
+  policy.reply_timeout_ms = config_.idle_timeout_ms;
   auto connection = std::make_shared<ServerConnection>(
       fd, module_, *pool_,
       [this, address](const std::string& prog_id, std::shared_ptr<DispatchObject>* object) {

@@ -33,7 +33,8 @@ struct RemoteObjectServerConfig {
   uint16_t port = 0;         // 0: a free port of the system's choosing
   std::vector<RemoteServedClass> classes;
   // Whether a connection from this dotted address is served; asked once per
-  // connection at its greeting. Required: without it nobody is served.
+  // connection as it is accepted (a refused one is closed at once, before
+  // its hello). Required: without it nobody is served.
   std::function<bool(const std::string& address)> admit;
   // Connections beyond this are closed as soon as they are accepted.
   size_t max_connections = 64;
@@ -47,7 +48,7 @@ struct RemoteObjectServerConfig {
 // The endpoint through which servers on other hosts create objects here:
 // the frames and messages of the local server transport
 // (doc/local_server_protocol.md) over TCP. Unlike the local endpoint it
-// checks no user id: a connection is served only when `admit` accepts its
+// checks no user id: a connection is kept only when `admit` accepts its
 // address, only the listed classes can be created, calls of one connection
 // run one at a time on its reader thread, and frames are capped at
 // `max_frame_bytes`. Objects created here hold no lock of the local server:
@@ -57,6 +58,8 @@ struct RemoteObjectServerConfig {
 class RemoteObjectServer {
  public:
   static constexpr std::chrono::milliseconds kListenRetry{500};
+  // The wait after an accept() that failed for want of descriptors or memory.
+  static constexpr std::chrono::milliseconds kAcceptRetry{50};
 
   explicit RemoteObjectServer(RemoteObjectServerConfig config);
   // Stops serving and releases every object.

@@ -86,6 +86,7 @@ void PeerNetwork::Start(CExeModule& core) {
     c.delay_ms = settings_.reconnect_delay_ms;
     c.max_connections = options_.max_connections;
     c.max_buffered_bytes = options_.max_buffered_bytes;
+    c.admit = [this](const std::string& address) { return IsListedAddress(address); };
     tcp_server_ = std::make_unique<TcpPeerServer>(
         clock_, c, [this](PayloadView m, PeerOrigin* o) { DispatchPeerMessage(m, o); },
         [this] { JoinParked(); });
@@ -199,6 +200,13 @@ bool PeerNetwork::IsPeerAddress(const std::string& address) const {
   }
   for (uint32_t pc = 1; pc <= kPeerCount; ++pc) {
     if (pc != own && AddressBelongsTo(pc, address)) return true;
+  }
+  return false;
+}
+
+bool PeerNetwork::IsListedAddress(const std::string& address) const {
+  for (uint32_t pc = 1; pc <= kPeerCount; ++pc) {
+    if (AddressBelongsTo(pc, address)) return true;
   }
   return false;
 }

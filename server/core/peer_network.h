@@ -143,6 +143,10 @@ class PeerNetwork final : public PeerPort, public PeerLinkHost {
   // Whether `address` (dotted IPv4) is that of a PC other than this one
   // that has a server name: the only hosts served at all. May look names up.
   bool IsPeerAddress(const std::string& address) const;
+  // Whether `address` is that of any PC with a server name, this one
+  // included: the hosts that may hold a connection to the TCP receive side
+  // (the own host may try its "test" command). May look names up.
+  bool IsListedAddress(const std::string& address) const;
 
  private:
   struct Pc {

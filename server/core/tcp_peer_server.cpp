@@ -1,5 +1,6 @@
 #include "server/core/tcp_peer_server.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "server/core/diagnostic_log.h"
@@ -76,6 +77,35 @@ void TcpPeerServer::ServeConnection(Connection& c) {
   }
 }
 
+void TcpPeerServer::Take(std::unique_ptr<CVXSocket> accepted, std::vector<Connection>& connections,
+                         std::map<std::string, bool>& verdicts) {
+  const std::string& address = accepted->peer_address();
+  if (config_.admit) {
+    auto verdict = verdicts.find(address);
+    if (verdict == verdicts.end()) {
+      verdict = verdicts.emplace(address, config_.admit(address)).first;
+    }
+    // Not a configured peer: closed as it goes out of scope, before it
+    // holds a slot or sends a byte.
+    if (!verdict->second) return;
+  }
+  if (connections.size() >= config_.max_connections) {
+    auto unbound = std::find_if(connections.begin(), connections.end(),
+                                [](const Connection& c) { return c.origin.pc == 0; });
+    if (unbound == connections.end()) {
+      LogLine("%08X S Too many connections: '%s' refused", accepted->identity(), address.c_str());
+      return;
+    }
+    // The oldest connection that never introduced itself makes room: a
+    // configured peer's link introduces itself as soon as it connects.
+    LogLine("%08X S Too many connections: '%s' dropped", unbound->socket->identity(),
+            unbound->origin.address.c_str());
+    connections.erase(unbound);
+  }
+  PeerOrigin origin{address, 0};
+  connections.push_back(Connection{std::move(accepted), std::move(origin)});
+}
+
 std::unique_ptr<CVXSocket> TcpPeerServer::OpenListener() {
   auto listener = std::make_unique<CVXSocket>(clock_);
   listener->SetParameters(config_.port, config_.timeout_ms, config_.delay_ms);
@@ -109,14 +139,9 @@ void TcpPeerServer::ServerLoop(std::unique_ptr<CVXSocket> listener) {
       listener->SetParameters(listener->port(), timeout, delay);
       for (Connection& c : connections) c.socket->SetParameters(port, timeout, delay);
     }
+    std::map<std::string, bool> verdicts;
     while (std::unique_ptr<CVXSocket> accepted = listener->Accept()) {
-      if (connections.size() >= config_.max_connections) {
-        LogLine("%08X S Too many connections: '%s' refused", accepted->identity(),
-                accepted->peer_address().c_str());
-        continue;  // closed as it goes out of scope
-      }
-      PeerOrigin origin{accepted->peer_address(), 0};
-      connections.push_back(Connection{std::move(accepted), std::move(origin)});
+      Take(std::move(accepted), connections, verdicts);
     }
     for (size_t i = 0; i < connections.size();) {
       ServeConnection(connections[i]);

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,6 +23,11 @@ namespace mv {
 // the links of the other PCs, answers the "test" command, and hands every
 // message to the dispatcher with the origin of its connection. One thread
 // serves every accepted connection in 10 ms rounds.
+//
+// Slots are kept for the configured peers: a connection from an address
+// `admit` refuses is closed as it arrives, and when every slot is taken a
+// newcomer replaces the oldest connection that has not introduced itself
+// (bound to no PC by its configuration message).
 class TcpPeerServer {
  public:
   struct Config {
@@ -32,6 +38,10 @@ class TcpPeerServer {
     // Connections beyond this are closed as soon as they are accepted.
     size_t max_connections = 64;
     size_t max_buffered_bytes = CVXSocket::kDefaultMaxBufferedBytes;
+    // Whether a connection from this dotted address may stay: asked as it
+    // is accepted, at most once per address and round; a refused one is
+    // closed at once. Empty: every address may stay.
+    std::function<bool(const std::string& address)> admit;
   };
   // Checks and dispatches one message; may bind `origin` to a PC.
   using Dispatcher = std::function<void(PayloadView message, PeerOrigin* origin)>;
@@ -70,6 +80,11 @@ class TcpPeerServer {
   std::unique_ptr<CVXSocket> OpenListener();
   void ServerLoop(std::unique_ptr<CVXSocket> listener);
   void ServeConnection(Connection& c);
+  // Takes `accepted` into `connections` when its address is admitted and a
+  // slot is free or can be freed. `verdicts` caches admit per address for
+  // this round.
+  void Take(std::unique_ptr<CVXSocket> accepted, std::vector<Connection>& connections,
+            std::map<std::string, bool>& verdicts);
 
   const Clock& clock_;
   Config config_;

@@ -285,6 +285,7 @@ void CVXSocket::ReceiveSome() {
     }
     if (first) {
       last_received_ms_ = clock_.MonotonicMillis();
+      attempts_ = 0;  // the peer serves this connection
       first = false;
     }
     taken += static_cast<size_t>(got);
@@ -351,7 +352,9 @@ bool CVXSocket::Pump() {
           Fail();
         } else {
           LogLine("%08X %c Connect success", identity_, Letter());
-          attempts_ = 0;
+          // The attempts count on until the peer sends something: a peer
+          // that accepts and closes at once (it refuses us) is a failed
+          // attempt, so the link still moves to the slow interval.
           state_ = kConnected;
           last_send_ms_ = last_received_ms_ = now;
           just_connected_ = true;

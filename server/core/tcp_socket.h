@@ -56,6 +56,8 @@ class CVXSocket {
   // Timeout (ms) without received data before the connection counts as
   // lost; keep-alive after half of it; reconnection after a twelfth of the
   // delay for the first kQuickRetries attempts, then after the whole delay.
+  // Attempts count from the last connection on which the peer sent data, so
+  // connections the peer closes unheard count as failed attempts.
   // A different port is taken (0 lets Listen choose one) and an open
   // connection is closed (a client reconnects on the new port at once).
   void SetParameters(uint16_t port, uint32_t timeout_ms, uint32_t delay_ms);

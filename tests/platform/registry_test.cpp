@@ -121,6 +121,27 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
   }
 }
 
+TEST_F(RegistryTest, TemporariesOfDeadWritersAreClearedByTheNextWrite) {
+  ASSERT_TRUE(registry_.SetDword(Hive::kLocalMachine, kValdock, "ComputerID", 1));
+  // A writer killed between writing its temporary and renaming it.
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string hklm = HivePath("HKLM");
+  const std::string stale = hklm + ".tmp." + std::to_string(dead) + ".0";
+  const std::string running = hklm + ".tmp." + std::to_string(::getpid()) + ".999999";
+  const std::string other = HivePath("HKCU") + ".tmp." + std::to_string(dead) + ".1";
+  const std::string foreign = hklm + ".tmp.notes";
+  for (const std::string& path : {stale, running, other, foreign}) std::ofstream(path) << "half";
+
+  ASSERT_TRUE(registry_.SetDword(Hive::kLocalMachine, kValdock, "ComputerID", 2));
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(running)) << "its writer still runs";
+  EXPECT_TRUE(std::filesystem::exists(other)) << "another hive's, cleared by its own writes";
+  EXPECT_TRUE(std::filesystem::exists(foreign)) << "not a temporary of ours";
+  EXPECT_EQ(registry_.GetDword(Hive::kLocalMachine, kValdock, "ComputerID"), 2u);
+}
+
 TEST_F(RegistryTest, DamagedHiveIsSetAsideAndReadsEmpty) {
   const char* const damages[] = {
       "",                                                      // empty file
@@ -151,6 +172,23 @@ TEST_F(RegistryTest, DamagedHiveIsSetAsideAndReadsEmpty) {
     EXPECT_TRUE(registry.SetDword(Hive::kCurrentUser, "A", "n", 2));
     EXPECT_EQ(registry.GetDword(Hive::kCurrentUser, "A", "n"), 2u);
   }
+}
+
+TEST_F(RegistryTest, SecondDamagedHiveKeepsTheFirstSetAsideCopy) {
+  std::filesystem::create_directories(dir_.path() + "/registry");
+  const std::string hive = dir_.path() + "/registry/HKCU.reg";
+  auto read = [](const std::string& path) {
+    std::stringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    return text.str();
+  };
+  for (const char* damage : {"first damage\n", "second damage\n"}) {
+    std::ofstream(hive, std::ios::binary | std::ios::trunc) << damage;
+    Registry registry(dir_.path());
+    EXPECT_FALSE(registry.KeyExists(Hive::kCurrentUser, "A"));
+  }
+  EXPECT_EQ(read(hive + ".damaged-1"), "first damage\n");
+  EXPECT_EQ(read(hive + ".damaged-2"), "second damage\n");
 }
 
 TEST_F(RegistryTest, ParseHiveNames) {

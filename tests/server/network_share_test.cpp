@@ -125,8 +125,8 @@ TEST_F(NetworkShareListenerTest, OnlyTheAddressOfAnotherConfiguredPcIsServed) {
   struct Row {
     const char* from;
     HRESULT expected;
-  } rows[] = {{"127.0.0.3", E_ACCESSDENIED},  // no configured PC
-              {"127.0.0.1", E_ACCESSDENIED},  // this PC itself
+  } rows[] = {{"127.0.0.3", RPC_E_DISCONNECTED},  // no configured PC: closed at once
+              {"127.0.0.1", RPC_E_DISCONNECTED},  // this PC itself
               {"127.0.0.2", S_OK}};
   for (const Row& row : rows) {
     RemoteObjectClient client;

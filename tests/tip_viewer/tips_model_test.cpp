@@ -34,6 +34,8 @@ TEST_F(TipsModelTest, CountsPairsUpToFirstEmptyLine) {
       {"a\nb\n\nd\ne\nf\n", 1},
       {"a\nb\n   \nd\n", 1},        // blank after trimming ends the list too
       {"a\r\nb\r\nc\r\nd\r\n", 2},  // CR LF lines
+      {"a\nb\nc\nd\ne\n", 2},          // 2.5 halves to the even 2
+      {"a\nb\nc\n", 2},                // 1.5 to the even 2
       {"", 0},
   };
   for (const Row& row : rows) {

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/rpc/rpc_message.h"
 #include "tools/valdock_client/json_reader.h"
 #include "tools/valdock_client/variant_json.h"
 
@@ -139,6 +140,11 @@ JsonValue ClientSession::Call(const JsonValue& command) {
 
   const JsonValue* args_json = command.Find("args");
   if (args_json != nullptr && !args_json->IsArray()) return ClientError("\"args\" must be an array");
+  // The server would take a longer call for a broken connection and drop
+  // every object of this client with it.
+  if (args_json != nullptr && args_json->AsArray().size() > kMaxRpcArguments) {
+    return ClientError("a call carries at most " + std::to_string(kMaxRpcArguments) + " arguments");
+  }
   std::vector<const ParamInfo*> params;
   for (const ParamInfo& param : method->params) {
     if (param.dir != ParamDir::kRetval) params.push_back(&param);

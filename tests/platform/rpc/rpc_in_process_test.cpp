@@ -69,6 +69,10 @@ TEST_F(InProcessServer, CallsCarryResultsOutValuesAndErrors) {
   EXPECT_EQ("bad argument", failed.error_text);
   EXPECT_EQ(RPC_E_SERVERFAULT, Call(kToyThrow, {}).hr);
   EXPECT_EQ(5, Call(kToyAdd, {Variant(2), Variant(3)}).value.I4()) << "the server goes on";
+  // More arguments than a call carries are refused by the client itself:
+  // the connection and its objects stay.
+  EXPECT_EQ(E_INVALIDARG, Call(kToyEcho, std::vector<Variant>(kMaxRpcArguments + 1)).hr);
+  EXPECT_EQ(5, Call(kToyAdd, {Variant(2), Variant(3)}).value.I4()) << "the connection stays";
 
   // Only by-reference arguments come back; the input array stays as sent.
   const SafeArray input = SafeArray::FromVector<int32_t>(VT_I4, {1, 2, 3});

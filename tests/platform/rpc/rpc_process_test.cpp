@@ -12,12 +12,16 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/rpc/activation.h"
+#include "platform/rpc/rpc_client.h"
+#include "platform/rpc/rpc_socket.h"
 #include "tests/platform/rpc/helpers/toy_object.h"
+#include "tests/testing/scoped_env.h"
 
 extern char** environ;
 
@@ -25,6 +29,18 @@ namespace mv {
 namespace {
 
 constexpr int kDeadlineMs = 20000;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 
 // A child process of the test with pipes to its standard input and output.
 struct Child {
@@ -140,6 +156,10 @@ class ServerProcess : public ::testing::Test {
     return children_.back();
   }
 
+  // The variables the tests set, put back after each test.
+  const ScopedEnv saved_home_{"MARVELT_HOME"};
+  const ScopedEnv saved_start_log_{"MV_RPC_TEST_START_LOG"};
+  const ScopedEnv saved_idle_{"MV_RPC_TEST_IDLE_MS"};
   std::string home_;
   ActivationOptions options_;
   std::vector<std::shared_ptr<RemoteObject>> objects_;
@@ -198,6 +218,55 @@ TEST_F(ServerProcess, ServerEndsAfterTheIdleTimeAndTheNextCreationStartsAFreshOn
   object = Create(kToyProgId);
   ASSERT_TRUE(object);
   EXPECT_NE(first, Pid(*object));
+}
+
+TEST_F(ServerProcess, RunningOutOfDescriptorsIsPassing) {
+  if (kSanitized) {
+    // The sanitizers' own checks need a free descriptor (UBSan's vptr check
+    // probes memory through a pipe) and report false faults without one.
+    GTEST_SKIP() << "needs a server built without sanitizers";
+  }
+  constexpr int kMaxFiles = 48;
+  ::setenv("MV_RPC_TEST_MAX_FILES", std::to_string(kMaxFiles).c_str(), 1);
+  std::shared_ptr<RemoteObject> mine = Create(kToyProgId);
+  ::unsetenv("MV_RPC_TEST_MAX_FILES");
+  ASSERT_TRUE(mine);
+  const pid_t server = Pid(*mine);
+  const std::string socket = home_ + "/run/" + kToyAppId + ".sock";
+  // Silent clients until the server has no descriptor left.
+  std::vector<int> flood;
+  for (int i = 0; i < 2 * kMaxFiles; ++i) {
+    int fd = -1;
+    ASSERT_EQ(S_OK, ConnectTo(socket, &fd, nullptr));
+    flood.push_back(fd);
+  }
+  // Exhausted: every descriptor number below the limit is taken.
+  auto exhausted = [server] {
+    const std::filesystem::path dir = "/proc/" + std::to_string(server) + "/fd";
+    std::set<int> taken;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(dir, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+      const int fd = std::atoi(it->path().filename().c_str());
+      if (fd < kMaxFiles) taken.insert(fd);
+    }
+    return taken.size() == static_cast<size_t>(kMaxFiles);
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
+  while (!exhausted() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_TRUE(exhausted());
+  for (int fd : flood) ::close(fd);
+
+  // The server takes new clients again once descriptors come back.
+  std::shared_ptr<ClientConnection> fresh;
+  std::string error;
+  ASSERT_EQ(S_OK, ClientConnection::Open(socket, &fresh, &error)) << error;
+  std::shared_ptr<RemoteObject> other;
+  ASSERT_EQ(S_OK, fresh->CreateObject(kToyProgId, &other, &error)) << error;
+  ArgumentList add = {Argument{Variant(20), false}, Argument{Variant(22), false}};
+  EXPECT_EQ(42, other->Invoke(kToyAdd, add).value.I4());
+  EXPECT_EQ(42, mine->Invoke(kToyAdd, add).value.I4());
+  EXPECT_EQ(server, Pid(*other));
 }
 
 TEST_F(ServerProcess, UnregisteredClassIsReported) {

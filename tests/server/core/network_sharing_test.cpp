@@ -156,6 +156,12 @@ class RawSocket {
     f.insert(f.end(), body.begin(), body.end());
     SendBytes(f);
   }
+  // Whether the other side closes within 10 s, without sending anything.
+  bool ClosedUnanswered() {
+    pollfd p{fd_, POLLIN, 0};
+    uint8_t b;
+    return ::poll(&p, 1, 10000) == 1 && ::recv(fd_, &b, 1, 0) <= 0;
+  }
   // Reads one framed message (keep-alives skipped); nullopt after 10 s.
   std::optional<Payload> ReadMessage() {
     for (;;) {
@@ -185,7 +191,7 @@ class RawSocket {
 
 // One server: settings store, network, core and a sink.
 struct Server {
-  Server(ManualClock& clock, uint32_t id, uint16_t port) {
+  Server(ManualClock& clock, uint32_t id, uint16_t port, size_t max_connections = 64) {
     ServerSettings s;
     s.computer_id = id;
     s.share_protocol = 1;
@@ -194,6 +200,7 @@ struct Server {
     s.remote_server_names[2] = kAddress2;
     PeerNetworkOptions o;
     o.bind_address = id == 1 ? kAddress1 : kAddress2;
+    o.max_connections = max_connections;
     network = std::make_unique<PeerNetwork>(clock, &store.store, s, o);
     module = std::make_unique<CExeModule>(clock, store.store, &archive, nullptr, network.get());
     module->SetSettings(s);
@@ -341,6 +348,38 @@ TEST_F(NetworkSharingTest, ForgedAndMalformedMessagesAreDroppedAndTheConnectionS
   EXPECT_FALSE(a.module->GetChannelInformation(forged, &info));
   EXPECT_FALSE(a.module->GetChannelInformation(own, &info));
   EXPECT_FALSE(a.module->GetChannelInformation(bad_offset, &info));
+}
+
+TEST_F(NetworkSharingTest, FloodOfIdleConnectionsLeavesRoomForTheConfiguredPeer) {
+  constexpr size_t kSlots = 4;
+  Server a(clock_, 1, port_, kSlots);
+  ASSERT_NE(a.network->WaitListening(seconds(10)), 0);
+  // Hosts that no listed PC resolves to are closed at once, unanswered.
+  std::vector<std::unique_ptr<RawSocket>> strangers;
+  for (size_t i = 0; i < 2 * kSlots; ++i) {
+    strangers.push_back(std::make_unique<RawSocket>());
+    ASSERT_TRUE(strangers.back()->Connect("127.0.0.3", kAddress1, port_));
+    strangers.back()->SendBytes({'t', 'e', 's', 't'});
+    EXPECT_TRUE(strangers.back()->ClosedUnanswered()) << "stranger " << i;
+  }
+  // Connections from the peer's own address that never introduce
+  // themselves fill every slot and more.
+  std::vector<std::unique_ptr<RawSocket>> squatters;
+  for (size_t i = 0; i < kSlots + 1; ++i) {
+    squatters.push_back(std::make_unique<RawSocket>());
+    ASSERT_TRUE(squatters.back()->Connect(kAddress2, kAddress1, port_));
+    squatters.back()->SendBytes({'t', 'e', 's', 't'});
+    ASSERT_EQ(squatters.back()->ReadMessage(), (Payload{'O', 'K', '!', 0})) << "squatter " << i;
+  }
+  // The configured peer still gets a slot and is heard.
+  const ChannelID id = MakeChannelId(2, 1, 1);
+  RawSocket peer;
+  ASSERT_TRUE(peer.Connect(kAddress2, kAddress1, port_));
+  peer.SendMessage(ConfigFrom(2, 1));
+  peer.SendMessage(Definition(3, id, "Heard"));
+  EXPECT_TRUE(a.recorder->WaitUntil([&] { return a.recorder->Changed(id); }));
+  // The squatter that waited longest made room.
+  EXPECT_TRUE(squatters.front()->ClosedUnanswered());
 }
 
 TEST_F(NetworkSharingTest, VanishedPeerIsDroppedAfterTimeoutAndReconnectsAfterTheDelay) {

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "server/core/tcp_socket.h"
+#include "tests/testing/wait.h"
 
 namespace mv {
 namespace {
@@ -28,13 +29,7 @@ using std::chrono::steady_clock;
 // Repeats `step` until `done` holds or 5 s have passed (real time: the
 // sockets deliver when the kernel does, never after a fixed wait).
 bool PumpUntil(const std::function<void()>& step, const std::function<bool()>& done) {
-  const auto deadline = steady_clock::now() + std::chrono::seconds(5);
-  while (steady_clock::now() < deadline) {
-    step();
-    if (done()) return true;
-    std::this_thread::yield();
-  }
-  return false;
+  return WaitUntil(done, std::chrono::seconds(5), step);
 }
 
 // A plain blocking client socket, as a foreign program would use.
@@ -233,6 +228,52 @@ TEST_F(TcpSocketTest, ClientReconnectsQuicklyThreeTimesThenSlowly) {
   clock_.AdvanceMillis(55000);
   client.Pump();
   EXPECT_FALSE(failed());
+}
+
+TEST_F(TcpSocketTest, PeerThatAcceptsAndClosesCountsAsAFailedAttempt) {
+  CVXSocket client(clock_);
+  client.SetParameters(port_, 20000, 60000);  // quick 5 s, slow 60 s
+  auto failed = [&] { return client.state() == CVXSocket::kFailed; };
+  // Every connection is accepted and dropped at once, as a peer does that
+  // refuses us; one that came through counts as connected first.
+  bool connected = false;
+  auto refused = [&] {
+    connected = false;
+    return PumpUntil(
+        [&] {
+          client.Pump();
+          connected = connected || client.state() == CVXSocket::kConnected;
+          listener_.Accept();  // closed as it goes
+        },
+        [&] { return connected && failed(); });
+  };
+  client.ClientConnect("127.0.0.1");
+  ASSERT_TRUE(refused());
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    clock_.AdvanceMillis(5000);
+    client.Pump();
+    EXPECT_FALSE(failed()) << "quick attempt " << attempt << " did not come";
+    ASSERT_TRUE(refused());
+  }
+  clock_.AdvanceMillis(5000);
+  client.Pump();
+  EXPECT_TRUE(failed()) << "a fourth quick attempt";
+  clock_.AdvanceMillis(55000);
+  client.Pump();
+  EXPECT_FALSE(failed());
+  // A peer that sends something serves the connection: quick again.
+  std::unique_ptr<CVXSocket> server;
+  ASSERT_TRUE(PumpUntil([&] { client.Pump(); if (!server) server = listener_.Accept(); },
+                        [&] { return server && client.state() == CVXSocket::kConnected; }));
+  const uint8_t hello[] = {1, 2, 3};
+  ASSERT_TRUE(server->QueueMessage(hello));
+  TcpReceived r;
+  ASSERT_TRUE(PumpUntil([&] { server->Pump(); client.Pump(); }, [&] { return client.Receive(&r); }));
+  server.reset();
+  ASSERT_TRUE(PumpUntil([&] { client.Pump(); }, failed));
+  clock_.AdvanceMillis(5000);
+  client.Pump();
+  EXPECT_FALSE(failed()) << "no quick attempt after a served connection";
 }
 
 TEST_F(TcpSocketTest, ClientConnectsAndMessagesArriveWhole) {

@@ -128,10 +128,14 @@ TEST_F(ClientSessionTest, EventsAreWrittenWithTheirNameAndObject) {
 
 TEST_F(ClientSessionTest, RefusedLinesAreAnsweredAndTheSessionGoesOn) {
   ASSERT_EQ(R"({"ok": true})", Send(R"({"create": "Valdock.DataShare.1", "as": "a"})"));
+  std::string too_many = R"({"call": "AddValues", "on": "a", "args": [0)";
+  for (int i = 1; i < 257; ++i) too_many += ", 0";
+  too_many += "]}";
   struct Row {
     const char* line;
     const char* says;
   } rows[] = {
+      {too_many.c_str(), "at most 256 arguments"},
       {"{\"create\": ", "malformed line: at byte 10"},
       {"[1]", "a command is a JSON object"},
       {R"({"frobnicate": 1})", "a command needs"},
