@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/document/program_state.h"
+#include "app/document/document_context.h"
 #include "common/device_kind.h"
 #include "controls/logging/vx_extractor.h"
 #include "controls/logging/vx_log_rules.h"
@@ -108,7 +108,7 @@ bool clsSettings::Cleanup() {
   manual_log_active_ = false;
   ManualLogAskForName = true;
   ManualLogHasName = false;
-  ManualLogName = ProgramText(kManualLogNameTextID);
+  ManualLogName = DocumentText(kManualLogNameTextID);
   bDocumentChanged = false;
   nFileMode = 0;
   nFileType = 0;
@@ -208,7 +208,7 @@ void clsSettings::SetDocumentPath(const std::string& path) {
 
 void clsSettings::ShowMessage(const std::string& text, MessageKind kind) const {
   if (host_ == nullptr) return;
-  host_->ShowMessage(text, ProgramText(Program().edition.product_name_id), kind);
+  host_->ShowMessage(text, DocumentText(Program().edition.product_name_id), kind);
 }
 
 // ---------------------------------------------------------------- tables
@@ -408,7 +408,7 @@ void clsSettings::KillDevice(int32_t kind, int16_t index, int16_t location) {
     case kDeviceKindEGate: {
       if (location != -1) {
         if (!Program().embedded)
-          ShowMessage(ProgramText(kNotPossibleTextID), MessageKind::kInformation);
+          ShowMessage(DocumentText(kNotPossibleTextID), MessageKind::kInformation);
         break;
       }
       const auto device = EGates(index);
