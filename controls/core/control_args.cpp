@@ -39,8 +39,8 @@ bool ControlArgs::Expect(size_t count) {
   if (args_.size() == count) return true;
   if (SUCCEEDED(failure_.hr)) {
     failure_.hr = DISP_E_BADPARAMCOUNT;
-    failure_.error_text =
-        "expected " + std::to_string(count) + " arguments, got " + std::to_string(args_.size());
+    failure_.error_text = "expected " + std::to_string(count) + " arguments, got " +
+                          std::to_string(args_.size());
   }
   return false;
 }
@@ -53,11 +53,11 @@ const char* ConversionText(HRESULT hr) {
 
 }  // namespace
 
-#define MV_CONTROL_ARG(Name, Type, Method)                         \
-  bool ControlArgs::Name(size_t i, Type* out) {                    \
-    if (!Have(i)) return false;                                    \
-    const HRESULT hr = args_[i].value.Method(out);                 \
-    return SUCCEEDED(hr) ? true : Fail(i, hr, ConversionText(hr)); \
+#define MV_CONTROL_ARG(Name, Type, Method)                          \
+  bool ControlArgs::Name(size_t i, Type* out) {                     \
+    if (!Have(i)) return false;                                     \
+    const HRESULT hr = args_[i].value.Method(out);                  \
+    return SUCCEEDED(hr) ? true : Fail(i, hr, ConversionText(hr));  \
   }
 
 MV_CONTROL_ARG(Int16, int16_t, ToInt16)

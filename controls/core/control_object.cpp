@@ -2,6 +2,8 @@
 
 namespace mv {
 
-HRESULT ControlObject::GetIdOfName(const std::string&, DispId*) const { return DISP_E_UNKNOWNNAME; }
+HRESULT ControlObject::GetIdOfName(const std::string&, DispId*) const {
+  return DISP_E_UNKNOWNNAME;
+}
 
 }  // namespace mv

@@ -45,7 +45,8 @@ void ControlRegistry::Unregister(const std::string& prog_id) {
   by_prog_id_.erase(it);
 }
 
-ControlRegistry::Entry* ControlRegistry::FindLocked(const std::string& name, HRESULT* not_found) {
+ControlRegistry::Entry* ControlRegistry::FindLocked(const std::string& name,
+                                                    HRESULT* not_found) {
   if (LooksLikeClassId(name)) {
     *not_found = REGDB_E_CLASSNOTREG;
     auto it = by_clsid_.find(NormalizeClassId(name));
@@ -77,8 +78,7 @@ HRESULT ControlRegistry::Create(const std::string& prog_id_or_clsid,
   std::string why;
   const HRESULT hr = factory(&made, &why);
   if (FAILED(hr) || made == nullptr) {
-    if (error != nullptr)
-      *error = why.empty() ? "Creation of " + prog_id_or_clsid + " failed" : why;
+    if (error != nullptr) *error = why.empty() ? "Creation of " + prog_id_or_clsid + " failed" : why;
     return FAILED(hr) ? hr : E_FAIL;
   }
   *object = std::move(made);

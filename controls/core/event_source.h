@@ -32,8 +32,8 @@ class EventSource {
 
  private:
   mutable std::mutex mutex_;
-  uint32_t next_cookie_ = 1;                              // guarded by mutex_
-  std::map<uint32_t, std::shared_ptr<EventSink>> sinks_;  // guarded by mutex_
+  uint32_t next_cookie_ = 1;                                 // guarded by mutex_
+  std::map<uint32_t, std::shared_ptr<EventSink>> sinks_;     // guarded by mutex_
 };
 
 // An EventSink that hands each event to a function; for hosts that handle

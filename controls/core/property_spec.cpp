@@ -33,8 +33,7 @@ HRESULT CheckPropertyValue(const PropertySpec& spec, const Variant& in, Variant*
                            std::string* error) {
   Variant converted;
   // A Boolean written to a numeric flag means 1 or 0, not VARIANT_TRUE's -1.
-  const Variant flag =
-      in.vt() == VT_BOOL ? Variant(static_cast<int16_t>(in.Bool() != 0 ? 1 : 0)) : Variant();
+  const Variant flag = in.vt() == VT_BOOL ? Variant(static_cast<int16_t>(in.Bool() != 0 ? 1 : 0)) : Variant();
   HRESULT hr = (in.vt() == VT_BOOL ? flag : in).ChangeType(spec.vt, &converted);
   if (FAILED(hr)) {
     if (error != nullptr) {

@@ -17,9 +17,9 @@ namespace mv {
 // one definition.
 struct PropertySpec {
   DispId dispid = 0;
-  const char* name = "";  // the key of the setting in texts and records
-  VARTYPE vt = VT_I2;     // VT_I2, VT_I4, VT_R4, VT_R8, VT_BOOL or VT_BSTR
-  double low = 0;         // accepted numbers: low..high (inclusive)
+  const char* name = "";   // the key of the setting in texts and records
+  VARTYPE vt = VT_I2;      // VT_I2, VT_I4, VT_R4, VT_R8, VT_BOOL or VT_BSTR
+  double low = 0;          // accepted numbers: low..high (inclusive)
   double high = 0;
   double default_number = 0;
   const char* default_text = "";
@@ -34,8 +34,8 @@ Variant DefaultOf(const PropertySpec& spec);
 // converted value in `out`; DISP_E_TYPEMISMATCH or DISP_E_OVERFLOW when the
 // value does not convert to the type, E_INVALIDARG when it lies outside
 // low..high; `error` then says why ("Polarity: 7 is outside 0..1").
-[[nodiscard]] HRESULT CheckPropertyValue(const PropertySpec& spec, const Variant& in, Variant* out,
-                                         std::string* error);
+[[nodiscard]] HRESULT CheckPropertyValue(const PropertySpec& spec, const Variant& in,
+                                         Variant* out, std::string* error);
 
 // The entry of `dispid` in `table`, or null.
 const PropertySpec* FindProperty(std::span<const PropertySpec> table, DispId dispid);

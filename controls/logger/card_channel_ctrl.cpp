@@ -10,18 +10,12 @@ bool CardChannelCtrl::Contains(const std::vector<DispId>& list, DispId dispid) c
 
 bool CardChannelCtrl::BindingOf(DispId dispid, LoggerBus::CardField* field) const {
   using F = LoggerBus::CardField;
-  if (dispid == layout_.address)
-    *field = F::kAddress;
-  else if (dispid == layout_.slot)
-    *field = F::kSlot;
-  else if (dispid == layout_.channel)
-    *field = F::kChannel;
-  else if (dispid == layout_.type)
-    *field = F::kType;
-  else if (dispid == layout_.number)
-    *field = F::kNumber;
-  else
-    return false;
+  if (dispid == layout_.address) *field = F::kAddress;
+  else if (dispid == layout_.slot) *field = F::kSlot;
+  else if (dispid == layout_.channel) *field = F::kChannel;
+  else if (dispid == layout_.type) *field = F::kType;
+  else if (dispid == layout_.number) *field = F::kNumber;
+  else return false;
   return true;
 }
 

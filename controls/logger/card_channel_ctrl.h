@@ -42,7 +42,9 @@ class CardChannelCtrl : public ControlObject, public BusClient {
   InvokeResult Invoke(DispId dispid, ArgumentList& args) override;
 
  private:
-  void RaiseBusEvent(DispId dispid, const ArgumentList& args) override { RaiseEvent(dispid, args); }
+  void RaiseBusEvent(DispId dispid, const ArgumentList& args) override {
+    RaiseEvent(dispid, args);
+  }
   // The binding field a DISPID sets, if any.
   bool BindingOf(DispId dispid, LoggerBus::CardField* field) const;
   bool Contains(const std::vector<DispId>& list, DispId dispid) const;

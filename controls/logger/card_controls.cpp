@@ -19,8 +19,8 @@ const CardControlLayout& Tx2bLayout() {
       .channel_id = tx2b::kChannelId,
       .aliases = {{tx2b::kRBalance, 5}, {tx2b::kCBalance, 6}},
       .read_only = {tx2b::kUnitOfValue, tx2b::kExportHysteresis},
-      .methods = {tx2b::kMeasureSensor, tx2b::kStoreFlash, tx2b::kLoadFlash, tx2b::kLoadDefaults,
-                  tx2b::kReadInfo, tx2b::kBeginBatch, tx2b::kEndBatch},
+      .methods = {tx2b::kMeasureSensor, tx2b::kStoreFlash, tx2b::kLoadFlash,
+                  tx2b::kLoadDefaults, tx2b::kReadInfo, tx2b::kBeginBatch, tx2b::kEndBatch},
   };
   return *layout;
 }

@@ -8,35 +8,17 @@ namespace {
 constexpr double kHuge = 1e30;
 
 constexpr PropertySpec Code(DispId id, const char* name, int high, int def = 0) {
-  return {.dispid = id,
-          .name = name,
-          .vt = VT_I2,
-          .low = 0,
-          .high = static_cast<double>(high),
-          .default_number = static_cast<double>(def),
-          .default_text = "",
-          .writable = true};
+  return {.dispid = id, .name = name, .vt = VT_I2, .low = 0, .high = static_cast<double>(high),
+          .default_number = static_cast<double>(def), .default_text = "", .writable = true};
 }
 constexpr PropertySpec Single(DispId id, const char* name, double def, double low = -kHuge,
                               double high = kHuge) {
-  return {.dispid = id,
-          .name = name,
-          .vt = VT_R4,
-          .low = low,
-          .high = high,
-          .default_number = def,
-          .default_text = "",
-          .writable = true};
+  return {.dispid = id, .name = name, .vt = VT_R4, .low = low, .high = high,
+          .default_number = def, .default_text = "", .writable = true};
 }
 constexpr PropertySpec Text(DispId id, const char* name, const char* def) {
-  return {.dispid = id,
-          .name = name,
-          .vt = VT_BSTR,
-          .low = 0,
-          .high = 0,
-          .default_number = 0,
-          .default_text = def,
-          .writable = true};
+  return {.dispid = id, .name = name, .vt = VT_BSTR, .low = 0, .high = 0, .default_number = 0,
+          .default_text = def, .writable = true};
 }
 
 constexpr PropertySpec kTx2b[] = {
@@ -70,22 +52,29 @@ constexpr PropertySpec kTx2b[] = {
 };
 
 constexpr PropertySpec kTx4v[] = {
-    Code(1026, "Excitation", 1),    Code(1019, "InputType", 14),
-    Code(1022, "Range", 5),         Code(1025, "Unit", 22, 21),
-    Single(1027, "SensorHigh", 10), Single(1028, "SensorLow", 0),
-    Single(1029, "InputHigh", 10),  Single(1030, "InputLow", 0),
-    Code(1012, "TareUse", 1),       Single(1018, "Tare", 0),
-    Single(1013, "TripValue", 0),   Single(1014, "TripHysteresis", 0),
-    Code(1015, "TripControl", 2),   Code(1036, "TripActTime", 16),
+    Code(1026, "Excitation", 1),
+    Code(1019, "InputType", 14),
+    Code(1022, "Range", 5),
+    Code(1025, "Unit", 22, 21),
+    Single(1027, "SensorHigh", 10),
+    Single(1028, "SensorLow", 0),
+    Single(1029, "InputHigh", 10),
+    Single(1030, "InputLow", 0),
+    Code(1012, "TareUse", 1),
+    Single(1018, "Tare", 0),
+    Single(1013, "TripValue", 0),
+    Single(1014, "TripHysteresis", 0),
+    Code(1015, "TripControl", 2),
+    Code(1036, "TripActTime", 16),
 };
 
 constexpr std::array<const char*, 23> kSensorUnits = {
-    "%",   "bar",  "°C", "g",  "g/mm²", "G",  "Hz",  "inch", "K", "lbs", "m",  "m/m",
-    "m/s", "m/s²", "N",  "Nm", "N/mm²", "Pa", "ppm", "psi",  "t", "V",   "V/V"};
+    "%", "bar", "°C", "g", "g/mm²", "G", "Hz", "inch", "K", "lbs", "m", "m/m",
+    "m/s", "m/s²", "N", "Nm", "N/mm²", "Pa", "ppm", "psi", "t", "V", "V/V"};
 
 constexpr std::array<const char*, 23> kTx4vUnits = {
-    "%",   "bar",  "°C", "G",  "g/mm²", "G",  "Hz",  "inch", "k", "lbs", "m",  "m/m",
-    "m/s", "m/s²", "N",  "Nm", "N/mm²", "Pa", "ppm", "psi",  "t", "v",   "V/V"};
+    "%", "bar", "°C", "G", "g/mm²", "G", "Hz", "inch", "k", "lbs", "m", "m/m",
+    "m/s", "m/s²", "N", "Nm", "N/mm²", "Pa", "ppm", "psi", "t", "v", "V/V"};
 
 }  // namespace
 

@@ -6,7 +6,8 @@
 
 namespace mv {
 
-DataSharePublisher::DataSharePublisher(std::shared_ptr<RemoteObject> data_share, uint32_t source_id)
+DataSharePublisher::DataSharePublisher(std::shared_ptr<RemoteObject> data_share,
+                                       uint32_t source_id)
     : data_share_(std::move(data_share)), source_id_(source_id) {}
 
 HRESULT DataSharePublisher::Connect(const std::string& source_name,
@@ -21,15 +22,17 @@ HRESULT DataSharePublisher::Connect(const std::string& source_name,
     if (error != nullptr) *error = "RegisterSource: " + r.error_text;
     return r.hr;
   }
-  *out =
-      std::make_unique<DataSharePublisher>(std::move(object), static_cast<uint32_t>(r.value.I4()));
+  *out = std::make_unique<DataSharePublisher>(std::move(object),
+                                              static_cast<uint32_t>(r.value.I4()));
   return S_OK;
 }
 
 HRESULT DataSharePublisher::AddChannel(int32_t id, const std::string& name,
                                        const std::string& units) {
-  ArgumentList args = {
-      {Variant(id), false}, {Variant(name), false}, {Variant(""), false}, {Variant(units), false}};
+  ArgumentList args = {{Variant(id), false},
+                       {Variant(name), false},
+                       {Variant(""), false},
+                       {Variant(units), false}};
   return data_share_->Invoke(kDispAddChannel, args).hr;
 }
 

@@ -22,7 +22,8 @@ class DataSharePublisher final : public ValuePublisher {
   // runs) and registers it as the source `source_name`. The failure of
   // either step with a text in `error`.
   [[nodiscard]] static HRESULT Connect(const std::string& source_name,
-                                       std::unique_ptr<DataSharePublisher>* out, std::string* error,
+                                       std::unique_ptr<DataSharePublisher>* out,
+                                       std::string* error,
                                        const ActivationOptions& options = {});
 
   uint32_t source_id() const override { return source_id_; }

@@ -73,8 +73,7 @@ InvokeResult Kd7400Ctrl::Invoke(DispId dispid, ArgumentList& args) {
     }
     case kRetrieveStart: {
       FileTime start = 0;
-      if (a.IsGet())
-        return InvokeFailed(DISP_E_MEMBERNOTFOUND, "the retrieval start can only be written");
+      if (a.IsGet()) return InvokeFailed(DISP_E_MEMBERNOTFOUND, "the retrieval start can only be written");
       if (!a.Expect(1) || !a.Time(0, &start)) return a.Failure();
       bus_->SetRetrieveStart(*this, start);
       return InvokeOk();

@@ -29,7 +29,9 @@ class Kd7400Ctrl final : public ControlObject, public BusClient {
   InvokeResult Invoke(DispId dispid, ArgumentList& args) override;
 
  private:
-  void RaiseBusEvent(DispId dispid, const ArgumentList& args) override { RaiseEvent(dispid, args); }
+  void RaiseBusEvent(DispId dispid, const ArgumentList& args) override {
+    RaiseEvent(dispid, args);
+  }
 
   const std::shared_ptr<LoggerBus> bus_;
 };

@@ -69,8 +69,7 @@ HRESULT LoggerBus::SetCard(const BusKey& key, int slot, int16_t code) {
     SimChannel& ch = card.channels[i];
     ch.values = DefaultSettings(TableOf(KindOfCard(code)));
     ch.flash = ch.values;
-    ch.signal.seed =
-        (static_cast<uint64_t>(d->serial) << 16) ^ (static_cast<uint64_t>(slot) << 4) ^ i;
+    ch.signal.seed = (static_cast<uint64_t>(d->serial) << 16) ^ (static_cast<uint64_t>(slot) << 4) ^ i;
     ch.signal.shape = i % 2 == 0 ? SimSignal::Shape::kSine : SimSignal::Shape::kRamp;
   }
   return S_OK;
@@ -217,7 +216,8 @@ std::string LoggerBus::DefaultName(BusClient::Kind kind, const BusKey& key, int 
   return (kind == BusClient::Kind::kRvc ? "TX4V_" : "TX_Amp_") + place;
 }
 
-double LoggerBus::RawValue(const SimLogger& d, int slot0, const SimChannel& ch, FileTime t) const {
+double LoggerBus::RawValue(const SimLogger& d, int slot0, const SimChannel& ch,
+                           FileTime t) const {
   const double fraction = ch.signal.At(t);
   const SimCard& card = d.cards[static_cast<size_t>(slot0)];
   if (KindOfCard(card.code) == BusClient::Kind::kRvc) {
@@ -335,10 +335,10 @@ void LoggerBus::AdvanceLive(FileTime now, Live* live) {
     }
     if (ch.peak_changed) {
       ch.peak_changed = false;
-      EnqueueChannel(
-          key, slot0, ch0, kind,
-          kind == BusClient::Kind::kRvc ? rvc::kEventNewPeakValue : tx2b::kEventNewPeakValue,
-          {{Variant(ch.peak_low), false}, {Variant(ch.peak_high), false}});
+      EnqueueChannel(key, slot0, ch0, kind,
+                     kind == BusClient::Kind::kRvc ? rvc::kEventNewPeakValue
+                                                   : tx2b::kEventNewPeakValue,
+                     {{Variant(ch.peak_low), false}, {Variant(ch.peak_high), false}});
     }
   }
 }

@@ -2,9 +2,9 @@
 #define MV_CONTROLS_LOGGER_LOGGER_BUS_H_
 
 #include <map>
+#include <span>
 #include <memory>
 #include <mutex>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -181,12 +181,12 @@ class LoggerBus {
   Clock& clock_;
   const Options options_;
   mutable std::mutex mutex_;
-  std::shared_ptr<ValuePublisher> publisher_;           // guarded by mutex_
-  std::vector<std::pair<int32_t, int32_t>> port_keys_;  // guarded by mutex_
-  std::vector<std::string> port_names_;                 // guarded by mutex_
-  std::map<BusKey, SimLogger> devices_;                 // guarded by mutex_
-  std::map<BusKey, int16_t> logical_numbers_;           // guarded by mutex_
-  std::vector<std::weak_ptr<BusClient>> clients_;       // guarded by mutex_
+  std::shared_ptr<ValuePublisher> publisher_;                // guarded by mutex_
+  std::vector<std::pair<int32_t, int32_t>> port_keys_;     // guarded by mutex_
+  std::vector<std::string> port_names_;                      // guarded by mutex_
+  std::map<BusKey, SimLogger> devices_;                      // guarded by mutex_
+  std::map<BusKey, int16_t> logical_numbers_;                // guarded by mutex_
+  std::vector<std::weak_ptr<BusClient>> clients_;            // guarded by mutex_
 };
 
 }  // namespace mv

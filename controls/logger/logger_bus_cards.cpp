@@ -22,33 +22,21 @@ HRESULT LoggerBus::SetCardBinding(BusClient& c, CardField field, int32_t value,
       if (value < INT16_MIN || value > INT16_MAX) return Refuse(error, "address out of range");
       break;
     case CardField::kSlot:
-      if (value < 0 || value >= kMaxSlots)
-        return Refuse(error, "slot " + std::to_string(value) + " is outside 0..12");
+      if (value < 0 || value >= kMaxSlots) return Refuse(error, "slot " + std::to_string(value) + " is outside 0..12");
       break;
     case CardField::kChannel:
-      if (value < 0 || value >= kChannelsPerSlot)
-        return Refuse(error, "channel " + std::to_string(value) + " is outside 0..3");
+      if (value < 0 || value >= kChannelsPerSlot) return Refuse(error, "channel " + std::to_string(value) + " is outside 0..3");
       break;
     default:
       break;
   }
   Lock lock(mutex_);
   switch (field) {
-    case CardField::kAddress:
-      c.key_.address = static_cast<int16_t>(value);
-      break;
-    case CardField::kSlot:
-      c.slot_ = static_cast<int16_t>(value);
-      break;
-    case CardField::kChannel:
-      c.channel_ = static_cast<int16_t>(value);
-      break;
-    case CardField::kType:
-      c.key_.type = value;
-      break;
-    case CardField::kNumber:
-      c.key_.number = value;
-      break;
+    case CardField::kAddress: c.key_.address = static_cast<int16_t>(value); break;
+    case CardField::kSlot: c.slot_ = static_cast<int16_t>(value); break;
+    case CardField::kChannel: c.channel_ = static_cast<int16_t>(value); break;
+    case CardField::kType: c.key_.type = value; break;
+    case CardField::kNumber: c.key_.number = value; break;
   }
   return S_OK;
 }
@@ -56,16 +44,11 @@ HRESULT LoggerBus::SetCardBinding(BusClient& c, CardField field, int32_t value,
 int32_t LoggerBus::CardBinding(BusClient& c, CardField field) {
   Lock lock(mutex_);
   switch (field) {
-    case CardField::kAddress:
-      return c.key_.address;
-    case CardField::kSlot:
-      return c.slot_;
-    case CardField::kChannel:
-      return c.channel_;
-    case CardField::kType:
-      return c.key_.type;
-    case CardField::kNumber:
-      return c.key_.number;
+    case CardField::kAddress: return c.key_.address;
+    case CardField::kSlot: return c.slot_;
+    case CardField::kChannel: return c.channel_;
+    case CardField::kType: return c.key_.type;
+    case CardField::kNumber: return c.key_.number;
   }
   return 0;
 }
@@ -157,8 +140,7 @@ void LoggerBus::ApplySettings(BusClient& c, const SettingValues& changes) {
                         {{Variant(static_cast<float>(SettingNumber(values, 32))), false}}});
     }
     if (Tx2bUnitOfValue(before) != Tx2bUnitOfValue(values)) {
-      events.push_back(
-          {tx2b::kEventUnitOfValueChanged, {{Variant(Tx2bUnitOfValue(values)), false}}});
+      events.push_back({tx2b::kEventUnitOfValueChanged, {{Variant(Tx2bUnitOfValue(values)), false}}});
     }
     if (changed(5)) events.push_back({tx2b::kEventRBalanceChanged, {}});
     if (changed(6)) events.push_back({tx2b::kEventCBalanceChanged, {}});
@@ -172,7 +154,8 @@ void LoggerBus::ApplySettings(BusClient& c, const SettingValues& changes) {
   }
 }
 
-HRESULT LoggerBus::CardPut(BusClient& c, DispId dispid, const Variant& value, std::string* error) {
+HRESULT LoggerBus::CardPut(BusClient& c, DispId dispid, const Variant& value,
+                           std::string* error) {
   const bool rvc_kind = IsRvc(c.kind_);
   if (dispid == (rvc_kind ? rvc::kName : tx2b::kName)) {
     std::string name;
@@ -284,8 +267,7 @@ HRESULT LoggerBus::CardCommand(BusClient& c, DispId dispid, std::string* error) 
     if (ch == nullptr) return no_card();
     if (!rvc_kind) {
       // The sensor's output at full range, in V/V, as the card measures it.
-      const float measured =
-          static_cast<float>(std::abs(ch->signal.amplitude + ch->signal.offset) * 0.002);
+      const float measured = static_cast<float>(std::abs(ch->signal.amplitude + ch->signal.offset) * 0.002);
       ApplySettings(c, {{13, Variant(measured)}});
     }
     return S_OK;

@@ -23,8 +23,7 @@ HRESULT Refuse(std::string* error, const std::string& why) {
 
 std::string LoggerBus::SlotText(const SimLogger& d) const {
   std::string text = std::to_string(d.SlotCount());
-  for (int s = 0; s < d.SlotCount(); ++s)
-    text += "," + std::to_string(d.cards[static_cast<size_t>(s)].code);
+  for (int s = 0; s < d.SlotCount(); ++s) text += "," + std::to_string(d.cards[static_cast<size_t>(s)].code);
   return text;
 }
 
@@ -63,54 +62,28 @@ HRESULT LoggerBus::LoggerGet(BusClient& c, DispId dispid, Variant* out) {
   const LoggerShadow& s = c.shadow_;
   using namespace kd7400;
   switch (dispid) {
-    case kFirmware:
-      *out = Variant(d ? d->firmware : std::string());
-      break;
-    case kSerialNumber:
-      *out = Variant(d ? d->serial : s.serial);
-      break;
-    case kAddress:
-      *out = Variant(c.key_.address);
-      break;
-    case kCfMaster:
-      *out = Variant(d ? d->cf_master : s.cf_master);
-      break;
-    case kRs232Speed:
-      *out = Variant(d ? d->rs232 : s.rs232);
-      break;
-    case kRs485Speed:
-      *out = Variant(d ? d->rs485 : s.rs485);
-      break;
+    case kFirmware: *out = Variant(d ? d->firmware : std::string()); break;
+    case kSerialNumber: *out = Variant(d ? d->serial : s.serial); break;
+    case kAddress: *out = Variant(c.key_.address); break;
+    case kCfMaster: *out = Variant(d ? d->cf_master : s.cf_master); break;
+    case kRs232Speed: *out = Variant(d ? d->rs232 : s.rs232); break;
+    case kRs485Speed: *out = Variant(d ? d->rs485 : s.rs485); break;
     case kMaxChannel:
       *out = Variant(static_cast<int16_t>((d ? d->SlotCount() : kMaxSlots) * kChannelsPerSlot));
       break;
-    case kValueUnit:
-      *out = Variant(d ? d->value_unit : s.value_unit);
-      break;
-    case kDisplayTime:
-      *out = Variant(d ? d->display_time : int16_t{0});
-      break;
-    case kLanguage:
-      *out = Variant(c.language_);
-      break;
-    case kPeakMode:
-      *out = Variant(d ? d->peak_mode : s.peak_mode);
-      break;
-    case kSlotConfiguration:
-      *out = Variant(d ? SlotText(*d) : std::string("0"));
-      break;
-    case kLogicalNumber:
-      *out = Variant(c.logical_number_);
-      break;
+    case kValueUnit: *out = Variant(d ? d->value_unit : s.value_unit); break;
+    case kDisplayTime: *out = Variant(d ? d->display_time : int16_t{0}); break;
+    case kLanguage: *out = Variant(c.language_); break;
+    case kPeakMode: *out = Variant(d ? d->peak_mode : s.peak_mode); break;
+    case kSlotConfiguration: *out = Variant(d ? SlotText(*d) : std::string("0")); break;
+    case kLogicalNumber: *out = Variant(c.logical_number_); break;
     case kChannelId:
       *out = Variant(c.logical_number_ < 0
                          ? int32_t{-1}
                          : static_cast<int32_t>(SourceLocked() +
                                                 static_cast<uint32_t>(c.logical_number_) * 4096u));
       break;
-    case kChannelMask:
-      *out = Variant(kLoggerMask);
-      break;
+    case kChannelMask: *out = Variant(kLoggerMask); break;
     case kPortList: {
       std::string text;
       if (!port_keys_.empty()) {
@@ -123,15 +96,9 @@ HRESULT LoggerBus::LoggerGet(BusClient& c, DispId dispid, Variant* out) {
       *out = Variant(text);
       break;
     }
-    case kCommType:
-      *out = Variant(c.key_.type);
-      break;
-    case kCommNumber:
-      *out = Variant(c.key_.number);
-      break;
-    case kProcessorCard:
-      *out = Variant(d ? d->processor_card : s.processor_card);
-      break;
+    case kCommType: *out = Variant(c.key_.type); break;
+    case kCommNumber: *out = Variant(c.key_.number); break;
+    case kProcessorCard: *out = Variant(d ? d->processor_card : s.processor_card); break;
     case kIntervalsInUse: {
       std::string text;
       if (d != nullptr) {
@@ -144,9 +111,7 @@ HRESULT LoggerBus::LoggerGet(BusClient& c, DispId dispid, Variant* out) {
       *out = Variant(text);
       break;
     }
-    case kDatalogFilter:
-      *out = Variant(d ? d->datalog_filter : s.datalog_filter);
-      break;
+    case kDatalogFilter: *out = Variant(d ? d->datalog_filter : s.datalog_filter); break;
     default:
       return DISP_E_MEMBERNOTFOUND;
   }
@@ -208,10 +173,8 @@ HRESULT LoggerBus::LoggerPut(BusClient& c, DispId dispid, const Variant& value,
     case kRs232Speed:
     case kRs485Speed:
       if (FAILED(hr = number(0, INT16_MAX, &v))) return hr;
-      if (dispid == kRs232Speed)
-        set16(d ? &d->rs232 : nullptr, &s.rs232);
-      else
-        set16(d ? &d->rs485 : nullptr, &s.rs485);
+      if (dispid == kRs232Speed) set16(d ? &d->rs232 : nullptr, &s.rs232);
+      else set16(d ? &d->rs485 : nullptr, &s.rs485);
       return S_OK;
     case kValueUnit:
       if (FAILED(hr = number(0, 3, &v))) return hr;
@@ -238,10 +201,8 @@ HRESULT LoggerBus::LoggerPut(BusClient& c, DispId dispid, const Variant& value,
       if (FAILED(hr = number(-1, 4095, &v))) return hr;
       c.logical_number_ = static_cast<int16_t>(v);
       if (c.selected_) {
-        if (v >= 0)
-          logical_numbers_[c.key_] = c.logical_number_;
-        else
-          logical_numbers_.erase(c.key_);
+        if (v >= 0) logical_numbers_[c.key_] = c.logical_number_;
+        else logical_numbers_.erase(c.key_);
       }
       return S_OK;
     case kProcessorCard:
@@ -305,9 +266,8 @@ HRESULT LoggerBus::LoggerCommand(BusClient& c, DispId dispid, const std::string&
     case kCalibrate: {
       // ",0,1,4": each position preceded by a comma. Checked whole first.
       std::vector<int> chosen;
-      const std::string_view body = list.empty() || list[0] != ','
-                                        ? std::string_view(list)
-                                        : std::string_view(list).substr(1);
+      const std::string_view body = list.empty() || list[0] != ',' ? std::string_view(list)
+                                                                   : std::string_view(list).substr(1);
       for (const std::optional<double>& v : ParseNumberList(body)) {
         if (!v || *v != static_cast<int>(*v) || *v < 0 || *v >= positions) {
           return Refuse(error, "bad channel list: " + list);
@@ -371,8 +331,7 @@ HRESULT LoggerBus::SendCards(BusClient& c, const std::string& text, std::string*
   }
   for (size_t i = 1; i < fields.size(); ++i) {
     const std::optional<double>& v = fields[i];
-    if (!v || (*v != kCardEmpty &&
-               (*v != static_cast<int>(*v) || ChannelsOfCard(static_cast<int>(*v)) == 0))) {
+    if (!v || (*v != kCardEmpty && (*v != static_cast<int>(*v) || ChannelsOfCard(static_cast<int>(*v)) == 0))) {
       return Refuse(error, "bad card code in: " + text);
     }
   }
@@ -383,8 +342,7 @@ HRESULT LoggerBus::SendCards(BusClient& c, const std::string& text, std::string*
 
 HRESULT LoggerBus::SetAnalogOutput(BusClient& c, int output, const AnalogOutput& value,
                                    std::string* error) {
-  if (output < 0 || output > 3)
-    return Refuse(error, "analog output " + std::to_string(output) + " is outside 0..3");
+  if (output < 0 || output > 3) return Refuse(error, "analog output " + std::to_string(output) + " is outside 0..3");
   if (value.input < 0 || value.input >= kMaxSlots * kChannelsPerSlot + 1) {
     return Refuse(error, "analog output input " + std::to_string(value.input) + " is out of range");
   }
@@ -396,12 +354,10 @@ HRESULT LoggerBus::SetAnalogOutput(BusClient& c, int output, const AnalogOutput&
 
 HRESULT LoggerBus::GetAnalogOutput(BusClient& c, int output, AnalogOutput* value,
                                    std::string* error) {
-  if (output < 0 || output > 3)
-    return Refuse(error, "analog output " + std::to_string(output) + " is outside 0..3");
+  if (output < 0 || output > 3) return Refuse(error, "analog output " + std::to_string(output) + " is outside 0..3");
   Lock lock(mutex_);
   const SimLogger* d = Connected(c);
-  *value =
-      d ? d->outputs[static_cast<size_t>(output)] : c.shadow_.outputs[static_cast<size_t>(output)];
+  *value = d ? d->outputs[static_cast<size_t>(output)] : c.shadow_.outputs[static_cast<size_t>(output)];
   return S_OK;
 }
 

@@ -35,7 +35,8 @@ std::string EncodeTx4vSettingsText(const SettingValues& values) {
   return out;
 }
 
-HRESULT DecodeTx4vSettingsText(std::string_view text, SettingValues* values, std::string* error) {
+HRESULT DecodeTx4vSettingsText(std::string_view text, SettingValues* values,
+                               std::string* error) {
   if (text.size() > kMaxSettingsTextBytes) return Refuse(error, "settings text too long");
   const std::string prepared = PrepareKeyValueText(text);
   SettingValues next = *values;
@@ -106,8 +107,7 @@ HRESULT DecodeTx4vStateBlock(const std::vector<uint8_t>& block, SettingValues* v
     return at;
   };
   const uint8_t* head = take(8);
-  if (head == nullptr || std::memcmp(head, kMagic, 4) != 0)
-    return Refuse(error, "not a TX4V state block");
+  if (head == nullptr || std::memcmp(head, kMagic, 4) != 0) return Refuse(error, "not a TX4V state block");
   if (GetU16(head + 4) != kVersion) return Refuse(error, "unknown state block version");
   const uint16_t count = GetU16(head + 6);
   SettingValues next = *values;

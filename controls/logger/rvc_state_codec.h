@@ -37,8 +37,9 @@ std::vector<uint8_t> EncodeTx4vStateBlock(const SettingValues& values, const std
 // card cannot hold, or bytes after the last entry refuse the whole block
 // (E_INVALIDARG, outputs unchanged). Settings absent from the block keep
 // their values; `name` is set only when the block holds one.
-[[nodiscard]] HRESULT DecodeTx4vStateBlock(const std::vector<uint8_t>& block, SettingValues* values,
-                                           std::string* name, std::string* error);
+[[nodiscard]] HRESULT DecodeTx4vStateBlock(const std::vector<uint8_t>& block,
+                                           SettingValues* values, std::string* name,
+                                           std::string* error);
 
 }  // namespace mv
 

@@ -19,7 +19,7 @@ namespace mv {
 struct SimChannel {
   SettingValues values;
   SettingValues flash;
-  std::string name;  // "" stands for the card's default name
+  std::string name;        // "" stands for the card's default name
   std::string flash_name;
   SimSignal signal;
   bool peak_valid = false;
@@ -50,9 +50,9 @@ struct SimLogger {
   std::string firmware = "V2.10";
   int16_t processor_card = 1;
   bool plugged = true;
-  int64_t clock_offset = 0;                // logger clock minus PC clock, in FILETIME units
+  int64_t clock_offset = 0;  // logger clock minus PC clock, in FILETIME units
   std::array<SimCard, kMaxSlots> cards{};  // by slot, slot 1 first
-  std::string configured_slots;            // the last card list the program sent
+  std::string configured_slots;  // the last card list the program sent
   int16_t cf_master = 0, rs232 = 19200, rs485 = 19200, value_unit = 0, display_time = 5;
   int16_t peak_mode = 0, datalog_filter = 0;
   std::array<AnalogOutput, 4> outputs{};

@@ -19,8 +19,8 @@ uint64_t Mix(uint64_t x) {
 double SimSignal::At(FileTime t) const {
   const double period_ticks = std::max(1.0, period_ms) * static_cast<double>(kTicksPerMillisecond);
   const double phase = std::fmod(static_cast<double>(t), period_ticks) / period_ticks;
-  const double wave =
-      shape == Shape::kSine ? std::sin(2 * std::numbers::pi * phase) : 2 * phase - 1;
+  const double wave = shape == Shape::kSine ? std::sin(2 * std::numbers::pi * phase)
+                                            : 2 * phase - 1;
   const double unit = static_cast<double>(Mix(seed ^ (t / kTicksPerMillisecond)) >> 11) /
                       static_cast<double>(1ull << 53);
   return offset + amplitude * wave + noise * (2 * unit - 1);

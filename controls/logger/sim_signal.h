@@ -14,10 +14,10 @@ namespace mv {
 struct SimSignal {
   enum class Shape { kSine, kRamp };
   Shape shape = Shape::kSine;
-  double amplitude = 0.5;  // fraction of the range
+  double amplitude = 0.5;     // fraction of the range
   double offset = 0.1;
   double period_ms = 10000;
-  double noise = 0.002;  // peak noise, fraction of the range
+  double noise = 0.002;       // peak noise, fraction of the range
   uint64_t seed = 1;
 
   // The fraction at time `t` (FILETIME).

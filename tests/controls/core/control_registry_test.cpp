@@ -48,8 +48,7 @@ TEST_F(ControlRegistryTest, UnknownNamesAndTheFailureHookReachTheCaller) {
   std::string error;
   EXPECT_EQ(CO_E_CLASSSTRING, registry_.Create("Test.Nothing.1", &object, &error));
   EXPECT_FALSE(error.empty());
-  EXPECT_EQ(REGDB_E_CLASSNOTREG,
-            registry_.Create("{00000000-0000-0000-0000-000000000000}", &object));
+  EXPECT_EQ(REGDB_E_CLASSNOTREG, registry_.Create("{00000000-0000-0000-0000-000000000000}", &object));
 
   registry_.FailCreation("{0A1B2C3D-0000-0000-0000-000000000001}", E_OUTOFMEMORY);
   EXPECT_EQ(E_OUTOFMEMORY, registry_.Create("Test.Echo.1", &object, &error));

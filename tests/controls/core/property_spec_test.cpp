@@ -7,12 +7,7 @@ namespace {
 
 constexpr PropertySpec kTable[] = {
     {.dispid = 2, .name = "Polarity", .vt = VT_I2, .low = 0, .high = 1},
-    {.dispid = 1,
-     .name = "BridgeSupply",
-     .vt = VT_R4,
-     .low = 0.5,
-     .high = 5,
-     .default_number = 4.5},
+    {.dispid = 1, .name = "BridgeSupply", .vt = VT_R4, .low = 0.5, .high = 5, .default_number = 4.5},
     {.dispid = 11, .name = "RangeUnit", .vt = VT_BSTR, .default_text = "-"},
 };
 

@@ -57,8 +57,7 @@ TEST_F(LoggerBusTest, RefusedChannelRegistrationIsTriedAgainAndANewNumberMovesIt
 
 TEST_F(LoggerBusTest, BalanceBringsTheValueToZeroAndRaisesTheEvents) {
   auto logger = Logger(kVantrel, 0);
-  ASSERT_EQ(S_OK, bus_->SetSignal(kVantrel, 1, 1,
-                                  SimSignal{.amplitude = 0, .offset = 0.5, .noise = 0.001}));
+  ASSERT_EQ(S_OK, bus_->SetSignal(kVantrel, 1, 1, SimSignal{.amplitude = 0, .offset = 0.5, .noise = 0.001}));
   EventLog amp_log, tx4v_log;
   auto amp = Card(kTx2bProgId, kVantrel, 1, 1, &amp_log);
   auto tx4v = Card(kRvcProgId, kVantrel, 3, 2, &tx4v_log);
@@ -89,16 +88,16 @@ TEST_F(LoggerBusTest, SettingsAreCheckedByTypeAndRange) {
     HRESULT hr;
   };
   const Case cases[] = {
-      {2, Variant(int16_t{7}), E_INVALIDARG},      // polarity 0..1
-      {1, Variant(9.0), E_INVALIDARG},             // bridge supply 0.5..5
-      {1007, Variant(int16_t{17}), E_INVALIDARG},  // trip activation 0..16
+      {2, Variant(int16_t{7}), E_INVALIDARG},          // polarity 0..1
+      {1, Variant(9.0), E_INVALIDARG},                 // bridge supply 0.5..5
+      {1007, Variant(int16_t{17}), E_INVALIDARG},      // trip activation 0..16
       {9, Variant("wide"), DISP_E_TYPEMISMATCH},
       {3, Variant(1e9), DISP_E_OVERFLOW},
       {tx2b::kChannelId, Variant(int32_t{5}), DISP_E_MEMBERNOTFOUND},
       {tx2b::kUnitOfValue, Variant("V"), DISP_E_MEMBERNOTFOUND},
       {tx2b::kSlot, Variant(int16_t{13}), E_INVALIDARG},
       {4711, Variant(int16_t{1}), DISP_E_MEMBERNOTFOUND},
-      {7, Variant(true), S_OK},  // a Boolean means 1
+      {7, Variant(true), S_OK},                        // a Boolean means 1
   };
   for (const Case& c : cases) {
     const InvokeResult r = Call(*amp, c.dispid, {c.value});
@@ -118,8 +117,8 @@ TEST_F(LoggerBusTest, ControlsOfOneChannelShareTheCardAndBatchesArriveTogether) 
   ASSERT_EQ(S_OK, Call(*first, tx2b::kBeginBatch).hr);
   ASSERT_EQ(S_OK, Put(*first, 11, Variant("mm")));
   ASSERT_EQ(S_OK, Put(*first, 35, Variant(0.25)));
-  EXPECT_EQ(Variant("mm"), Get(*first, 11));  // the writer sees its batch
-  EXPECT_EQ(Variant("-"), Get(*second, 11));  // the card has not got it yet
+  EXPECT_EQ(Variant("mm"), Get(*first, 11));    // the writer sees its batch
+  EXPECT_EQ(Variant("-"), Get(*second, 11));    // the card has not got it yet
   ASSERT_EQ(S_OK, Call(*first, tx2b::kEndBatch).hr);
   EXPECT_EQ(Variant("mm"), Get(*second, 11));
   EXPECT_EQ(Variant(0.25f), Get(*second, 5));
@@ -191,8 +190,7 @@ TEST_F(LoggerBusTest, AnalogInputSettingsTextAndStateBlockRoundTrip) {
   EXPECT_EQ(Variant(250.0f), Get(*target, rvc::kDisplayValue));
 
   // Bad texts and blocks are refused whole.
-  EXPECT_EQ(E_INVALIDARG,
-            Put(*target, rvc::kSettingsText, Variant("InputType = 3\r\nRange = 9\r\n")));
+  EXPECT_EQ(E_INVALIDARG, Put(*target, rvc::kSettingsText, Variant("InputType = 3\r\nRange = 9\r\n")));
   EXPECT_EQ(E_INVALIDARG, Put(*target, rvc::kStateBlock, Variant("not bytes")));
   EXPECT_EQ(Variant(int16_t{3}), Get(*target, 1019));
 

@@ -20,9 +20,7 @@ TEST_F(LoggerBusTest, SelectAndConfigurationRequestReportStatusCardsAndDatalog) 
   EXPECT_EQ(Variant(int16_t{2}), log.events[0].args[0].value);
   EXPECT_EQ((std::vector<std::string>{"13,0,255,2,255,255,255,255,255,255,255,255,255,255"}),
             log.Texts(kEventCardInSlotsChanged));
-  EXPECT_EQ((std::vector<std::string>{
-                "0,0," + std::string("0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"
-                                     "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0")}),
+  EXPECT_EQ((std::vector<std::string>{"0,0," + std::string("0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0")}),
             log.Texts(kEventNewDatalogSettings));
   EXPECT_EQ(Variant("V2.10"), Get(*logger, kFirmware));
   EXPECT_EQ(Variant(int32_t{1234}), Get(*logger, kSerialNumber));
@@ -86,8 +84,7 @@ TEST_F(LoggerBusTest, BadCallsAreRefusedAndChangeNothing) {
       {kSendCards, {Variant("14,0")}, E_INVALIDARG},
       {kSendCards, {Variant("2,7,255")}, E_INVALIDARG},
       {kSetAnalogOutput,
-       {Variant(int16_t{4}), Variant(int16_t{0}), Variant(0.f), Variant(0.f), Variant(1.f),
-        Variant(1.f)},
+       {Variant(int16_t{4}), Variant(int16_t{0}), Variant(0.f), Variant(0.f), Variant(1.f), Variant(1.f)},
        E_INVALIDARG},
       {kRetrieveStart, {Variant(int64_t{-5})}, E_INVALIDARG},
   };
@@ -116,11 +113,11 @@ TEST_F(LoggerBusTest, IntervalListIsAcceptedOrRefusedByPosition) {
     int refuse_hook;
     int16_t answer;
   } cases[] = {
-      {"1,.5", -1, 1},    // below the fastest scan
-      {"1,-2", -1, 1},    // negative
-      {"1,x,3", -1, 1},   // not a number
-      {"1,2,3,4", 2, 2},  // the logger refuses position 2
-      {"1,2", 2, -1},     // a shorter list never reaches it
+      {"1,.5", -1, 1},        // below the fastest scan
+      {"1,-2", -1, 1},        // negative
+      {"1,x,3", -1, 1},       // not a number
+      {"1,2,3,4", 2, 2},      // the logger refuses position 2
+      {"1,2", 2, -1},         // a shorter list never reaches it
   };
   for (const auto& c : cases) {
     ASSERT_EQ(S_OK, bus_->RefuseIntervalAt(kVantrel, c.refuse_hook));
@@ -159,12 +156,9 @@ TEST_F(LoggerBusTest, DatalogStartStopAndRetrievalPublishTheBufferAndClearTheFla
   EXPECT_EQ(0xC0, retrieved.front().quality);
   EXPECT_EQ(0u, log.Texts(kEventNewDatalogSettings).back().rfind("0,0,", 0));
   ArgumentList range;
-  ASSERT_EQ(
-      S_OK,
-      Call(*logger, kRetrievedRange, {Variant::Currency(0), Variant::Currency(0)}, &range).hr);
+  ASSERT_EQ(S_OK, Call(*logger, kRetrievedRange, {Variant::Currency(0), Variant::Currency(0)}, &range).hr);
   EXPECT_EQ(static_cast<int64_t>(started), range[0].value.CurrencyBits());
-  EXPECT_EQ(static_cast<int64_t>(started + 1000 * kTicksPerMillisecond),
-            range[1].value.CurrencyBits());
+  EXPECT_EQ(static_cast<int64_t>(started + 1000 * kTicksPerMillisecond), range[1].value.CurrencyBits());
 }
 
 TEST_F(LoggerBusTest, LoggerWithoutStartTimeFlagsItAndDatesDataFromTheGivenStart) {
@@ -179,8 +173,7 @@ TEST_F(LoggerBusTest, LoggerWithoutStartTimeFlagsItAndDatesDataFromTheGivenStart
   bus_->Poll();
   EXPECT_EQ(0u, log.Texts(kEventNewDatalogSettings).back().rfind("0,6,", 0));
   const FileTime given = 130'000'000'000'000'000ull;
-  ASSERT_EQ(S_OK,
-            Call(*logger, kRetrieveStart, {Variant::Currency(static_cast<int64_t>(given))}).hr);
+  ASSERT_EQ(S_OK, Call(*logger, kRetrieveStart, {Variant::Currency(static_cast<int64_t>(given))}).hr);
   ASSERT_EQ(S_OK, Call(*logger, kAllowRetrieval, {Variant(true)}).hr);
   bus_->Poll();
   const std::vector<PublishedValue> values = publisher_->Of(bus_->ChannelIdOf(kVantrel, 1, 1));

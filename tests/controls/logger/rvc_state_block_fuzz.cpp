@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     block.insert(block.begin(), head.begin(), head.end());
   }
   (void)mv::DecodeTx4vStateBlock(block, &values, &name, &error);
-  (void)mv::DecodeTx4vSettingsText(std::string_view(reinterpret_cast<const char*>(data), size),
-                                   &values, &error);
+  (void)mv::DecodeTx4vSettingsText(
+      std::string_view(reinterpret_cast<const char*>(data), size), &values, &error);
   return 0;
 }

@@ -47,12 +47,10 @@ TEST(RvcStateCodecTest, SettingsTextTakesKnownKeysAndRefusesBadValues) {
   EXPECT_EQ(Variant(int16_t{21}), values[1025]);  // absent keys keep their value
 
   SettingValues copy = values;
-  EXPECT_EQ(E_INVALIDARG,
-            DecodeTx4vSettingsText("SensorLow = 1\r\nTripControl = 3\r\n", &copy, &error));
+  EXPECT_EQ(E_INVALIDARG, DecodeTx4vSettingsText("SensorLow = 1\r\nTripControl = 3\r\n", &copy, &error));
   EXPECT_NE(std::string::npos, error.find("TripControl")) << error;
   EXPECT_EQ(values, copy);
-  EXPECT_EQ(E_INVALIDARG,
-            DecodeTx4vSettingsText(std::string(kMaxSettingsTextBytes + 1, ' '), &copy, &error));
+  EXPECT_EQ(E_INVALIDARG, DecodeTx4vSettingsText(std::string(kMaxSettingsTextBytes + 1, ' '), &copy, &error));
 
   SettingValues round = DefaultSettings(Tx4vSettings());
   ASSERT_EQ(S_OK, DecodeTx4vSettingsText(EncodeTx4vSettingsText(values), &round, &error));
