@@ -155,8 +155,12 @@ class clsSettings {
 
   // --- logger registry ---
   LoggerPtr asDevs(const std::string& conn) const;
-  // Registers `logger` under `conn` (null unregisters); see the document
-  // page for the numbering.
+  // Registers `logger` under `conn` (null unregisters). A key already in the
+  // registry keeps its internal number; otherwise the logger takes the lowest
+  // free one (an unconnected logger also that number + 1 as communication
+  // number) and is filed under its connect string as it then reads. A full
+  // table leaves the logger outside, silently. The logger's LogicalNumber is
+  // set to its internal number; doc/document_model.md has the details.
   void SetAsDevs(const std::string& conn, const LoggerPtr& logger);
   LoggerPtr intDevs(int32_t index) const;
   int16_t InternalDeviceNumber(const std::string& conn) const;
