@@ -41,6 +41,9 @@ clsSettings::clsSettings(DocumentServices services)
       tr5120s_(kMaxMeasuringSystems),
       gantners_(kMaxGantners),
       egates_(kMaxEGates) {
+  // The program's one document is gSettings, which channels ask whether a
+  // configuration is loading.
+  if (Program().settings == nullptr) Program().settings = this;
   cleanup_failed_ = !Cleanup();
 }
 

@@ -64,8 +64,10 @@ struct ChannelAddress {
 // out-of-range one is "not found" (gets give null, lets are ignored).
 class clsSettings {
  public:
-  // Creates the document and empties it (Cleanup). Check CleanupFailed():
-  // when a component could not be created the program must end.
+  // Creates the document and empties it (Cleanup); the first one made
+  // becomes the program's document (DocumentContext::settings) unless one is
+  // set already. Check CleanupFailed(): when a component could not be
+  // created the program must end.
   explicit clsSettings(DocumentServices services = {});
   ~clsSettings();
   clsSettings(const clsSettings&) = delete;
