@@ -47,9 +47,12 @@ function(mv_tests name)
   if(ARG_QT)
     target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
   endif()
+  # Test code needs little optimisation and only line tables: it compiles in about half the time.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
+  mv_label_target(${ARG_LABEL} ${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -72,16 +75,24 @@ function(mv_fuzzer name)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
-    # `mv_fuzzers` builds every fuzz program and what they need, nothing else.
-    if(NOT TARGET mv_fuzzers)
-      add_custom_target(mv_fuzzers)
-    endif()
-    add_dependencies(mv_fuzzers ${name})
+    mv_label_target(fuzzers ${name})
   else()
     add_executable(${name} ${ARG_SOURCE} ${PROJECT_SOURCE_DIR}/tests/fuzz_driver.cpp)
     add_test(NAME ${name} COMMAND ${name} 20000)
     set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300)
+    mv_label_target(${ARG_LABEL} ${name})
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+endfunction()
+
+# mv_label_target(<label> <target>)
+# Makes <target> part of the build target `label_<label>`, so a build folder
+# that runs only some labels (the sanitizer and fuzzer builds) compiles only
+# what those labels test: `cmake --build <dir> --target label_server`.
+function(mv_label_target label target)
+  if(NOT TARGET label_${label})
+    add_custom_target(label_${label})
+  endif()
+  add_dependencies(label_${label} ${target})
 endfunction()

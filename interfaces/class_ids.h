@@ -15,6 +15,7 @@ inline constexpr char kValdockAppName[] = "Valdock";
 inline constexpr char kIDataShareIid[] = "{3DC5B7ED-D653-11D4-B47D-00A024338AF6}";
 inline constexpr char kDIDataShareEventsIid[] = "{CD08C0E1-F5E6-11D4-B498-00A024338AF6}";
 inline constexpr char kINetworkShareIid[] = "{800FBAE3-E4A7-11D5-B5EE-00A024338AF6}";
+inline constexpr char kIVChannelsIid[] = "{D0CD94A7-D0EB-49B2-89DA-68489817B53C}";
 
 inline constexpr char kDataShareClsid[] = "{3DC5B7EE-D653-11D4-B47D-00A024338AF6}";
 inline constexpr char kDataShareProgId[] = "Valdock.DataShare.1";

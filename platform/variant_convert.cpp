@@ -151,8 +151,10 @@ std::string FormatDate(double date) {
   double fraction = std::fabs(date - day);
   int64_t seconds = static_cast<int64_t>(std::llround(fraction * 86400.0));
   if (seconds >= 86400) {
+    // Rounded up to the next midnight: the next calendar day, whichever
+    // side of day 0 the date lies (its time of day counts forward).
     seconds -= 86400;
-    day += date < 0 ? -1 : 1;
+    day += 1;
   }
   // Civil date from days since 1970-01-01 (Howard Hinnant's algorithm).
   int64_t z = static_cast<int64_t>(day) - 25569 + 719468;

@@ -2,7 +2,7 @@
 # Source it from the repository root.
 
 MV_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
-             libbenchmark-dev qt6-base-dev libmuparser-dev ccache)
+             libbenchmark-dev qt6-base-dev libmuparser-dev ccache locales)
 
 mv_install_packages() {
   local missing=()
@@ -24,11 +24,36 @@ mv_install_packages() {
 # Compiler results are cached across build folders and clones of the repository.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
-# mv_build <build-dir> [cmake options...]
+# mv_forget_foreign_build <build-dir>
+# A build folder configured for another path (this checkout was moved or
+# copied) is refused by CMake. Its cache is dropped so that it is configured
+# afresh for this checkout; what was compiled is rebuilt as needed.
+mv_forget_foreign_build() {
+  local dir=$1 source
+  [ -f "$dir/CMakeCache.txt" ] || return 0
+  source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$dir/CMakeCache.txt")
+  local binary
+  binary=$(sed -n 's/^CMAKE_CACHEFILE_DIR:INTERNAL=//p' "$dir/CMakeCache.txt")
+  if [ -n "$source" ] && [ "$source" -ef . ] && [ -n "$binary" ] && [ "$binary" -ef "$dir" ]; then
+    return 0
+  fi
+  echo "$dir/ was configured for ${source:-another checkout}; configuring it again for $PWD"
+  rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+}
+
+# mv_build <build-dir> [cmake options...] [--target <targets>...]
+# Configures and builds <build-dir>: every target, or only those named after
+# --target. Configure output is kept to notices, warnings and errors ("Qt 6 Widgets not
+# found", a missing package), then the build.
 mv_build() {
   local dir=$1; shift
+  local options=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != --target ]; do options+=("$1"); shift; done
+  [ $# -gt 0 ] && { shift; targets=(--target "$@"); }
+  mv_forget_foreign_build "$dir"
   local launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
-  cmake --build "$dir" -j "$(nproc)"
+  echo "Configuring $dir/"
+  cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "${options[@]}" --log-level=NOTICE
+  cmake --build "$dir" -j "$(nproc)" "${targets[@]}"
 }

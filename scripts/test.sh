@@ -6,6 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 mv_install_packages
+# Tests of number texts run under a decimal-comma locale; they skip without one.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "no de_DE.UTF-8: decimal-comma tests will skip"
+fi
 
 jobs=$(nproc)
 # Every test run gets a private suite home, so nothing touches the user's own.
@@ -15,19 +19,14 @@ trap 'rm -rf "$MARVELT_HOME"' EXIT
 mv_build build
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600
 
-mv_build build-asan -DMV_SANITIZE=ON -DMV_GUI=OFF -DMV_BENCH=OFF
+sanitized=(common platform server fuzz document controls)
+mv_build build-asan -DMV_SANITIZE=ON -DMV_GUI=OFF -DMV_BENCH=OFF --target "${sanitized[@]/#/label_}"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 -L 'common|platform|server|fuzz'
+  ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 -L "$(IFS='|'; echo "${sanitized[*]}")"
 
 # The fuzz build instruments the libraries under test as well (coverage and
 # sanitizers); only the fuzz programs and what they use are built there.
-fuzz_launcher=()
-command -v ccache >/dev/null && fuzz_launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B build-fuzz -G Ninja "${fuzz_launcher[@]}" -DCMAKE_CXX_COMPILER=clang++ -DMV_FUZZ=ON \
-  -DMV_GUI=OFF -DMV_BENCH=OFF >/dev/null
-if cmake --build build-fuzz --target help | grep -q '^mv_fuzzers:'; then
-  cmake --build build-fuzz -j "$jobs" --target mv_fuzzers
-fi
+mv_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DMV_FUZZ=ON -DMV_GUI=OFF -DMV_BENCH=OFF --target label_fuzzers
 if [ -d build-fuzz/fuzzers ]; then
   for f in build-fuzz/fuzzers/*; do
     [ -x "$f" ] || continue

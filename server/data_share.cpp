@@ -117,6 +117,12 @@ CDataShare::~CDataShare() {
     std::lock_guard lock(module_.global_lock());
     services_.directory->Remove(requester_);
   }
+  // A source released without unregistering (its program ended or crashed
+  // and the transport released its objects) gives its slot back.
+  if (const uint32_t id = source_id(); id != 0) {
+    std::lock_guard lock(module_.global_lock());
+    (void)module_.source_slots().UnregisterSource(id, module_.settings().computer_id);
+  }
 }
 
 const CDataShare::Entry* CDataShare::FindEntry(DispIdNumber dispid) {

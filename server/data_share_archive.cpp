@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 #include "server/core/queue_items.h"
@@ -26,8 +27,16 @@ int64_t LocalOffsetSeconds(int64_t t) {
   return local.tm_gmtoff;
 }
 
+// a + b, held at the 64-bit limits instead of overflowing: time stamps
+// come from clients unchecked.
+int64_t SaturatingAdd(int64_t a, int64_t b) {
+  int64_t sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
 int64_t UnixSecondsOf(int64_t filetime) {
-  return (filetime - static_cast<int64_t>(kUnixEpochFileTime)) /
+  return SaturatingAdd(filetime, -static_cast<int64_t>(kUnixEpochFileTime)) /
          static_cast<int64_t>(kTicksPerSecond);
 }
 
@@ -232,8 +241,8 @@ HRESULT CDataShare::LinkStatus(CallArgs& a, Variant* ret, VARTYPE time_vt, int32
 
 HRESULT CDataShare::MSecTimeToDate(CallArgs& a, Variant* ret) {
   const int64_t utc = a.Bits(0);
-  const int64_t local =
-      utc + LocalOffsetSeconds(UnixSecondsOf(utc)) * static_cast<int64_t>(kTicksPerSecond);
+  const int64_t local = SaturatingAdd(
+      utc, LocalOffsetSeconds(UnixSecondsOf(utc)) * static_cast<int64_t>(kTicksPerSecond));
   *ret = Variant::Date(static_cast<double>(local) / kTicksPerOleDay - kOleDateOfFileTimeZero);
   return S_OK;
 }
@@ -241,16 +250,15 @@ HRESULT CDataShare::MSecTimeToDate(CallArgs& a, Variant* ret) {
 HRESULT CDataShare::DateToMSecTime(CallArgs& a, Variant* ret) {
   const double date = a.Value(0).Date();
   const double ticks = (date + kOleDateOfFileTimeZero) * kTicksPerOleDay + 0.9;
-  // Dates that do not fit a FILETIME give 0 rather than an undefined cast.
-  const int64_t local = std::isfinite(ticks) && std::fabs(ticks) < 9.2e18
-                            ? static_cast<int64_t>(ticks)
-                            : 0;
+  // Dates that do not fit a FILETIME (before 1601, NaN, beyond the 64-bit
+  // range) give 0 rather than a negative time or an undefined cast.
+  const int64_t local = ticks >= 0.0 && ticks < 9.2e18 ? static_cast<int64_t>(ticks) : 0;
   // The offset at the local time read as UTC, corrected once by the offset
   // at the first guess (so a time near a change of offset comes out right).
   const int64_t tps = static_cast<int64_t>(kTicksPerSecond);
   const int64_t guess = local - LocalOffsetSeconds(UnixSecondsOf(local)) * tps;
   const int64_t utc = local - LocalOffsetSeconds(UnixSecondsOf(guess)) * tps;
-  *ret = Variant::Currency(utc);
+  *ret = Variant::Currency(utc >= 0 ? utc : 0);
   return S_OK;
 }
 

@@ -1,5 +1,8 @@
 #include "server/data_share_args.h"
 
+#include <cmath>
+#include <limits>
+
 #include "server/core/diagnostic_log.h"
 
 namespace mv {
@@ -177,7 +180,20 @@ HRESULT VariantToDouble(const Variant& value, double* out) {
 Variant TypedValue(double value, EDataTypes type) {
   switch (type) {
     case dstyReal32: return Variant(static_cast<float>(value));
-    case dstyInteger64: return Variant(static_cast<int64_t>(value));
+    case dstyInteger64: {
+      // A CURRENCY whose 64 bits are the whole number itself (not × 10000);
+      // held at the 64-bit range, which 2^63 as a double already leaves.
+      constexpr double kTwo63 = 9223372036854775808.0;
+      int64_t whole = 0;
+      if (value >= kTwo63) {
+        whole = std::numeric_limits<int64_t>::max();
+      } else if (value > -kTwo63) {
+        whole = static_cast<int64_t>(value);
+      } else if (!std::isnan(value)) {
+        whole = std::numeric_limits<int64_t>::min();
+      }
+      return Variant::Currency(whole);
+    }
     case dstyInteger32: return Variant(static_cast<int32_t>(value));
     case dstyInteger16: return Variant(static_cast<int16_t>(value));
     case dstyBoolean: return Variant(value != 0.0);

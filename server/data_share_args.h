@@ -103,8 +103,8 @@ std::vector<std::string> ReadTexts(const SafeArray& array, size_t n);
 std::span<const Variant> VariantElements(const SafeArray& array);
 
 // A value of a channel as a VARIANT typed by the channel's data type
-// (`value` already converted by it): VT_R8, VT_R4, VT_I8, VT_I4, VT_I2,
-// VT_BOOL or VT_UI1.
+// (`value` already converted by it): VT_R8, VT_R4, VT_CY (its 64 bits the
+// whole number), VT_I4, VT_I2, VT_BOOL or VT_UI1.
 Variant TypedValue(double value, EDataTypes type);
 
 // VARIANT_BOOL of a flag.

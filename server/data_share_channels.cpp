@@ -27,8 +27,9 @@ void PutShort(Variant* slot, int16_t v) {
 
 // The double forms leave the caller's variable alone when a limit has no
 // number.
+// A cleared limit (unknown channel) converts to 0.0 like an empty VARIANT.
 void PutLimit(Variant* slot, const std::optional<double>& limit) {
-  if (slot != nullptr && limit) *slot = Variant(*limit);
+  if (slot != nullptr) *slot = Variant(limit.value_or(0.0));
 }
 
 }  // namespace

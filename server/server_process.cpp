@@ -6,14 +6,18 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 #include <thread>
 
 #include "interfaces/class_ids.h"
+#include "platform/ascii.h"
 #include "platform/rpc/rpc_server_main.h"
 #include "server/core/diagnostic_log.h"
 #include "server/core/server_diagnostics.h"
 #include "server/network_share.h"
 #include "server/network_share_transport.h"
+#include "server/vchannel_connection.h"
 
 namespace mv {
 namespace {
@@ -100,8 +104,11 @@ bool ServerProcess::StartServer() {
   };
   network_ = std::make_unique<PeerNetwork>(clock_, &store_, settings_, options,
                                            ArchivePeerServices(&archive_context_));
+  vchannel_server_ = std::make_unique<CVChannelServer>(vchannel_core_, clock_);
+  vchannels_ = vchannel_server_.get();
   module_ = std::make_unique<CExeModule>(clock_, store_, archive_.get(), vchannels_,
                                          network_.get());
+  vchannel_core_.Attach(module_.get());
   archive_context_ = PeerArchiveContext{module_.get(), history_.get(), network_.get(), &directory_};
   module_->SetSettings(settings_);
   {
@@ -131,6 +138,7 @@ void ServerProcess::Shutdown() {
   module_->StopLogActivator();
   vchannels_->Stop();
   LogLine("Valdock shutdown");
+  vchannel_core_.Attach(nullptr);
   module_.reset();
   listener_.reset();
   network_.reset();
@@ -149,6 +157,11 @@ std::shared_ptr<DispatchObject> ServerProcess::CreateDataShare() {
   return std::make_shared<CDataShare>(services);
 }
 
+std::shared_ptr<DispatchObject> ServerProcess::CreateVChannels() {
+  if (!started_ || stopped_) return nullptr;
+  return std::make_shared<CConnection>(*vchannel_server_);
+}
+
 std::shared_ptr<DispatchObject> ServerProcess::CreateNetworkShare() {
   if (!started_ || stopped_) return nullptr;
   return CNetworkShare::Create(network_->network_share_inbox(), "");
@@ -164,7 +177,7 @@ LocalServerConfig ValdockServerConfig(ServerProcess* process, const std::string&
   std::vector<ClassRegistration> classes = ValdockClasses();
   config.classes.push_back({classes[0], [process] { return process->CreateDataShare(); }});
   config.classes.push_back({classes[1], [process] { return process->CreateNetworkShare(); }});
-  config.classes.push_back({classes[2], [] { return std::shared_ptr<DispatchObject>(); }});
+  config.classes.push_back({classes[2], [process] { return process->CreateVChannels(); }});
   return config;
 }
 
@@ -193,11 +206,44 @@ HRESULT UnregisterValdock(Registry& registry, std::string* error) {
   return hr;
 }
 
+const char kValdockUsage[] =
+    "usage: valdock [-RegServer | -UnregServer]\n"
+    "The data-sharing server of the suite. Once registered, the first client that\n"
+    "creates one of its objects starts it; it ends by itself about 5 s after its\n"
+    "last client has gone. Started by hand it serves the same way (Ctrl-C ends it).\n"
+    "\n"
+    "  -RegServer    register the server (its classes and this program's path) in\n"
+    "                the suite's registry, then end; \"/RegServer\" works as well\n"
+    "  -UnregServer  remove that registration, then end\n"
+    "  --help        show this text, then end\n"
+    "\n"
+    "Other arguments are skipped. The registry, the socket and the logs are under\n"
+    "$MARVELT_HOME when it is set, else under $XDG_CONFIG_HOME/marvelt or\n"
+    "~/.config/marvelt; archives go to the ArchiveDirectory setting, by default to\n"
+    "archive/ there.\n";
+
+namespace {
+
+// Whether `arg` is the switch with which the class activation starts the
+// server, which is expected and never worth a note.
+bool IsEmbeddingSwitch(const std::string& arg) {
+  return arg.size() > 1 && (arg[0] == '-' || arg[0] == '/') &&
+         EqualsNoCase(std::string_view(arg).substr(1), "Embedding");
+}
+
+}  // namespace
+
 int RunValdock(int argc, char** argv, const ValdockOptions& options) {
+  if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kValdockUsage, stdout);
+    return 0;
+  }
   std::string line;
+  bool activated = false;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) line += ' ';
     line += argv[i];
+    activated = activated || IsEmbeddingSwitch(argv[i]);
   }
   Registry registry = options.home.empty() ? Registry() : Registry(options.home);
   const ServerCommand command = ParseServerCommand(line);
@@ -229,7 +275,10 @@ int RunValdock(int argc, char** argv, const ValdockOptions& options) {
     std::unique_ptr<SignalStopper> stopper;
     if (options.handle_signals) stopper = std::make_unique<SignalStopper>(server);
     HRESULT hr = server.AcquireInstance(&error);
-    if (hr == S_FALSE) return 0;
+    if (hr == S_FALSE) {
+      if (!activated) std::fprintf(stderr, "valdock: a server for %s runs already\n", home.c_str());
+      return 0;
+    }
     if (SUCCEEDED(hr)) {
       process.StartServer();
       hr = server.Bind(&error);
@@ -237,6 +286,19 @@ int RunValdock(int argc, char** argv, const ValdockOptions& options) {
     if (FAILED(hr)) {
       std::fprintf(stderr, "%s: %s\n", kValdockAppName, error.c_str());
       return 1;
+    }
+    if (!activated) {
+      // Started by hand: say what is happening, since a server that nobody
+      // uses ends quietly a few seconds later.
+      for (int i = 1; i < argc; ++i) {
+        std::fprintf(stderr, "valdock: skipping argument \"%s\" (see valdock --help)\n",
+                     argv[i]);
+      }
+      const double idle_s = static_cast<double>(options.idle_ms) / 1000;
+      std::fprintf(stderr,
+                   "valdock: serving the clients of %s; ends %g s after the last one has gone "
+                   "(%g s from now when none comes), or on Ctrl-C\n",
+                   home.c_str(), idle_s, idle_s);
     }
     server.Serve();
   }

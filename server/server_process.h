@@ -16,6 +16,8 @@
 #include "server/core/server_settings.h"
 #include "server/data_share.h"
 #include "server/data_share_peer_archive.h"
+#include "server/exe_module_vchannel_core.h"
+#include "server/vchannels/vchannel_server.h"
 
 namespace mv {
 
@@ -57,6 +59,8 @@ class ServerProcess {
 
   // A new DataShare object; null before StartServer or after Shutdown.
   std::shared_ptr<DispatchObject> CreateDataShare();
+  // A new VChannels object; null before StartServer or after Shutdown.
+  std::shared_ptr<DispatchObject> CreateVChannels();
   // A NetworkShare object for a client of this host. It has no peer's
   // address, so the messages it hands over are never taken as a PC's; null
   // before StartServer, after Shutdown, or when the inbox is full.
@@ -84,15 +88,19 @@ class ServerProcess {
   PeerArchiveContext archive_context_;
   std::unique_ptr<PeerNetwork> network_;
   std::unique_ptr<RemoteObjectServer> listener_;
+  // The virtual-channel server lives from start-up to the process object's
+  // end, so client objects that outlive the shutdown find it (detached from
+  // the core, which is gone).
+  ExeModuleVChannelCore vchannel_core_;
+  std::unique_ptr<CVChannelServer> vchannel_server_;
   NullVChannelPort null_vchannels_;
   VChannelPort* vchannels_ = &null_vchannels_;
   std::unique_ptr<CExeModule> module_;
 };
 
 // The served classes of the server, all under one application identity so
-// that one process serves them: DataShare and NetworkShare (created by
-// `process`) and VChannels (not created until its server exists in this
-// process). `process` must outlive the configuration's use.
+// that one process serves them: DataShare, NetworkShare and VChannels, all
+// created by `process`. `process` must outlive the configuration's use.
 LocalServerConfig ValdockServerConfig(ServerProcess* process, const std::string& home,
                                       uint64_t idle_ms);
 
@@ -109,11 +117,17 @@ struct ValdockOptions {
   bool handle_signals = true;       // SIGINT/SIGTERM end serving cleanly
 };
 
-// The whole life of the server program: "-RegServer" / "/UnregServer"
-// (any case, the last word of the command line) register or unregister and
-// return 0, or 1 with a message on standard error; any other command line
-// serves in the foreground until idle shutdown (or SIGINT/SIGTERM) and
-// returns 0, 1 when it cannot serve, 0 at once when a server runs already.
+// What "valdock --help" prints.
+extern const char kValdockUsage[];
+
+// The whole life of the server program: "--help" as the first argument
+// prints the usage and returns 0; "-RegServer" / "/UnregServer" (any case,
+// the last word of the command line) register or unregister and return 0,
+// or 1 with a message on standard error; any other command line serves in
+// the foreground until idle shutdown (or SIGINT/SIGTERM) and returns 0, 1
+// when it cannot serve, 0 at once when a server runs already. Started by
+// hand (not with the activation's "-Embedding"), it tells on standard error
+// that it serves and which arguments it skipped.
 int RunValdock(int argc, char** argv, const ValdockOptions& options);
 
 }  // namespace mv

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/qt/localize_widgets.h"
+
 namespace mv {
 
 FrmTips::FrmTips(TipsModel* model, const QString& tips_file, const QString& current,
@@ -27,10 +29,7 @@ FrmTips::FrmTips(TipsModel* model, const QString& tips_file, const QString& curr
 void FrmTips::createControls() {
   lblCaption_ = new QLabel(this);
   lblCaption_->setObjectName("lblCaption");
-  QFont caption_font = font();
-  caption_font.setPointSizeF(caption_font.pointSizeF() * 1.5);
-  caption_font.setBold(true);
-  lblCaption_->setFont(caption_font);
+  lblCaption_->setFont(captionFont());
   lblCaption_->setWordWrap(true);
 
   txtTip_ = new QPlainTextEdit(this);
@@ -85,6 +84,22 @@ void FrmTips::createControls() {
   connect(txtTipNumber_, &QLineEdit::textEdited, this, &FrmTips::onTipNumberEdited);
   connect(chkShowAtStart_, &QCheckBox::clicked, this,
           [this](bool checked) { model_->SetShowAtStart(checked); });
+}
+
+QFont FrmTips::captionFont() const {
+  QFont caption_font = font();
+  if (caption_font.pointSizeF() > 0) {
+    caption_font.setPointSizeF(caption_font.pointSizeF() * 1.5);
+  } else {
+    caption_font.setPixelSize(caption_font.pixelSize() * 3 / 2);
+  }
+  caption_font.setBold(true);
+  return caption_font;
+}
+
+void FrmTips::Localize(const StringTable& table, int lang_offset) {
+  LocalizeForm(this, table, lang_offset);
+  lblCaption_->setFont(captionFont());
 }
 
 void FrmTips::onTipNumberEdited(const QString& text) {

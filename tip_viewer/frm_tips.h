@@ -3,6 +3,7 @@
 
 #include <QWidget>
 
+#include "common/string_table.h"
 #include "tip_viewer/tips_model.h"
 
 class QCheckBox;
@@ -25,11 +26,17 @@ class FrmTips : public QWidget {
   FrmTips(TipsModel* model, const QString& tips_file, const QString& current,
           QWidget* parent = nullptr);
 
+  // Puts in the texts of `table` at `lang_offset` (title and captions). Every
+  // control takes the window's font, except the tip's caption, which keeps
+  // its own larger one.
+  void Localize(const StringTable& table, int lang_offset);
+
   // Shows the model's current tip: texts, number and enabled buttons.
   void ShowTip();
 
  signals:
-  // Emitted once when the window closes, so the program can save settings.
+  // Emitted once when the window closes. The program saves its settings when
+  // its event loop has ended, whichever way it ended.
   void closing();
 
  protected:
@@ -37,6 +44,7 @@ class FrmTips : public QWidget {
 
  private:
   void createControls();
+  QFont captionFont() const;
   void onTipNumberEdited(const QString& text);
 
   TipsModel* model_;

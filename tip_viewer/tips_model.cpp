@@ -8,6 +8,8 @@
 namespace mv {
 namespace {
 
+constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
+
 std::string TrimSpaces(const std::string& line) {
   size_t begin = 0;
   size_t end = line.size();
@@ -45,6 +47,10 @@ void TipsModel::LoadTips(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::string line;
   while (in && std::getline(in, line)) {
+    // Editors may start a UTF-8 file with a byte-order mark; it is no text.
+    if (lines.empty() && line.rfind(kUtf8ByteOrderMark, 0) == 0) {
+      line.erase(0, sizeof kUtf8ByteOrderMark - 1);
+    }
     std::string trimmed = TrimSpaces(line);
     if (trimmed.empty()) break;
     lines.push_back(std::move(trimmed));

@@ -10,9 +10,10 @@ namespace mv {
 // window displays and enables, without any window. The window calls these
 // members from its controls' handlers and then renders View().
 //
-// A tips file is a text file of lines; tip i (from 1) is line 2i-1 (caption)
-// and line 2i (text), both trimmed of spaces; a "|" in a text is a line
-// break. The list ends at the end of the file or at the first empty line.
+// A tips file is a UTF-8 text file of lines (a byte-order mark at its start
+// is skipped); tip i (from 1) is line 2i-1 (caption) and line 2i (text), both
+// trimmed of spaces; a "|" in a text is a line break. The list ends at the
+// end of the file or at the first empty line. See doc/tips_file.md.
 class TipsModel {
  public:
   struct View {

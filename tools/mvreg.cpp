@@ -6,6 +6,7 @@
 //   mvreg get <key> <name>
 //   mvreg delete <key> [<name>]
 //   mvreg list <key>
+//   mvreg --help
 //
 // <key> starts with its hive: 'HKLM\Software\Marvelt Virerovaraz\Valdock'
 // (HKLM, HKCU, HKCR or their long names). An empty <name> is the key's
@@ -30,7 +31,19 @@ const char kUsageText[] =
     "       mvreg get <key> <name>\n"
     "       mvreg delete <key> [<name>]\n"
     "       mvreg list <key>\n"
+    "       mvreg --help\n"
     "<key> starts with HKLM, HKCU or HKCR, e.g. 'HKLM\\Software\\Marvelt Virerovaraz'\n";
+
+const char kHelpText[] =
+    "Reads and edits the suite's registry: the settings of the server and the\n"
+    "programs, and the registration of the server's classes. The hives are files\n"
+    "under $MARVELT_HOME (default ~/.config/marvelt).\n"
+    "  dword <data>   a decimal number, or hexadecimal after 0x\n"
+    "  sz <data>      a text\n"
+    "  binary <data>  pairs of hexadecimal digits\n"
+    "An empty <name> ('') is the key's default value. Exit status: 0 done, 1 the\n"
+    "key or value is missing or the hive could not be read or written, 2 the\n"
+    "command line is wrong.\n";
 
 int Usage(const std::string& problem) {
   std::fprintf(stderr, "mvreg: %s\n%s", problem.c_str(), kUsageText);
@@ -123,8 +136,16 @@ int Set(mv::Registry& registry, mv::Hive hive, const std::string& key,
 }
 
 int Run(const std::vector<std::string>& args) {
-  if (args.size() < 3) return Usage("missing command or key");
+  if (args.size() >= 2 && (args[1] == "--help" || args[1] == "-h")) {
+    std::printf("%s%s", kUsageText, kHelpText);
+    return kOk;
+  }
+  if (args.size() < 2) return Usage("missing command");
   const std::string& command = args[1];
+  if (command != "set" && command != "get" && command != "delete" && command != "list") {
+    return Usage("unknown command '" + command + "'");
+  }
+  if (args.size() < 3) return Usage(command + " needs a <key>");
   mv::Hive hive;
   std::string key;
   if (!SplitKey(args[2], &hive, &key)) return Usage("unknown hive in key: " + args[2]);
@@ -165,7 +186,7 @@ int Run(const std::vector<std::string>& args) {
     }
     return kOk;
   }
-  return Usage("unknown command '" + command + "'");
+  return Usage("unknown command '" + command + "'");  // not reached: checked above
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace mv {
@@ -30,6 +31,9 @@ namespace {
 std::string Std(const QString& s) { return s.toStdString(); }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string TagOf(const QObject* o) { return Std(o->property("tag").toString()); }
+UiFont FontOf(const QFont& f) {
+  return UiFont{Std(f.family()), f.pointSizeF(), f.bold(), f.italic(), f.underline(), f.strikeOut()};
+}
 
 // Each element remembers how to write its texts back to the widget it came
 // from, so the rules can run on the plain description in between.
@@ -37,6 +41,9 @@ using WriteBack = std::function<void(const UiElement&)>;
 
 struct Walk {
   std::vector<WriteBack> writers;
+  // Every described widget and the index of its element among the root's
+  // children (menu items sit between them).
+  std::vector<std::pair<QWidget*, size_t>> controls;
 
   void AddMenuActions(const QList<QAction*>& actions, UiElement& parent) {
     for (QAction* action : actions) {
@@ -57,6 +64,7 @@ struct Walk {
   // Describes `widget` (not its children) into `e`; returns how to write back.
   WriteBack Describe(QWidget* widget, UiElement& e) {
     e.name = Std(widget->objectName());
+    e.font = FontOf(widget->font());
     e.tag = TagOf(widget);
     if (!widget->toolTip().isEmpty()) e.tool_tip = Std(widget->toolTip());
     auto write_tip = [widget](const UiElement& el) {
@@ -146,6 +154,7 @@ struct Walk {
       }
       root.children.emplace_back();
       const size_t index = root.children.size() - 1;
+      controls.emplace_back(widget, index);
       WriteBack write = Describe(widget, root.children[index]);
       writers.push_back([write, index, &root](const UiElement&) { write(root.children[index]); });
       // Composite widgets build their insides themselves; those carry no ids.
@@ -164,8 +173,8 @@ void Localize(QWidget* window, const StringTable& table, int lang_offset, bool p
   root.tag = TagOf(window);
   root.caption = Std(window->windowTitle());
   const QFont font = window->font();
-  root.font = UiFont{Std(font.family()), font.pointSizeF(), font.bold(), font.italic(),
-                     font.underline(), font.strikeOut()};
+  root.font = FontOf(font);
+  const UiFont authored = *root.font;
   Walk walk;
   walk.AddChildren(window, root);
   if (page) {
@@ -174,15 +183,24 @@ void Localize(QWidget* window, const StringTable& table, int lang_offset, bool p
     LocalizeForm(root, table, lang_offset);
   }
   window->setWindowTitle(Q(*root.caption));
-  if (root.font && Q(root.font->name) != font.family()) {
+  if (root.font && *root.font != authored) {
     QFont changed = font;
     changed.setFamily(Q(root.font->name));
-    changed.setPointSizeF(root.font->size);
+    if (root.font->size > 0) changed.setPointSizeF(root.font->size);
     window->setFont(changed);
   }
-  // Child widgets inherit the window's font through Qt's own propagation;
-  // a widget given a font of its own (a large caption) keeps it.
   for (const WriteBack& write : walk.writers) write(root);
+  // The rules gave every control the window's font, also one authored with a
+  // font of its own, which Qt's font propagation alone would leave as it was.
+  // The window's QFont is set whole so that no attribute the description
+  // lacks (weight, pixel size) is lost. A window that wants a control to keep
+  // a font of its own sets it again after localisation.
+  if (root.font) {
+    const QFont window_font = window->font();
+    for (const auto& [control, index] : walk.controls) {
+      if (root.children[index].font) control->setFont(window_font);
+    }
+  }
 }
 
 }  // namespace

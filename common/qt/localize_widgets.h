@@ -15,7 +15,10 @@ namespace mv {
 // authored text. LocalizeForm reads these ids from `window` and its child
 // widgets, menus, tool bars, tab bars and item-view headers, applies the
 // localisation rules with the texts at `lang_offset`, and writes the texts
-// back. Ids the table lacks leave their texts as authored.
+// back. Ids the table lacks leave their texts as authored. Afterwards every
+// child widget has the window's font set as its own, also one authored with
+// another font; a window that keeps a control's own font (a large caption)
+// sets it again after this call.
 void LocalizeForm(QWidget* window, const StringTable& table, int lang_offset);
 
 // The same for a property page or dialog of a control library.

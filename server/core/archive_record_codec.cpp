@@ -87,37 +87,50 @@ size_t EncodeRecord(const ValueRecord& record, const ValueRecord& previous,
   return n;
 }
 
-bool DecodeBlockBytes(const uint8_t* block, size_t size, int32_t data_type,
-                      std::vector<ValueRecord>* records, std::vector<uint16_t>* offsets) {
-  if (size < kBlockHeaderSize) return size == 0;
+namespace {
+
+// Decodes records from the block's start until the data ends, a filler
+// byte begins, or a record is invalid or truncated. `whole_length` is the
+// offset just behind the last good record (0 when there is none); the scan
+// is clean only when it reached the end of the data or a filler that runs
+// to the end of the data.
+BlockExtent ScanBlock(const uint8_t* block, size_t size, int32_t data_type,
+                      std::vector<ValueRecord>* out, std::vector<uint16_t>* starts) {
+  BlockExtent extent;
+  if (size < kBlockHeaderSize) {
+    extent.clean = size == 0;
+    return extent;
+  }
   if (size > kArchiveBlockSize) size = kArchiveBlockSize;
-  std::vector<ValueRecord> out;
-  std::vector<uint16_t> starts;
   // The pseudo-record before the first one carries the header's time.
   ValueRecord previous{0.0f, GetU64(block), kQualityGood};
   FileTime before_previous = 0;
   const size_t value_size = ValueFieldSize(data_type);
+  bool first = true;
   size_t pos = kBlockHeaderSize;
+  auto damaged = [&extent] {
+    extent.clean = false;
+    return extent;
+  };
   while (pos < size && block[pos] != kBlockFiller) {
     const size_t start = pos;
-    const bool first = out.empty();
     const uint8_t flags = block[pos++];
-    if ((flags & 0xC0) != 0) return false;
+    if ((flags & 0xC0) != 0) return damaged();
     ValueRecord r;
     switch (flags & kQualityBitsMask) {
       case kQualityIsGood: r.quality = kQualityGood; break;
       case kQualityAsPrevious:
-        if (first) return false;
+        if (first) return damaged();
         r.quality = previous.quality;
         break;
       case kQualityFollows:
-        if (pos + 1 > size) return false;
+        if (pos + 1 > size) return damaged();
         r.quality = block[pos++];
         break;
-      default: return false;
+      default: return damaged();
     }
     if (flags & kValueFollows) {
-      if (pos + value_size > size) return false;
+      if (pos + value_size > size) return damaged();
       switch (data_type) {
         case dstyInteger16:
           r.value = static_cast<float>(static_cast<int16_t>(GetU16(block + pos)));
@@ -128,36 +141,58 @@ bool DecodeBlockBytes(const uint8_t* block, size_t size, int32_t data_type,
       }
       pos += value_size;
     } else {
-      if (first) return false;
+      if (first) return damaged();
       r.value = previous.value;
     }
     switch (flags & kTimeBitsMask) {
       case kTimeRepeatsDifference:
-        if (first) return false;
+        if (first) return damaged();
         r.time = previous.time + (previous.time - before_previous);
         break;
       case kTimeAbsolute:
-        if (pos + 8 > size) return false;
+        if (pos + 8 > size) return damaged();
         r.time = GetU64(block + pos);
         pos += 8;
         break;
       case kTimeDifference32:
-        if (pos + 4 > size) return false;
+        if (pos + 4 > size) return damaged();
         r.time = previous.time + GetU32(block + pos);
         pos += 4;
         break;
       case kTimeMillis16:
-        if (pos + 2 > size) return false;
+        if (pos + 2 > size) return damaged();
         r.time = previous.time + static_cast<uint64_t>(GetU16(block + pos)) * 10000;
         pos += 2;
         break;
-      default: return false;
+      default: return damaged();
     }
     before_previous = previous.time;
     previous = r;
-    out.push_back(r);
-    starts.push_back(static_cast<uint16_t>(start));
+    first = false;
+    extent.whole_length = pos;
+    if (out) out->push_back(r);
+    if (starts) starts->push_back(static_cast<uint16_t>(start));
   }
+  // Filler runs to the end of the block; anything else after it is a torn
+  // or overwritten record, not a place where records end.
+  for (size_t k = pos; k < size; ++k) {
+    if (block[k] != kBlockFiller) return damaged();
+  }
+  extent.clean = true;
+  return extent;
+}
+
+}  // namespace
+
+BlockExtent MeasureBlock(const uint8_t* block, size_t size, int32_t data_type) {
+  return ScanBlock(block, size, data_type, nullptr, nullptr);
+}
+
+bool DecodeBlockBytes(const uint8_t* block, size_t size, int32_t data_type,
+                      std::vector<ValueRecord>* records, std::vector<uint16_t>* offsets) {
+  std::vector<ValueRecord> out;
+  std::vector<uint16_t> starts;
+  if (!ScanBlock(block, size, data_type, &out, offsets ? &starts : nullptr).clean) return false;
   records->insert(records->end(), out.begin(), out.end());
   if (offsets) offsets->insert(offsets->end(), starts.begin(), starts.end());
   return true;

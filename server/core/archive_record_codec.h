@@ -41,10 +41,21 @@ size_t EncodeRecord(const ValueRecord& record, const ValueRecord& previous,
 // block; shorter for the last block of a file). Appends them to `records`
 // and, when `offsets` is given, the byte offset of each within the block.
 // Stops at a filler byte or the end of the data. Returns false, and appends
-// nothing, when any record is invalid or truncated: a damaged block is
-// discarded whole. Never reads outside [block, block + size).
+// nothing, when any record is invalid or truncated, or when anything but
+// filler follows the first filler byte: a damaged block is discarded whole.
+// Never reads outside [block, block + size).
 bool DecodeBlockBytes(const uint8_t* block, size_t size, int32_t data_type,
                       std::vector<ValueRecord>* records, std::vector<uint16_t>* offsets = nullptr);
+
+// How far a block (laid out as for DecodeBlockBytes) holds whole records.
+struct BlockExtent {
+  // Offset just behind the last record that decodes, counted from the
+  // block's start; 0 when not even the first record does.
+  size_t whole_length = 0;
+  // The block decodes as it stands (see DecodeBlockBytes).
+  bool clean = false;
+};
+BlockExtent MeasureBlock(const uint8_t* block, size_t size, int32_t data_type);
 
 // The value as stored for `data_type` and read back: whole numbers for the
 // integer kinds (rounded, clamped to the type's range), 0 or 1 for Boolean.

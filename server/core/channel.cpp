@@ -305,7 +305,9 @@ void CChannel::MergeIntoRing(std::span<const ValueRecord> values, ArchiveContext
 }
 
 void CChannel::OpenWindow(FileTime t, bool one_value_only, ArchiveContext& ctx) {
-  if (t != 0) FlushToArchive(t, kWindowChangeFlush, ctx);
+  // The items that arrived before go under the window they arrived in; at
+  // time 0 that is every unwritten item.
+  FlushToArchive(t, kWindowChangeFlush, ctx);
   if (one_value_only && !ring_.empty() && ring_.back().time >= t) t = ring_.back().time + 1;
   if (t != 0) {
     window_start_ = t;
@@ -320,7 +322,8 @@ void CChannel::OpenWindow(FileTime t, bool one_value_only, ArchiveContext& ctx) 
 }
 
 bool CChannel::CloseWindow(FileTime t, ArchiveContext& ctx) {
-  if (t != 0) FlushToArchive(t, kWindowChangeFlush, ctx);
+  // Closing at time 0 (a group removed) still archives what the window took.
+  FlushToArchive(t, kWindowChangeFlush, ctx);
   if (window_end_ < window_start_ || window_end_ > t) window_end_ = t;
   if (window_start_ > window_end_) window_start_ = window_end_;
   const bool was_one_value = one_value_only_;

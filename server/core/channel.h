@@ -138,9 +138,11 @@ class CChannel {
   void FlushAll(ArchiveContext& ctx) { FlushToArchive(0, kWindowChangeFlush, ctx); }
 
   // Opens the archive window at t (0: from the beginning of time) after
-  // writing the items older than t; arms both first-value markers.
+  // writing the items older than t (every unwritten item for t = 0) under
+  // the old window; arms both first-value markers.
   void OpenWindow(FileTime t, bool one_value_only, ArchiveContext& ctx);
-  // Closes the window at t after writing the items older than t. Returns
+  // Closes the window at t after writing the items older than t (every
+  // unwritten item for t = 0) under the old window. Returns
   // true when a one-value-only session was open (it is cleared).
   bool CloseWindow(FileTime t, ArchiveContext& ctx);
   // Switches forced archiving; false when the setting did not change.

@@ -47,6 +47,29 @@ void CChannelArchive::RemoveWorkingFile(const char* suffix) {
   context_->fs->Remove(context_->directory + IndexFileName(WorkingFileName(data_type_, id_, suffix)));
 }
 
+int64_t CChannelArchive::WholeRecordsSize(ArchiveFsFile& data, int64_t size) {
+  if (size <= 0) return size;
+  const int64_t bs = static_cast<int64_t>(kArchiveBlockSize);
+  const int64_t block_start = (size - 1) / bs * bs;
+  uint8_t buffer[kArchiveBlockSize];
+  const size_t want = static_cast<size_t>(size - block_start);
+  if (data.ReadAt(static_cast<uint64_t>(block_start), buffer, want) != static_cast<int64_t>(want)) {
+    return size;
+  }
+  const BlockExtent extent = MeasureBlock(buffer, want, data_type_);
+  // A complete block (full, or cut by its own filler) stays as it is.
+  if (extent.clean && (want == kArchiveBlockSize || extent.whole_length == want)) return size;
+  // A power loss or a write that failed midway leaves a torn record, a
+  // piece of filler or a lone block header behind the last whole record.
+  // Appending behind it would bury the next records in the broken block, so
+  // the file is cut back; a block without a whole record goes entirely, so
+  // the next write starts it afresh with its own time. When the cut fails,
+  // the write path cuts to the same recorded size before appending.
+  const int64_t keep = block_start + static_cast<int64_t>(extent.whole_length);
+  data.Truncate(static_cast<uint64_t>(keep));
+  return keep;
+}
+
 void CChannelArchive::ScanDirectory() {
   files_.clear();
   ArchiveFs& fs = *context_->fs;
@@ -71,12 +94,7 @@ void CChannelArchive::ScanDirectory() {
   if (!data) return;
   int64_t size = data->Size();
   if (size < 0) return;
-  // A lone block header left by an interrupted write holds no record: drop
-  // it so that the next write starts that block afresh with its own time.
-  const int64_t tail = size % static_cast<int64_t>(kArchiveBlockSize);
-  if (tail > 0 && tail <= static_cast<int64_t>(kBlockHeaderSize) && data->Truncate(size - tail)) {
-    size -= tail;
-  }
+  size = WholeRecordsSize(*data, size);
   newest.LoadIndex(data.get(), size);
   std::vector<ValueRecord> last;
   CArchiveFile::DecodeBlock(*data, size, -1, data_type_, &last);
@@ -94,6 +112,24 @@ void CChannelArchive::NewFile(FileTime t) {
   file->set_start_time(t);
   file->ResetIndex();
   files_.push_back(std::move(file));
+}
+
+void CChannelArchive::RollOver(FileTime t) {
+  ArchiveFs& fs = *context_->fs;
+  const std::string name = DataFileName(data_type_, id_, t);
+  const auto taken = [&] {
+    return !files_.empty() &&
+           (SameFileName(files_.back()->name(), name) || fs.Exists(context_->directory + name));
+  };
+  // File names hold whole seconds: when the newest file filled up within the
+  // second it started in, a new file would get its name and truncate it. The
+  // run goes on in the newest file instead, which then grows past the limit.
+  if (taken()) return;
+  if (fs.Exists(context_->directory + name)) {
+    ScanDirectory();  // a file of that name the list does not know yet
+    if (taken()) return;
+  }
+  NewFile(t);
 }
 
 bool CChannelArchive::AppendAll(CArchiveFile& file, ArchiveFsFile& data, ArchiveWriteState& state,
@@ -125,7 +161,7 @@ int CChannelArchive::Write(const ValueRecord* records, size_t count, bool* first
   const bool roll_by_size = size_limit_ > 0 && state_.data_size >= size_limit_;
   const bool roll_by_time = !files_.empty() && time_span_ > 0 &&
                             files_.back()->start_time() / time_span_ != first_time / time_span_;
-  if (files_.empty() || roll_by_size || roll_by_time) NewFile(first_time);
+  if (files_.empty() || roll_by_size || roll_by_time) RollOver(first_time);
 
   std::unique_ptr<ArchiveFsFile> data;
   for (;;) {
@@ -145,7 +181,11 @@ int CChannelArchive::Write(const ValueRecord* records, size_t count, bool* first
       data.reset();
       if (size == 0) fs.Remove(file.DataPath());
     }
-    if (file.start_time() == first_time || !CheckDiskSpace(fs, context_->directory)) {
+    // A replacement that would get the broken file's own name (both start in
+    // one second) would overwrite it: give up instead.
+    if (file.start_time() == first_time ||
+        SameFileName(file.name(), DataFileName(data_type_, id_, first_time)) ||
+        !CheckDiskSpace(fs, context_->directory)) {
       if (!fs.Exists(file.DataPath())) files_.pop_back();
       state_.Clear();
       return kArchiveNoFile;

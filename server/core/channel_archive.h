@@ -45,6 +45,9 @@ class CChannelArchive {
   void ScanDirectory();
   // Appends a new, empty file starting at `t` and clears the write state.
   void NewFile(FileTime t);
+  // Starts the file a run beginning at `t` rolls over to, unless a file of
+  // that name exists: an existing data file is never opened as a new one.
+  void RollOver(FileTime t);
   // Writes a time-ordered run to the newest file (or a new one by the
   // rollover rules). With `*first_value` set, a marker record {0, first
   // time − 1, 0x1C} goes before the run and the flag is cleared. Appends
@@ -102,6 +105,10 @@ class CChannelArchive {
   bool AdoptCopy(std::unique_ptr<CArchiveFile>& copy, const std::string& name);
   bool AppendAll(CArchiveFile& file, ArchiveFsFile& data, ArchiveWriteState& state,
                  const std::vector<ValueRecord>& records, int* status);
+  // The size of an open data file without what follows its last whole
+  // record (a torn record, a piece of filler, a lone block header); cuts the
+  // file to it.
+  int64_t WholeRecordsSize(ArchiveFsFile& data, int64_t size);
   void InsertSorted(FilePtr file);
   void RemoveWorkingFile(const char* suffix);
   void ResetStateFromNewest();

@@ -140,8 +140,9 @@ class CExeModule {
   // (n = 0) for an unknown channel.
   bool GetChannelHistory(ChannelID id, int32_t* n, std::vector<HistoryItem>* items) const;
   // Switches the archive window of an own channel (others are ignored) at
-  // time t (on with t = 0: from the beginning of time).
-  void SetChannelArchiving(ChannelID id, bool on, FileTime t, bool one_value_only);
+  // time t (on with t = 0: from the beginning of time). Returns whether the
+  // channel is one whose window this switched: an existing archived one.
+  bool SetChannelArchiving(ChannelID id, bool on, FileTime t, bool one_value_only);
   // Switches forced archiving of every channel with (id & mask) equal to
   // (channel_id & mask).
   void ForceArchiving(ChannelID channel_id, uint32_t mask, bool activate);

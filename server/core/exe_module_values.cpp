@@ -112,10 +112,10 @@ bool CExeModule::GetChannelHistory(ChannelID id, int32_t* n, std::vector<History
   return true;
 }
 
-void CExeModule::SetChannelArchiving(ChannelID id, bool on, FileTime t, bool one_value_only) {
+bool CExeModule::SetChannelArchiving(ChannelID id, bool on, FileTime t, bool one_value_only) {
   std::lock_guard lock(lock_);
   CChannel* c = Find(id);
-  if (c == nullptr || !c->archived()) return;
+  if (c == nullptr || !c->archived()) return false;
   ArchiveContext ctx = MakeArchiveContext();
   if (on) {
     WriteDescriptionIfChanged(*c);
@@ -125,6 +125,7 @@ void CExeModule::SetChannelArchiving(ChannelID id, bool on, FileTime t, bool one
   }
   UpdateFileAlarm(*c);
   PostArchivedValues();
+  return true;
 }
 
 void CExeModule::ForceArchiving(ChannelID channel_id, uint32_t mask, bool activate) {

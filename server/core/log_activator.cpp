@@ -12,8 +12,8 @@ namespace mv {
 
 // --- Host inside the server ---
 
-void ExeModuleLogHost::SetChannelArchiving(ChannelID id, bool on, FileTime t, bool one_value) {
-  module_.SetChannelArchiving(id, on, t, one_value);
+bool ExeModuleLogHost::SetChannelArchiving(ChannelID id, bool on, FileTime t, bool one_value) {
+  return module_.SetChannelArchiving(id, on, t, one_value);
 }
 
 void ExeModuleLogHost::SetChannelReduction(ChannelID id, FileTime from, int32_t kind,

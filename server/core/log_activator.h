@@ -37,8 +37,9 @@ class LogActivatorHost {
   virtual ~LogActivatorHost() = default;
   // Opens (from t; 0: from the beginning of time) or closes (at t) the
   // archive window of a channel; channels the host does not archive are
-  // ignored.
-  virtual void SetChannelArchiving(ChannelID id, bool on, FileTime t, bool one_value) = 0;
+  // ignored. Returns whether the channel's window was switched (false for
+  // an ignored channel).
+  virtual bool SetChannelArchiving(ChannelID id, bool on, FileTime t, bool one_value) = 0;
   // Sets the channel's data reduction for its values from `from` on.
   virtual void SetChannelReduction(ChannelID id, FileTime from, int32_t kind,
                                    float parameter) = 0;
@@ -56,7 +57,7 @@ class ExeModuleLogHost final : public LogActivatorHost {
  public:
   ExeModuleLogHost(CExeModule& module, ArchiveWriter* archive)
       : module_(module), archive_(archive) {}
-  void SetChannelArchiving(ChannelID id, bool on, FileTime t, bool one_value) override;
+  bool SetChannelArchiving(ChannelID id, bool on, FileTime t, bool one_value) override;
   void SetChannelReduction(ChannelID id, FileTime from, int32_t kind, float parameter) override;
   uint8_t IsTripActive(ChannelID id, int trip_number) override;
   void PostLogStatus(int32_t message_type, int16_t group, int16_t rule) override;
@@ -221,6 +222,10 @@ class CLogActivator {
   void UpdateRule(int group, int rule, size_t k, FileTime t);
   void StartGroup(int group, int rule, int32_t message, FileTime t);
   void StopGroup(int group, int rule, int32_t message, FileTime t);
+  // Every channel opened for one value took it (or none could be opened):
+  // stops the group (LogMessageType 3) and switches its active one-value
+  // manual rules off.
+  void EndOneValueSession(int group, FileTime t);
   void SetActive(int group, int rule, size_t k, bool active, FileTime t);
   void OnTrip(const TripEvent& event);
   FileTime StepPeriodicRule(int group, int rule, size_t k, FileTime now);

@@ -118,11 +118,16 @@ void CLogActivator::StartGroup(int g, int r, int32_t message, FileTime t) {
   WriteActivity(ActivityLine{t, true, g, r, message, one_value});
   for (ChannelID id : group.DistinctChannels()) {
     if (HeldByOtherLoggingGroup(id, g)) continue;
+    // Counted before the window opens, since opening may already report the
+    // value taken; a channel the server does not archive (another PC's, an
+    // unknown one) opens no window and could never take its value.
     if (one_value) ++group.one_value_count;
     host_.SetChannelReduction(id, t, group.reduction.kind, group.reduction.parameter);
-    host_.SetChannelArchiving(id, true, t, one_value);
+    if (!host_.SetChannelArchiving(id, true, t, one_value) && one_value) --group.one_value_count;
   }
   host_.PostLogStatus(message, static_cast<int16_t>(g), static_cast<int16_t>(r));
+  // A one-value start that opened no window has nothing left to wait for.
+  if (one_value && group.logging && group.one_value_count == 0) EndOneValueSession(g, t);
 }
 
 void CLogActivator::StopGroup(int g, int r, int32_t message, FileTime t) {
@@ -280,16 +285,21 @@ void CLogActivator::ChannelValueTaken(ChannelID id, FileTime t) {
     LogGroup& group = groups_[g];
     if (!group.logging || group.one_value_count <= 0) continue;
     if (--group.one_value_count > 0) continue;
-    StopGroup(g, -1, kLogGroupStoppedOneValueTaken, t);
-    for (size_t k = 0; k < group.rules.size(); ++k) {
-      const int r = group.rules[k];
-      LogRule& rule = rules_[r];
-      if (!Owns(g, r, k) || rule.type != dsrtManual || !rule.one_value || !rule.active) continue;
-      rule.active = false;
-      if (group.rule_active[k] != 0) {
-        group.rule_active[k] = 0;
-        --group.active_count;
-      }
+    EndOneValueSession(g, t);
+  }
+}
+
+void CLogActivator::EndOneValueSession(int g, FileTime t) {
+  LogGroup& group = groups_[g];
+  StopGroup(g, -1, kLogGroupStoppedOneValueTaken, t);
+  for (size_t k = 0; k < group.rules.size(); ++k) {
+    const int r = group.rules[k];
+    LogRule& rule = rules_[r];
+    if (!Owns(g, r, k) || rule.type != dsrtManual || !rule.one_value || !rule.active) continue;
+    rule.active = false;
+    if (group.rule_active[k] != 0) {
+      group.rule_active[k] = 0;
+      --group.active_count;
     }
   }
 }

@@ -73,7 +73,8 @@ ServerSettings ServerSettings::Load(SettingsRegistry& store) {
         store.ReadSettingString(NumberedSettingName("ReservedApps", slot), kMaxReservedNameChars);
   }
   s.archive_directory = store.ReadSettingString("ArchiveDirectory", kMaxArchiveDirectoryChars);
-  for (int pc = 1; pc <= kPeerCount; ++pc) {
+  // The other PCs' names mean nothing while sharing is off.
+  for (int pc = 1; pc <= kPeerCount && s.share_protocol != 0; ++pc) {
     s.remote_server_names[pc] =
         store.ReadSettingString(NumberedSettingName("RemoteServerName", pc), kMaxServerNameChars);
   }

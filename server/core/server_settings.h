@@ -70,7 +70,7 @@ struct ServerSettings {
   std::string archive_directory;
   // Index 1..7; [0] unused.
   std::array<std::string, kSourceSlotCount + 1> reserved_apps;
-  // Index 1..31; [0] unused.
+  // Index 1..31; [0] unused. Read only while sharing is on (empty else).
   std::array<std::string, kPeerCount + 1> remote_server_names;
 
   // The prefix of this PC's own channels, ComputerID << 27.

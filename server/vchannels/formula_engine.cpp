@@ -20,7 +20,7 @@ uint16_t PackCharacters(char decimal_point, char separator) {
 
 }  // namespace
 
-CFormulaEngine::CFormulaEngine(Clock& clock, const TimeZone& zone)
+CFormulaEngine::CFormulaEngine(const Clock& clock, const TimeZone& zone)
     : clock_(clock), zone_(zone), random_state_(clock.Now() ^ 0x9E3779B97F4A7C15ull) {}
 
 void CFormulaEngine::SetLookups(const FormulaLookups* lookups) {

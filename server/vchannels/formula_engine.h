@@ -45,7 +45,7 @@ class CFormulaEngine {
   // `clock` stands in for "now" where a calculation names no time and seeds
   // "rand"; `zone` gives local time to "time" and "date". Both must outlive
   // the engine.
-  explicit CFormulaEngine(Clock& clock, const TimeZone& zone = SystemTimeZone::Instance());
+  explicit CFormulaEngine(const Clock& clock, const TimeZone& zone = SystemTimeZone::Instance());
 
   CFormulaEngine(const CFormulaEngine&) = delete;
   CFormulaEngine& operator=(const CFormulaEngine&) = delete;
@@ -130,7 +130,7 @@ class CFormulaEngine {
   // A pseudo-random integer from 0 to 32767.
   uint32_t NextRandom();
 
-  Clock& clock_;
+  const Clock& clock_;
   const TimeZone& zone_;
   const FormulaLookups* lookups_ = nullptr;
   // Distinguishes this installation of look-ups from every other one, in

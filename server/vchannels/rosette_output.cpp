@@ -26,7 +26,7 @@ double PrincipalAngle(double s, double d) {
 bool TeeOutput(int k, double nu, double c, double kt, double e, double ea, double eb, double* out) {
   const double a1 = c * (ea - kt * eb);
   const double b1 = c * (eb - kt * ea);
-  const double f = nu == 1.0 ? 1.0 : e / (1.0 - nu * nu);
+  const double f = e / (1.0 - nu * nu);
   switch (k) {
     case 1: *out = e * ea; return true;
     case 2: *out = e * eb; return true;
@@ -63,7 +63,7 @@ double ThreeGaugeOutput(RosetteKind kind, int k, double nu, double c, double kt,
   const double e1 = m + r;
   const double e2 = m - r;
   const double phi = PrincipalAngle(s, d);
-  const double f = nu == 1.0 ? e : e / (1.0 - nu * nu);
+  const double f = e / (1.0 - nu * nu);
   const double s1 = f * (e1 + nu * e2);
   const double s2 = f * (e2 + nu * e1);
   const double sm = (s1 + s2) / 2.0;
@@ -98,7 +98,13 @@ double RosetteOutput(RosetteKind kind, double k, double poisson_specimen, double
   }
   const int output = static_cast<int>(k);
   const double kt = kt_percent * 0.01;
-  const double c = kt == 1.0 ? 1.0 : (1.0 - poisson_reference * kt) / (1.0 - kt * kt);
+  // A Poisson ratio or transverse sensitivity of magnitude 1 would divide
+  // by zero; such a rosette has no meaningful output.
+  if (std::fabs(kt) == 1.0 || std::fabs(poisson_specimen) == 1.0) {
+    quality = CombineQuality(quality, kQualityBad);
+    return 0.0;
+  }
+  const double c = (1.0 - poisson_reference * kt) / (1.0 - kt * kt);
   double value;
   bool provided = true;
   if (kind == RosetteKind::kTee) {

@@ -20,7 +20,8 @@ enum class RosetteKind : uint8_t { kTee = 0, kDelta = 1, kRectangular = 2 };
 // `poisson_reference` are the Poisson ratios of the specimen and of the gauge
 // factor's calibration, `kt_percent` the gauges' transverse sensitivity,
 // `modulus` in N/mm2 and the strains in m/m (`strain_c` is ignored for a
-// tee). A k outside 1-15, an output the layout does not provide (a tee has
+// tee). A k outside 1-15, a Poisson ratio or transverse sensitivity (as a
+// fraction) of magnitude 1, an output the layout does not provide (a tee has
 // only 1, 2, 4, 5, 12 and 13), and a result that is not a number or is 1e300
 // or more give 0 and combine `quality` with bad.
 double RosetteOutput(RosetteKind kind, double k, double poisson_specimen, double poisson_reference,

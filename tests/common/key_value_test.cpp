@@ -59,12 +59,21 @@ TEST(KeyValueTest, ReadsBackWhatWasWritten) {
 }
 
 // The process locale must not change the bytes: "." stays the decimal point.
-// Runs under the first decimal-comma locale the machine has installed (and
-// under the current one where it has none).
+// Runs under the first decimal-comma locale the machine has installed
+// (scripts/test.sh generates de_DE.UTF-8); skips, saying so, without one.
 TEST(KeyValueTest, DecimalPointIgnoresTheProcessLocale) {
   const std::string saved = std::setlocale(LC_ALL, nullptr);
+  bool comma = false;
   for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "nl_NL.UTF-8", "fr_FR.UTF-8"}) {
-    if (std::setlocale(LC_ALL, name) != nullptr) break;
+    if (std::setlocale(LC_ALL, name) == nullptr) continue;
+    if (std::string(std::localeconv()->decimal_point) == ",") {
+      comma = true;
+      break;
+    }
+  }
+  if (!comma) {
+    std::setlocale(LC_ALL, saved.c_str());
+    GTEST_SKIP() << "no decimal-comma locale installed (scripts/test.sh generates de_DE.UTF-8)";
   }
   const std::string written = WriteSample();
   double offset = 0;
@@ -129,6 +138,12 @@ TEST(KeyValueTest, KeysMatchWholeAndExactly) {
   double unit = 0;
   EXPECT_FALSE(ReadKeyValue(PrepareKeyValueText("Range = 3\n"), "RangeUnit", &unit, -1));
   EXPECT_EQ(unit, -1);
+  // A key counts only at the start of a line.
+  double range = 0;
+  EXPECT_TRUE(ReadKeyValue(PrepareKeyValueText("OldRange = 9\nNote = Range = 8\nRange = 3\n"),
+                           "Range", &range, -1));
+  EXPECT_EQ(range, 3);
+  EXPECT_FALSE(ReadKeyValue(PrepareKeyValueText("Note = Range = 8\n"), "Range", &range, -1));
 }
 
 TEST(KeyValueTest, LinesWithoutEqualsOrEndGiveTheDefault) {

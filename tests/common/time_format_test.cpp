@@ -117,10 +117,11 @@ TEST_F(TimeFormatTest, UnrecognisedOrImpossibleTextGivesZero) {
       "",        "abc",          ":30",        "1/2/05 ",   "1/2/05 x",  "1/2/05 noon",
       "1//05",   "a/2/05",       "13/2/2026",  "2/30/2026", "2/29/2026", "1/2/2026 25:00",
       "1/2/2026 10:60", "1/2/2026 10:30:61", "1/2/2026 10:30:00.1000", "12:x",
-      "1/2/1500",
+      "1/2/1500",  "2/29/2100", "2/29/1900",
   };
   for (const char* text : texts) EXPECT_EQ(TextToFileTime(text, mdy_, clock), 0u) << text;
   EXPECT_EQ(TextToFileTime("2/29/2028", mdy_, clock), Utc(2028, 2, 28, 23));  // a leap year
+  EXPECT_EQ(TextToFileTime("2/29/2000", mdy_, clock), Utc(2000, 2, 28, 23));  // every 400 years
 }
 
 TEST_F(TimeFormatTest, UtcNowIsWholeMilliseconds) {

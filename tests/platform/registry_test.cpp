@@ -174,6 +174,23 @@ TEST_F(RegistryTest, DamagedHiveIsSetAsideAndReadsEmpty) {
   }
 }
 
+TEST_F(RegistryTest, SecondDamagedHiveKeepsTheFirstSetAsideCopy) {
+  std::filesystem::create_directories(dir_.path() + "/registry");
+  const std::string hive = dir_.path() + "/registry/HKCU.reg";
+  auto read = [](const std::string& path) {
+    std::stringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    return text.str();
+  };
+  for (const char* damage : {"first damage\n", "second damage\n"}) {
+    std::ofstream(hive, std::ios::binary | std::ios::trunc) << damage;
+    Registry registry(dir_.path());
+    EXPECT_FALSE(registry.KeyExists(Hive::kCurrentUser, "A"));
+  }
+  EXPECT_EQ(read(hive + ".damaged-1"), "first damage\n");
+  EXPECT_EQ(read(hive + ".damaged-2"), "second damage\n");
+}
+
 TEST_F(RegistryTest, ParseHiveNames) {
   Hive hive = Hive::kLocalMachine;
   EXPECT_TRUE(ParseHive("hkcu", &hive));

@@ -156,6 +156,10 @@ TEST(VariantTest, ChangeTypeTable) {
       {Variant::Date(36526.5), VT_BSTR, S_OK, Variant("2000-01-01 12:00:00")},
       {Variant::Date(2.0), VT_BSTR, S_OK, Variant("1900-01-01")},
       {Variant::Date(0.25), VT_BSTR, S_OK, Variant("06:00:00")},
+      // A hair before midnight rounds to the next day, never to "24:00:00".
+      {Variant::Date(36526.0 - 1e-7), VT_BSTR, S_OK, Variant("2000-01-01")},
+      {Variant::Date(-1.25), VT_BSTR, S_OK, Variant("1899-12-29 06:00:00")},
+      {Variant::Date(-1.9999999), VT_BSTR, S_OK, Variant("1899-12-30")},
       // Empty is zero; null, errors and arrays do not convert.
       {Variant(), VT_R8, S_OK, Variant(0.0)},
       {Variant(), VT_BSTR, S_OK, Variant("")},

@@ -1,10 +1,12 @@
 // Values in and out of the DataShare methods: conversions, time forms and
 // output arrays made to fit.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <time.h>
+
+#include <cmath>
+#include <limits>
 
 #include "tests/server/data_share_fixture.h"
+#include "tests/testing/scoped_env.h"
 
 namespace mv {
 namespace {
@@ -70,16 +72,54 @@ TEST_F(DataShareValuesTest, CurrencyValueIsTakenAsItsRawInteger) {
   EXPECT_EQ(Times({int64_t(kT0)}), args[3].value);
 }
 
-TEST_F(DataShareValuesTest, TypedHistoryFollowsTheChannelsDataType) {
-  ASSERT_EQ(S_OK, Call(*object_, kDispAddTyChannel,
-                       {In(Variant(int32_t(kOwn))), In(Variant(int32_t{dstyInteger16})),
-                        In(Variant("Count"))})
-                      .hr);
-  ASSERT_EQ(S_OK,
-            Call(*object_, kDispAddTyValue, {In(Variant(int32_t(kOwn))), In(Variant(3.6))}).hr);
-  ArgumentList args{Ref(Variant()), Ref(Variant()), Ref(Variant())};
-  ASSERT_EQ(S_OK, History(kDispGetTyChannelHistory, 1, &args).hr);
-  EXPECT_EQ(ArrayOf(VT_VARIANT, std::vector<Variant>{Variant(int16_t{4})}), args[2].value);
+TEST_F(DataShareValuesTest, TypedValuesAndLimitsFollowTheChannelsDataType) {
+  const struct {
+    int32_t type;
+    double value;
+    Variant typed;
+  } rows[] = {
+      {dstyInteger16, 3.6, Variant(int16_t{4})},
+      // The 64 bits of the CURRENCY are the whole number, not 10000 times it.
+      {dstyInteger64, 3.6, Variant::Currency(4)},
+      {dstyInteger64, -1e30, Variant::Currency(std::numeric_limits<int64_t>::min())},
+      {dstyInteger32, -2.4, Variant(int32_t{-2})},
+      {dstyReal32, 2.5, Variant(2.5f)},
+      {dstyBoolean, 0.5, Variant(true)},
+      {dstyUInteger8, 300, Variant(uint8_t{255})},
+  };
+  ChannelID id = kOwn;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.typed.DebugString());
+    ++id;
+    ASSERT_EQ(S_OK, Call(*object_, kDispAddTyChannel,
+                         {In(Variant(int32_t(id))), In(Variant(row.type)), In(Variant("Count")),
+                          In(Variant("")), In(Variant("")), In(Variant(int16_t{0})),
+                          In(Variant(row.value)), In(Variant(row.value))})
+                        .hr);
+    ASSERT_EQ(S_OK,
+              Call(*object_, kDispAddTyValue, {In(Variant(int32_t(id))), In(Variant(row.value))}).hr);
+    ArgumentList history{In(Variant(int32_t(id))), Ref(Variant(int32_t{1})), Ref(Variant()),
+                         Ref(Variant()), Ref(Variant())};
+    ASSERT_EQ(S_OK, Call(*object_, kDispGetTyChannelHistory, &history).hr);
+    EXPECT_EQ(ArrayOf(VT_VARIANT, std::vector<Variant>{row.typed}), history[2].value);
+    ArgumentList info{In(Variant(int32_t(id))), Ref(Variant()), Ref(Variant()), Ref(Variant()),
+                      Ref(Variant()), Ref(Variant()), Ref(Variant()), Ref(Variant())};
+    ASSERT_EQ(S_OK, Call(*object_, kDispGetTyChannelInformation, &info).hr);
+    EXPECT_EQ(row.typed, info[6].value);
+    EXPECT_EQ(row.typed, info[7].value);
+  }
+}
+
+TEST_F(DataShareValuesTest, UnknownChannelClearsTheCallersLimits) {
+  ArgumentList info{In(Variant(int32_t(kOwn + 99))), Ref(Variant("n")),  Ref(Variant("d")),
+                    Ref(Variant("u")),                Ref(Variant(int16_t{3})),
+                    Ref(Variant(7.5)),                Ref(Variant(8.5))};
+  const InvokeResult r = Call(*object_, kDispGetChannelInformation, &info);
+  ASSERT_EQ(S_OK, r.hr);
+  EXPECT_EQ(Variant(false), r.value);
+  EXPECT_EQ(Variant(0.0), info[5].value);
+  EXPECT_EQ(Variant(0.0), info[6].value);
+  EXPECT_EQ(Variant(int16_t{9999}), info[4].value);
 }
 
 TEST_F(DataShareValuesTest, DNTwinsCarryTheSameTimeBits) {
@@ -97,8 +137,7 @@ TEST_F(DataShareValuesTest, DNTwinsCarryTheSameTimeBits) {
 }
 
 TEST_F(DataShareValuesTest, OleDatesAreLocalTime) {
-  ::setenv("TZ", "CET-1", 1);
-  ::tzset();
+  const ScopedEnv zone("TZ", "CET-1");
   constexpr int64_t kTicksPerDay = 864000000000;
   const InvokeResult to_time =
       Call(*object_, kDispDateToMSecTime, {In(Variant::Date(0.0))});
@@ -109,6 +148,31 @@ TEST_F(DataShareValuesTest, OleDatesAreLocalTime) {
   EXPECT_NEAR(0.0, back.value.Date(), 1e-9);
   const InvokeResult zero = Call(*object_, kDispMSecTimeToDate, {In(Variant::Currency(0))});
   EXPECT_NEAR(-109205.0 + 1.0 / 24, zero.value.Date(), 1e-9);
+}
+
+// Outside the FILETIME range a date gives time 0, and time stamps near the
+// 64-bit limits give dates at those limits, never an overflow.
+TEST_F(DataShareValuesTest, TimeConversionsHoldAtTheEndsOfTheRange) {
+  const ScopedEnv zone("TZ", "CET-1");
+  constexpr double kDaysPerTick = 1.0 / 864000000000.0;
+  for (const double date : {-109206.0, -700000.0, -1e300, 1e300, std::nan("")}) {
+    const InvokeResult r = Call(*object_, kDispDateToMSecTime, {In(Variant::Date(date))});
+    EXPECT_EQ(Variant::Currency(0), r.value) << date;
+  }
+  const struct {
+    int64_t bits;
+    double date;
+  } rows[] = {
+      {std::numeric_limits<int64_t>::max(),
+       static_cast<double>(std::numeric_limits<int64_t>::max()) * kDaysPerTick - 109205.0},
+      {std::numeric_limits<int64_t>::min(),
+       static_cast<double>(std::numeric_limits<int64_t>::min()) * kDaysPerTick - 109205.0},
+  };
+  for (const auto& row : rows) {
+    const InvokeResult r = Call(*object_, kDispMSecTimeToDate, {In(Variant::Currency(row.bits))});
+    ASSERT_EQ(S_OK, r.hr);
+    EXPECT_NEAR(row.date, r.value.Date(), 1.0) << row.bits;
+  }
 }
 
 TEST_F(DataShareValuesTest, ArchiveDirectoryWithMaskZeroBecomesTheServers) {

@@ -17,7 +17,9 @@
 namespace mv {
 namespace {
 
-constexpr ChannelID kOwn = 0x09000001;
+// ComputerID 1, source slot 2: the virtual channels take slot 1 when the
+// server starts, before the first client registers its source.
+constexpr ChannelID kOwn = 0x0A000001;
 
 int RunServer(const std::string& home, std::vector<std::string> words) {
   std::vector<char*> argv{const_cast<char*>("valdock")};

@@ -34,6 +34,8 @@ TEST_F(TipsModelTest, CountsPairsUpToFirstEmptyLine) {
       {"a\nb\n\nd\ne\nf\n", 1},
       {"a\nb\n   \nd\n", 1},        // blank after trimming ends the list too
       {"a\r\nb\r\nc\r\nd\r\n", 2},  // CR LF lines
+      {"a\nb\nc\nd\ne\n", 2},          // 2.5 halves to the even 2
+      {"a\nb\nc\n", 2},                // 1.5 to the even 2
       {"", 0},
   };
   for (const Row& row : rows) {
@@ -50,6 +52,15 @@ TEST_F(TipsModelTest, TrimsAndTurnsBarsIntoLineBreaks) {
   const TipsModel::View view = model.CurrentView();
   EXPECT_EQ(view.caption, "Caption");
   EXPECT_EQ(view.text, "First line\nSecond line");
+}
+
+TEST_F(TipsModelTest, Utf8FileWithByteOrderMarkReadsAsWritten) {
+  TipsModel model;
+  model.LoadTips(WriteFile("\xEF\xBB\xBF  N\xC3\xA4" "chster Tipp \n\xC3\x84|\xC3\xB6\n"));
+  model.ShowTip();
+  const TipsModel::View view = model.CurrentView();
+  EXPECT_EQ(view.caption, "N\xC3\xA4" "chster Tipp");
+  EXPECT_EQ(view.text, "\xC3\x84\n\xC3\xB6");
 }
 
 TEST_F(TipsModelTest, OddLineCountShowsEmptyTextForLastTip) {

@@ -11,6 +11,11 @@
 namespace mv {
 namespace {
 
+constexpr const char* kRegisterHint =
+    "; register the server once for this suite home with 'valdock -RegServer' "
+    "(after the build: build/server/valdock -RegServer)";
+constexpr const char* kRegisterAgainHint =
+    "; when the server program has moved, register it again with 'valdock -RegServer'";
 constexpr const char* kCommandKeys = "\"create\", \"call\", \"release\" or \"wait\"";
 
 // True when `command` has no key outside `keys`; otherwise names the first
@@ -101,10 +106,19 @@ JsonValue ClientSession::Create(const JsonValue& command) {
   const HRESULT hr = factory_(*prog_id, std::move(events), &entry.object, &error);
   if (FAILED(hr) || entry.object == nullptr) {
     const HRESULT shown = FAILED(hr) ? hr : E_UNEXPECTED;
+    std::string text = error.empty() ? HResultText(shown) : error;
+    // A class of the suite's own server that the registry does not know:
+    // nearly always a server that was never registered in this suite home;
+    // one that cannot be started may have been moved since.
+    if (entry.catalog != nullptr && (shown == CO_E_CLASSSTRING || shown == REGDB_E_CLASSNOTREG)) {
+      text += kRegisterHint;
+    } else if (entry.catalog != nullptr && shown == CO_E_SERVER_EXEC_FAILURE) {
+      text += kRegisterAgainHint;
+    }
     return JsonValue::MakeObject()
         .Add("ok", JsonValue::Bool(false))
         .Add("hr", JsonValue::String(HResultHex(shown)))
-        .Add("error", JsonValue::String(error.empty() ? HResultText(shown) : error));
+        .Add("error", JsonValue::String(text));
   }
   objects_.emplace(*name, std::move(entry));
   return JsonValue::MakeObject().Add("ok", JsonValue::Bool(true));

@@ -4,6 +4,7 @@
 #include "interfaces/data_share_events.h"
 #include "interfaces/data_share_methods.h"
 #include "interfaces/network_share_methods.h"
+#include "interfaces/vchannels_methods.h"
 
 namespace mv {
 namespace {
@@ -25,8 +26,13 @@ const MethodInfo* FindNetworkShareMethod(std::string_view name) {
 
 const EventInfo* NoEvent(DispIdNumber) { return nullptr; }
 
+const MethodInfo* FindVChannelsMethodByName(std::string_view name) {
+  return FindVChannelsMethod(name);
+}
+
 constexpr InterfaceCatalog kDataShare{FindDataShareMethodByName, FindDataShareEventById, true};
 constexpr InterfaceCatalog kNetworkShare{FindNetworkShareMethod, NoEvent, false};
+constexpr InterfaceCatalog kVChannels{FindVChannelsMethodByName, NoEvent, false};
 
 }  // namespace
 
@@ -36,6 +42,9 @@ const InterfaceCatalog* CatalogForProgId(std::string_view prog_id) {
   }
   if (prog_id == kNetworkShareProgId || prog_id == kNetworkShareVersionIndependentProgId) {
     return &kNetworkShare;
+  }
+  if (prog_id == kVChannelsProgId || prog_id == kVChannelsVersionIndependentProgId) {
+    return &kVChannels;
   }
   return nullptr;
 }

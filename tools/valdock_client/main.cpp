@@ -3,9 +3,11 @@
 // per answer and per event on standard output; the end of input releases
 // every object. See the README section "valdock-client".
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,6 +17,25 @@
 #include "tools/valdock_client/remote_client_object.h"
 
 namespace {
+
+constexpr int kUsageError = 2;
+
+constexpr char kUsageLine[] = "usage: valdock-client [--help]\n";
+constexpr char kUsage[] =
+    "usage: valdock-client [--help]\n"
+    "Talks to the data-sharing server valdock: reads one JSON command per line on\n"
+    "standard input, writes one JSON line per answer and per event on standard\n"
+    "output; the end of input releases every object and ends the client.\n"
+    "\n"
+    "  {\"create\": \"Valdock.DataShare.1\", \"as\": \"a\"}    create an object named a\n"
+    "  {\"call\": \"ChannelCount\", \"on\": \"a\", \"args\": []}  call a method or property\n"
+    "  {\"release\": \"a\"}                                release it\n"
+    "  {\"wait\": 500}                                    let 500 ms of events arrive\n"
+    "\n"
+    "The first object created starts the server; register it once with\n"
+    "'valdock -RegServer'. The suite home is $MARVELT_HOME (default\n"
+    "~/.config/marvelt). Value forms and a whole session: README.md, section\n"
+    "\"valdock-client\".\n";
 
 std::mutex g_output_mutex;
 
@@ -48,7 +69,24 @@ bool ReadLine(std::string* line, bool* too_long) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    std::fprintf(stderr,
+                 "valdock-client: unknown argument \"%s\"\n%s"
+                 "Try 'valdock-client --help' for the commands it reads.\n",
+                 argv[1], kUsageLine);
+    return kUsageError;
+  }
+  // Someone typing at a terminal is told what the client waits for.
+  if (::isatty(STDIN_FILENO)) {
+    std::fputs("valdock-client: reading JSON commands, one per line; Ctrl-D ends "
+               "(valdock-client --help)\n",
+               stderr);
+  }
   // A reader that went away must not end the client before it releases
   // its objects.
   ::signal(SIGPIPE, SIG_IGN);

@@ -77,6 +77,58 @@ TEST(LocalizeWidgetsTest, ReplacesIdsOfEveryKindOfWidget) {
   EXPECT_EQ(tree->headerItem()->text(1), "Optionen");
 }
 
+// After localisation every control shows the window's font, also controls
+// authored with one of their own, nested ones included; font ids 20 and 21
+// in the table change the window's font first, a size alone too.
+TEST(LocalizeWidgetsTest, EveryControlShowsTheWindowFont) {
+  App();
+  constexpr StringTable::Entry kNoFont[] = {{1002, "Channel"}};
+  constexpr StringTable::Entry kSizeOnly[] = {{20, "Sans Serif"}, {21, "14"}, {1002, "Channel"}};
+  constexpr StringTable::Entry kNameAndSize[] = {{20, "Serif"}, {21, "9"}, {1002, "Channel"}};
+  struct Case {
+    const char* name;
+    StringTable table;
+    QString family;
+    double size;
+  };
+  const Case cases[] = {
+      {"no font ids", StringTable("Test", kNoFont), "Sans Serif", 11},
+      {"size only", StringTable("Test", kSizeOnly), "Sans Serif", 14},
+      {"name and size", StringTable("Test", kNameAndSize), "Serif", 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    window.setFont(QFont("Sans Serif", 11));
+    auto* layout = new QVBoxLayout(&window);
+    auto* big = new QLabel("1002", &window);
+    big->setProperty("tag", "1002");
+    big->setFont(QFont("Monospace", 20, QFont::Bold));
+    auto* group = new QGroupBox("group", &window);
+    group->setFont(QFont("Monospace", 7));
+    auto* nested = new QPushButton("nested", group);
+    nested->setFont(QFont("Monospace", 16, -1, true));
+    auto* plain = new QPushButton("plain", &window);
+    big->setObjectName("big");
+    group->setObjectName("group");
+    nested->setObjectName("nested");
+    plain->setObjectName("plain");
+    layout->addWidget(big);
+    layout->addWidget(group);
+    layout->addWidget(plain);
+
+    LocalizeForm(&window, c.table, 0);
+
+    EXPECT_EQ(window.font().family(), c.family);
+    EXPECT_EQ(window.font().pointSizeF(), c.size);
+    EXPECT_EQ(big->text(), "Channel");
+    for (QWidget* control : std::initializer_list<QWidget*>{big, group, nested, plain}) {
+      EXPECT_EQ(control->font().toString(), window.font().toString())
+          << control->objectName().toStdString();
+    }
+  }
+}
+
 TEST(LocalizeWidgetsTest, EditionIcons) {
   App();
   QWidget window;

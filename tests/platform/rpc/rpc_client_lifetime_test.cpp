@@ -13,6 +13,7 @@
 #include "platform/rpc/rpc_connection_point.h"
 #include "platform/rpc/rpc_server.h"
 #include "tests/testing/unique_temp.h"
+#include "tests/testing/wait.h"
 
 namespace mv {
 namespace {
@@ -92,12 +93,7 @@ class ThreadEnd {
 // Polls `done` until it holds or the deadline passes: for effects of
 // messages the server handles on threads of its own.
 bool WaitFor(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::yield();
-  }
-  return true;
+  return WaitUntil(done, std::chrono::duration_cast<std::chrono::milliseconds>(kDeadline));
 }
 
 // Runs each event task at once on the thread that hands it over: the

@@ -1,4 +1,6 @@
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -183,6 +185,43 @@ TEST(RpcValueCodecTest, HostileValuesAreRefused) {
     Variant v;
     EXPECT_FALSE(DecodeVariant(&in, &v)) << row.what;
   }
+}
+
+// An element count under the array cap but far beyond the frame is refused
+// before anything is allocated for it: a child process with a small address
+// space decodes a header claiming a gigabyte of doubles in 20 bytes, and would
+// die of the allocation if the count were not checked against the frame.
+TEST(RpcValueCodecTest, ElementCountBeyondTheFrameIsRefusedBeforeAllocating) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+#endif
+  ByteWriter w;
+  w.U16(VT_ARRAY | VT_R8);
+  w.U32(1);
+  w.U32(1u << 27);  // 1 GiB of doubles, under the cap of 2^28 elements
+  w.I32(0);
+  const std::vector<uint8_t> bytes = w.Take();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{768u << 20, 768u << 20};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(2);
+    try {
+      ByteReader in(bytes.data(), bytes.size());
+      Variant v;
+      ::_exit(DecodeVariant(&in, &v) ? 1 : 0);
+    } catch (...) {
+      ::_exit(3);  // the allocation for the claimed elements failed
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status)) << "1: accepted, 2: no limit, 3: tried to allocate";
 }
 
 TEST(RpcFrameTest, FramesTravelAndOversizeIsRefusedWithoutReading) {

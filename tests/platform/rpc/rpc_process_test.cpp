@@ -21,6 +21,7 @@
 #include "platform/rpc/rpc_client.h"
 #include "platform/rpc/rpc_socket.h"
 #include "tests/platform/rpc/helpers/toy_object.h"
+#include "tests/testing/scoped_env.h"
 
 extern char** environ;
 
@@ -155,6 +156,10 @@ class ServerProcess : public ::testing::Test {
     return children_.back();
   }
 
+  // The variables the tests set, put back after each test.
+  const ScopedEnv saved_home_{"MARVELT_HOME"};
+  const ScopedEnv saved_start_log_{"MV_RPC_TEST_START_LOG"};
+  const ScopedEnv saved_idle_{"MV_RPC_TEST_IDLE_MS"};
   std::string home_;
   ActivationOptions options_;
   std::vector<std::shared_ptr<RemoteObject>> objects_;

@@ -171,6 +171,10 @@ TEST(ArchiveRecordCodec, InvalidRecordDiscardsTheWholeBlock) {
       {"quality bits 3", {0x0F, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}},
       {"time bits 0x10", {0x14, 0, 0, 0, 0}},
       {"truncated time", {0x0C, 0, 0, 0, 0, 1, 2, 3}},
+      {"flag bit 6", {0x4C, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}},
+      {"flag bit 7", {0x8C, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}},
+      // A torn record overwritten by later ones: not the block's end.
+      {"byte after filler", {0x0C, 0, 0, 0x80, 0x3F, 1, 2, 3, 4, 5, 6, 7, 8, 0xFF, 0x12}},
   };
   for (const Row& row : rows) {
     std::vector<uint8_t> b;
@@ -183,7 +187,7 @@ TEST(ArchiveRecordCodec, InvalidRecordDiscardsTheWholeBlock) {
   // A valid record followed by filler decodes; the filler ends the block.
   std::vector<uint8_t> ok = Block(kT0, {0x0C, 0, 0, 0x80, 0x3F});
   PushLe(&ok, kT0, 8);
-  ok.insert(ok.end(), {0xFF, 0x12});
+  ok.insert(ok.end(), {0xFF, 0xFF});
   std::vector<ValueRecord> out;
   ASSERT_TRUE(DecodeBlockBytes(ok.data(), ok.size(), dstyReal32, &out));
   ASSERT_EQ(out.size(), 1u);

@@ -69,6 +69,9 @@ class FaultyFs : public ArchiveFs {
   std::function<bool(uint64_t n)> before_mutation;
   std::optional<uint64_t> free_bytes;
   uint64_t mutations = 0;
+  // Every sync, rename and remove in order, as "sync NAME", "rename FROM TO"
+  // and "remove NAME" (file names without their directory).
+  std::vector<std::string> journal;
 
   std::unique_ptr<ArchiveFsFile> OpenRead(const std::string& path) override {
     return real_.OpenRead(path);
@@ -76,12 +79,16 @@ class FaultyFs : public ArchiveFs {
   std::unique_ptr<ArchiveFsFile> OpenWrite(const std::string& path) override {
     auto file = real_.OpenWrite(path);
     if (!file) return nullptr;
-    return std::make_unique<File>(this, std::move(file));
+    return std::make_unique<File>(this, std::move(file), path);
   }
   bool Rename(const std::string& from, const std::string& to) override {
+    journal.push_back("rename " + NameOf(from) + " " + NameOf(to));
     return Allow() && real_.Rename(from, to);
   }
-  bool Remove(const std::string& path) override { return Allow() && real_.Remove(path); }
+  bool Remove(const std::string& path) override {
+    journal.push_back("remove " + NameOf(path));
+    return Allow() && real_.Remove(path);
+  }
   bool Exists(const std::string& path) override { return real_.Exists(path); }
   std::vector<std::string> List(const std::string& directory) override {
     return real_.List(directory);
@@ -97,11 +104,15 @@ class FaultyFs : public ArchiveFs {
     ++mutations;
     return !before_mutation || before_mutation(mutations);
   }
+  static std::string NameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+  }
 
  private:
   class File : public ArchiveFsFile {
    public:
-    File(FaultyFs* fs, std::unique_ptr<ArchiveFsFile> real) : fs_(fs), real_(std::move(real)) {}
+    File(FaultyFs* fs, std::unique_ptr<ArchiveFsFile> real, const std::string& path)
+        : fs_(fs), real_(std::move(real)), name_(NameOf(path)) {}
     int64_t Size() override { return real_->Size(); }
     int64_t ReadAt(uint64_t offset, void* buffer, size_t n) override {
       return real_->ReadAt(offset, buffer, n);
@@ -110,11 +121,15 @@ class FaultyFs : public ArchiveFs {
       return fs_->Allow() && real_->WriteAt(offset, data, n);
     }
     bool Truncate(uint64_t size) override { return fs_->Allow() && real_->Truncate(size); }
-    bool Sync() override { return real_->Sync(); }
+    bool Sync() override {
+      fs_->journal.push_back("sync " + name_);
+      return real_->Sync();
+    }
 
    private:
     FaultyFs* fs_;
     std::unique_ptr<ArchiveFsFile> real_;
+    std::string name_;
   };
 
   PosixArchiveFs real_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -29,6 +30,14 @@ std::vector<ValueRecord> Values(FileTime first, int count, FileTime step, float 
     run.push_back({base + static_cast<float>(i), first + static_cast<FileTime>(i) * step, kQualityGood});
   }
   return run;
+}
+
+// Reports how many records match rather than printing them all.
+void ExpectRecords(const std::vector<ValueRecord>& got, const std::vector<ValueRecord>& expected) {
+  EXPECT_EQ(got.size(), expected.size());
+  const size_t same = static_cast<size_t>(
+      std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin());
+  EXPECT_EQ(same, expected.size()) << "records read back as written";
 }
 
 class ChannelArchiveTest : public ::testing::Test {
@@ -75,6 +84,28 @@ TEST_F(ChannelArchiveTest, FileRollsOverAfterReachingFiveMebibytes) {
   EXPECT_LT(first_size, 5242880u + 200000 * 5 + 2048);
   // The new file is named by the first time of the run that started it.
   EXPECT_EQ(files[1], DataFileName(dstyReal32, kId, t - 200000 * kTicksPerMillisecond));
+}
+
+// The file name only has whole seconds: a file that fills up within the
+// second it started in cannot give its name to the next file.
+TEST_F(ChannelArchiveTest, FileFullWithinItsStartSecondKeepsTakingValues) {
+  bool changed = false;
+  history_.RegisterChannel(kId, dstyReal32, &changed, dir_.path(), 4096, kTicksPerDay);
+  std::vector<ValueRecord> expected;
+  FileTime t = kMidnight + kSec;
+  for (int i = 0; i < 3; ++i) {  // each run alone passes the limit
+    const auto run = Values(t, 1000, 100, static_cast<float>(1000 * i));  // 10 µs apart
+    ASSERT_EQ(Write(run), 1);
+    expected.insert(expected.end(), run.begin(), run.end());
+    t = run.back().time + 100;
+  }
+  EXPECT_EQ(Files().size(), 1u);
+  const auto next_second = Values(kMidnight + 2 * kSec, 10, kSec, 5000);
+  ASSERT_EQ(Write(next_second), 1);
+  expected.insert(expected.end(), next_second.begin(), next_second.end());
+  EXPECT_EQ(Files(), (std::vector<std::string>{DataFileName(dstyReal32, kId, kMidnight + kSec),
+                                               DataFileName(dstyReal32, kId, kMidnight + 2 * kSec)}));
+  ExpectRecords(All(), expected);
 }
 
 TEST_F(ChannelArchiveTest, WindowKeepsOnlyItsItems) {
@@ -171,6 +202,36 @@ TEST_F(ChannelArchiveTest, InjectionReplacesItsSpanAndMergesIntoFileOfSameStart)
   EXPECT_FALSE(std::filesystem::exists(dir_.path() + WorkingFileName(dstyReal32, kId, kMergeSuffix)));
 }
 
+// A crash test cannot see a missing sync: the file-system calls show the
+// order that keeps a merge safe at every moment.
+TEST_F(ChannelArchiveTest, MergeOutputIsSyncedThenRenamedOverItsTargetBeforeTheInputGoes) {
+  ASSERT_EQ(Write(Values(kMidnight + kSec, 5, 100 * kTicksPerMillisecond)), 1);  // 1.0 .. 1.4 s
+  // Injected later in the same second: same file name, so it is merged.
+  const float values[] = {7.0f, 8.0f};
+  const FileTime times[] = {kMidnight + kSec + 6 * kSec / 10, kMidnight + kSec + 7 * kSec / 10};
+  const Quality qualities[] = {kQualityGood, kQualityGood};
+  bool created = false;
+  ASSERT_TRUE(history_.InjectValues(2, kId, values, times, qualities, &created));
+  fs_.journal.clear();
+  ASSERT_TRUE(history_.InjectValues(0, kId, nullptr, nullptr, nullptr, nullptr));
+  const std::string target = DataFileName(dstyReal32, kId, kMidnight + kSec);
+  EXPECT_EQ(Files(), std::vector<std::string>{target});
+  EXPECT_EQ(All().size(), 7u);
+
+  const std::vector<std::string>& journal = fs_.journal;
+  const std::string merge = WorkingFileName(dstyReal32, kId, kMergeSuffix);
+  auto at = [&](const std::string& entry) {
+    const auto it = std::find(journal.begin(), journal.end(), entry);
+    EXPECT_NE(it, journal.end()) << entry << " in " << testing::PrintToString(journal);
+    return it - journal.begin();
+  };
+  const auto synced = at("sync " + merge);
+  const auto renamed = at("rename " + merge + " " + target);
+  const auto removed = at("remove " + WorkingFileName(dstyReal32, kId, kInjectSuffix));
+  EXPECT_LT(synced, renamed);
+  EXPECT_LT(renamed, removed);
+}
+
 TEST_F(ChannelArchiveTest, DeletedNewestFileMakesNextWriteStartANewOne) {
   ASSERT_EQ(Write(Values(kMidnight + kSec, 10, kSec)), 1);
   std::filesystem::remove(dir_.path() + Files().back());
@@ -198,6 +259,60 @@ TEST_F(ChannelArchiveTest, StaleTailBeyondRecordedSizeIsCutBeforeAppending) {
   ASSERT_EQ(all.size(), 13u);
   EXPECT_EQ(all[10].value, 50.0f);
   EXPECT_LT(std::filesystem::file_size(path), size + 13 + 14);
+}
+
+// A power loss or a full disk before the server ended leaves a broken tail
+// behind the last whole record of the newest file. After the restart, every
+// value written before and after stays readable and no value is invented.
+TEST_F(ChannelArchiveTest, BrokenTailIsCutAtRestartBeforeAppending) {
+  struct Row {
+    const char* what;
+    size_t cut;                 // bytes taken off the end of the file
+    bool fill_block;            // then the block filled up with filler
+    std::vector<uint8_t> tail;  // bytes appended after that
+    size_t lost;                // values of the first run no longer there
+  } rows[] = {
+      {"partial record", 0, false, {0x0E, 0xC0, 0x01}, 0},
+      {"torn last record", 2, false, {}, 1},
+      {"piece of filler", 0, false, {0xFF, 0xFF, 0xFF}, 0},
+      {"lone block header", 0, true, {1, 2, 3, 4, 5, 6, 7, 8}, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    std::vector<ValueRecord> expected;
+    {
+      CDiskHistory before(fs_, dir.path());
+      bool changed = false;
+      before.RegisterChannel(kId, dstyReal32, &changed, dir.path(), 5242880, kTicksPerDay);
+      // Changing values 1 ms apart, five bytes each: the run ends inside
+      // its only block.
+      const auto run = Values(kMidnight + kSec, 300, kTicksPerMillisecond, 0.5f);
+      FileTime last = 0;
+      bool first = false;
+      ASSERT_EQ(before.WriteValues(kId, dstyReal32, run.data(), run.size(), 1, 0, false, false,
+                                   &last, &first), 1);
+      expected.assign(run.begin(), run.end() - static_cast<std::ptrdiff_t>(row.lost));
+    }
+    const std::string file = dir.path() + DataFileName(dstyReal32, kId, kMidnight + kSec);
+    auto bytes = ReadBytes(file);
+    ASSERT_LT(bytes.size(), 2048u);
+    bytes.resize(bytes.size() - row.cut);
+    if (row.fill_block) bytes.resize(2048, 0xFF);
+    bytes.insert(bytes.end(), row.tail.begin(), row.tail.end());
+    testing_archive::WriteBytes(file, bytes);
+
+    CDiskHistory after(fs_, dir.path());
+    bool changed = false;
+    after.RegisterChannel(kId, dstyReal32, &changed, dir.path(), 5242880, kTicksPerDay);
+    auto next = Values(kMidnight + 2 * kSec, 1000, kTicksPerMillisecond, 1000.25f);
+    FileTime last = 0;
+    bool first = false;
+    ASSERT_EQ(after.WriteValues(kId, dstyReal32, next.data(), next.size(), 1, 0, false, false,
+                                &last, &first), 1);
+    expected.insert(expected.end(), next.begin(), next.end());
+    ExpectRecords(after.ReadRange(kId, dstyReal32, 1 << 20, 1, 0, false), expected);
+  }
 }
 
 TEST_F(ChannelArchiveTest, FailedWriteKeepsSizeAndNextWriteContinues) {

@@ -160,6 +160,30 @@ TEST_F(ChannelTest, ClosingTheWindowWritesItemsOlderThanItsTime) {
   EXPECT_EQ(archive_.writes().back().window_end, kT0 + 3 * kSec);
 }
 
+// A log group defined or removed acts at time 0: the window change still
+// hands every unwritten item over first, under the window it ends.
+TEST_F(ChannelTest, WindowChangeAtTimeZeroHandsOverEveryUnwrittenItem) {
+  std::vector<ValueRecord> before = Series(3, kT0, kMs);
+  Store(before);
+  channel_.OpenWindow(0, false, ctx_);
+  std::vector<RecordingArchive::Write> writes = archive_.writes();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0].items.size(), 3u);
+  EXPECT_EQ(writes[0].window_start, 0u);  // the closed window: nothing kept
+  EXPECT_EQ(writes[0].window_end, 0u);
+
+  std::vector<ValueRecord> logged = Series(10, kT0 + kSec, kMs);
+  Store(logged);
+  ASSERT_EQ(archive_.writes().size(), 1u);  // young items wait in the ring
+  channel_.CloseWindow(0, ctx_);
+  writes = archive_.writes();
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes[1].items.size(), 10u);
+  EXPECT_LT(writes[1].window_end, writes[1].window_start);  // still open
+  EXPECT_EQ(channel_.unwritten_count(), 0u);
+  EXPECT_FALSE(channel_.IsArchivingNow());
+}
+
 TEST_F(ChannelTest, QualitiesTellWhetherEachValueIsArchived) {
   channel_.OpenWindow(kT0 + 2 * kSec, false, ctx_);
   std::vector<ValueRecord> run = Series(4, kT0, kSec);
@@ -174,6 +198,29 @@ TEST_F(ChannelTest, QualitiesTellWhetherEachValueIsArchived) {
   std::vector<ValueRecord> later = Series(1, kT0 + 5 * kSec, kSec);
   Store(later);
   EXPECT_EQ(later[0].quality, kQualityGood | kQualityNotArchived);
+
+  // A closed window ends before its end time.
+  ctx_.archiving_disabled = false;
+  channel_.CloseWindow(kT0 + 7 * kSec, ctx_);
+  std::vector<ValueRecord> at_end = Series(2, kT0 + 7 * kSec - 1, 1);
+  Store(at_end);
+  EXPECT_EQ(at_end[0].quality, kQualityGood);
+  EXPECT_EQ(at_end[1].quality, kQualityGood | kQualityNotArchived);
+}
+
+TEST_F(ChannelTest, FullRingHandsEveryOverrunItemToTheArchive) {
+  channel_.OpenWindow(0, false, ctx_);
+  for (size_t i = 0; i < 400; ++i) {
+    std::vector<ValueRecord> one = Series(1, kT0 + i * kMs, kMs, static_cast<float>(i));
+    Store(one);
+  }
+  EXPECT_EQ(channel_.RingSize(), CChannel::kMaxRingCapacity);
+  channel_.FlushAll(ctx_);
+  const std::vector<ValueRecord> archived = archive_.ItemsOf(kId);
+  ASSERT_EQ(archived.size(), 400u);
+  for (size_t i = 0; i < archived.size(); ++i) {
+    EXPECT_EQ(archived[i].time, kT0 + i * kMs) << i;
+  }
 }
 
 TEST_F(ChannelTest, MarkerPrecedesFirstValueTheWindowTakesOnce) {

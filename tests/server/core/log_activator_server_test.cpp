@@ -123,6 +123,43 @@ TEST_F(LogActivatorServerTest, OneValueManualSessionEndsWhenEveryChannelTookAVal
                             FormatActivityLine({kT0 + 2 * kSec + 1, false, 0, -1, 3, false}));
 }
 
+// Channels this server does not archive open no window and never take a
+// value; the session waits only for those that opened.
+TEST_F(LogActivatorServerTest, OneValueSessionWaitsOnlyForChannelsItOpened) {
+  ChannelSetup foreign;
+  foreign.id = MakeChannelId(2, 1, 1);  // another PC's channel
+  module_->AddChannel(foreign, false, false);
+  ASSERT_EQ(AddRule(dsrtManual | kOneValueRuleFlag), 0);
+  ASSERT_EQ(activator().AddLogGroup("mixed", {Own(1), foreign.id, Own(9)}, {0}), 0);
+  ASSERT_EQ(AddRule(dsrtManual | kOneValueRuleFlag), 1);
+  ASSERT_EQ(activator().AddLogGroup("none here", {foreign.id, Own(9)}, {1}), 1);
+
+  EXPECT_EQ(activator().ActivateManualRule(-1, true), 2);
+  EXPECT_FALSE(activator().IsLogging(1));  // nothing to wait for: done at once
+  EXPECT_FALSE(activator().IsRuleActive(1));
+  EXPECT_TRUE(activator().IsLogging(0));
+  AddValue(Own(1), kT0 + kSec);
+  EXPECT_FALSE(activator().IsLogging(0));
+  EXPECT_FALSE(activator().IsRuleActive(0));
+  EXPECT_EQ(WaitForStatuses(4), (std::vector<int32_t>{32, 32, 3, 3}));
+}
+
+// Only the group whose session took the value ends; a group logging the
+// same channel on an ordinary rule goes on.
+TEST_F(LogActivatorServerTest, OneValueSessionLeavesAnotherGroupOfItsChannelLogging) {
+  ASSERT_EQ(AddRule(dsrtManual | kOneValueRuleFlag), 0);
+  ASSERT_EQ(AddRule(dsrtManual), 1);
+  ASSERT_EQ(activator().AddLogGroup("once", {Own(1)}, {0}), 0);
+  ASSERT_EQ(activator().AddLogGroup("always", {Own(1), Own(2)}, {1}), 1);
+  activator().ActivateManualRule(0, true);
+  activator().ActivateManualRule(1, true);
+  AddValue(Own(1), kT0 + kSec);
+  EXPECT_FALSE(activator().IsLogging(0));
+  EXPECT_TRUE(activator().IsLogging(1));
+  EXPECT_TRUE(activator().IsRuleActive(1));
+  EXPECT_TRUE(Archiving(Own(2)));
+}
+
 TEST_F(LogActivatorServerTest, ChannelInTwoGroupsArchivesUntilBothStopped) {
   ASSERT_EQ(AddRule(dsrtManual, {}, dsarKeep1PerXSeconds, 1.0f), 0);
   ASSERT_EQ(AddRule(dsrtManual, {}, dsarKeep1OutOfNValues, 4.0f), 1);

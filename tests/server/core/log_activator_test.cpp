@@ -45,8 +45,9 @@ struct Status {
 class RecordingHost : public LogActivatorHost {
  public:
   explicit RecordingHost(std::string directory) : directory_(std::move(directory)) {}
-  void SetChannelArchiving(ChannelID id, bool on, FileTime t, bool one_value) override {
+  bool SetChannelArchiving(ChannelID id, bool on, FileTime t, bool one_value) override {
     archiving.push_back({id, on, t, one_value});
+    return true;
   }
   void SetChannelReduction(ChannelID id, FileTime from, int32_t kind, float parameter) override {
     reductions.push_back({id, from, kind, parameter});

@@ -80,6 +80,7 @@ TEST_F(ServerSettingsTest, StoredNumbersAreBroughtIntoRange) {
 }
 
 TEST_F(ServerSettingsTest, StringsLongerThanTheirMaximumAreNotRead) {
+  SetDword("ShareProtocol", 1);  // server names are read only while sharing
   SetString("ReservedApps_3", std::string(32, 'r'));
   SetString("ReservedApps_4", std::string(33, 'r'));
   SetString("ArchiveDirectory", "/data/" + std::string(253, 'a'));  // 259 characters
@@ -96,6 +97,15 @@ TEST_F(ServerSettingsTest, StringsLongerThanTheirMaximumAreNotRead) {
 
   SetString("ArchiveDirectory", "/data/" + std::string(254, 'a'));
   EXPECT_EQ(ServerSettings::Load(*store_).archive_directory, "");
+}
+
+TEST_F(ServerSettingsTest, ServerNamesAreReadOnlyWhileSharingIsOn) {
+  SetString("RemoteServerName_7", "pc7");
+  for (const auto& [protocol, name] : {std::pair<uint32_t, const char*>{0, ""}, {3, ""},
+                                       {1, "pc7"}, {2, "pc7"}}) {
+    SetDword("ShareProtocol", protocol);
+    EXPECT_EQ(ServerSettings::Load(*store_).remote_server_names[7], name) << protocol;
+  }
 }
 
 TEST_F(ServerSettingsTest, DottedNamesAndDiagnosticSwitchesUseTheSuiteKey) {

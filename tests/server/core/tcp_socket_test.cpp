@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "server/core/tcp_socket.h"
+#include "tests/testing/wait.h"
 
 namespace mv {
 namespace {
@@ -28,13 +29,7 @@ using std::chrono::steady_clock;
 // Repeats `step` until `done` holds or 5 s have passed (real time: the
 // sockets deliver when the kernel does, never after a fixed wait).
 bool PumpUntil(const std::function<void()>& step, const std::function<bool()>& done) {
-  const auto deadline = steady_clock::now() + std::chrono::seconds(5);
-  while (steady_clock::now() < deadline) {
-    step();
-    if (done()) return true;
-    std::this_thread::yield();
-  }
-  return false;
+  return WaitUntil(done, std::chrono::seconds(5), step);
 }
 
 // A plain blocking client socket, as a foreign program would use.

@@ -106,6 +106,15 @@ TEST_F(ValueIntakeTest, SameChannelSameTimeKeepsTheLaterValue) {
   EXPECT_EQ(Ring(kA)[1].value, 2.0f);
 }
 
+TEST_F(ValueIntakeTest, SingleTimeBatchStoresOnlyTheFirstValueOfEachRun) {
+  ASSERT_EQ(module_.AddValuesCore(Batch({kA, kA, kB}, {1, 3, 2}, {kT0})), S_OK);
+  const std::vector<ValueRecord> a = Ring(kA);
+  ASSERT_EQ(a.size(), 2u);  // placeholder + the run's first value
+  EXPECT_EQ(a[1].value, 1.0f);
+  EXPECT_EQ(a[1].time, kT0);
+  ASSERT_EQ(Ring(kB).size(), 2u);
+}
+
 TEST_F(ValueIntakeTest, ValueAtNewestStoredTimeIsDeliveredButNotStoredAgain) {
   auto events = AddSink(dsskValues | dsskStatus);
   module_.AddValuesCore(Batch({kA}, {1}, {kT0}));
@@ -187,6 +196,26 @@ TEST_F(ValueIntakeTest, SinksGetOnlyWhatTheirMaskAndSelectionAsk) {
   module_.AddValuesCore(Batch({kA, kB}, {3, 4}, {kT0 + kMs, kT0 + kMs}));
   ASSERT_TRUE(selected->WaitUntil([](const EventRecorder& r) { return !r.values().empty(); }));
   EXPECT_EQ(selected->values()[0].id, kB);
+}
+
+TEST_F(ValueIntakeTest, UnregisteringSelectedChannelsNarrowsOrClearsTheSelection) {
+  AddSink(dsskValues | dsskSelectedChannels);
+  CSink& sink = *sinks_[0];
+  const ChannelID both[] = {kA, kB};
+  ASSERT_EQ(sink.RegisterSinkChannels(2, both), S_OK);
+  auto wants = [&] {
+    return std::vector<bool>{sink.WantsChannel(dsskValues, kA), sink.WantsChannel(dsskValues, kB)};
+  };
+  ASSERT_EQ(wants(), (std::vector<bool>{true, true}));
+
+  EXPECT_EQ(sink.UnregisterSinkChannels(2, std::span(both, 1)), DISP_E_BADINDEX);
+  EXPECT_EQ(sink.UnregisterSinkChannels(0, {}), S_OK);
+  EXPECT_EQ(wants(), (std::vector<bool>{true, true}));  // neither changed anything
+  EXPECT_EQ(sink.UnregisterSinkChannels(1, both), S_OK);
+  EXPECT_EQ(wants(), (std::vector<bool>{false, true}));
+  ASSERT_EQ(sink.RegisterSinkChannels(1, both), S_OK);
+  EXPECT_EQ(sink.UnregisterSinkChannels(-1, {}), S_OK);
+  EXPECT_EQ(wants(), (std::vector<bool>{false, false}));
 }
 
 TEST_F(ValueIntakeTest, BatchReachesVirtualChannelsAndPeersWithArchiveMarks) {

@@ -36,6 +36,7 @@
 #include "server/core/peer_network.h"
 #include "server/core/server_settings.h"
 #include "tests/server/e2e/client_process.h"
+#include "tests/testing/scoped_env.h"
 #include "tests/testing/unique_temp.h"
 
 namespace mv {
@@ -239,6 +240,7 @@ class Peers : public ::testing::TestWithParam<uint32_t> {
     pc.share.reset();
   }
 
+  const ScopedEnv saved_home_{"MARVELT_HOME"};  // put back after each test
   Pc pcs_[2];
 };
 

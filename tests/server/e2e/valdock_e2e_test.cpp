@@ -20,6 +20,7 @@
 #include "common/server_types.h"
 #include "server/core/disk_history.h"
 #include "tests/server/e2e/client_process.h"
+#include "tests/testing/scoped_env.h"
 #include "tests/testing/unique_temp.h"
 #include "tools/valdock_client/json_reader.h"
 
@@ -128,6 +129,7 @@ class Valdock : public ::testing::Test {
     return ret != nullptr ? static_cast<int32_t>(ret->AsInteger()) : 0;
   }
 
+  const ScopedEnv saved_home_{"MARVELT_HOME"};  // put back after each test
   std::string home_;
   std::vector<std::unique_ptr<ClientProcess>> clients_;
 };

@@ -48,16 +48,19 @@ class FrmTipsTest : public ::testing::Test {
 TEST_F(FrmTipsTest, ShowsLocalisedTextsAndStaysOnTop) {
   TipsModel model("Y");
   FrmTips window(&model, path_, "1");
-  LocalizeForm(&window, HintdeskStringTable(), 2000);
+  window.Localize(HintdeskStringTable(), 2000);
   EXPECT_EQ(window.windowTitle(), "Hintboard");
   EXPECT_EQ(Find<QPushButton>(window, "cmdNext")->text(), QString::fromUtf8("&Nächster Tipp"));
   EXPECT_EQ(Find<QPushButton>(window, "cmdClose")->text(), "&Schliessen");
   EXPECT_EQ(Find<QLabel>(window, "lblTipNumber")->text(), "&Tipp #");
   EXPECT_EQ(Find<QCheckBox>(window, "chkShowAtStart")->text(), "&Tipps bei Start zeigen");
   EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
-  // The caption is filled by code and keeps its own larger font.
+  // The caption is filled by code and keeps its own larger font; every other
+  // control shows the window's.
   EXPECT_EQ(Find<QLabel>(window, "lblCaption")->text(), "Caption 1");
   EXPECT_GT(Find<QLabel>(window, "lblCaption")->font().pointSizeF(), window.font().pointSizeF());
+  EXPECT_TRUE(Find<QLabel>(window, "lblCaption")->font().bold());
+  EXPECT_EQ(Find<QPushButton>(window, "cmdNext")->font(), window.font());
   EXPECT_EQ(Find<QPlainTextEdit>(window, "txtTip")->toPlainText(), "First line\nSecond line 1");
 }
 

@@ -7,12 +7,15 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 
 #include "platform/named_mutex.h"
+#include "platform/user_settings.h"
 #include "tip_viewer/tips_session.h"
 #include "tests/testing/unique_temp.h"
 
@@ -59,6 +62,19 @@ class HintdeskProcessTest : public ::testing::Test {
     return !probe.TryAcquire(TipsMutexName(app_name));
   }
   bool Exited(pid_t pid, int* status) { return waitpid(pid, status, WNOHANG) == pid; }
+  // True once process `pid` has a handler for `signal_number` (SigCgt in its
+  // /proc status).
+  bool Catches(pid_t pid, int signal_number) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("SigCgt:", 0) == 0) {
+        const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+        return (caught >> (signal_number - 1)) & 1;
+      }
+    }
+    return false;
+  }
 
   std::string home_;
   std::vector<pid_t> children_;
@@ -86,6 +102,38 @@ TEST_F(HintdeskProcessTest, PathLikeApplicationNameStaysInsideLockFolder) {
   ASSERT_TRUE(WaitFor([&] { return LockHeld("../x"); }));
   EXPECT_FALSE(std::filesystem::exists(home_ + "/xHintreal1Mutex"));
   EXPECT_FALSE(std::filesystem::exists(home_ + "/x"));
+}
+
+// Ended by a signal, as a logout or Ctrl-C ends it, the viewer saves its
+// settings just as when its window closes: tip 2 of 5 was showing, so 3 is
+// the next tip.
+TEST_F(HintdeskProcessTest, SavesSettingsWhenEndedBySignal) {
+  const std::string tips = home_ + "/tips.txt";
+  {
+    std::ofstream out(tips);
+    for (int i = 1; i <= 5; ++i) out << "Caption " << i << "\nText " << i << "\n";
+  }
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    UserSettings settings(home_);
+    ASSERT_TRUE(settings.SaveSetting("Tessavo 7400", kTipsSection, "Filename", tips));
+    ASSERT_TRUE(settings.SaveSetting("Tessavo 7400", kTipsSection, "Current", "2"));
+    ASSERT_TRUE(settings.SaveSetting("Tessavo 7400", kTipsSection, "Startup", "N"));
+
+    const pid_t viewer = Start("Tessavo 7400");
+    // Ready once it catches the signal; probing its lock instead could take
+    // the lock for a moment and make the viewer end as a second one.
+    ASSERT_TRUE(WaitFor([&] { return Catches(viewer, signal_number); }));
+    ASSERT_EQ(kill(viewer, signal_number), 0);
+    int status = -1;
+    ASSERT_TRUE(WaitFor([&] { return Exited(viewer, &status); }));
+    children_.erase(std::find(children_.begin(), children_.end(), viewer));
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+
+    const UserSettings saved(home_);
+    EXPECT_EQ(saved.GetSetting("Tessavo 7400", kTipsSection, "Current"), "3");
+    EXPECT_EQ(saved.GetSetting("Tessavo 7400", kTipsSection, "Startup"), "N");
+  }
 }
 
 }  // namespace

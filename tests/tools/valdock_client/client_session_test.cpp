@@ -173,6 +173,23 @@ TEST_F(ClientSessionTest, FailedCreationsReportTheResultAndEveryObjectIsReleased
   server_.create_result = REGDB_E_CLASSNOTREG;
   EXPECT_EQ(R"({"ok": false, "hr": "0x80040154", "error": "no such class"})",
             Send(R"({"create": "Nobody.Here.1", "as": "x"})"));
+  // For the server's own classes the answer says how to register the server.
+  const struct {
+    HRESULT hr;
+    const char* hint;
+  } hints[] = {
+      {CO_E_CLASSSTRING, "no such class; register the server once for this suite home with "
+                         "'valdock -RegServer'"},
+      {REGDB_E_CLASSNOTREG, "no such class; register the server once"},
+      {CO_E_SERVER_EXEC_FAILURE, "no such class; when the server program has moved, register "
+                                 "it again with 'valdock -RegServer'"},
+  };
+  for (const auto& row : hints) {
+    server_.create_result = row.hr;
+    EXPECT_NE(std::string::npos,
+              Send(R"({"create": "Valdock.DataShare.1", "as": "a"})").find(row.hint))
+        << row.hint;
+  }
   server_.create_result = S_OK;
   Send(R"({"create": "Valdock.DataShare.1", "as": "a"})");
   Send(R"({"create": "Other.Class.1", "as": "b"})");

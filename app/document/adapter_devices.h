@@ -1,0 +1,124 @@
+#ifndef MV_APP_DOCUMENT_ADAPTER_DEVICES_H_
+#define MV_APP_DOCUMENT_ADAPTER_DEVICES_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/document/document_device.h"
+
+namespace mv {
+
+// Where a channel sits in a bus network or a measuring system, as its
+// control reports it.
+struct ChannelLocation {
+  int16_t port = 0;
+  int16_t address = 0;  // bus node or module address
+  int16_t channel = 0;  // measuring system: the channel before MakeChannel
+  int16_t mux = 0;      // measuring system: multiplexer sub-channel
+};
+
+// A bus-node network (clsNodrexDevice) and the members of its control.
+class BusNetworkDevice : public AdapterDevice {
+ public:
+  virtual void SelectDefaultInterface() = 0;
+  virtual bool ShowPropertyFrame() = 0;
+  // The control's identifier probe: true when `id` is one of its channels,
+  // *where filled in (port, node, channel).
+  virtual bool FindChannel(int32_t id, ChannelLocation* where) = 0;
+  // The control's in-use property; false deletes the channel.
+  virtual void SetChannelInUse(int16_t port, int16_t node, int16_t channel, bool in_use) = 0;
+  virtual std::string ChannelName(int16_t port, int16_t node, int16_t channel) = 0;
+  virtual void SetChannelName(int16_t port, int16_t node, int16_t channel,
+                              const std::string& name) = 0;
+  virtual void BeginLocalChanges() = 0;
+  virtual void SendAllParameters() = 0;
+  virtual void CopyChannelSettingsToClipboard(int16_t port, int16_t node, int16_t channel) = 0;
+  virtual bool PasteChannelSettingsFromClipboard(int16_t port, int16_t node, int16_t channel) = 0;
+  virtual void LoadChannelSettingsFromFile(int16_t port, int16_t node, int16_t channel) = 0;
+  virtual void SaveChannelSettingsToFile(int16_t port, int16_t node, int16_t channel) = 0;
+  virtual void ShowChannelProperties(const std::string& channels) = 0;
+  virtual void BalanceChannel(int16_t port, int16_t node, int16_t channel) = 0;
+  virtual double MeasIntervalEx(int16_t port, int16_t node, int16_t channel) = 0;
+};
+
+// A modular measuring system (clsTR5120Device) and the members of its control.
+class MeasuringSystemDevice : public AdapterDevice {
+ public:
+  virtual void SelectDefaultInterface() = 0;
+  virtual bool ShowPropertyFrame() = 0;
+  // The control's identifier probe: port, module address, channel and
+  // multiplexer sub-channel.
+  virtual bool FindChannel(int32_t id, ChannelLocation* where) = 0;
+  // channel × 32 + sub-channel.
+  static int16_t MakeChannel(int16_t channel, int16_t mux) {
+    return static_cast<int16_t>(channel * 32 + mux);
+  }
+  static void SplitChannel(int16_t code, int16_t* channel, int16_t* mux) {
+    *channel = static_cast<int16_t>(code / 32);
+    *mux = static_cast<int16_t>(code % 32);
+  }
+  virtual std::string ChannelName(int16_t port, int16_t address, int16_t channel, int16_t mux) = 0;
+  virtual void SetChannelName(int16_t port, int16_t address, int16_t channel, int16_t mux,
+                              const std::string& name) = 0;
+  virtual void BeginLocalChanges() = 0;
+  virtual void SendAllParameters() = 0;
+  virtual void RetrieveBufferedData(bool accept) = 0;
+  // Removes one module: CAN port × 256 + module address.
+  virtual void RemoveCard(int16_t location) = 0;
+  virtual void ChannelInUseEx(int16_t port, int16_t address, int16_t code, bool in_use) = 0;
+  virtual void CopyChannelSettingsToClipboard(int16_t port, int16_t address, int16_t code) = 0;
+  virtual bool PasteChannelSettingsFromClipboard(int16_t port, int16_t address, int16_t code) = 0;
+  virtual void LoadChannelSettingsFromFile(int16_t port, int16_t address, int16_t code) = 0;
+  virtual void SaveChannelSettingsToFile(int16_t port, int16_t address, int16_t code) = 0;
+  virtual void ShowChannelProperties(const std::string& channels) = 0;
+  virtual int16_t BalanceChannels(const std::vector<int16_t>& ports,
+                                  const std::vector<int16_t>& addresses,
+                                  const std::vector<int16_t>& codes, int16_t mode) = 0;
+  virtual bool IsChannelWritable(int32_t id) = 0;
+  virtual void SetChannelOutput(int32_t id, double value) = 0;
+  virtual bool MeasBufferRequestWaiting() const = 0;
+  virtual void SetMeasBufferRequestWaiting(bool waiting) = 0;
+  virtual int16_t DriverNumber() = 0;
+  virtual double MeasIntervalEx(int16_t port, int16_t address, int16_t code) = 0;
+  virtual int16_t MeasurementTypeEx(int16_t port, int16_t address, int16_t code) = 0;
+};
+
+// Members the Gantner module network and the e.gate share.
+class GantnerFamilyDevice : public AdapterDevice {
+ public:
+  // The wrapper's index of `id`, negative when it is not one of its channels.
+  virtual int16_t ChannelIndex(int32_t id) = 0;
+  virtual bool ShowProperties() = 0;
+  virtual void ShowChannelProps(int16_t channel_index) = 0;
+  virtual bool HasPropertyWindowOpen() = 0;
+  virtual void RequestBusscan() = 0;
+  virtual bool IsGettingConfiguration() = 0;
+  virtual bool IsChannelWritable(int16_t channel_index) = 0;
+  virtual bool IsChannelMeasuring(int16_t channel_index) = 0;
+  virtual bool SetChannelOutput(int16_t channel_index, double value) = 0;
+};
+
+// The Gantner module network (clsGantnerDevice).
+class GantnerDevice : public GantnerFamilyDevice {
+ public:
+  virtual void ShowDeviceProps(int16_t module_index) = 0;
+  // Removes one module; -1 removes all.
+  virtual void RemoveDevice(int16_t module) = 0;
+  virtual bool ChannelBalance(int16_t channel_index, int16_t mode) = 0;
+  virtual bool ChannelStopBalance(int16_t channel_index, int16_t mode) = 0;
+  virtual bool CanBalanceChannel(int16_t channel_index, int16_t mode) = 0;
+};
+
+// An e.gate controller (clsEGateDevice).
+class EGateDevice : public GantnerFamilyDevice {
+ public:
+  virtual int32_t ScanProgress() = 0;
+  virtual int32_t BalanceChannels(const std::vector<int32_t>& ids, int16_t mode) = 0;
+  virtual bool CanBalanceChannels(const std::vector<int32_t>& ids, int16_t mode) = 0;
+};
+
+}  // namespace mv
+
+#endif  // MV_APP_DOCUMENT_ADAPTER_DEVICES_H_

@@ -1,0 +1,65 @@
+#ifndef MV_APP_DOCUMENT_DOCUMENT_HOST_H_
+#define MV_APP_DOCUMENT_DOCUMENT_HOST_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/hresult.h"
+#include "platform/property_bag.h"
+
+namespace mv {
+
+class GantnerFamilyDevice;
+
+// How a message box looks.
+enum class MessageKind {
+  kInformation,  // OK button, no icon
+  kExclamation,  // OK button, exclamation icon
+  kError,        // OK button, error icon
+  kCritical,     // OK button, critical icon
+  kYesNo,        // Yes and No buttons
+};
+
+// How the loader reaches the view a view record belongs to.
+enum class ViewOpening {
+  kCreateOrActivate,     // the first view of that type, created when there is none
+  kCreateNew,            // a new view each time (graphs, numerics)
+  kLoadOnlyIfAvailable,  // CreateOrActivate; records only when a view comes back
+};
+
+// The main window as the document sees it (frmMain): refresh requests,
+// title, views and their records, and the message boxes. The window layer
+// implements it; tests answer it. User-interface thread only. The
+// document works without one (no main window yet): refreshes are then
+// skipped, questions take their default answers and views are not touched.
+class DocumentHost {
+ public:
+  virtual ~DocumentHost() = default;
+
+  // Only set a flag; the next timer tick performs the refresh.
+  virtual void RefreshContents() = 0;
+  virtual void UpdateLoggingButtons() = 0;
+  virtual void UpdateLogGroupStatus() = 0;
+  virtual void SetDocumentTitle(const std::string& path) = 0;
+  // Unloads the first view of that type name ("frmChannelView").
+  virtual void CloseForm(const std::string& form_type) = 0;
+  // Opens the view of `form_type` as `how` says and lets it restore itself
+  // from `bag` (its LoadProperties). A failure fails the load.
+  [[nodiscard]] virtual HRESULT LoadViewRecord(const std::string& form_type, ViewOpening how,
+                                               const PropertyBag& bag) = 0;
+  // Appends one record per open view, in load order (each view's
+  // StoreProperties into a fresh bag). False fails the store.
+  [[nodiscard]] virtual bool StoreViewRecords(std::vector<PropertyBag>* records) = 0;
+  // Shows a message box titled `title`; returns the button chosen
+  // (kAnswerYes / kAnswerNo of common/confirm.h for kYesNo).
+  virtual int16_t ShowMessage(const std::string& text, const std::string& title,
+                              MessageKind kind) = 0;
+  // Shows the bus-scan progress dialog over `devices` until none is still
+  // getting its configuration.
+  virtual void ShowBusscanProgress(const std::vector<GantnerFamilyDevice*>& devices) = 0;
+};
+
+}  // namespace mv
+
+#endif  // MV_APP_DOCUMENT_DOCUMENT_HOST_H_

@@ -1,0 +1,48 @@
+#ifndef MV_APP_DOCUMENT_PROGRAM_STATE_H_
+#define MV_APP_DOCUMENT_PROGRAM_STATE_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "common/edition.h"
+#include "common/locale_info.h"
+
+namespace mv {
+
+class clsSettings;
+
+// Program-wide values of the main program, set once at start (the edition,
+// language and locale) or when the server connection is made (gSourceID),
+// and read everywhere below the main window. One instance per process;
+// user-interface thread only. Tests set the fields they need and restore
+// them with ResetProgramState().
+struct ProgramState {
+  int32_t source_id = 0;    // gSourceID: result of RegisterSource
+  int32_t lang_offset = 0;  // gLangOffset: 0, 2000, 4000 or 6000
+  int32_t language_id = 9;  // gLanguageID
+  bool embedded = false;    // gEmbedded: started for an automation client
+  LocaleInfo locale;        // the user-locale separators
+  Edition edition = EditionValues(kMainEdition);
+  std::string app_path;  // gAppPath: the program's own folder
+  // gSettings: the open document, or null. Channels read its
+  // IsLoadingConfiguration through it.
+  const clsSettings* settings = nullptr;
+  // The channel-settings file dialog (filter string 1083): the chosen path,
+  // or "" when cancelled. Unset means every dialog is cancelled.
+  std::function<std::string(bool for_saving)> choose_settings_file;
+};
+
+// The one instance.
+ProgramState& Program();
+
+// Puts every field back to its start value.
+void ResetProgramState();
+
+// Text `english_id` + gLangOffset of the installed string table, or "" when
+// the table lacks it.
+std::string ProgramText(int32_t english_id);
+
+}  // namespace mv
+
+#endif  // MV_APP_DOCUMENT_PROGRAM_STATE_H_

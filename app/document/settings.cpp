@@ -1,0 +1,507 @@
+#include "app/document/settings.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <optional>
+#include <string_view>
+
+#include "app/document/program_state.h"
+#include "common/device_kind.h"
+#include "controls/logging/vx_extractor.h"
+#include "controls/logging/vx_log_rules.h"
+#include "controls/vchannel/vchannel.h"
+#include "platform/file_util.h"
+
+namespace mv {
+namespace {
+
+constexpr int32_t kManualLogNameTextID = 1278;
+constexpr int32_t kNotPossibleTextID = 1210;
+constexpr char kNotConnectedPrefix[] = "C-1_0_";
+
+bool IsNameCharacter(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '#' || c == '.';
+}
+
+std::string CurrentDirectory() {
+  std::string buffer(4096, '\0');
+  if (::getcwd(buffer.data(), buffer.size()) == nullptr) return "./";
+  buffer.resize(buffer.find('\0'));
+  return buffer;
+}
+
+}  // namespace
+
+clsSettings::clsSettings(DocumentServices services)
+    : services_(std::move(services)),
+      nodrexs_(kMaxBusNetworks),
+      tr5120s_(kMaxMeasuringSystems),
+      gantners_(kMaxGantners),
+      egates_(kMaxEGates) {
+  cleanup_failed_ = !Cleanup();
+}
+
+clsSettings::~clsSettings() {
+  // The Gantner network goes first and without KillMe: its host window
+  // must not call back into a document being destroyed.
+  gantners_[0].reset();
+  gantner_count_ = 0;
+  if (Program().settings == this) Program().settings = nullptr;
+}
+
+// ---------------------------------------------------------------- life cycle
+
+bool clsSettings::Cleanup() {
+  log_rules_ = services_.new_log_rules ? services_.new_log_rules() : std::make_unique<VXLogRules>();
+  if (!log_rules_) {
+    ShowMessage("Error on accessing 'VXLogRules.dll': 429 = the component cannot be created",
+                MessageKind::kCritical);
+    return false;
+  }
+  extractor_ =
+      services_.new_extractor ? services_.new_extractor() : std::make_unique<VXExtractor>();
+  if (!extractor_) {
+    ShowMessage("Error on accessing 'VXExtractor.dll': 429 = the component cannot be created",
+                MessageKind::kCritical);
+    return false;
+  }
+  ConnectLogRules();
+  if (vchannels_) {
+    vchannels_->Clear();
+    vchannels_.reset();
+  }
+  if (server_ != nullptr) (void)server_->RemoveAllLogGroupsAndRules();
+  for (LoggerPtr& logger : loggers_) {
+    if (!logger) continue;
+    devices_.erase(logger->ConnectString());
+    logger->KillMe();
+    logger.reset();
+  }
+  MaxAddress = 0;
+  for (int16_t i = 0; i < nodrex_count_; ++i) {
+    if (nodrexs_[i]) nodrexs_[i]->KillMe();
+  }
+  for (int16_t i = static_cast<int16_t>(nodrex_count_ - 1); i >= 0; --i) SetNodrexs(i, nullptr);
+  for (int16_t i = 0; i < tr5120_count_; ++i) {
+    if (tr5120s_[i]) tr5120s_[i]->KillMe();
+  }
+  for (int16_t i = static_cast<int16_t>(tr5120_count_ - 1); i >= 0; --i) SetTR5120s(i, nullptr);
+  for (int16_t i = 0; i < gantner_count_; ++i) {
+    if (gantners_[i]) gantners_[i]->KillMe();
+  }
+  for (int16_t i = static_cast<int16_t>(gantner_count_ - 1); i >= 0; --i) SetGantners(i, nullptr);
+  for (int16_t i = 0; i < egate_count_; ++i) {
+    if (egates_[i]) egates_[i]->KillMe();
+  }
+  for (int16_t i = static_cast<int16_t>(egate_count_ - 1); i >= 0; --i) SetEGates(i, nullptr);
+  devices_.clear();
+  ClearChannelCache();
+
+  szLogFile = "logfile.txt";
+  LogMaxLines = 0;
+  manual_log_active_ = false;
+  ManualLogAskForName = true;
+  ManualLogHasName = false;
+  ManualLogName = ProgramText(kManualLogNameTextID);
+  bDocumentChanged = false;
+  nFileMode = 0;
+  nFileType = 0;
+  szLogFieldSeparator = Program().locale.list_separator;
+  document_name_ = "Untitled";
+  document_dir_.clear();
+  NormalizeDirectory();
+  archive_dir_.clear();
+  if (host_ != nullptr) host_->UpdateLoggingButtons();
+  return true;
+}
+
+void clsSettings::SetServer(DocumentServer* server) {
+  server_ = server;
+  ConnectLogRules();
+}
+
+void clsSettings::ConnectLogRules() {
+  if (auto* rules = dynamic_cast<VXLogRules*>(log_rules_.get())) {
+    rules->SetServer(dynamic_cast<LogRuleServer*>(server_));
+  }
+}
+
+std::string clsSettings::LogFileName(int16_t log_type) const {
+  if (archive_dir_.empty()) return "";
+  std::string name;
+  switch (log_type) {
+    case 0: {
+      const std::time_t now = std::time(nullptr);
+      std::tm local{};
+      localtime_r(&now, &local);
+      char date[16];
+      std::strftime(date, sizeof date, "%Y%m%d", &local);
+      name = std::string("status_log_") + date + ".txt";
+      break;
+    }
+    case 1:
+      name = "manual.log";
+      break;
+    case 2:
+      name = "archive_????????.log";
+      break;
+    default:
+      name = "unknown_log.txt";
+      break;
+  }
+  const bool windows_form =
+      archive_dir_.find('\\') != std::string::npos && archive_dir_.find('/') == std::string::npos;
+  return archive_dir_ + (windows_form ? "\\" : "/") + name;
+}
+
+void clsSettings::SetManualLogActive(bool active) {
+  manual_log_active_ = active;
+  if (host_ != nullptr) host_->UpdateLoggingButtons();
+}
+
+void clsSettings::NormalizeDirectory() {
+  if (document_dir_.empty()) document_dir_ = CurrentDirectory();
+  const char last = document_dir_.back();
+  if (last == '\\' || last == '/' || last == ':') return;
+  // A folder of the Windows form keeps its separator; every other one is a
+  // Linux folder.
+  const bool windows_form =
+      document_dir_.find('\\') != std::string::npos && document_dir_.find('/') == std::string::npos;
+  document_dir_ += windows_form ? '\\' : '/';
+}
+
+void clsSettings::SetDocumentPath(const std::string& path) {
+  // The folder ends at the last "/" or "\"; a drive letter ("C:name") ends
+  // it too. A ":" anywhere else is part of a Linux file name.
+  size_t split = std::string::npos;
+  const size_t last_separator = path.find_last_of("/\\");
+  if (last_separator != std::string::npos) split = last_separator;
+  if (path.size() >= 2 && path[1] == ':' && (split == std::string::npos || split < 1)) {
+    split = 1;
+  }
+  if (split == std::string::npos) {
+    document_name_ = path;
+    document_dir_.clear();
+  } else {
+    document_name_ = path.substr(split + 1);
+    document_dir_ = path.substr(0, split + 1);
+  }
+  NormalizeDirectory();
+  const size_t dot = document_name_.find('.');
+  const std::string stem =
+      dot == std::string::npos ? document_name_ : document_name_.substr(0, dot);
+  archive_dir_ = document_dir_ + stem + "_Archive";
+  const bool windows_form = archive_dir_.find('\\') != std::string::npos ||
+                            (archive_dir_.size() >= 2 && archive_dir_[1] == ':');
+  if (!windows_form) {
+    std::string ignored;
+    (void)MakeDirectories(archive_dir_, 0755, &ignored);
+  }
+  if (server_ != nullptr) (void)server_->SetArchiveDirectory(archive_dir_, 0, 0);
+}
+
+void clsSettings::ShowMessage(const std::string& text, MessageKind kind) const {
+  if (host_ == nullptr) return;
+  host_->ShowMessage(text, ProgramText(Program().edition.product_name_id), kind);
+}
+
+// ---------------------------------------------------------------- tables
+
+bool clsSettings::HasVantrels() const {
+  for (int i = 0; i <= MaxAddress && i < kMaxLoggers; ++i) {
+    if (loggers_[i]) return true;
+  }
+  return false;
+}
+
+template <typename Device>
+void clsSettings::StoreTableEntry(std::vector<std::shared_ptr<Device>>& table, int16_t& count,
+                                  int16_t index, std::shared_ptr<Device> device) {
+  if (index < 0 || static_cast<size_t>(index) >= table.size()) return;
+  const bool storing = device != nullptr;
+  table[index] = std::move(device);
+  if (storing) {
+    if (count < index + 1) count = static_cast<int16_t>(index + 1);
+  } else {
+    while (count >= 1 && !table[count - 1]) --count;
+  }
+  EvictStaleChannels();
+}
+
+std::shared_ptr<BusNetworkDevice> clsSettings::Nodrexs(int16_t index) const {
+  return index >= 0 && index < kMaxBusNetworks ? nodrexs_[index] : nullptr;
+}
+std::shared_ptr<MeasuringSystemDevice> clsSettings::TR5120s(int16_t index) const {
+  return index >= 0 && index < kMaxMeasuringSystems ? tr5120s_[index] : nullptr;
+}
+std::shared_ptr<GantnerDevice> clsSettings::Gantners(int16_t index) const {
+  return index >= 0 && index < kMaxGantners ? gantners_[index] : nullptr;
+}
+std::shared_ptr<EGateDevice> clsSettings::EGates(int16_t index) const {
+  return index >= 0 && index < kMaxEGates ? egates_[index] : nullptr;
+}
+void clsSettings::SetNodrexs(int16_t index, std::shared_ptr<BusNetworkDevice> device) {
+  StoreTableEntry(nodrexs_, nodrex_count_, index, std::move(device));
+}
+void clsSettings::SetTR5120s(int16_t index, std::shared_ptr<MeasuringSystemDevice> device) {
+  StoreTableEntry(tr5120s_, tr5120_count_, index, std::move(device));
+}
+void clsSettings::SetGantners(int16_t index, std::shared_ptr<GantnerDevice> device) {
+  StoreTableEntry(gantners_, gantner_count_, index, std::move(device));
+}
+void clsSettings::SetEGates(int16_t index, std::shared_ptr<EGateDevice> device) {
+  StoreTableEntry(egates_, egate_count_, index, std::move(device));
+}
+
+VChannelControl& clsSettings::VChn() {
+  if (!vchannels_) {
+    if (services_.new_vchannel_control) vchannels_ = services_.new_vchannel_control();
+    if (!vchannels_) vchannels_ = std::make_shared<VChannel>();
+    if (auto* stand_in = dynamic_cast<VChannel*>(vchannels_.get())) {
+      // Formulas name the channels of the whole document.
+      stand_in->SetChannelNames(
+          [this](std::string_view name) { return GetChannelByName(std::string(name)); },
+          [this](int32_t id) -> std::optional<std::string> {
+            const ChannelPtr channel = GetChannelByID(id);
+            if (!channel) return std::nullopt;
+            return channel->Name();
+          });
+    }
+    vchannels_->SetChangeHandler([this] {
+      EvictStaleChannels();
+      if (host_ != nullptr) host_->RefreshContents();
+    });
+  }
+  return *vchannels_;
+}
+
+// ---------------------------------------------------------------- registry
+
+LoggerPtr clsSettings::asDevs(const std::string& conn) const {
+  const auto found = devices_.find(conn);
+  if (found == devices_.end()) return nullptr;
+  return intDevs(found->second.Number);
+}
+
+void clsSettings::SetAsDevs(const std::string& conn, const LoggerPtr& logger) {
+  const auto found = devices_.find(conn);
+  if (!logger) {
+    if (found == devices_.end()) return;
+    const int16_t n = found->second.Number;
+    if (n >= 0 && n < kMaxLoggers) loggers_[n].reset();
+    devices_.erase(found);
+    while (MaxAddress >= 1 && !loggers_[MaxAddress]) --MaxAddress;
+    EvictStaleChannels();
+    return;
+  }
+  if (found != devices_.end()) {
+    clsCollectionDevice& entry = found->second;
+    const int16_t n = entry.Number;
+    if (n < 0 || n >= kMaxLoggers) return;
+    loggers_[n] = logger;
+    logger->SetLogicalNumber(n);
+    entry.Address = logger->Address();
+    entry.CommNumber = logger->CommNumber();
+    entry.CommType = logger->CommType();
+    if (n > MaxAddress) MaxAddress = n;
+    EvictStaleChannels();
+    return;
+  }
+  int16_t free = -1;
+  for (int16_t i = 0; i < kMaxLoggers; ++i) {
+    if (!loggers_[i]) {
+      free = i;
+      break;
+    }
+  }
+  if (free < 0) return;  // a full table leaves the logger outside, silently
+  if (logger->ConnectString().rfind(kNotConnectedPrefix, 0) == 0) {
+    logger->SelectDeviceEx(logger->CommType(), free + 1, logger->Address(), true);
+  }
+  clsCollectionDevice entry;
+  entry.Number = free;
+  entry.Address = logger->Address();
+  entry.CommNumber = logger->CommNumber();
+  entry.CommType = logger->CommType();
+  logger->SetLogicalNumber(free);
+  devices_[logger->ConnectString()] = entry;
+  if (free > MaxAddress) MaxAddress = free;
+  loggers_[free] = logger;
+  EvictStaleChannels();
+}
+
+LoggerPtr clsSettings::intDevs(int32_t index) const {
+  return index >= 0 && index < kMaxLoggers ? loggers_[index] : nullptr;
+}
+
+int16_t clsSettings::InternalDeviceNumber(const std::string& conn) const {
+  const auto found = devices_.find(conn);
+  return found == devices_.end() ? -1 : found->second.Number;
+}
+
+int16_t clsSettings::GetVantrelDeviceCount() const {
+  return static_cast<int16_t>(std::count_if(loggers_.begin(), loggers_.end(),
+                                            [](const LoggerPtr& l) { return l != nullptr; }));
+}
+
+int32_t clsSettings::KorvinSourceMask() const {
+  for (int i = 0; i <= MaxAddress && i < kMaxLoggers; ++i) {
+    const LoggerPtr& logger = loggers_[i];
+    if (!logger) continue;
+    for (int16_t s = 1; s <= logger->slotCount(); ++s) {
+      const SlotPtr slot = logger->Slots(s);
+      if (!slot) continue;
+      for (int16_t c = 1; c <= slot->ChannelCount(); ++c) {
+        const ChannelPtr channel = slot->channels(c);
+        if (channel && channel->id() != -1) {
+          return static_cast<int32_t>(static_cast<uint32_t>(channel->id()) & 0xFF000000u);
+        }
+      }
+    }
+  }
+  return 0;
+}
+
+void clsSettings::KillDevice(int32_t kind, int16_t index, int16_t location) {
+  switch (kind) {
+    case kDeviceKindLogger: {
+      const LoggerPtr logger = intDevs(index);
+      if (!logger) break;
+      const std::string conn = logger->ConnectString();
+      logger->KillMe();
+      SetAsDevs(conn, nullptr);
+      break;
+    }
+    case kDeviceKindBusNetwork:
+      SetNodrexs(index, nullptr);
+      break;
+    case kDeviceKindGantnerNetwork: {
+      const auto device = Gantners(index);
+      if (location != -1) {
+        if (device) device->RemoveDevice(location);
+        break;
+      }
+      if (device) {
+        device->KillMe();
+        SetGantners(index, nullptr);
+      }
+      break;
+    }
+    case kDeviceKindVirtualGroup: {
+      VChannelControl& control = VChn();
+      const int32_t count = control.ChannelCount();
+      if (count > 0) {
+        std::vector<int32_t> ids;
+        ids.reserve(static_cast<size_t>(count));
+        for (int32_t i = 1; i <= count; ++i) ids.push_back(control.ChannelId(i));
+        control.DeleteChannels(ids);
+      }
+      vchannels_.reset();
+      break;
+    }
+    case kDeviceKindEGate: {
+      if (location != -1) {
+        if (!Program().embedded)
+          ShowMessage(ProgramText(kNotPossibleTextID), MessageKind::kInformation);
+        break;
+      }
+      const auto device = EGates(index);
+      if (device) {
+        device->KillMe();
+        SetEGates(index, nullptr);
+      }
+      break;
+    }
+    case kDeviceKindMeasuringSystem: {
+      const auto device = TR5120s(index);
+      if (location != -1) {
+        if (device) device->RemoveCard(location);
+        break;
+      }
+      if (device) {
+        device->KillMe();
+        SetTR5120s(index, nullptr);
+      }
+      break;
+    }
+    default:
+      return;
+  }
+  EvictStaleChannels();
+}
+
+void clsSettings::ChangeDeviceAddress(int16_t old_address, int16_t new_address,
+                                      const std::string& old_conn, const std::string& new_conn,
+                                      int32_t new_comm_type, int32_t new_comm_number) {
+  if (old_address >= 0 && old_address <= 255 && new_address >= 0 && new_address <= 255) {
+    const LoggerPtr logger = asDevs(old_conn);
+    if (logger && !asDevs(new_conn)) {
+      SetAsDevs(old_conn, nullptr);
+      logger->ChangeAddress(new_comm_type, new_comm_number, new_address);
+      SetAsDevs(new_conn, logger);
+    }
+  }
+  if (host_ != nullptr) host_->RefreshContents();
+}
+
+// ---------------------------------------------------------------- names
+
+std::string clsSettings::MakeNextName(const std::string& name) {
+  size_t p = name.size();
+  while (p > 0 && name[p - 1] >= '0' && name[p - 1] <= '9') --p;
+  const size_t d = name.size() - p;
+  if (d == 0) return name + "2";
+  // A run of more than five digits is beyond 16 bits whatever it reads.
+  int64_t value = 0;
+  for (size_t i = p; i < name.size() && value <= 32767; ++i) value = value * 10 + (name[i] - '0');
+  if (value >= 32767) return name + " 2";
+  std::string digits = std::to_string(value + 1);
+  if (digits.size() < d) digits.insert(0, d - digits.size(), '0');
+  return name.substr(0, p) + digits;
+}
+
+std::string clsSettings::MakeUniqueName(const std::string& name) const {
+  // One "_" per character: a UTF-8 sequence is one character.
+  std::string result;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (IsNameCharacter(c)) {
+      result += static_cast<char>(c);
+      continue;
+    }
+    result += '_';
+    if (c >= 0xC0) {
+      while (i + 1 < name.size() && (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80) ++i;
+    }
+  }
+  if (result.empty()) result = "_";
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    for (int i = 0; i <= MaxAddress && i < kMaxLoggers; ++i) {
+      const LoggerPtr& logger = loggers_[i];
+      if (!logger) continue;
+      if (result == logger->Name()) {
+        result = MakeNextName(result);
+        changed = true;
+      }
+      for (int16_t s = 1; s <= logger->slotCount(); ++s) {
+        const SlotPtr slot = logger->Slots(s);
+        if (!slot) continue;
+        for (int16_t c = 1; c <= slot->ChannelCount(); ++c) {
+          const ChannelPtr channel = slot->channels(c);
+          if (channel && result == channel->Name()) {
+            result = MakeNextName(result);
+            changed = true;
+          }
+        }
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace mv

@@ -1,0 +1,280 @@
+#ifndef MV_APP_DOCUMENT_SETTINGS_H_
+#define MV_APP_DOCUMENT_SETTINGS_H_
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/document/adapter_devices.h"
+#include "app/document/basic_channel.h"
+#include "app/document/document_host.h"
+#include "app/document/document_server.h"
+#include "app/document/document_services.h"
+#include "app/document/logger_device.h"
+#include "app/document/slot.h"
+
+namespace mv {
+
+// Table sizes of the document.
+inline constexpr int kMaxLoggers = 256;
+inline constexpr int kMaxBusNetworks = 4;
+inline constexpr int kMaxMeasuringSystems = 4;
+inline constexpr int kMaxGantners = 1;
+inline constexpr int kMaxEGates = 8;
+
+// Device numbers (device-tree keys) of the non-logger tables.
+inline constexpr int16_t kVirtualGroupDeviceNumber = 259;
+inline constexpr int16_t kFirstBusNetworkDeviceNumber = 260;
+inline constexpr int16_t kGantnerDeviceNumber = 265;
+inline constexpr int16_t kFirstEGateDeviceNumber = 280;
+inline constexpr int16_t kFirstMeasuringSystemDeviceNumber = 300;
+
+// A registry record of a logger (clsCollectionDevice), keyed by its
+// connect string.
+struct clsCollectionDevice {
+  int16_t Number = 0;  // internal number 0..255
+  int16_t Address = 0;
+  int32_t CommType = 0;
+  int32_t CommNumber = 0;
+};
+
+// Where an identifier lives (GetDeviceSlotChannelNrByID). kind 0 means no
+// device of the document owns it; device is then -1 for an identifier of
+// the program's own source whose logger or channel is absent.
+struct ChannelAddress {
+  int32_t kind = 0;
+  int16_t device = 0;
+  int16_t port = 0;
+  int16_t slot = 0;     // logger slot, bus node or module address
+  int16_t channel = 0;  // channel number, index or combined code
+};
+
+// The configuration document of the main program: one instance for the
+// whole run. It owns every device and the virtual-channel control, keeps
+// the logger registry, answers channel lookups (with a cache of the channel
+// objects it hands out), names things uniquely, and loads, stores and
+// exports the configuration file. User-interface thread only.
+//
+// Every index and count from outside is checked against the real tables: an
+// out-of-range one is "not found" (gets give null, lets are ignored).
+class clsSettings {
+ public:
+  // Creates the document and empties it (Cleanup). Check CleanupFailed():
+  // when a component could not be created the program must end.
+  explicit clsSettings(DocumentServices services = {});
+  ~clsSettings();
+  clsSettings(const clsSettings&) = delete;
+  clsSettings& operator=(const clsSettings&) = delete;
+
+  // The main window (null while there is none) and the server connection
+  // (gDataShare; null while not connected). Neither is owned.
+  void SetHost(DocumentHost* host) { host_ = host; }
+  // The log-rules component defines its rules through the same server when
+  // that also serves log rules (DataShareClient does).
+  void SetServer(DocumentServer* server);
+  DocumentHost* host() const { return host_; }
+  DocumentServer* server() const { return server_; }
+
+  // --- public fields, in the program's order ---
+  int32_t nLogFileCounter = 0;
+  std::string szLogFile = "logfile.txt";
+  int16_t nFileMode = 0;
+  std::string szLogFieldSeparator;
+  bool bDocumentChanged = false;
+  int16_t nFileType = 0;
+  // Highest internal number in use in the logger table; 0 when empty.
+  int16_t MaxAddress = 0;
+  int32_t LogMaxLines = 0;
+  int32_t nBaseID = 0;
+  std::string sFileVersion;
+  std::string ManualLogName;
+  bool ManualLogAskForName = true;
+  bool CopyLogNameToGfxTitle = false;
+  bool ManualLogHasName = false;
+  bool LogStartMarked = false;
+  bool IsLoadingConfiguration = false;
+
+  // --- life cycle and path ---
+  // Empties the document: new log-rules and extractor components, the
+  // virtual channels cleared, the server's log groups and rules removed,
+  // every device killed and dropped, the registry and the channel cache
+  // emptied, the fields back to their start values, name "Untitled", the
+  // current directory, and no archive directory (so nothing is logged
+  // until a path is set). False when a component could not be created: the
+  // error was shown and the program must end.
+  [[nodiscard]] bool Cleanup();
+  bool CleanupFailed() const { return cleanup_failed_; }
+  // Splits `path` (Linux "/" or Windows "\" and "C:" form) into document
+  // name and directory, derives the archive directory (directory + name up
+  // to its first dot + "_Archive"), creates it when it is a local path and
+  // passes it to the server.
+  void SetDocumentPath(const std::string& path);
+  const std::string& DocumentName() const { return document_name_; }
+  const std::string& DocumentDir() const { return document_dir_; }
+  // "" until a document path was set.
+  const std::string& ArchiveDir() const { return archive_dir_; }
+  // Path of a log file of the document in its archive folder: 0 the day's
+  // status log, 1 "manual.log", 2 the server's activity logs as a pattern,
+  // else "unknown_log.txt". "" while no document path is set, so nothing is
+  // logged before the document has a folder of its own.
+  std::string LogFileName(int16_t log_type) const;
+  bool ManualLogActive() const { return manual_log_active_; }
+  void SetManualLogActive(bool active);
+
+  // --- device tables ---
+  bool HasTR5120s() const { return tr5120_count_ >= 1; }
+  bool HasNodrexs() const { return nodrex_count_ >= 1; }
+  bool HasISMs() const { return gantner_count_ >= 1; }
+  bool HasEGates() const { return egate_count_ >= 1; }
+  bool HasVantrels() const;
+  int16_t nNodrexCount() const { return nodrex_count_; }
+  int16_t nTR5120Count() const { return tr5120_count_; }
+  int16_t nGantnerCount() const { return gantner_count_; }
+  int16_t nEGateCount() const { return egate_count_; }
+  std::shared_ptr<BusNetworkDevice> Nodrexs(int16_t index) const;
+  std::shared_ptr<MeasuringSystemDevice> TR5120s(int16_t index) const;
+  std::shared_ptr<GantnerDevice> Gantners(int16_t index) const;
+  std::shared_ptr<EGateDevice> EGates(int16_t index) const;
+  // Store a device (or null) and adjust the count; ignored outside the table.
+  void SetNodrexs(int16_t index, std::shared_ptr<BusNetworkDevice> device);
+  void SetTR5120s(int16_t index, std::shared_ptr<MeasuringSystemDevice> device);
+  void SetGantners(int16_t index, std::shared_ptr<GantnerDevice> device);
+  void SetEGates(int16_t index, std::shared_ptr<EGateDevice> device);
+  // The virtual-channel control, created on first use.
+  VChannelControl& VChn();
+  // Whether the control exists (the hidden holder frmVChn).
+  bool HasVChn() const { return vchannels_ != nullptr; }
+  LogRulesComponent* LogRules() const { return log_rules_.get(); }
+  ExtractorComponent* Extractor() const { return extractor_.get(); }
+
+  // --- logger registry ---
+  LoggerPtr asDevs(const std::string& conn) const;
+  // Registers `logger` under `conn` (null unregisters); see the document
+  // page for the numbering.
+  void SetAsDevs(const std::string& conn, const LoggerPtr& logger);
+  LoggerPtr intDevs(int32_t index) const;
+  int16_t InternalDeviceNumber(const std::string& conn) const;
+  int16_t GetVantrelDeviceCount() const;
+  int32_t KorvinSourceMask() const;
+  // Removes a device (location -1) or one of its modules.
+  void KillDevice(int32_t kind, int16_t index, int16_t location);
+  void ChangeDeviceAddress(int16_t old_address, int16_t new_address, const std::string& old_conn,
+                           const std::string& new_conn, int32_t new_comm_type,
+                           int32_t new_comm_number);
+
+  // --- names ---
+  // The name with its trailing number increased (width kept), "2" appended
+  // when it has none, " 2" when the number would pass 32767.
+  static std::string MakeNextName(const std::string& name);
+  // Valid characters only, then distinct from every logger and logger card
+  // channel name.
+  std::string MakeUniqueName(const std::string& name) const;
+
+  // --- channel lookup ---
+  // The channel object of `id`, cached so the same object comes back while
+  // it exists; null when no device of the document owns it.
+  ChannelPtr GetChannelByID(int32_t id);
+  ChannelAddress GetDeviceSlotChannelNrByID(int32_t id) const;
+  int32_t GetChannelByName(const std::string& name);
+  int32_t TotalChannelCount();
+  // Fills *ids with every identifier of the document (loggers, bus
+  // networks, measuring systems, the Gantner network, e.gates, virtual
+  // channels) followed by one 0; returns how many were written.
+  int32_t GetAllChannelIDs(std::vector<int32_t>* ids);
+  // Drops `id` from the channel cache (a missing one is ignored).
+  void ForgetChannel(int32_t id);
+
+  // --- configuration file ---
+  // Writes every record of the document, then the views' records (from the
+  // host), to a temporary beside `path` and renames it over `path`. On any
+  // failure the previous file, name and changed flag stay as they were,
+  // "Unable to store configuration " + path is shown, and false returned.
+  [[nodiscard]] bool StoreConfigurationToFile(const std::string& path);
+  // Reads a configuration into the emptied document. The whole file is
+  // checked before anything of it is applied; any failure (a missing,
+  // truncated or damaged file, a record a device refuses) empties the
+  // document again and shows "Unable to load configuration " + path unless
+  // started for automation. True when every record was applied.
+  [[nodiscard]] bool LoadConfigurationFromFile(const std::string& path, bool allow_questions);
+  // The same for the bytes of a file read elsewhere; `path` names it.
+  [[nodiscard]] bool LoadConfigurationFromBytes(std::span<const uint8_t> file,
+                                                const std::string& path, bool allow_questions);
+  // Writes the readable description of the whole configuration. False with
+  // *error when it could not be written.
+  [[nodiscard]] bool ExportAsText(const std::string& path, std::string* error);
+
+ private:
+  // Where Slot and Channel records go (nLoadDevice, nLoadSlot, nLoadChannel).
+  struct LoadCursor {
+    int16_t device = 0;
+    int16_t slot = 0;
+    int16_t channel = 0;
+    bool channel_view = false;
+  };
+
+  [[nodiscard]] bool LoadConfiguration(std::span<const uint8_t> file, const std::string& path,
+                                       bool allow_questions, HRESULT read_result,
+                                       std::string error);
+  // Applies one record. A failure (with *error) fails the whole load.
+  [[nodiscard]] HRESULT LoadSection(const PropertyBag& bag, LoadCursor* cursor, std::string* error);
+  [[nodiscard]] HRESULT LoadGlobal(const PropertyBag& bag);
+  [[nodiscard]] HRESULT LoadLogger(const PropertyBag& bag, LoadCursor* cursor, std::string* error);
+  // Every record of the document and the views, framed, in file order.
+  [[nodiscard]] HRESULT BuildConfiguration(std::vector<uint8_t>* file, std::string* error);
+  void AskBusscanQuestions();
+
+  struct CacheEntry {
+    ChannelPtr channel;
+    int32_t kind = 0;
+    int16_t device = 0;
+    const void* owner = nullptr;
+  };
+
+  const void* OwnerOf(int32_t kind, int16_t device) const;
+  bool CacheEntryCurrent(int32_t id, const CacheEntry& entry) const;
+  // Drops and kills every cached channel that no longer belongs to the
+  // device it came from.
+  void EvictStaleChannels();
+  void ClearChannelCache();
+  ChannelPtr FetchChannel(int32_t id, const ChannelAddress& where) const;
+  void NormalizeDirectory();
+  void ShowMessage(const std::string& text, MessageKind kind) const;
+  void ConnectLogRules();
+  template <typename Device>
+  void StoreTableEntry(std::vector<std::shared_ptr<Device>>& table, int16_t& count, int16_t index,
+                       std::shared_ptr<Device> device);
+
+  DocumentServices services_;
+  DocumentHost* host_ = nullptr;
+  DocumentServer* server_ = nullptr;
+  bool cleanup_failed_ = false;
+  bool manual_log_active_ = false;
+
+  std::array<LoggerPtr, kMaxLoggers> loggers_{};
+  std::map<std::string, clsCollectionDevice> devices_;  // colDevices
+  std::vector<std::shared_ptr<BusNetworkDevice>> nodrexs_;
+  std::vector<std::shared_ptr<MeasuringSystemDevice>> tr5120s_;
+  std::vector<std::shared_ptr<GantnerDevice>> gantners_;
+  std::vector<std::shared_ptr<EGateDevice>> egates_;
+  int16_t nodrex_count_ = 0;
+  int16_t tr5120_count_ = 0;
+  int16_t gantner_count_ = 0;
+  int16_t egate_count_ = 0;
+  std::shared_ptr<VChannelControl> vchannels_;
+  std::unique_ptr<LogRulesComponent> log_rules_;
+  std::unique_ptr<ExtractorComponent> extractor_;
+  std::unordered_map<int32_t, CacheEntry> cache_;  // colChannelCache
+
+  std::string document_name_;
+  std::string document_dir_;
+  std::string archive_dir_;
+};
+
+}  // namespace mv
+
+#endif  // MV_APP_DOCUMENT_SETTINGS_H_

@@ -1,0 +1,77 @@
+#include "app/shell/start_up.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <thread>
+
+#include "common/reg_helpers.h"
+
+extern char** environ;
+
+namespace mv {
+
+ProgramState ReadStartState(const std::string& executable_path, const std::string& program_folder,
+                            const std::vector<std::string>& arguments, const Registry& registry,
+                            const EnvironmentLookup& environment, const FileProbe& readable) {
+  ProgramState state;
+  state.edition = EditionFromExecutable(executable_path);
+  state.program_folder = program_folder;
+  // The arguments arrive split by the system; an empty list reads as one
+  // empty token, like a command line of blanks.
+  std::vector<std::string> tokens = arguments;
+  if (tokens.empty()) tokens.emplace_back();
+  state.start = ClassifyStartArguments(tokens);
+  state.language_id = GetLanguageID(registry, environment);
+  state.language = ChooseLanguage(state.language_id, state.edition, program_folder, readable);
+  return state;
+}
+
+bool WriteAppType(Registry& registry, const ProgramState& state) {
+  if (!RegCreateKeyPath(registry, Hive::kCurrentUser, kCompanyKeyPath)) return false;
+  return registry.SetDword(Hive::kCurrentUser, kCompanyKeyPath, "TessavoApptype",
+                           static_cast<uint32_t>(state.edition.app_type));
+}
+
+bool StartTipViewer(const ProgramState& state, const std::string& app_name,
+                    UserSettings& settings, const ProgramStarter& start) {
+  (void)settings.SaveSetting(app_name, kTipViewerSection, "Filename", state.language.tips_file);
+  if (settings.GetSetting(app_name, kTipViewerSection, "Startup", "Y") != "Y") return false;
+  // The name goes as one argument of its own; nothing is parsed by a shell.
+  return start(state.program_folder + "/" + kTipViewerProgram, {app_name});
+}
+
+bool SpawnProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    return false;
+  }
+  std::thread([pid] {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  }).detach();
+  return true;
+}
+
+bool HasWindowSystem(const EnvironmentLookup& environment) {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = environment(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+std::string UsageText(const std::string& program_name) {
+  return "Usage: " + program_name + " [/MIN | /MAX] [-Embedding] [configuration file]\n"
+         "\n"
+         "Starts the main program of the measuring suite and opens the configuration file\n"
+         "when one is named. /MIN starts minimised when a file is named, /MAX maximised;\n"
+         "-Embedding starts it for an automation client (no dialogs, no questions).\n"
+         "Only one copy runs at a time: a second start ends at once.\n";
+}
+
+}  // namespace mv

@@ -1,0 +1,178 @@
+// The cost of the virtual-channel server inside the server: 1000 formula
+// channels recalculated every 50 ms, as the share of one core they take
+// (goal: under 10 %). Two ways a channel is calculated: timed (every 50 ms
+// on the calculation thread's period) and event-driven (by a batch of 1000
+// new input values every 50 ms through the core's intake, which is counted
+// too). The peer in the same run is the bare formula engine calculating the
+// same 1000 formulas without the server; the ratio printed at the end is the
+// server's time over the engine's.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/clock.h"
+#include "platform/registry.h"
+#include "server/core/exe_module.h"
+#include "server/exe_module_vchannel_core.h"
+#include "server/vchannels/vchannel_server.h"
+
+namespace mv {
+namespace {
+
+constexpr int kChannels = 1000;
+constexpr int64_t kPeriodMs = 50;
+constexpr FileTime kPeriod = kPeriodMs * kTicksPerMillisecond;
+
+std::string Formula(int i) {
+  return "in" + std::to_string(i) + " * 2.5 + in" + std::to_string((i + 1) % kChannels) +
+         " / 3 - sqrt(abs(in" + std::to_string((i + 7) % kChannels) + "))";
+}
+
+// A core with 1000 input channels and the virtual-channel server on it,
+// holding 1000 formula channels of the given interval (0: event-driven).
+struct Setup {
+  explicit Setup(int64_t interval)
+      : dir(std::filesystem::temp_directory_path() / ("mv_vch_bench_" + std::to_string(::getpid()))),
+        registry((std::filesystem::create_directories(dir), dir.string())),
+        store(registry),
+        vchannels(core, clock),
+        module(clock, store, nullptr, &vchannels) {
+    core.Attach(&module);
+    ServerSettings settings;
+    settings.computer_id = 1;
+    module.SetSettings(settings);
+    for (int i = 0; i < kChannels; ++i) {
+      ChannelSetup d;
+      d.id = MakeChannelId(1, 3, static_cast<uint32_t>(i));
+      d.name = "in" + std::to_string(i);
+      module.AddChannel(d, false, false);
+    }
+    vchannels.Begin(/*with_thread=*/false);
+    for (int i = 0; i < kChannels; ++i) {
+      ChannelID id = kNoChannel;
+      VChannelProperties p;
+      p.name = "out" + std::to_string(i);
+      vchannels.SetChannel(&id, p, false);
+      vchannels.SetChannelFormula(id, Formula(i), interval);
+      std::optional<std::string> text;
+      int64_t ignored = 0;
+      if (!vchannels.GetChannelFormula(id, &text, &ignored) || !text) {
+        std::fprintf(stderr, "formula %d not set (%zu input records)\n", i, vchannels.InputRecordCount());
+        std::abort();
+      }
+    }
+    batch.to_vchannels = true;
+    for (int i = 0; i < kChannels; ++i) {
+      batch.ids.push_back(MakeChannelId(1, 3, static_cast<uint32_t>(i)));
+      batch.values.push_back(static_cast<float>(i));
+    }
+    batch.times.push_back(0);
+    batch.qualities.push_back(kQualityGood);
+  }
+  ~Setup() {
+    vchannels.Stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+
+  // One batch of new values for every input at the current time.
+  void FeedInputs(int64_t step) {
+    for (int i = 0; i < kChannels; ++i) batch.values[i] = static_cast<float>(i + step % 17);
+    batch.times[0] = clock.Now();
+    (void)module.AddValuesCore(batch);
+  }
+
+  std::filesystem::path dir;
+  ManualClock clock;
+  Registry registry;
+  SettingsRegistry store;
+  ExeModuleVChannelCore core;
+  CVChannelServer vchannels;
+  CExeModule module;
+  ValueBatch batch;
+};
+
+double g_server_ns = 0;
+double g_engine_ns = 0;
+
+// The calculation thread's period with 1000 due timed channels.
+void BM_TimedChannels(benchmark::State& state) {
+  Setup s(static_cast<int64_t>(kPeriod));
+  s.FeedInputs(0);
+  for (auto _ : state) {
+    s.clock.AdvanceTicks(kPeriod);
+    s.vchannels.RunCalculationPeriod();
+  }
+  state.SetItemsProcessed(state.iterations() * kChannels);
+}
+
+// One batch of 1000 input values through the core's intake, calculating the
+// 1000 event-driven channels that read them and delivering their results.
+void BM_EventDrivenChannels(benchmark::State& state) {
+  Setup s(0);
+  int64_t step = 0;
+  for (auto _ : state) {
+    s.clock.AdvanceTicks(kPeriod);
+    s.FeedInputs(++step);
+  }
+  state.SetItemsProcessed(state.iterations() * kChannels);
+}
+
+// The peer: the same 1000 formulas in the bare engine, no server around.
+void BM_EngineOnly(benchmark::State& state) {
+  Setup s(static_cast<int64_t>(kPeriod));
+  s.FeedInputs(0);
+  std::vector<FormulaCode> codes(kChannels);
+  for (int i = 0; i < kChannels; ++i) {
+    if (!s.vchannels.engine().Compile(Formula(i), &codes[i])) std::abort();
+  }
+  double sink = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kChannels; ++i) {
+      sink += s.vchannels.engine().Evaluate(codes[i], 0, 0, 0).value;
+    }
+  }
+  benchmark::DoNotOptimize(sink);
+  state.SetItemsProcessed(state.iterations() * kChannels);
+}
+
+BENCHMARK(BM_TimedChannels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EventDrivenChannels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineOnly)->Unit(benchmark::kMicrosecond);
+
+// Collects the time per iteration of each benchmark to print the share of
+// one core and the ratio at the end.
+class ShareReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      const double ns = run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0);
+      const std::string name = run.benchmark_name();
+      if (name.find("Timed") != std::string::npos) g_server_ns = ns;
+      if (name.find("EngineOnly") != std::string::npos) g_engine_ns = ns;
+      if (name.find("EngineOnly") == std::string::npos) {
+        std::printf("%s: %.2f %% of one core at one period every %lld ms\n", name.c_str(),
+                    100.0 * ns / (kPeriodMs * 1e6), static_cast<long long>(kPeriodMs));
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+}  // namespace mv
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  mv::ShareReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (mv::g_engine_ns > 0) {
+    std::printf("timed period / bare engine for the same 1000 formulas: %.2f\n",
+                mv::g_server_ns / mv::g_engine_ns);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

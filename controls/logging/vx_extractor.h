@@ -1,0 +1,52 @@
+#ifndef MV_CONTROLS_LOGGING_VX_EXTRACTOR_H_
+#define MV_CONTROLS_LOGGING_VX_EXTRACTOR_H_
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "controls/logging/logging_components.h"
+
+namespace mv {
+
+// The stand-in of the extractor component: keeps the extraction settings
+// (time range, data name, channel list, output folder and file type) in its
+// record's property bag and opens its dialogs through hooks the window
+// layer installs (unset: nothing is shown). User-interface thread only.
+class VXExtractor final : public ExtractorComponent {
+ public:
+  using Dialog = std::function<void(VXExtractor& extractor)>;
+  void SetExtractionDialog(Dialog dialog) { extraction_dialog_ = std::move(dialog); }
+  void SetCleanArchivesDialog(Dialog dialog) { clean_dialog_ = std::move(dialog); }
+
+  int64_t Start() const { return start_; }
+  int64_t Stop() const { return stop_; }
+  const std::string& DataName() const { return data_name_; }
+  const std::vector<int32_t>& ChannelList() const { return channels_; }
+  const std::string& OutputFolder() const { return output_folder_; }
+  void SetOutputFolder(const std::string& folder) { output_folder_ = folder; }
+  int32_t FileType() const { return file_type_; }
+  void SetFileType(int32_t type) { file_type_ = type; }
+
+  void SetTimeRange(int64_t start, int64_t stop) override;
+  void SetDataName(const std::string& name) override { data_name_ = name; }
+  void SetChannelList(const std::vector<int32_t>& ids) override { channels_ = ids; }
+  void ShowExtraction() override;
+  void ShowCleanArchives() override;
+  [[nodiscard]] HRESULT LoadSettings(const PropertyBag& bag) override;
+  [[nodiscard]] HRESULT StoreSettings(PropertyBag* bag) const override;
+
+ private:
+  Dialog extraction_dialog_;
+  Dialog clean_dialog_;
+  int64_t start_ = 0;
+  int64_t stop_ = 0;
+  std::string data_name_;
+  std::vector<int32_t> channels_;
+  std::string output_folder_;
+  int32_t file_type_ = 0;
+};
+
+}  // namespace mv
+
+#endif  // MV_CONTROLS_LOGGING_VX_EXTRACTOR_H_

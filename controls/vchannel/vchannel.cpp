@@ -1,0 +1,322 @@
+#include "controls/vchannel/vchannel.h"
+
+#include <algorithm>
+
+#include "common/clock.h"
+#include "platform/property_bag.h"
+#include "server/vchannels/formula_check.h"
+#include "server/vchannels/formula_engine.h"
+#include "server/vchannels/formula_lookups.h"
+
+namespace mv {
+namespace {
+
+constexpr int32_t kMaxChannels = 4096;
+constexpr int16_t kRosetteOutputs = 8;
+
+// Channel names for the formula check: the program's names first, then the
+// control's own channels.
+class NameLookups final : public FormulaLookups {
+ public:
+  NameLookups(const std::vector<VChannelDefinition>& own, const VChannel::NameToId& name_to_id,
+              const VChannel::IdToName& id_to_name)
+      : own_(own), name_to_id_(name_to_id), id_to_name_(id_to_name) {}
+
+  ChannelID FindInputByName(std::string_view name) const override {
+    if (name.empty()) return kNoChannel;
+    if (name_to_id_) {
+      const int32_t id = name_to_id_(name);
+      if (id != -1) return static_cast<ChannelID>(id);
+    }
+    for (const VChannelDefinition& channel : own_) {
+      if (channel.name == name) return static_cast<ChannelID>(channel.id);
+    }
+    return kNoChannel;
+  }
+  std::optional<std::string> GetInputName(ChannelID id) const override {
+    for (const VChannelDefinition& channel : own_) {
+      if (static_cast<ChannelID>(channel.id) == id) return channel.name;
+    }
+    if (id_to_name_) return id_to_name_(static_cast<int32_t>(id));
+    return std::nullopt;
+  }
+  InputSample GetInputSample(ChannelID, bool) const override { return InputSample(); }
+  bool IsVirtualChannel(ChannelID id) const override {
+    return std::any_of(own_.begin(), own_.end(), [id](const VChannelDefinition& c) {
+      return static_cast<ChannelID>(c.id) == id;
+    });
+  }
+
+ private:
+  const std::vector<VChannelDefinition>& own_;
+  const VChannel::NameToId& name_to_id_;
+  const VChannel::IdToName& id_to_name_;
+};
+
+}  // namespace
+
+VChannel::VChannel(int32_t source_part) : source_part_(source_part) {}
+
+void VChannel::SetChannelNames(NameToId name_to_id, IdToName id_to_name) {
+  name_to_id_ = std::move(name_to_id);
+  id_to_name_ = std::move(id_to_name);
+}
+
+void VChannel::SetSink(VChannelSink* sink) {
+  sink_ = sink;
+  if (sink_ == nullptr) return;
+  for (const VChannelDefinition& channel : channels_) sink_->ChannelDefined(channel);
+}
+
+bool VChannel::CheckFormula(const std::string& name, std::string* formula,
+                            std::string* error) const {
+  NameLookups lookups(channels_, name_to_id_, id_to_name_);
+  CFormulaEngine engine(SystemClock::Instance());
+  engine.SetLookups(&lookups);
+  const FormulaError result = mv::CheckFormula(engine, false, name, formula);
+  engine.SetLookups(nullptr);
+  if (result.ok()) return true;
+  if (error != nullptr) {
+    *error = "Formula error " + std::to_string(result.code) + " at " + std::to_string(result.start);
+  }
+  return false;
+}
+
+VChannelDefinition* VChannel::Find(int32_t id) {
+  for (VChannelDefinition& channel : channels_) {
+    if (channel.id == id) return &channel;
+  }
+  return nullptr;
+}
+
+const VChannelDefinition* VChannel::Find(int32_t id) const {
+  return const_cast<VChannel*>(this)->Find(id);
+}
+
+VChannelDefinition* VChannel::At(int32_t position) {
+  if (position < 1 || position > ChannelCount()) return nullptr;
+  return &channels_[static_cast<size_t>(position - 1)];
+}
+
+const VChannelDefinition* VChannel::At(int32_t position) const {
+  return const_cast<VChannel*>(this)->At(position);
+}
+
+int32_t VChannel::NextId() const {
+  const auto prefix = static_cast<uint32_t>(source_part_) & 0xFF000000u;
+  uint32_t number = 1;
+  for (const VChannelDefinition& channel : channels_) {
+    if ((static_cast<uint32_t>(channel.id) & 0xFF000000u) != prefix) continue;
+    number = std::max(number, (static_cast<uint32_t>(channel.id) & 0x00FFFFFFu) + 1);
+  }
+  return static_cast<int32_t>(prefix | (number & 0x00FFFFFFu));
+}
+
+std::string VChannel::NextName(const std::string& stem) const {
+  for (int n = 1;; ++n) {
+    std::string name = stem + std::to_string(n);
+    if (std::none_of(channels_.begin(), channels_.end(),
+                     [&name](const VChannelDefinition& c) { return c.name == name; })) {
+      return name;
+    }
+  }
+}
+
+void VChannel::Changed(const VChannelDefinition* channel) {
+  if (sink_ != nullptr && channel != nullptr) sink_->ChannelDefined(*channel);
+  if (change_handler_) change_handler_();
+}
+
+bool VChannel::AddFormula(const std::string& name, const std::string& formula, int32_t* id,
+                          std::string* error) {
+  if (ChannelCount() >= kMaxChannels) {
+    if (error != nullptr) *error = "Too many virtual channels";
+    return false;
+  }
+  std::string text = formula;
+  if (!CheckFormula(name, &text, error)) return false;
+  VChannelDefinition channel;
+  channel.id = NextId();
+  channel.name = name.empty() ? NextName("VChannel") : name;
+  channel.formula = text;
+  channels_.push_back(channel);
+  if (id != nullptr) *id = channel.id;
+  Changed(&channels_.back());
+  return true;
+}
+
+bool VChannel::AddRosette(const std::string& name, const std::array<int32_t, 3>& inputs,
+                          int16_t output, int32_t* id, std::string* error) {
+  if (output < 0 || output >= kRosetteOutputs || ChannelCount() >= kMaxChannels) {
+    if (error != nullptr) *error = "Invalid rosette output";
+    return false;
+  }
+  VChannelDefinition channel;
+  channel.id = NextId();
+  channel.kind = VChannelKind::kRosette;
+  channel.name = name.empty() ? NextName("Rosette") : name;
+  channel.rosette_inputs = inputs;
+  channel.rosette_output = output;
+  channels_.push_back(channel);
+  if (id != nullptr) *id = channel.id;
+  Changed(&channels_.back());
+  return true;
+}
+
+bool VChannel::SetFormula(int32_t id, const std::string& formula, std::string* error) {
+  VChannelDefinition* channel = Find(id);
+  if (channel == nullptr || channel->kind != VChannelKind::kFormula) {
+    if (error != nullptr) *error = "No formula channel " + std::to_string(id);
+    return false;
+  }
+  std::string text = formula;
+  if (!CheckFormula(channel->name, &text, error)) return false;
+  channel->formula = text;
+  Changed(channel);
+  return true;
+}
+
+void VChannel::SetUnits(int32_t id, const std::string& units) {
+  if (VChannelDefinition* channel = Find(id)) {
+    channel->units = units;
+    Changed(channel);
+  }
+}
+
+void VChannel::SetExponent(int32_t id, int16_t exponent) {
+  if (VChannelDefinition* channel = Find(id)) {
+    channel->exponent = exponent;
+    Changed(channel);
+  }
+}
+
+void VChannel::SetTrip(int32_t id, int index, const VChannelTrip& trip) {
+  VChannelDefinition* channel = Find(id);
+  if (channel == nullptr || index < 0 || index >= 4) return;
+  channel->trips[static_cast<size_t>(index)] = trip;
+  Changed(channel);
+}
+
+int16_t VChannel::ChannelIndex(int32_t id) const {
+  for (size_t i = 0; i < channels_.size(); ++i) {
+    if (channels_[i].id == id) return static_cast<int16_t>(i + 1);
+  }
+  return -1;
+}
+
+int32_t VChannel::ChannelId(int32_t position) const {
+  const VChannelDefinition* channel = At(position);
+  return channel != nullptr ? channel->id : 0;
+}
+
+std::string VChannel::Name(int32_t position) const {
+  const VChannelDefinition* channel = At(position);
+  return channel != nullptr ? channel->name : std::string();
+}
+
+void VChannel::SetName(int32_t position, const std::string& name) {
+  if (VChannelDefinition* channel = At(position)) {
+    channel->name = name;
+    Changed(channel);
+  }
+}
+
+std::string VChannel::Description(int32_t position) const {
+  const VChannelDefinition* channel = At(position);
+  return channel != nullptr ? channel->description : std::string();
+}
+
+void VChannel::SetDescription(int32_t position, const std::string& text) {
+  if (VChannelDefinition* channel = At(position)) {
+    channel->description = text;
+    Changed(channel);
+  }
+}
+
+int16_t VChannel::Exponent(int32_t position) const {
+  const VChannelDefinition* channel = At(position);
+  return channel != nullptr ? channel->exponent : 0;
+}
+
+std::string VChannel::Units(int32_t position) const {
+  const VChannelDefinition* channel = At(position);
+  return channel != nullptr ? channel->units : std::string();
+}
+
+std::string VChannel::Formula(int32_t id) const {
+  const VChannelDefinition* channel = Find(id);
+  return channel != nullptr ? channel->formula : std::string();
+}
+
+double VChannel::Interval(int32_t id) const {
+  const VChannelDefinition* channel = Find(id);
+  return channel != nullptr ? channel->interval_ms : 0;
+}
+
+void VChannel::SetInterval(int32_t id, double interval_ms) {
+  if (VChannelDefinition* channel = Find(id)) {
+    channel->interval_ms = interval_ms;
+    Changed(channel);
+  }
+}
+
+bool VChannel::QueryValue(int32_t id, VChannelValue* value) const {
+  if (sink_ == nullptr || Find(id) == nullptr) return false;
+  return sink_->LatestValue(id, value);
+}
+
+std::vector<VChannelTrip> VChannel::QueryTrips(int32_t id) const {
+  const VChannelDefinition* channel = Find(id);
+  if (channel == nullptr) return std::vector<VChannelTrip>(4);
+  return std::vector<VChannelTrip>(channel->trips.begin(), channel->trips.end());
+}
+
+void VChannel::DeleteChannels(std::span<const int32_t> ids) {
+  bool any = false;
+  for (const int32_t id : ids) {
+    const auto it = std::find_if(channels_.begin(), channels_.end(),
+                                 [id](const VChannelDefinition& c) { return c.id == id; });
+    if (it == channels_.end()) continue;
+    channels_.erase(it);
+    if (sink_ != nullptr) sink_->ChannelRemoved(id);
+    any = true;
+  }
+  if (any && change_handler_) change_handler_();
+}
+
+void VChannel::Clear() {
+  if (channels_.empty()) return;
+  std::vector<int32_t> ids;
+  for (const VChannelDefinition& channel : channels_) ids.push_back(channel.id);
+  DeleteChannels(ids);
+}
+
+bool VChannel::IsWritable(int32_t position) const {
+  const VChannelDefinition* channel = At(position);
+  return channel != nullptr && channel->writable;
+}
+
+bool VChannel::SetOutput(int32_t id, double value) {
+  const VChannelDefinition* channel = Find(id);
+  if (channel == nullptr || !channel->writable || sink_ == nullptr) return false;
+  return sink_->SetOutput(id, value);
+}
+
+void VChannel::AddFormulaChannel() {
+  int32_t id = 0;
+  (void)AddFormula("", "0", &id, nullptr);
+  current_channel_ = id;
+}
+
+void VChannel::AddRosetteChannel() {
+  int32_t id = 0;
+  (void)AddRosette("", {0, 0, 0}, 0, &id, nullptr);
+  current_channel_ = id;
+}
+
+bool VChannel::IsMeasuring(int32_t position) const {
+  const VChannelDefinition* channel = At(position);
+  return channel != nullptr && channel->interval_ms > 0;
+}
+
+}  // namespace mv

@@ -1,0 +1,144 @@
+#ifndef MV_CONTROLS_VCHANNEL_VCHANNEL_H_
+#define MV_CONTROLS_VCHANNEL_VCHANNEL_H_
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "controls/vchannel/vchannel_control.h"
+
+namespace mv {
+
+// Kinds of virtual channels the control keeps.
+enum class VChannelKind : int16_t { kFormula = 0, kRosette = 1 };
+
+// One virtual channel as the control keeps it.
+struct VChannelDefinition {
+  int32_t id = 0;
+  VChannelKind kind = VChannelKind::kFormula;
+  std::string name;
+  std::string description;
+  std::string units = "-";
+  int16_t exponent = 252;
+  std::string formula;                      // formula channels
+  std::array<int32_t, 3> rosette_inputs{};  // rosette channels: the three gauges
+  int16_t rosette_output = 0;               // which rosette result the channel gives
+  double interval_ms = 1000;
+  bool writable = false;
+  std::array<VChannelTrip, 4> trips{};
+};
+
+// Where the control hands its channels so that they are calculated: the
+// virtual-channel server when it is there. Without one the control keeps
+// its channels to itself (no values).
+class VChannelSink {
+ public:
+  virtual ~VChannelSink() = default;
+  // The channel was defined or changed.
+  virtual void ChannelDefined(const VChannelDefinition& channel) = 0;
+  virtual void ChannelRemoved(int32_t id) = 0;
+  virtual bool LatestValue(int32_t id, VChannelValue* value) = 0;
+  virtual bool SetOutput(int32_t id, double value) = 0;
+};
+
+// The stand-in of the maker's virtual-channel control: keeps the main
+// program's virtual channels (formula channels and rosettes) with their
+// trips, hands out their identifiers, saves and restores them as one byte
+// array, and raises its change handler after every change. The formula of
+// a formula channel is checked before it is kept. User-interface thread
+// only.
+class VChannel final : public VChannelControl {
+ public:
+  // Identifiers are `source_part` (top 8 bits) + 1, 2, ...
+  explicit VChannel(int32_t source_part = kDefaultSourcePart);
+
+  static constexpr int32_t kDefaultSourcePart = 0x07000000;
+
+  // How formulas name the channels of the whole program: the identifier of
+  // a name (-1 when none) and the name of an identifier. Unset, formulas
+  // can refer to the control's own channels only.
+  using NameToId = std::function<int32_t(std::string_view name)>;
+  using IdToName = std::function<std::optional<std::string>(int32_t id)>;
+  void SetChannelNames(NameToId name_to_id, IdToName id_to_name);
+
+  // Hands every channel to `sink` from now on (null: keep them here).
+  void SetSink(VChannelSink* sink);
+  // Sets the top 8 bits of new identifiers (the source of the calculating
+  // server); existing channels keep theirs.
+  void SetSourcePart(int32_t source_part) { source_part_ = source_part; }
+
+  // Adds a formula channel; false with *error (nothing added) when the
+  // formula does not compile. *id receives the new identifier.
+  bool AddFormula(const std::string& name, const std::string& formula, int32_t* id,
+                  std::string* error);
+  // Adds a rosette output of three strain-gauge channels.
+  bool AddRosette(const std::string& name, const std::array<int32_t, 3>& inputs, int16_t output,
+                  int32_t* id, std::string* error);
+  // Replaces the formula of `id`; false with *error when it does not compile.
+  bool SetFormula(int32_t id, const std::string& formula, std::string* error);
+  void SetUnits(int32_t id, const std::string& units);
+  void SetExponent(int32_t id, int16_t exponent);
+  void SetTrip(int32_t id, int index, const VChannelTrip& trip);
+  // The channels in list order.
+  const std::vector<VChannelDefinition>& Channels() const { return channels_; }
+
+  // VChannelControl
+  int16_t ChannelIndex(int32_t id) const override;
+  int32_t ChannelCount() const override { return static_cast<int32_t>(channels_.size()); }
+  int32_t ChannelId(int32_t position) const override;
+  std::string Name(int32_t position) const override;
+  void SetName(int32_t position, const std::string& name) override;
+  std::string Description(int32_t position) const override;
+  void SetDescription(int32_t position, const std::string& text) override;
+  int16_t Exponent(int32_t position) const override;
+  std::string Units(int32_t position) const override;
+  std::string Formula(int32_t id) const override;
+  double Interval(int32_t id) const override;
+  void SetInterval(int32_t id, double interval_ms) override;
+  bool QueryValue(int32_t id, VChannelValue* value) const override;
+  std::vector<VChannelTrip> QueryTrips(int32_t id) const override;
+  int32_t SourcePart() const override { return source_part_; }
+  void DeleteChannels(std::span<const int32_t> ids) override;
+  void Clear() override;
+  std::vector<uint8_t> SaveSettings() const override;
+  [[nodiscard]] HRESULT RestoreSettings(std::span<const uint8_t> bytes) override;
+  void ShowConfiguration() override {}
+  void SetCurrentChannel(int32_t id) override { current_channel_ = id; }
+  int32_t CurrentChannel() const { return current_channel_; }
+  bool IsWritable(int32_t position) const override;
+  bool SetOutput(int32_t id, double value) override;
+  void AddFormulaChannel() override;
+  void AddRosetteChannel() override;
+  bool HasPropertyWindowOpen() const override { return false; }
+  bool IsMeasuring(int32_t position) const override;
+  void SetChangeHandler(std::function<void()> handler) override {
+    change_handler_ = std::move(handler);
+  }
+
+ private:
+  VChannelDefinition* Find(int32_t id);
+  const VChannelDefinition* Find(int32_t id) const;
+  const VChannelDefinition* At(int32_t position) const;
+  VChannelDefinition* At(int32_t position);
+  int32_t NextId() const;
+  std::string NextName(const std::string& stem) const;
+  void Changed(const VChannelDefinition* channel);
+
+  bool CheckFormula(const std::string& name, std::string* formula, std::string* error) const;
+
+  int32_t source_part_;
+  NameToId name_to_id_;
+  IdToName id_to_name_;
+  std::vector<VChannelDefinition> channels_;
+  int32_t current_channel_ = 0;
+  VChannelSink* sink_ = nullptr;
+  std::function<void()> change_handler_;
+};
+
+}  // namespace mv
+
+#endif  // MV_CONTROLS_VCHANNEL_VCHANNEL_H_

@@ -1,0 +1,115 @@
+// The byte-array state of the virtual-channel control: one property bag
+// (doc/configuration_file.md describes its keys).
+#include <set>
+
+#include "controls/vchannel/vchannel.h"
+#include "platform/property_bag.h"
+
+namespace mv {
+namespace {
+
+constexpr int32_t kStateVersion = 1;
+constexpr int32_t kMaxStoredChannels = 4096;
+
+std::string ChannelKey(int32_t n) { return "Channel" + std::to_string(n); }
+std::string TripKey(int k, const char* field) { return "Trip" + std::to_string(k) + field; }
+
+HRESULT ReadString(const PropertyBag& bag, const char* key, std::string* out) {
+  return bag.ReadProperty(key, Variant(std::string())).ToString(out);
+}
+
+}  // namespace
+
+std::vector<uint8_t> VChannel::SaveSettings() const {
+  PropertyBag bag;
+  (void)bag.WriteProperty("Version", Variant(kStateVersion));
+  (void)bag.WriteProperty("Count", Variant(static_cast<int32_t>(channels_.size())));
+  int32_t n = 0;
+  for (const VChannelDefinition& c : channels_) {
+    PropertyBag one;
+    (void)one.WriteProperty("Id", Variant(c.id));
+    (void)one.WriteProperty("Kind", Variant(static_cast<int16_t>(c.kind)));
+    (void)one.WriteProperty("Name", Variant(c.name));
+    (void)one.WriteProperty("Description", Variant(c.description));
+    (void)one.WriteProperty("Units", Variant(c.units));
+    (void)one.WriteProperty("Exponent", Variant(c.exponent));
+    (void)one.WriteProperty("Formula", Variant(c.formula));
+    for (int i = 0; i < 3; ++i) {
+      (void)one.WriteProperty("Input" + std::to_string(i + 1), Variant(c.rosette_inputs[i]));
+    }
+    (void)one.WriteProperty("Output", Variant(c.rosette_output));
+    (void)one.WriteProperty("Interval", Variant(c.interval_ms));
+    (void)one.WriteProperty("Writable", Variant(c.writable));
+    for (int k = 0; k < 4; ++k) {
+      const VChannelTrip& t = c.trips[static_cast<size_t>(k)];
+      (void)one.WriteProperty(TripKey(k, "Name"), Variant(t.name));
+      (void)one.WriteProperty(TripKey(k, "Type"), Variant(t.type));
+      (void)one.WriteProperty(TripKey(k, "Level"), Variant(t.level));
+      (void)one.WriteProperty(TripKey(k, "Hysteresis"), Variant(t.hysteresis));
+      (void)one.WriteProperty(TripKey(k, "Timeout"), Variant(t.timeout_ms));
+    }
+    (void)bag.WriteBag(ChannelKey(++n), one);
+  }
+  return bag.Contents();
+}
+
+HRESULT VChannel::RestoreSettings(std::span<const uint8_t> bytes) {
+  PropertyBag bag;
+  if (FAILED(bag.SetContents(bytes))) return E_INVALIDARG;
+  int32_t version = 0;
+  int32_t count = 0;
+  if (FAILED(bag.ReadProperty("Version", Variant(0)).ToInt32(&version)) ||
+      version != kStateVersion || FAILED(bag.ReadProperty("Count", Variant(0)).ToInt32(&count)) ||
+      count < 0 || count > kMaxStoredChannels) {
+    return E_INVALIDARG;
+  }
+  std::vector<VChannelDefinition> loaded;
+  std::set<int32_t> ids;
+  for (int32_t n = 1; n <= count; ++n) {
+    PropertyBag one;
+    if (FAILED(bag.ReadBag(ChannelKey(n), &one))) return E_INVALIDARG;
+    VChannelDefinition c;
+    int16_t kind = 0;
+    bool ok =
+        SUCCEEDED(one.ReadProperty("Id", Variant(0)).ToInt32(&c.id)) &&
+        SUCCEEDED(one.ReadProperty("Kind", Variant(int16_t{0})).ToInt16(&kind)) &&
+        SUCCEEDED(ReadString(one, "Name", &c.name)) &&
+        SUCCEEDED(ReadString(one, "Description", &c.description)) &&
+        SUCCEEDED(ReadString(one, "Units", &c.units)) &&
+        SUCCEEDED(one.ReadProperty("Exponent", Variant(int16_t{0})).ToInt16(&c.exponent)) &&
+        SUCCEEDED(ReadString(one, "Formula", &c.formula)) &&
+        SUCCEEDED(one.ReadProperty("Output", Variant(int16_t{0})).ToInt16(&c.rosette_output)) &&
+        SUCCEEDED(one.ReadProperty("Interval", Variant(0.0)).ToDouble(&c.interval_ms)) &&
+        SUCCEEDED(one.ReadProperty("Writable", Variant(false)).ToBool(&c.writable));
+    for (int i = 0; ok && i < 3; ++i) {
+      ok = SUCCEEDED(one.ReadProperty("Input" + std::to_string(i + 1), Variant(0))
+                         .ToInt32(&c.rosette_inputs[static_cast<size_t>(i)]));
+    }
+    for (int k = 0; ok && k < 4; ++k) {
+      VChannelTrip& t = c.trips[static_cast<size_t>(k)];
+      ok = SUCCEEDED(
+               one.ReadProperty(TripKey(k, "Name"), Variant(std::string())).ToString(&t.name)) &&
+           SUCCEEDED(one.ReadProperty(TripKey(k, "Type"), Variant(int16_t{0})).ToInt16(&t.type)) &&
+           SUCCEEDED(one.ReadProperty(TripKey(k, "Level"), Variant(0.0)).ToDouble(&t.level)) &&
+           SUCCEEDED(
+               one.ReadProperty(TripKey(k, "Hysteresis"), Variant(0.0)).ToDouble(&t.hysteresis)) &&
+           SUCCEEDED(one.ReadProperty(TripKey(k, "Timeout"), Variant(0.0)).ToDouble(&t.timeout_ms));
+    }
+    if (!ok || c.id == 0 || (kind != 0 && kind != 1) || !ids.insert(c.id).second) {
+      return E_INVALIDARG;
+    }
+    c.kind = static_cast<VChannelKind>(kind);
+    loaded.push_back(std::move(c));
+  }
+  for (const VChannelDefinition& old : channels_) {
+    if (sink_ != nullptr && ids.count(old.id) == 0) sink_->ChannelRemoved(old.id);
+  }
+  channels_ = std::move(loaded);
+  if (sink_ != nullptr) {
+    for (const VChannelDefinition& channel : channels_) sink_->ChannelDefined(channel);
+  }
+  if (change_handler_) change_handler_();
+  return S_OK;
+}
+
+}  // namespace mv

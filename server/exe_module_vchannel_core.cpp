@@ -1,0 +1,108 @@
+#include "server/exe_module_vchannel_core.h"
+
+namespace mv {
+
+namespace {
+// The core lists at most this many channels for the virtual-channel server.
+constexpr size_t kMaxChannelList = 1'000'000'000;
+}  // namespace
+
+uint32_t ExeModuleVChannelCore::ComputerId() {
+  return module_ != nullptr ? module_->settings().computer_id : 0;
+}
+
+int ExeModuleVChannelCore::ReserveSourceSlot(const std::string& name) {
+  if (module_ == nullptr) return 0;
+  std::lock_guard lock(module_->global_lock());
+  return module_->source_slots().ReserveSourceSlot(name);
+}
+
+void ExeModuleVChannelCore::ReleaseSourceSlot(int slot) {
+  if (module_ == nullptr) return;
+  std::lock_guard lock(module_->global_lock());
+  module_->source_slots().ReleaseSourceSlot(slot);
+}
+
+std::vector<ChannelID> ExeModuleVChannelCore::GetChannelIDs() {
+  if (module_ == nullptr) return {};
+  return module_->GetChannelIDs(kMaxChannelList);
+}
+
+bool ExeModuleVChannelCore::GetChannelInformation(ChannelID id, CoreChannelInfo* out) {
+  ChannelInformation info;
+  if (module_ == nullptr || !module_->GetChannelInformation(id, &info)) return false;
+  out->name = info.name;
+  out->units = info.units;
+  out->lower_limit = static_cast<float>(info.lower_limit.value_or(0.0));
+  out->upper_limit = static_cast<float>(info.upper_limit.value_or(0.0));
+  return true;
+}
+
+bool ExeModuleVChannelCore::AddChannel(const VChannelDefinition& d, std::string* final_name) {
+  if (module_ == nullptr) return false;
+  ChannelSetup setup;
+  setup.id = d.id;
+  setup.data_type = dstyReal32;
+  setup.name = d.name;
+  setup.description = d.description;
+  setup.units = d.units;
+  setup.exponent = d.exponent;
+  setup.lower_limit = d.lower_limit;
+  setup.upper_limit = d.upper_limit;
+  setup.digits = d.digits;
+  setup.post_comma_digits = d.post_comma_digits;
+  return SUCCEEDED(module_->AddChannel(setup, /*unique_name=*/true, /*from_client=*/true,
+                                       final_name));
+}
+
+void ExeModuleVChannelCore::RemoveChannel(ChannelID id) {
+  if (module_ != nullptr) module_->RemoveChannel(id, true);
+}
+
+void ExeModuleVChannelCore::AddValues(const std::vector<VChannelResult>& results) {
+  if (module_ == nullptr || results.empty()) return;
+  ValueBatch batch;
+  batch.ids.reserve(results.size());
+  batch.values.reserve(results.size());
+  batch.times.reserve(results.size());
+  batch.qualities.reserve(results.size());
+  for (const VChannelResult& r : results) {
+    batch.ids.push_back(r.id);
+    batch.values.push_back(static_cast<float>(r.value));
+    batch.times.push_back(r.time);
+    batch.qualities.push_back(r.quality);
+  }
+  batch.to_peers = true;
+  batch.to_vchannels = false;
+  (void)module_->AddValuesCore(batch);
+}
+
+void ExeModuleVChannelCore::NewTrips(const std::vector<VChannelTripEvent>& events) {
+  if (module_ == nullptr) return;
+  std::vector<TripEvent> out;
+  out.reserve(events.size());
+  for (const VChannelTripEvent& e : events) {
+    out.push_back(TripEvent{e.id, e.trip_number, e.activation, e.time, e.value});
+  }
+  module_->NewTrips(std::move(out), /*to_peers=*/true);
+}
+
+void ExeModuleVChannelCore::SetTripInformation(
+    const std::vector<VChannelTripDefinition>& definitions) {
+  if (module_ == nullptr) return;
+  std::vector<TripDefinitionEntry> entries;
+  entries.reserve(definitions.size());
+  for (const VChannelTripDefinition& d : definitions) {
+    entries.push_back(
+        TripDefinitionEntry{d.id, d.trip_number, d.type, d.level, d.hysteresis, d.name});
+  }
+  module_->SetTripInformation(entries, /*to_peers=*/true);
+}
+
+std::vector<std::pair<ChannelID, std::string>> ExeModuleVChannelCore::GetPossibleRosetteInputs(
+    size_t n) {
+  if (module_ == nullptr) return {};
+  return module_->GetPossibleRosetteInputs(n);
+}
+
+}  // namespace mv

@@ -1,0 +1,68 @@
+#ifndef MV_SERVER_VCHANNEL_CONNECTION_H_
+#define MV_SERVER_VCHANNEL_CONNECTION_H_
+
+#include "interfaces/interface_types.h"
+#include "platform/rpc/rpc_dispatch.h"
+#include "server/data_share_args.h"
+#include "server/vchannels/vchannel_server.h"
+
+namespace mv {
+
+// One client's VChannels object: the IVChannels methods over the one
+// virtual-channel server of the process. It holds no state of its own, so
+// every client sees the same channels. Invoke checks each call against the
+// method table (interfaces/vchannels_methods.h), converts the arguments and
+// arrays, calls the server (which takes the global lock itself) and writes
+// the results back into `args`. Every method except SetDecimalPoint and
+// SetListSeparator runs under GuardedCall, so a fault becomes
+// RPC_E_SERVERFAULT with an exception report. Thread-safe. The server must
+// outlive the object.
+class CConnection final : public DispatchObject {
+ public:
+  explicit CConnection(CVChannelServer& server) : server_(server) {}
+
+  InvokeResult Invoke(DispId dispid, ArgumentList& args) override;
+
+ private:
+  using Handler = HRESULT (CConnection::*)(CallArgs& a, Variant* ret);
+  struct Entry {
+    DispIdNumber dispid;
+    Handler handler;
+    bool guarded;
+  };
+  static const Entry kEntries[];
+
+  HRESULT GetSourceMask(CallArgs& a, Variant* ret);
+  HRESULT SetChannel(CallArgs& a, Variant* ret);
+  HRESULT SetChannelFormula(CallArgs& a, Variant* ret);
+  HRESULT SetChannelTrips(CallArgs& a, Variant* ret);
+  HRESULT GetChannelIDs(CallArgs& a, Variant* ret);
+  HRESULT GetChannelInformation(CallArgs& a, Variant* ret);
+  HRESULT GetChannelFormula(CallArgs& a, Variant* ret);
+  HRESULT CheckFormula(CallArgs& a, Variant* ret);
+  HRESULT GetChannelTrips(CallArgs& a, Variant* ret);
+  HRESULT GetChannelTripsDN(CallArgs& a, Variant* ret);
+  HRESULT Trips(CallArgs& a, Variant* ret, VARTYPE timeout_vt);
+  HRESULT RemoveChannel(CallArgs& a, Variant* ret);
+  HRESULT GetProperties(CallArgs& a, Variant* ret);
+  HRESULT SetProperties(CallArgs& a, Variant* ret);
+  HRESULT GetChannelVTQ(CallArgs& a, Variant* ret);
+  HRESULT SetDecimalPoint(CallArgs& a, Variant* ret);
+  HRESULT SetOutput(CallArgs& a, Variant* ret);
+  HRESULT IsRosetteChannel(CallArgs& a, Variant* ret);
+  HRESULT FindMatchingRosette(CallArgs& a, Variant* ret);
+  HRESULT SetListSeparator(CallArgs& a, Variant* ret);
+  HRESULT GetPossibleRosetteInputs(CallArgs& a, Variant* ret);
+  HRESULT SetRosette(CallArgs& a, Variant* ret);
+
+  CVChannelServer& server_;
+};
+
+// The text an exception report gives for a fault inside IVChannels method
+// `dispid`: its name with its leading arguments, client texts cut to 64
+// characters.
+std::string VChannelsFaultContext(DispIdNumber dispid, CallArgs& args);
+
+}  // namespace mv
+
+#endif  // MV_SERVER_VCHANNEL_CONNECTION_H_

@@ -1,0 +1,73 @@
+// Loads arbitrary bytes as a configuration file into a document whose
+// device families are fakes: every input must load or fail cleanly. Half of
+// the inputs are applied as damage to a valid file, so that the records
+// behind the first one are reached too.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/document/config_records.h"
+#include "app/document/settings.h"
+#include "fake_devices.h"
+
+namespace {
+
+std::vector<uint8_t> ValidFile() {
+  std::vector<uint8_t> file;
+  auto record = [&file](const char* section, const char* key, mv::Variant value) {
+    mv::PropertyBag bag;
+    (void)bag.WriteProperty("Section", mv::Variant(std::string(section)));
+    if (key != nullptr) (void)bag.WriteProperty(key, value);
+    mv::AppendConfigurationRecord(bag, &file);
+  };
+  record("Global", "FileVersion", mv::Variant(std::string("2.0")));
+  record("Device", "Type", mv::Variant(std::string("Vantrel")));
+  record("Slot", "Type", mv::Variant(std::string("TX4B")));
+  record("Channel", "Description", mv::Variant(std::string("a")));
+  record("Channel", "ScanInterval", mv::Variant(250.0));
+  record("NodrexDevice", "DeviceNumber", mv::Variant(int16_t{2}));
+  record("EGateDevice", "DeviceNumber", mv::Variant(int16_t{7}));
+  record("WindowChannelView", nullptr, mv::Variant());
+  return file;
+}
+
+std::string FuzzPath() {
+  const char* base = std::getenv("TMPDIR");
+  const std::string dir = std::string(base != nullptr && *base ? base : "/tmp") + "/mv_config_fuzz";
+  std::error_code ignored;
+  std::filesystem::create_directories(dir, ignored);
+  return dir + "/fuzz.tvs";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::vector<uint8_t> valid = ValidFile();
+  static const std::string path = FuzzPath();
+  std::vector<uint8_t> file(data, data + size);
+  if (size >= 2 && data[0] % 2 == 0) {
+    // Damage the valid file: cut it and flip the bytes the input names.
+    file = valid;
+    file.resize(file.size() - (data[1] % 16 == 0 ? data[1] % file.size() : 0));
+    for (size_t i = 2; i + 1 < size; i += 2) {
+      if (!file.empty()) file[(data[i] * 251u + i) % file.size()] ^= data[i + 1];
+    }
+  }
+  mv::DocumentServices services;
+  services.new_logger = [] { return std::make_shared<mv::testing::FakeLogger>(); };
+  services.new_bus_network = [] { return std::make_shared<mv::testing::FakeBusNetwork>(); };
+  services.new_measuring_system = [] {
+    return std::make_shared<mv::testing::FakeMeasuringSystem>();
+  };
+  services.new_gantner = [] { return std::make_shared<mv::testing::FakeGantner>(); };
+  services.new_egate = [] { return std::make_shared<mv::testing::FakeEGate>(); };
+  mv::clsSettings document(services);
+  mv::testing::FakeHost host;
+  document.SetHost(&host);
+  const bool loaded = document.LoadConfigurationFromBytes(file, path, true);
+  if (document.IsLoadingConfiguration) std::abort();
+  if (!loaded && (document.HasVantrels() || document.TotalChannelCount() != 0)) std::abort();
+  return 0;
+}

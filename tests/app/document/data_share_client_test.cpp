@@ -1,0 +1,56 @@
+#include "app/document/data_share_client.h"
+
+#include <gtest/gtest.h>
+
+#include "app/document/settings.h"
+#include "controls/logging/vx_log_rules.h"
+#include "tests/server/data_share_fixture.h"
+
+namespace mv {
+namespace {
+
+// The document and the log rules talking to a real DataShare object in
+// this process.
+class DataShareClientTest : public DataShareTest {
+ protected:
+  void SetUp() override {
+    DataShareTest::SetUp();
+    object = NewObject();
+    MakeSource(*object);
+    client = std::make_unique<DataShareClient>(
+        [this](DispId dispid, ArgumentList& args) { return object->Invoke(dispid, args); });
+  }
+  int32_t Count(DispIdNumber dispid) {
+    int32_t n = -1;
+    EXPECT_EQ(S_OK, Call(*object, dispid).value.ToInt32(&n));
+    return n;
+  }
+  int32_t LogGroupCount() { return Count(kDispLogGroupCount); }
+  int32_t LogRuleCount() { return Count(kDispLogRuleCount); }
+
+  std::unique_ptr<CDataShare> object;
+  std::unique_ptr<DataShareClient> client;
+};
+
+TEST_F(DataShareClientTest, LogRulesReachTheServerAndCleanupRemovesThem) {
+  clsSettings document;
+  document.SetServer(client.get());
+  auto& rules = static_cast<VXLogRules&>(*document.LogRules());
+  LogRuleDefinition manual;
+  manual.name = "Manual";
+  manual.type = dsrtManual;
+  LogGroupDefinition group;
+  group.name = "Group";
+  group.channels = {12345};
+  group.rules = {0};
+  ASSERT_EQ(S_OK, rules.SetRules({manual}, {group}));
+  EXPECT_EQ(LogRuleCount(), 1);
+  EXPECT_EQ(LogGroupCount(), 1);
+
+  ASSERT_TRUE(document.Cleanup());
+  EXPECT_EQ(LogRuleCount(), 0);
+  EXPECT_EQ(LogGroupCount(), 0);
+}
+
+}  // namespace
+}  // namespace mv

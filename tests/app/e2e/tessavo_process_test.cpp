@@ -1,0 +1,203 @@
+// The main program as its user starts it: a real tessavo process on the
+// offscreen platform, beside a real valdock, in a suite home of its own.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/shell/data_hub.h"
+#include "platform/registry.h"
+#include "platform/user_settings.h"
+#include "tests/server/e2e/client_process.h"
+#include "tests/testing/unique_temp.h"
+
+extern char** environ;
+
+namespace mv {
+namespace {
+
+// Starts tessavo with `args`; its pid, or -1.
+pid_t StartTessavo(const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(MV_TESSAVO_PATH)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int rc = ::posix_spawn(&pid, MV_TESSAVO_PATH, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+// Waits for child `pid` to end; its exit code, or -1 when it still runs at
+// the deadline (or did not end normally).
+int WaitForExit(pid_t pid, std::chrono::milliseconds deadline) {
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  while (std::chrono::steady_clock::now() < until) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
+}
+
+bool StillRunning(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
+
+// Waits until process `pid` holds the single-instance lock file open.
+bool WaitForLock(pid_t pid) {
+  const auto until = std::chrono::steady_clock::now() + kE2eDeadline;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  while (std::chrono::steady_clock::now() < until) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+      std::error_code ignored;
+      const std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
+      if (target.find("/locks/Tessavo1Mutex") != std::string::npos) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+class Tessavo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = UniqueTempPath("tv");
+    ASSERT_LT(home_.size() + 60, sizeof(sockaddr_un{}.sun_path)) << home_;
+    std::filesystem::create_directories(home_);
+    ::setenv("MARVELT_HOME", home_.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ASSERT_EQ(0, RunProgram({MV_VALDOCK_PATH, "-RegServer"}));
+    // No tip viewer in tests.
+    UserSettings settings(home_);
+    ASSERT_TRUE(settings.SaveSetting("Tessavo 7400", "Hintreels", "Startup", "N"));
+  }
+
+  void TearDown() override {
+    for (pid_t pid : programs_) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+    clients_.clear();
+    for (pid_t pid : ServerProcesses(MV_VALDOCK_PATH, home_)) {
+      ::kill(pid, SIGKILL);
+      WaitForProcessEnd(pid, kE2eDeadline);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
+  }
+
+  pid_t Start(const std::vector<std::string>& args) {
+    const pid_t pid = StartTessavo(args);
+    if (pid > 0) programs_.push_back(pid);
+    return pid;
+  }
+
+  void Forget(pid_t pid) { std::erase(programs_, pid); }
+
+  // Starts a client whose object brings up valdock.
+  void StartServer() {
+    clients_.push_back(std::make_unique<ClientProcess>(MV_VALDOCK_CLIENT_PATH));
+    ASSERT_EQ(R"({"ok": true})",
+              clients_.back()->Command(R"({"create": "Valdock.DataShare.1", "as": "w"})").Write());
+    ASSERT_EQ(1u, ServerProcesses(MV_VALDOCK_PATH, home_).size());
+  }
+
+  std::string home_;
+  std::vector<pid_t> programs_;
+  std::vector<std::unique_ptr<ClientProcess>> clients_;
+};
+
+TEST_F(Tessavo, Help) {
+  EXPECT_EQ(0, RunProgram({MV_TESSAVO_PATH, "--help"}));
+}
+
+// Without a display the program says so and ends, instead of aborting.
+TEST_F(Tessavo, NoDisplay) {
+  ::unsetenv("QT_QPA_PLATFORM");
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  EXPECT_EQ(1, RunProgram({MV_TESSAVO_PATH}));
+}
+
+// Opening a configuration connects the program to the running server as the
+// source "Tessavo|Tessa".
+TEST_F(Tessavo, Registers) {
+  StartServer();
+  const std::string file = home_ + "/a.tvs";
+  std::ofstream(file) << "";
+  ASSERT_GT(Start({"-Embedding", file}), 0);
+  Registry registry(home_);
+  const auto deadline = std::chrono::steady_clock::now() + kE2eDeadline;
+  std::optional<std::string> reserved;
+  while (std::chrono::steady_clock::now() < deadline) {
+    reserved = registry.GetString(Hive::kLocalMachine, "Software\\Marvelt Virerovaraz\\Valdock",
+                                  "ReservedApps_1");
+    if (reserved.has_value()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ("Tessavo|Tessa", reserved.value_or("(none)"));
+  // The one server serves it.
+  EXPECT_EQ(1u, ServerProcesses(MV_VALDOCK_PATH, home_).size());
+}
+
+// The program's connection as it meets a real server: registered as a
+// source, asking for the log groups, and unregistered again.
+TEST_F(Tessavo, DataHub) {
+  RpcDataHub hub(home_);
+  std::string error;
+  ASSERT_TRUE(hub.Connect(&error)) << error;
+  const int32_t id = hub.source_id();
+  EXPECT_NE(0, id);
+  EXPECT_EQ(0, id & 0x00FFFFFF);
+  std::vector<bool> in_use, active;
+  int32_t count = -1;
+  ASSERT_TRUE(hub.GetLogGroupActivation(&in_use, &active, &count));
+  EXPECT_EQ(0, count);
+  EXPECT_EQ(0, hub.LogGroupCount());
+  EXPECT_EQ("", hub.LogGroupName(0));
+  EXPECT_FALSE(hub.IsArchivingDisabled());
+  hub.Disconnect();
+  EXPECT_EQ(id, hub.source_id());  // kept until the next registration
+  EXPECT_FALSE(hub.GetLogGroupActivation(&in_use, &active, &count));
+}
+
+// While one program runs a second ends at once, passing nothing on; a
+// program that crashed leaves no lock behind.
+TEST_F(Tessavo, OneAtATime) {
+  const pid_t first = Start({"-Embedding"});
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(WaitForLock(first));
+  const pid_t second = Start({"-Embedding"});
+  EXPECT_EQ(0, WaitForExit(second, kE2eDeadline));
+  Forget(second);
+  EXPECT_TRUE(StillRunning(first));
+
+  ::kill(first, SIGKILL);
+  ::waitpid(first, nullptr, 0);
+  Forget(first);
+  const pid_t third = Start({"-Embedding"});
+  ASSERT_GT(third, 0);
+  ASSERT_TRUE(WaitForLock(third));
+  const pid_t fourth = Start({"-Embedding"});
+  EXPECT_EQ(0, WaitForExit(fourth, kE2eDeadline));
+  Forget(fourth);
+  EXPECT_TRUE(StillRunning(third));
+}
+
+}  // namespace
+}  // namespace mv

@@ -1,0 +1,144 @@
+#include "controls/vchannel/vchannel.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/property_bag.h"
+
+namespace mv {
+namespace {
+
+// The calculating server as the control sees it.
+class FakeSink final : public VChannelSink {
+ public:
+  void ChannelDefined(const VChannelDefinition& channel) override { defined[channel.id] = channel; }
+  void ChannelRemoved(int32_t id) override { defined.erase(id); }
+  bool LatestValue(int32_t id, VChannelValue* value) override {
+    if (!defined.count(id)) return false;
+    value->value = 42.5;
+    return true;
+  }
+  bool SetOutput(int32_t, double value) override {
+    last_output = value;
+    return true;
+  }
+  std::map<int32_t, VChannelDefinition> defined;
+  double last_output = 0;
+};
+
+TEST(VChannelTest, FormulasAreCheckedBeforeTheyAreKept) {
+  VChannel control;
+  control.SetChannelNames([](std::string_view name) { return name == "Force" ? 0x09000041 : -1; },
+                          [](int32_t id) -> std::optional<std::string> {
+                            if (id == 0x09000041) return "Force";
+                            return std::nullopt;
+                          });
+  int32_t id = 0;
+  std::string error;
+  for (const char* bad : {"1 +", "(2", "Nobody * 2", "sqrt(1, 2)"}) {
+    EXPECT_FALSE(control.AddFormula("x", bad, &id, &error)) << bad;
+    EXPECT_NE(error, "");
+  }
+  EXPECT_EQ(control.ChannelCount(), 0);
+  ASSERT_TRUE(control.AddFormula("Twice", "Force*2", &id, &error)) << error;
+  EXPECT_EQ(id, VChannel::kDefaultSourcePart + 1);
+  const std::string kept = control.Formula(id);
+  EXPECT_NE(kept.find("Force"), std::string::npos);
+  int32_t second = 0;
+  ASSERT_TRUE(control.AddFormula("More", "Twice + 1", &second, &error)) << error;
+  EXPECT_FALSE(control.SetFormula(second, "Twice +", &error));
+  EXPECT_NE(control.Formula(second), "");
+}
+
+TEST(VChannelTest, PositionsAndIdentifiersStayConsistentAcrossDeletes) {
+  VChannel control(0x0B000000);
+  int changes = 0;
+  control.SetChangeHandler([&changes] { ++changes; });
+  int32_t ids[3];
+  std::string error;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(control.AddFormula("", std::to_string(i), &ids[i], &error)) << error;
+  }
+  EXPECT_EQ(control.Name(2), "VChannel2");
+  EXPECT_EQ(control.ChannelIndex(ids[2]), 3);
+  const int32_t gone[] = {ids[0], 12345};
+  control.DeleteChannels(gone);
+  EXPECT_EQ(control.ChannelIndex(ids[0]), -1);
+  EXPECT_EQ(control.ChannelIndex(ids[2]), 2);
+  EXPECT_EQ(control.ChannelId(1), ids[1]);
+  int32_t next = 0;
+  ASSERT_TRUE(control.AddFormula("", "7", &next, &error));
+  EXPECT_EQ(next, ids[2] + 1);  // identifiers are never given out twice while held
+  for (int32_t position : {0, -1, 4, 1000}) {
+    EXPECT_EQ(control.ChannelId(position), 0);
+    EXPECT_EQ(control.Name(position), "");
+    control.SetName(position, "ignored");
+  }
+  EXPECT_EQ(changes, 5);
+  control.Clear();
+  EXPECT_EQ(control.ChannelCount(), 0);
+}
+
+TEST(VChannelTest, SettingsRoundTripAndDamagedBytesKeepTheOldChannels) {
+  VChannel control;
+  int32_t formula = 0;
+  int32_t rosette = 0;
+  std::string error;
+  ASSERT_TRUE(control.AddFormula("F", "3*4", &formula, &error));
+  ASSERT_TRUE(control.AddRosette("R", {11, 12, 13}, 5, &rosette, &error));
+  control.SetInterval(formula, 250);
+  control.SetTrip(rosette, 3, VChannelTrip{"Limit", 2, 9.5, 0.5, 100});
+  control.SetDescription(1, "product");
+  const std::vector<uint8_t> bytes = control.SaveSettings();
+
+  VChannel back;
+  ASSERT_EQ(S_OK, back.RestoreSettings(bytes));
+  EXPECT_EQ(back.SaveSettings(), bytes);
+  ASSERT_EQ(back.Channels().size(), 2u);
+  EXPECT_EQ(back.Channels()[1].rosette_inputs, (std::array<int32_t, 3>{11, 12, 13}));
+  EXPECT_EQ(back.QueryTrips(rosette)[3].name, "Limit");
+  EXPECT_EQ(back.Interval(formula), 250);
+
+  std::vector<std::vector<uint8_t>> damaged = {{}, {1, 2, 3}};
+  std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 1);
+  damaged.push_back(cut);
+  // Twice the same identifier.
+  VChannel twice;
+  ASSERT_TRUE(twice.AddFormula("A", "1", &formula, &error));
+  std::vector<uint8_t> same = twice.SaveSettings();
+  PropertyBag bag;
+  ASSERT_EQ(S_OK, bag.SetContents(same));
+  PropertyBag one;
+  ASSERT_EQ(S_OK, bag.ReadBag("Channel1", &one));
+  ASSERT_EQ(S_OK, bag.WriteBag("Channel2", one));
+  ASSERT_EQ(S_OK, bag.WriteProperty("Count", Variant(int32_t{2})));
+  damaged.push_back(bag.Contents());
+  ASSERT_EQ(S_OK, bag.WriteProperty("Count", Variant(int32_t{1000000})));
+  damaged.push_back(bag.Contents());
+  for (const auto& d : damaged) {
+    EXPECT_EQ(E_INVALIDARG, back.RestoreSettings(d));
+    EXPECT_EQ(back.ChannelCount(), 2);
+  }
+}
+
+TEST(VChannelTest, ChannelsGoToTheCalculatingServerWhenThereIsOne) {
+  VChannel control;
+  int32_t kept = 0;
+  std::string error;
+  ASSERT_TRUE(control.AddFormula("Early", "1", &kept, &error));
+  VChannelValue value;
+  EXPECT_FALSE(control.QueryValue(kept, &value));
+  FakeSink sink;
+  control.SetSink(&sink);
+  EXPECT_EQ(sink.defined.count(kept), 1u);
+  ASSERT_TRUE(control.QueryValue(kept, &value));
+  EXPECT_EQ(value.value, 42.5);
+  const int32_t ids[] = {kept};
+  control.DeleteChannels(ids);
+  EXPECT_TRUE(sink.defined.empty());
+  EXPECT_FALSE(control.SetOutput(kept, 1));
+}
+
+}  // namespace
+}  // namespace mv

@@ -1,0 +1,27 @@
+// Source registration outliving its program.
+#include <gtest/gtest.h>
+
+#include "tests/server/data_share_fixture.h"
+
+namespace mv {
+namespace {
+
+// A program that ended without unregistering (its connection dropped and
+// the transport released its objects) leaves no slot marked in use.
+TEST_F(DataShareTest, ReleasedSourceObjectGivesItsSlotBack) {
+  std::unique_ptr<CDataShare> program = NewObject();
+  const int slot = static_cast<int>(SourceSlotOf(MakeSource(*program)));
+  ASSERT_TRUE(module_->source_slots().InUse(slot));
+  program.reset();
+  EXPECT_FALSE(module_->source_slots().InUse(slot));
+
+  // Unregistered first: released once, and the slot stays free.
+  std::unique_ptr<CDataShare> again = NewObject();
+  const uint32_t id = MakeSource(*again);
+  ASSERT_EQ(S_OK, Call(*again, kDispUnregisterSource, {In(Variant(static_cast<int32_t>(id)))}).hr);
+  again.reset();
+  EXPECT_FALSE(module_->source_slots().InUse(slot));
+}
+
+}  // namespace
+}  // namespace mv

@@ -1,0 +1,361 @@
+#include "server/vchannels/vchannel_server.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "tests/server/vchannels/vchannel_test_fixture.h"
+
+namespace mv {
+namespace {
+
+TEST_F(VChannelServerTest, StartRegistersTheSourceAndKnowsEveryCoreChannel) {
+  EXPECT_EQ(core.reserved_name, "VChannels|VCHN");
+  EXPECT_TRUE(core.slot_in_use);
+  EXPECT_EQ(server.SourceId(), kSource);
+  ASSERT_NE(server.FindRecord(kA), nullptr);
+  EXPECT_EQ(server.FindRecord(kA)->name(), "a");
+  EXPECT_EQ(server.GetChannelVTQ(kA).quality, kQualityOutOfService);
+}
+
+TEST_F(VChannelServerTest, NumbersAreTakenFromZeroReusedAndLimitedToOneThousand) {
+  ChannelID first = server.NewVirtualChannel();
+  EXPECT_EQ(first, kSource);
+  server.RemoveVirtualChannel(first, true);
+  EXPECT_EQ(server.NewVirtualChannel(), kSource);
+  for (int i = 1; i < CVChannelServer::kMaxVirtualChannels; ++i) server.NewVirtualChannel();
+  EXPECT_EQ(server.VirtualChannelCount(), 1000);
+  EXPECT_EQ(server.NewVirtualChannel(), kNoChannel);
+  ChannelID id = kNoChannel;
+  server.SetChannel(&id, VChannelProperties{}, false);
+  EXPECT_EQ(id, kNoChannel);
+}
+
+TEST_F(VChannelServerTest, SetChannelDefinesTheCoreChannelAndTakesItsName) {
+  core.AddForeign(kC, "x");
+  ChannelID id = kNoChannel;
+  VChannelProperties p;
+  p.name = "x";
+  p.description = "first";
+  p.units = "V";
+  p.exponent = -3;
+  p.lower_limit = -1.5;
+  p.upper_limit = 2.5;
+  server.SetChannel(&id, p, false);
+  ASSERT_EQ(id, kSource);
+  const VChannelDefinition& d = core.channels.at(id).definition;
+  EXPECT_EQ(core.channels.at(id).name, "x2");
+  EXPECT_EQ(d.units, "V");
+  EXPECT_EQ(d.exponent, -3);
+  EXPECT_EQ(d.lower_limit, -1.5);
+  VChannelInformation info;
+  ASSERT_TRUE(server.GetChannelInformation(id, &info));
+  EXPECT_EQ(info.name, "x2");
+  EXPECT_EQ(server.FindRecord(id)->name(), "x2");
+  EXPECT_EQ(info.flags, kVChannelWritable);
+
+  p.description = "`";  // keeps the description
+  p.name = "y";
+  server.SetChannel(&id, p, false);
+  ASSERT_TRUE(server.GetChannelInformation(id, &info));
+  EXPECT_EQ(info.description, "first");
+  EXPECT_EQ(info.name, "y");
+}
+
+TEST_F(VChannelServerTest, SetChannelNeverTouchesAChannelThatIsNotVirtual) {
+  for (bool create : {false, true}) {
+    ChannelID id = kA;
+    VChannelProperties p;
+    p.name = "renamed";
+    server.SetChannel(&id, p, create);
+    EXPECT_EQ(id, kNoChannel);
+    EXPECT_EQ(server.FindRecord(kA)->name(), "a");
+    EXPECT_EQ(core.channels.at(kA).name, "a");
+  }
+  ChannelID beyond = kSource + 1000;
+  server.SetChannel(&beyond, VChannelProperties{}, true);
+  EXPECT_EQ(beyond, kNoChannel);
+}
+
+TEST_F(VChannelServerTest, CoreChannelChangesUpdateOnlyForeignInputRecords) {
+  const ChannelID sum = Formula("sum", "a + b");
+  core.channels[kA].name = "a_new";
+  server.OnChannelChanged(kA);
+  EXPECT_EQ(server.FindRecord(kA)->name(), "a_new");
+  EXPECT_EQ(PrintedFormula(sum), "a_new + b");
+
+  // An own channel reported by the core is ignored.
+  core.channels.erase(sum);
+  server.OnChannelChanged(sum);
+  EXPECT_NE(server.FindChannel(sum), nullptr);
+  EXPECT_NE(server.FindRecord(sum), nullptr);
+
+  // A foreign channel removed from the core loses only its input record.
+  core.channels.erase(kA);
+  server.OnChannelChanged(kA);
+  EXPECT_EQ(server.FindRecord(kA), nullptr);
+  EXPECT_NE(server.FindChannel(sum), nullptr);
+  Feed(kA, 1.0, 100);  // no record: skipped
+  EXPECT_TRUE(core.ValuesOf(sum).empty());
+
+  // Back again: the formula follows it again.
+  core.AddForeign(kA, "a");
+  server.OnChannelChanged(kA);
+  Feed(kA, 2.0, 200);
+  ASSERT_EQ(core.ValuesOf(sum).size(), 1u);
+  EXPECT_EQ(core.ValuesOf(sum)[0].value, 2.0);
+}
+
+TEST_F(VChannelServerTest, EventDrivenChannelIsCalculatedOncePerTimeStampAndDeliveredAtOnce) {
+  const ChannelID sum = Formula("sum", "a + b");
+  server.OnNewValues({ChannelValues{kA, {{1.0f, 100, 0xC0}, {2.0f, 200, 0xC0}}},
+                      ChannelValues{kB, {{10.0f, 100, 0xC0}, {20.0f, 200, 0xC0}}}});
+  const std::vector<VChannelResult> results = core.ValuesOf(sum);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].value, 11.0);
+  EXPECT_EQ(results[0].time, 100u);
+  EXPECT_EQ(results[1].value, 22.0);
+  EXPECT_EQ(results[1].time, 200u);
+  EXPECT_EQ(core.deliveries, 1);
+  EXPECT_EQ(Latest(sum), 22.0);
+}
+
+TEST_F(VChannelServerTest, RunsOutOfTimeOrderAreAppliedInTimeOrder) {
+  const ChannelID diff = Formula("d", "a - b");
+  server.OnNewValues({ChannelValues{kA, {{5.0f, 300, 0xC0}, {1.0f, 100, 0xC0}}},
+                      ChannelValues{kB, {{2.0f, 200, 0xC0}}}});
+  const std::vector<VChannelResult> results = core.ValuesOf(diff);
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_EQ(results[0].value, 1.0);
+  EXPECT_EQ(results[1].value, -1.0);
+  EXPECT_EQ(results[2].value, 3.0);
+  EXPECT_EQ(server.FindRecord(kA)->GetSample(1).value, 1.0);  // previous sample
+}
+
+TEST_F(VChannelServerTest, LateWithheldAndMarkerValuesChangeNothing) {
+  const ChannelID twice = Formula("t", "a * 2");
+  Feed(kA, 4.0, 1000);
+  ASSERT_EQ(core.ValuesOf(twice).size(), 1u);
+  Feed(kA, 9.0, 999);                         // older than the latest
+  Feed(kA, 9.0, 2000, 0x05);                  // withheld qualities
+  Feed(kA, 9.0, 2000, 0x06);
+  Feed(kA, 9.0, 2000, 0xC4);
+  Feed(kA, 0.0, 3000, kQualityOutOfService);  // the archive's first-value marker
+  EXPECT_EQ(core.ValuesOf(twice).size(), 1u);
+  EXPECT_EQ(Latest(kA), 4.0);
+  // The same time stamp replaces the latest sample.
+  Feed(kA, 5.0, 1000);
+  EXPECT_EQ(core.ValuesOf(twice).back().value, 10.0);
+}
+
+TEST_F(VChannelServerTest, DependantsAreCalculatedInPassesOfIdentifierOrder) {
+  // "first" (number 0) reads "second" (number 1); both read a. In the pass
+  // that a's value starts, first is calculated before second, so it sees
+  // second's old value and is not calculated again for this time stamp.
+  const ChannelID first = Formula("first", "");
+  const ChannelID second = Formula("second", "a * 10");
+  ASSERT_LT(first, second);
+  server.SetChannelFormula(first, "a + second", 0);
+  Feed(kA, 1.0, 100);
+  EXPECT_EQ(core.ValuesOf(second).back().value, 10.0);
+  ASSERT_EQ(core.ValuesOf(first).size(), 1u);
+  EXPECT_EQ(core.ValuesOf(first).back().value, 1.0);
+
+  // A chain towards higher numbers runs through in one pass.
+  const ChannelID c3 = Formula("c3", "second + 1");
+  const ChannelID c4 = Formula("c4", "c3 + 1");
+  Feed(kA, 2.0, 200);
+  EXPECT_EQ(core.ValuesOf(c4).back().value, 22.0);
+  EXPECT_EQ(core.ValuesOf(c3).size(), 1u);
+  EXPECT_EQ(core.ValuesOf(first).back().value, 2.0 + 10.0);
+}
+
+TEST_F(VChannelServerTest, LongChainOfDependantsIsCalculatedOnce) {
+  ChannelID previous = Formula("n0", "a + 1");
+  for (int i = 1; i < 300; ++i) {
+    previous = Formula("n" + std::to_string(i), "n" + std::to_string(i - 1) + " + 1");
+  }
+  Feed(kA, 0.0, 100);
+  EXPECT_EQ(core.values.size(), 300u);
+  EXPECT_EQ(core.ValuesOf(previous).back().value, 300.0);
+}
+
+TEST_F(VChannelServerTest, TimedChannelsRunOnTheirDueTimesAndDeliverEveryTenthSecond) {
+  const int64_t kInterval = 200 * kTicksPerMillisecond;
+  const ChannelID timed = Formula("timed", "a + 1", kInterval);
+  Feed(kA, 1.0, 5);
+  EXPECT_TRUE(core.ValuesOf(timed).empty());  // timed channels ignore inputs
+  const FileTime start = clock.Now();
+  server.RunCalculationPeriod();  // first due time: now
+  EXPECT_EQ(server.PendingResultCount(), 1u);
+  EXPECT_TRUE(core.values.empty());  // the last delivery was just now
+  clock.AdvanceMillis(150);
+  server.RunCalculationPeriod();
+  ASSERT_EQ(core.ValuesOf(timed).size(), 1u);
+  EXPECT_EQ(core.ValuesOf(timed)[0].time, start);
+  EXPECT_EQ(core.ValuesOf(timed)[0].value, 2.0);
+  clock.AdvanceMillis(700);  // missed periods are skipped, the phase stays
+  server.RunCalculationPeriod();
+  ASSERT_EQ(core.ValuesOf(timed).size(), 2u);
+  EXPECT_EQ(core.ValuesOf(timed)[1].time, start + 4 * kInterval);
+  server.RunCalculationPeriod();
+  EXPECT_EQ(core.ValuesOf(timed).size(), 2u);
+}
+
+TEST_F(VChannelServerTest, TimedChannelTriggersEventDrivenDependants) {
+  const ChannelID timed = Formula("timed", "a + 1", 100 * kTicksPerMillisecond);
+  const ChannelID follower = Formula("follower", "timed * 2");
+  Feed(kA, 3.0, 5);
+  clock.AdvanceMillis(200);
+  server.RunCalculationPeriod();
+  ASSERT_EQ(core.ValuesOf(follower).size(), 1u);
+  EXPECT_EQ(core.ValuesOf(follower)[0].value, 8.0);
+  EXPECT_EQ(core.ValuesOf(timed).size(), 1u);
+}
+
+TEST_F(VChannelServerTest, FormulasReadingMissingChannelsPublishOutOfService) {
+  const ChannelID id = Formula("m", "a + b");
+  server.RemoveVirtualChannel(kB, true);  // only the input record of b goes
+  EXPECT_EQ(server.FindRecord(kB), nullptr);
+  Feed(kA, 1.0, 100);
+  ASSERT_EQ(core.ValuesOf(id).size(), 1u);
+  EXPECT_EQ(core.ValuesOf(id)[0].quality, kQualityOutOfService);
+}
+
+TEST_F(VChannelServerTest, FormulaFlagsAndFailedCompilations) {
+  struct Case {
+    const char* formula;
+    int flags;
+  };
+  const ChannelID id = Formula("f", "");
+  const Case cases[] = {
+      {"", kVChannelWritable},
+      {"12.5", kVChannelWritable},
+      {"f + 1", kVChannelWritable},
+      {"a + f", kVChannelWritable | kVChannelRefersToOthers},
+      {"a * 2", kVChannelRefersToOthers},
+      {"ros_tee(1, 0.3, 0.3, 2, 210000, a, b)", kVChannelRosette | kVChannelRefersToOthers},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(server.SetChannelFormula(id, c.formula, -1), c.flags) << c.formula;
+  }
+  // A text that does not compile keeps the code; the interval still changes.
+  EXPECT_EQ(server.SetChannelFormula(id, "a +* 2", 5), kVChannelRosette | kVChannelRefersToOthers);
+  std::optional<std::string> text;
+  int64_t interval = 0;
+  ASSERT_TRUE(server.GetChannelFormula(id, &text, &interval));
+  EXPECT_EQ(interval, 5);
+  EXPECT_EQ(text, "ros_tee(1, 0.3, 0.3, 2, 210000, a, b)");
+  EXPECT_EQ(server.SetChannelFormula(kA, "1", 0), -1);
+  EXPECT_FALSE(server.GetChannelFormula(kA, &text, &interval));
+}
+
+TEST_F(VChannelServerTest, SwitchingBetweenTimedAndEventDrivenMovesTheSubscriptions) {
+  const ChannelID id = Formula("s", "a + 1");
+  EXPECT_TRUE(server.FindRecord(kA)->HasSubscriber(id));
+  server.SetChannelFormula(id, std::nullopt, 10 * kTicksPerMillisecond);
+  EXPECT_FALSE(server.FindRecord(kA)->HasSubscriber(id));
+  server.SetChannelFormula(id, "`", 0);
+  EXPECT_TRUE(server.FindRecord(kA)->HasSubscriber(id));
+  server.RemoveVirtualChannel(id, true);
+  EXPECT_EQ(server.FindRecord(kA)->SubscriberCount(), 0u);
+  EXPECT_EQ(core.channels.count(id), 0u);
+}
+
+TEST_F(VChannelServerTest, BlockStatesGoWithTheCodeAndTheChannel) {
+  const ChannelID average = Formula("avg", "t_avg(a, 3)");
+  Feed(kA, 1.0, 100);
+  EXPECT_EQ(server.engine().BlockStateCount(), 1u);
+  server.SetChannelFormula(average, "t_max(a, 3)", -1);
+  EXPECT_EQ(server.engine().BlockStateCount(), 0u);
+  Feed(kA, 2.0, 200);
+  EXPECT_EQ(server.engine().BlockStateCount(), 1u);
+  server.RemoveVirtualChannel(average, true);
+  EXPECT_EQ(server.engine().BlockStateCount(), 0u);
+}
+
+TEST_F(VChannelServerTest, SetOutputWritesWritableChannelsOnly) {
+  const ChannelID plain = Formula("plain", "");
+  ASSERT_TRUE(server.SetOutput(plain, 7.0));
+  server.RunCalculationPeriod();
+  clock.AdvanceMillis(200);
+  server.RunCalculationPeriod();
+  ASSERT_EQ(core.ValuesOf(plain).size(), 1u);
+  EXPECT_EQ(core.ValuesOf(plain)[0].value, 7.0);
+  EXPECT_EQ(core.ValuesOf(plain)[0].quality, 0xC3);
+
+  const ChannelID constant = Formula("k", "12.5");
+  EXPECT_EQ(Latest(constant), 12.5);
+  EXPECT_EQ(server.GetChannelVTQ(constant).quality, 0xC3);
+  const ChannelID follower = Formula("follower", "k * 2");
+  ASSERT_TRUE(server.SetOutput(constant, 3.0));
+  EXPECT_EQ(PrintedFormula(constant), "3");
+  EXPECT_EQ(Latest(follower), 6.0);  // dependants are calculated at once
+
+  const ChannelID computed = Formula("c", "a * 2");
+  EXPECT_FALSE(server.SetOutput(computed, 1.0));
+  EXPECT_FALSE(server.SetOutput(kA, 1.0));
+  for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) EXPECT_FALSE(server.SetOutput(plain, bad));
+  EXPECT_EQ(Latest(plain), 7.0);
+}
+
+TEST_F(VChannelServerTest, SetOutputNeverGoesBackInTime) {
+  const ChannelID id = Formula("w", "");
+  ASSERT_TRUE(server.SetOutput(id, 1.0));
+  const FileTime first = server.GetChannelVTQ(id).time;
+  clock.Set(first - 10 * kSecond);
+  ASSERT_TRUE(server.SetOutput(id, 2.0));
+  EXPECT_EQ(server.GetChannelVTQ(id).time, first + 1);
+  EXPECT_EQ(Latest(id), 2.0);
+}
+
+TEST_F(VChannelServerTest, StopRemovesEveryChannelAndReleasesTheSource) {
+  const ChannelID id = Formula("x", "a");
+  Formula("y", "");
+  ASSERT_TRUE(server.SetOutput(id + 1, 4.0));
+  server.Stop();
+  EXPECT_EQ(core.ValuesOf(id + 1).size(), 1u);  // pending results delivered first
+  EXPECT_EQ(core.removed.size(), 2u);
+  EXPECT_EQ(core.channels.count(id), 0u);
+  EXPECT_FALSE(core.slot_in_use);
+  EXPECT_EQ(server.SourceId(), 0u);
+  EXPECT_EQ(server.InputRecordCount(), 0u);
+  server.Stop();  // idempotent
+}
+
+TEST_F(VChannelServerTest, WithoutAFreeSlotTheSourceHoldsOnlyTheComputerId) {
+  FakeCore full;
+  full.slot = 0;
+  ManualClock c;
+  CVChannelServer s(full, c);
+  s.Begin(false);
+  EXPECT_EQ(s.SourceId(), MakeSourceId(1, 0));
+  EXPECT_EQ(s.NewVirtualChannel(), MakeSourceId(1, 0));
+}
+
+TEST(VChannelThreadTest, CalculationThreadDeliversTimedResults) {
+  FakeCore core;
+  CVChannelServer server(core, SystemClock::Instance());
+  server.Start();
+  ChannelID id = kNoChannel;
+  server.SetChannel(&id, VChannelProperties{}, false);
+  ASSERT_EQ(server.SetChannelFormula(id, "1 + 1", kTicksPerMillisecond), 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool delivered = false;
+  while (!delivered && std::chrono::steady_clock::now() < deadline) {
+    {
+      std::lock_guard lock(core.lock);
+      delivered = !core.values.empty();
+    }
+    if (!delivered) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  server.RequestStop();
+  server.Stop();
+  ASSERT_TRUE(delivered);
+  EXPECT_EQ(core.values[0].value, 2.0);
+}
+
+}  // namespace
+}  // namespace mv

@@ -1,0 +1,96 @@
+#ifndef MV_TESTS_TESTING_RUN_PROGRAM_H_
+#define MV_TESTS_TESTING_RUN_PROGRAM_H_
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace mv {
+
+// How a program run by RunProgramCaptured ended and what it wrote.
+struct ProgramRun {
+  int exit_code = -1;  // -1: it did not start, did not end in time, or died by a signal
+  std::string out;
+  std::string err;
+};
+
+// Runs `argv` (argv[0] is the program's path) with standard input from
+// `input` (a file's path), the test's environment plus `env` ("NAME=value" entries, which
+// win, and "NAME" alone, which removes NAME), and waits up to `deadline`
+// for its end; a program still running then is killed. Its standard output
+// and error go through files named after `scratch`, which must be unique to
+// the test (UniqueTempPath).
+inline ProgramRun RunProgramCaptured(const std::vector<std::string>& argv,
+                                     const std::vector<std::string>& env,
+                                     const std::string& scratch,
+                                     const std::string& input = "/dev/null",
+                                     std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
+  ProgramRun run;
+  const std::string out_path = scratch + ".out";
+  const std::string err_path = scratch + ".err";
+  std::vector<std::string> environment;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const std::string& change : env) replaced = replaced || change.substr(0, change.find('=')) == name;
+    if (!replaced) environment.push_back(entry);
+  }
+  for (const std::string& change : env) {
+    if (change.find('=') != std::string::npos) environment.push_back(change);
+  }
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return run;
+
+  int status = 0;
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  pid_t done = 0;
+  while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (done != pid) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  } else if (WIFEXITED(status)) {
+    run.exit_code = WEXITSTATUS(status);
+  }
+  auto slurp = [](const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    ::unlink(path.c_str());
+    return text.str();
+  };
+  run.out = slurp(out_path);
+  run.err = slurp(err_path);
+  return run;
+}
+
+}  // namespace mv
+
+#endif  // MV_TESTS_TESTING_RUN_PROGRAM_H_

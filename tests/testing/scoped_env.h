@@ -1,0 +1,48 @@
+#ifndef MV_TESTS_TESTING_SCOPED_ENV_H_
+#define MV_TESTS_TESTING_SCOPED_ENV_H_
+
+#include <stdlib.h>
+#include <time.h>
+
+#include <optional>
+#include <string>
+
+namespace mv {
+
+// Sets (or, with nullopt, removes) an environment variable for the lifetime
+// of the object and puts the old state back afterwards, so no test leaves
+// TZ, MARVELT_HOME or a switch of its own behind for the tests after it.
+// Changing TZ re-reads the time zone both ways. Not thread-safe: use it
+// while the test runs no other thread that reads the environment.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, const std::optional<std::string>& value) : ScopedEnv(std::move(name)) {
+    Put(value);
+  }
+  // Only notes the variable's state now, to put it back at the end of the
+  // scope (for tests that set it several times).
+  explicit ScopedEnv(std::string name) : name_(std::move(name)) {
+    if (const char* old = ::getenv(name_.c_str())) old_ = old;
+  }
+  ~ScopedEnv() { Put(old_); }
+
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  void Put(const std::optional<std::string>& value) {
+    if (value) {
+      ::setenv(name_.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name_.c_str());
+    }
+    if (name_ == "TZ") ::tzset();
+  }
+
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+}  // namespace mv
+
+#endif  // MV_TESTS_TESTING_SCOPED_ENV_H_

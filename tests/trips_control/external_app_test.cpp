@@ -1,0 +1,68 @@
+#include "trips_control/external_app.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "tests/testing/unique_temp.h"
+
+namespace mv {
+namespace {
+
+TEST(SplitCommandLine, QuotedProgramOrFirstBlank) {
+  struct Case {
+    const char* line;
+    const char* program;
+    const char* parameters;
+  } cases[] = {
+      {"\"/opt/my tools/alarm\" /x", "/opt/my tools/alarm", " /x"},
+      {"\"/opt/unclosed /x", "\"/opt/unclosed /x", ""},
+      {"notepad", "notepad", ""},
+      {"notepad report.txt", "notepad", "report.txt"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    const CommandLineParts parts = SplitCommandLine(c.line);
+    EXPECT_EQ(c.program, parts.program) << c.line;
+    EXPECT_EQ(c.parameters, parts.parameters) << c.line;
+  }
+}
+
+TEST(SplitParameters, QuoteAwareWithoutExpansion) {
+  using Args = std::vector<std::string>;
+  EXPECT_EQ(Args{}, SplitParameters("  "));
+  EXPECT_EQ((Args{"/x"}), SplitParameters(" /x"));
+  EXPECT_EQ((Args{"a b", "c"}), SplitParameters("\"a b\"  c"));
+  EXPECT_EQ((Args{"say \"hi\"", ""}), SplitParameters("\"say \"\"hi\"\"\" \"\""));
+  EXPECT_EQ((Args{"$HOME", "*.txt", ";", "rm", "-rf", "x", "|", "y"}),
+            SplitParameters("$HOME *.txt ; rm -rf x | y"));
+  EXPECT_EQ((Args{"a\"b"}), SplitParameters("a\\\"b"));
+}
+
+bool WaitForFile(const std::string& path) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!std::filesystem::exists(path)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+TEST(SpawnLauncher, StartsProgramWithArgumentsAndNoShell) {
+  const std::string dir = UniqueTempPath("sp");
+  std::filesystem::create_directories(dir);
+  // A file name a shell would expand or split: it must arrive as it stands.
+  const std::string target = dir + "/a b;$x";
+  std::string error;
+  ASSERT_TRUE(SpawnLauncher::Instance().Launch("touch", {target}, &error)) << error;
+  EXPECT_TRUE(WaitForFile(target));
+
+  EXPECT_FALSE(SpawnLauncher::Instance().Launch(dir + "/no-such-program", {}, &error));
+  EXPECT_NE(std::string::npos, error.find("no-such-program")) << error;
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace mv

@@ -1,0 +1,50 @@
+#ifndef MV_TRIPS_CONTROL_REMOTE_TRIPS_SERVER_H_
+#define MV_TRIPS_CONTROL_REMOTE_TRIPS_SERVER_H_
+
+#include <memory>
+#include <string>
+
+#include "platform/rpc/rpc_client.h"
+#include "trips_control/trips_server.h"
+
+namespace mv {
+
+// TripsServer over a DataShare object of the running valdock (started on
+// demand through the class registry). Events are handed to `executor`,
+// which must run them on the control's thread (a window host posts them to
+// its UI thread; tests queue and drain them).
+class RemoteTripsServer final : public TripsServer {
+ public:
+  // Creates the DataShare object. `error` tells why it failed.
+  [[nodiscard]] static HRESULT Create(EventExecutor executor,
+                                      std::unique_ptr<TripsServer>* out, std::string* error);
+  ~RemoteTripsServer() override;
+
+  HRESULT RegisterSinkType(int32_t mask, int64_t min_interval_ms,
+                           TripsServerEvents* events) override;
+  HRESULT UnregisterSink() override;
+  HRESULT ChannelCount(int32_t* count) override;
+  HRESULT GetChannelIDs(int32_t max_count, std::vector<int32_t>* ids) override;
+  HRESULT GetChannelInformation(int32_t id, ServerChannelInfo* info, bool* found) override;
+  HRESULT GetTripInformation(int32_t id, ServerTripInfo* info, bool* found) override;
+  HRESULT GetTripList(std::vector<ServerTrip>* trips) override;
+
+ private:
+  // Where events go; shared with the queued event tasks, so a task that runs
+  // after the sink was stopped finds no target. Used on the control's thread.
+  struct Target {
+    TripsServerEvents* events = nullptr;
+  };
+
+  RemoteTripsServer(std::shared_ptr<RemoteObject> object, EventExecutor executor);
+  static HRESULT Deliver(Target& target, DispId dispid, ArgumentList& args);
+
+  std::shared_ptr<RemoteObject> object_;
+  EventExecutor executor_;
+  std::shared_ptr<Target> target_ = std::make_shared<Target>();
+  uint32_t cookie_ = 0;
+};
+
+}  // namespace mv
+
+#endif  // MV_TRIPS_CONTROL_REMOTE_TRIPS_SERVER_H_

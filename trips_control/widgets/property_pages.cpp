@@ -1,0 +1,249 @@
+#include "trips_control/widgets/property_pages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/qt/localize_widgets.h"
+#include "resources/strings/limtrak_strings.h"
+#include "trips_control/vx_trips.h"
+
+namespace mv {
+namespace {
+
+template <typename W>
+W* Tagged(W* widget, const char* tag) {
+  widget->setProperty("tag", tag);
+  return widget;
+}
+
+QString Text(int id, int offset, const char* fallback) {
+  return QString::fromUtf8(
+      std::string(LoadResString(LimtrakStringTable(), id + offset).value_or(fallback)).c_str());
+}
+
+// "Text Files (*.txt)|*.txt|All Files (*.*)|*.*" as a Qt filter list.
+QString QtFilter(const QString& pairs) {
+  const QStringList parts = pairs.split('|');
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) filters << parts[i];
+  return filters.join(";;");
+}
+
+std::string Std(const QString& text) { return text.toStdString(); }
+
+}  // namespace
+
+GeneralPageWidget::GeneralPageWidget(QWidget* parent) : TripsPropertyPage(parent) {
+  setWindowTitle("General");
+  setProperty("tag", "1033");
+  name_ = new QLineEdit;
+  mode_ = new QComboBox;
+  digits_ = new QLineEdit;
+  hide_ = Tagged(new QCheckBox("Hide channels without trips"), "1086");
+  logging_ = Tagged(new QCheckBox("Generate logfile on trips"), "1087");
+  log_name_ = new QLineEdit;
+  browse_ = Tagged(new QPushButton("Browse..."), "1088");
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(Tagged(new QLabel("Name:"), "1083"), 0, 0);
+  grid->addWidget(name_, 0, 1, 1, 2);
+  grid->addWidget(Tagged(new QLabel("Show As:"), "1084"), 1, 0);
+  grid->addWidget(mode_, 1, 1, 1, 2);
+  grid->addWidget(Tagged(new QLabel("Presented accuracy (digits):"), "1085"), 2, 0);
+  grid->addWidget(digits_, 2, 1, 1, 2);
+  grid->addWidget(hide_, 3, 0, 1, 3);
+  grid->addWidget(logging_, 4, 0, 1, 3);
+  grid->addWidget(log_name_, 5, 0, 1, 2);
+  grid->addWidget(browse_, 5, 2);
+  grid->setRowStretch(6, 1);
+
+  for (QLineEdit* edit : {name_, digits_, log_name_}) {
+    connect(edit, &QLineEdit::textEdited, this, [this] { MarkChanged(); });
+  }
+  connect(hide_, &QCheckBox::clicked, this, [this] { MarkChanged(); });
+  connect(mode_, &QComboBox::activated, this, [this] {
+    UpdateEnabling();
+    MarkChanged();
+  });
+  connect(logging_, &QCheckBox::clicked, this, [this] {
+    MarkChanged();
+    UpdateEnabling();
+  });
+  connect(browse_, &QPushButton::clicked, this, [this] {
+    const int offset = controls_.empty() ? 0 : controls_.front()->LanguageOffset();
+    const QString file = QFileDialog::getSaveFileName(
+        this, QString(), log_name_->text(),
+        QtFilter(Text(1130, offset, "Text Files (*.txt)|*.txt|All Files (*.*)|*.*")));
+    if (file.isEmpty()) return;
+    log_name_->setText(file);
+    MarkChanged();
+  });
+}
+
+void GeneralPageWidget::SetObjects(const std::vector<VX_Trips*>& controls) {
+  controls_ = controls;
+  const int offset = controls_.front()->LanguageOffset();
+  LocalizePage(this, LimtrakStringTable(), offset);
+  mode_->clear();
+  mode_->addItem(Text(1089, offset, "Current Status"));
+  mode_->addItem(Text(1090, offset, "History"));
+
+  const GeneralPage page = GeneralPage::Load(*controls_.front());
+  name_->setText(QString::fromStdString(page.name));
+  mode_->setCurrentIndex(page.mode_index);
+  hide_->setChecked(page.hide_tripless == kChecked);
+  logging_->setChecked(page.logging == kChecked);
+  log_name_->setText(QString::fromStdString(page.log_name));
+  digits_->setText(QString::fromStdString(page.digits));
+  UpdateEnabling();
+  ClearChanged();
+}
+
+GeneralPage GeneralPageWidget::Page() const {
+  GeneralPage page;
+  page.name = Std(name_->text());
+  page.mode_index = mode_->currentIndex();
+  page.hide_tripless = hide_->checkState() == Qt::PartiallyChecked ? kGreyed
+                       : hide_->isChecked()                        ? kChecked
+                                                                   : kUnchecked;
+  page.logging = logging_->checkState() == Qt::PartiallyChecked ? kGreyed
+                 : logging_->isChecked()                        ? kChecked
+                                                                : kUnchecked;
+  page.log_name = Std(log_name_->text());
+  page.digits = Std(digits_->text());
+  return page;
+}
+
+void GeneralPageWidget::UpdateEnabling() {
+  const GeneralPage page = Page();
+  hide_->setEnabled(page.hide_enabled());
+  log_name_->setEnabled(page.log_name_enabled());
+  browse_->setEnabled(page.log_name_enabled());
+}
+
+void GeneralPageWidget::Apply() {
+  Page().Apply(controls_, controls_.front()->Locale());
+  ClearChanged();
+}
+
+ExternalAppPageWidget::ExternalAppPageWidget(QWidget* parent) : TripsPropertyPage(parent) {
+  setWindowTitle("Execute application");
+  setProperty("tag", "1138");
+  execute_ = Tagged(new QCheckBox("Execute application when trips occur"), "1138");
+  application_ = new QLineEdit;
+  min_wait_ = new QLineEdit("0");
+  trips_ = new QListWidget;
+  trips_->setSelectionMode(QAbstractItemView::MultiSelection);
+  test_ = Tagged(new QPushButton("Execute now"), "1134");
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(execute_);
+  layout->addWidget(Tagged(new QLabel("Application to execute:"), "1135"));
+  layout->addWidget(application_);
+  layout->addWidget(Tagged(new QLabel("Minimum time between 2 calls (sec.):"), "1136"));
+  layout->addWidget(min_wait_);
+  layout->addWidget(Tagged(new QLabel("Select trip(s) that should trigger the application:"),
+                           "1137"));
+  layout->addWidget(trips_, 1);
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  row->addWidget(test_);
+  layout->addLayout(row);
+
+  min_wait_->installEventFilter(this);
+  connect(application_, &QLineEdit::textEdited, this, [this] { MarkChanged(); });
+  connect(min_wait_, &QLineEdit::textEdited, this, [this] { MarkChanged(); });
+  connect(execute_, &QCheckBox::clicked, this, [this] { MarkChanged(); });
+  connect(trips_, &QListWidget::itemSelectionChanged, this, [this] { MarkChanged(); });
+  connect(test_, &QPushButton::clicked, this, [this] {
+    Apply();
+    if (control_ != nullptr) control_->ExecuteExternalNow();
+  });
+}
+
+bool ExternalAppPageWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == min_wait_ && event->type() == QEvent::FocusOut) CommitMinWait();
+  return TripsPropertyPage::eventFilter(watched, event);
+}
+
+void ExternalAppPageWidget::CommitMinWait() {
+  if (control_ == nullptr) return;
+  page_.SetMinWaitText(Std(min_wait_->text()), control_->Locale());
+  min_wait_->setText(QString::fromStdString(SingleText(page_.min_wait, control_->Locale())));
+}
+
+void ExternalAppPageWidget::SetObjects(const std::vector<VX_Trips*>& controls) {
+  control_ = controls.front();
+  LocalizePage(this, LimtrakStringTable(), control_->LanguageOffset());
+  if (FAILED(LoadTripLines(control_->Server(), control_->Locale(), &lines_))) lines_.clear();
+  page_ = ExternalAppPage::Load(*control_, lines_);
+  const QSignalBlocker block(trips_);
+  trips_->clear();
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    auto* item = new QListWidgetItem(QString::fromStdString(lines_[i].text), trips_);
+    item->setSelected(page_.selected[i]);
+  }
+  execute_->setChecked(page_.execute);
+  application_->setText(QString::fromStdString(page_.application));
+  min_wait_->setText(QString::fromStdString(SingleText(page_.min_wait, control_->Locale())));
+  ClearChanged();
+}
+
+void ExternalAppPageWidget::Apply() {
+  if (control_ == nullptr) return;
+  CommitMinWait();
+  page_.application = Std(application_->text());
+  page_.execute = execute_->isChecked();
+  for (int i = 0; i < trips_->count() && static_cast<size_t>(i) < page_.selected.size(); ++i) {
+    page_.selected[static_cast<size_t>(i)] = trips_->item(i)->isSelected();
+  }
+  (void)page_.Apply(control_, lines_);
+  ClearChanged();
+}
+
+FontPageWidget::FontPageWidget(QWidget* parent) : TripsPropertyPage(parent) {
+  setWindowTitle("Font");
+  dialog_ = new QFontDialog(this);
+  dialog_->setWindowFlags(Qt::Widget);
+  dialog_->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(dialog_);
+  connect(dialog_, &QFontDialog::currentFontChanged, this, [this] { MarkChanged(); });
+}
+
+void FontPageWidget::SetObjects(const std::vector<VX_Trips*>& controls) {
+  controls_ = controls;
+  const UiFont& ui = controls_.front()->Font();
+  QFont font(QString::fromStdString(ui.name));
+  font.setPointSizeF(ui.size);
+  font.setBold(ui.bold);
+  font.setItalic(ui.italic);
+  font.setUnderline(ui.underline);
+  font.setStrikeOut(ui.strikeout);
+  const QSignalBlocker block(dialog_);
+  dialog_->setCurrentFont(font);
+  ClearChanged();
+}
+
+void FontPageWidget::Apply() {
+  const QFont font = dialog_->currentFont();
+  UiFont ui;
+  ui.name = Std(font.family());
+  ui.size = font.pointSizeF();
+  ui.bold = font.bold();
+  ui.italic = font.italic();
+  ui.underline = font.underline();
+  ui.strikeout = font.strikeOut();
+  for (VX_Trips* control : controls_) control->SetFont(ui);
+  ClearChanged();
+}
+
+}  // namespace mv
