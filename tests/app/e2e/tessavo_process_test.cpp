@@ -143,14 +143,16 @@ TEST_F(Tessavo, Registers) {
   ASSERT_GT(Start({"-Embedding", file}), 0);
   Registry registry(home_);
   const auto deadline = std::chrono::steady_clock::now() + kE2eDeadline;
-  std::optional<std::string> reserved;
-  while (std::chrono::steady_clock::now() < deadline) {
-    reserved = registry.GetString(Hive::kLocalMachine, "Software\\Marvelt Virerovaraz\\Valdock",
-                                  "ReservedApps_1");
-    if (reserved.has_value()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The server's own virtual channels may hold a slot before the program's.
+  bool registered = false;
+  while (!registered && std::chrono::steady_clock::now() < deadline) {
+    for (int slot = 1; slot <= 7 && !registered; ++slot) {
+      registered = registry.GetString(Hive::kLocalMachine, "Software\\Marvelt Virerovaraz\\Valdock",
+                                      "ReservedApps_" + std::to_string(slot)) == "Tessavo|Tessa";
+    }
+    if (!registered) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  EXPECT_EQ("Tessavo|Tessa", reserved.value_or("(none)"));
+  EXPECT_TRUE(registered) << "no source slot reserved for Tessavo|Tessa";
   // The one server serves it.
   EXPECT_EQ(1u, ServerProcesses(MV_VALDOCK_PATH, home_).size());
 }
@@ -174,6 +176,22 @@ TEST_F(Tessavo, DataHub) {
   hub.Disconnect();
   EXPECT_EQ(id, hub.source_id());  // kept until the next registration
   EXPECT_FALSE(hub.GetLogGroupActivation(&in_use, &active, &count));
+}
+
+// A logout (SIGTERM) ends the program in order: the window unloads and
+// stores its placement.
+TEST_F(Tessavo, EndsInOrderOnTerm) {
+  const pid_t program = Start({"-Embedding"});
+  ASSERT_GT(program, 0);
+  ASSERT_TRUE(WaitForLock(program));
+  UserSettings settings(home_);
+  ASSERT_EQ("", settings.GetSetting("Tessavo 7400", "Settings", "MainWindowState"));
+  // The handlers are in place once the lock is held; the signal waits in
+  // its pipe until the event loop runs.
+  ::kill(program, SIGTERM);
+  EXPECT_EQ(0, WaitForExit(program, kE2eDeadline));
+  Forget(program);
+  EXPECT_EQ("0", settings.GetSetting("Tessavo 7400", "Settings", "MainWindowState"));
 }
 
 // While one program runs a second ends at once, passing nothing on; a
