@@ -10,10 +10,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view word) {
   return true;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && StartsWithNoCase(a, b);
-}
-
 size_t ScanName(std::string_view text, size_t start) {
   size_t pos = start + 1;
   if (text[start] == '"') {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii.h"
+
 namespace mv {
 
 // Character classes of formula text. Only ASCII letters are letters: bytes
@@ -26,8 +28,6 @@ constexpr bool IsAnySpace(char c) { return IsTokenSpace(c) || c == '\v' || c == 
 
 // True when `text` starts with `word` ignoring ASCII case.
 bool StartsWithNoCase(std::string_view text, std::string_view word);
-// True when both are equal ignoring ASCII case.
-bool EqualsNoCase(std::string_view a, std::string_view b);
 
 // The end offset of the name that starts at text[start] (which must satisfy
 // IsNameStart): a quoted name runs to its closing quote inclusive, or to the
