@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "common/number_text.h"
+#include "platform/ascii.h"
+#include "platform/rounding.h"
 
 namespace mv {
 
@@ -82,7 +84,7 @@ bool ReadKeyValue(std::string_view text, std::string_view key, std::string* valu
   if (FindValueText(text, key, &value_text)) {
     const size_t open = value_text.find('"');
     if (open == std::string_view::npos) {
-      *value = std::string(TrimBlanks(StandardNumberText(LeadingNumber(value_text))));
+      *value = std::string(Trim(StandardNumberText(LeadingNumber(value_text)), kSpaces));
       return true;
     }
     const size_t close = value_text.find('"', open + 1);

@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "common/number_text.h"
+#include "platform/ascii.h"
+#include "platform/rounding.h"
 
 namespace mv {
 
@@ -122,7 +124,7 @@ std::string FormatWithPrefix(double value, int16_t width, int16_t* exponent, int
   } else {
     s = FormatFixedWidth(x, width, *decimals, locale);
   }
-  s = std::string(TrimBlanks(Utf8Prefix(s, digits + 2)));
+  s = std::string(Trim(Utf8Prefix(s, digits + 2), kSpaces));
   s += ' ';
   s += PrefixLetter(e);
   if (s.size() >= 2 && s.compare(s.size() - 2, 2, "  ") == 0) s.pop_back();
@@ -130,7 +132,7 @@ std::string FormatWithPrefix(double value, int16_t width, int16_t* exponent, int
 }
 
 HRESULT PrefixExponent(std::string_view text, const LocaleInfo& locale, double* value) {
-  std::string_view s = TrimBlanks(text);
+  std::string_view s = Trim(text, kSpaces);
   if (s.empty()) return E_INVALIDARG;
   int exponent = 0;
   size_t suffix = 0;
@@ -148,7 +150,7 @@ HRESULT PrefixExponent(std::string_view text, const LocaleInfo& locale, double* 
       }
     }
   }
-  s = TrimBlanks(s.substr(0, s.size() - suffix));
+  s = Trim(s.substr(0, s.size() - suffix), kSpaces);
   double number = 0;
   if (!ParseLocaleNumber(s, locale.decimal_separator, &number)) {
     *value = 0;

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/ascii.h"
+#include "platform/rounding.h"
+
 namespace mv {
 
 namespace {
@@ -85,23 +88,8 @@ std::string StandardNumberText(double value) {
   return negative ? text : " " + text;
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
-
-double RoundHalfEven(double value) {
-  const double lower = std::floor(value);
-  const double diff = value - lower;
-  if (diff < 0.5) return lower;
-  if (diff > 0.5) return lower + 1;
-  return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
-}
-
 bool ParseLocaleNumber(std::string_view text, std::string_view decimal_separator, double* value) {
-  const std::string_view s = TrimBlanks(text);
+  const std::string_view s = Trim(text, kSpaces);
   size_t i = 0;
   std::string normalised;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
@@ -132,7 +120,7 @@ bool ParseLocaleNumber(std::string_view text, std::string_view decimal_separator
 bool ParseWholeNumber(std::string_view text, int32_t* value) {
   double number = 0;
   if (!ParseLocaleNumber(text, ".", &number)) return false;
-  if (TrimBlanks(text).find_first_of("eE") != std::string_view::npos) return false;
+  if (Trim(text, kSpaces).find_first_of("eE") != std::string_view::npos) return false;
   const double rounded = RoundHalfEven(number);
   if (rounded < std::numeric_limits<int32_t>::min() ||
       rounded > std::numeric_limits<int32_t>::max()) {

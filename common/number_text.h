@@ -40,12 +40,6 @@ bool ParseWholeNumber(std::string_view text, int32_t* value);
 // not finite; *value is left unchanged then.
 bool ParseLocaleNumber(std::string_view text, std::string_view decimal_separator, double* value);
 
-// Rounds to the nearest whole number, halves to the even neighbour.
-double RoundHalfEven(double value);
-
-// `text` without leading and trailing blanks (spaces only).
-std::string_view TrimBlanks(std::string_view text);
-
 // The first `count` characters of UTF-8 `text` (whole code points; a
 // negative count gives ""). Texts shorter than that are returned unchanged.
 std::string Utf8Prefix(std::string_view text, int count);

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "common/number_text.h"
+#include "platform/rounding.h"
 
 namespace mv {
 

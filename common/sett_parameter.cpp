@@ -6,6 +6,7 @@
 
 #include "common/description_text.h"
 #include "common/number_text.h"
+#include "platform/rounding.h"
 
 namespace mv {
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "common/number_text.h"
+#include "platform/ascii.h"
 
 namespace mv {
 
@@ -58,7 +59,7 @@ int64_t UtcOffsetAt(int64_t seconds) {
 
 // A date or time field: optional blanks around 1 to 9 digits.
 bool ReadField(std::string_view text, int* value) {
-  const std::string_view digits = TrimBlanks(text);
+  const std::string_view digits = Trim(text, kSpaces);
   if (digits.empty() || digits.size() > 9) return false;
   int v = 0;
   for (char c : digits) {

@@ -19,6 +19,23 @@ inline bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Sets of blank characters for Trim: the suite's files and fields differ in
+// what they count as blank, so each caller names the set it means.
+inline constexpr std::string_view kSpaces = " ";
+inline constexpr std::string_view kSpacesAndTabs = " \t";
+inline constexpr std::string_view kLineBlanks = " \t\r\n";
+// What isspace() accepts in the C locale.
+inline constexpr std::string_view kAsciiWhitespace = " \t\n\v\f\r";
+
+// `text` without leading and trailing characters of `blanks`; a view into
+// `text`, so it lives as long as the text does.
+constexpr std::string_view Trim(std::string_view text, std::string_view blanks) {
+  const size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(blanks);
+  return text.substr(first, last - first + 1);
+}
+
 }  // namespace mv
 
 #endif  // MV_PLATFORM_ASCII_H_

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/ascii.h"
+#include "platform/rounding.h"
 #include "platform/safe_array.h"
 #include "platform/variant.h"
 
@@ -26,15 +27,9 @@ struct Number {
 constexpr double kMinDate = -657434.0;
 constexpr double kMaxDate = 2958466.0;
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
 // Reads decimal text ("-12", "+3.5", "1e3"), independent of the C locale.
 HRESULT ParseNumber(std::string_view text, Number* out) {
-  std::string_view s = Trim(text);
+  std::string_view s = Trim(text, kAsciiWhitespace);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return DISP_E_TYPEMISMATCH;
   const char* end = s.data() + s.size();
@@ -70,13 +65,6 @@ HRESULT ToNumber(const Variant& v, Number* out) {
     case VT_BSTR: return ParseNumber(v.String().Text(), out);
     default: return DISP_E_TYPEMISMATCH;
   }
-}
-
-// Rounds half to even, as OLE does for every narrowing to an integer.
-double RoundHalfEven(double x) {
-  const double r = std::round(x);
-  if (std::fabs(x - std::trunc(x)) == 0.5) return 2.0 * std::round(x / 2.0);
-  return r;
 }
 
 // Value of a CY integer rounded half to even to a whole number.
@@ -224,7 +212,7 @@ HRESULT Variant::ToUInt8(uint8_t* out) const { return ToInteger(*this, out); }
 HRESULT Variant::ToBool(bool* out) const {
   if (out == nullptr) return E_POINTER;
   if (vt_ == VT_BSTR) {
-    const std::string_view s = Trim(text_.Text());
+    const std::string_view s = Trim(text_.Text(), kAsciiWhitespace);
     if (EqualsNoCase(s, "True")) { *out = true; return S_OK; }
     if (EqualsNoCase(s, "False")) { *out = false; return S_OK; }
   }

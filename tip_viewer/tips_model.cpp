@@ -5,28 +5,18 @@
 #include <fstream>
 #include <limits>
 
+#include "platform/ascii.h"
+#include "platform/rounding.h"
+
 namespace mv {
 namespace {
 
 constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
-std::string TrimSpaces(const std::string& line) {
-  size_t begin = 0;
-  size_t end = line.size();
+std::string TrimSpaces(std::string_view line) {
   // A file written on Windows ends its lines in CR LF; the CR is no text.
-  if (end > 0 && line[end - 1] == '\r') --end;
-  while (begin < end && line[begin] == ' ') ++begin;
-  while (end > begin && line[end - 1] == ' ') --end;
-  return line.substr(begin, end - begin);
-}
-
-// Rounds half to even, as the number fields of the suite always have.
-long long RoundHalfEven(double value) {
-  const double floor = std::floor(value);
-  const double diff = value - floor;
-  double result = floor;
-  if (diff > 0.5 || (diff == 0.5 && std::fmod(floor, 2.0) != 0.0)) result = floor + 1.0;
-  return static_cast<long long>(result);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return std::string(Trim(line, kSpaces));
 }
 
 }  // namespace
@@ -55,7 +45,7 @@ void TipsModel::LoadTips(const std::string& path) {
     if (trimmed.empty()) break;
     lines.push_back(std::move(trimmed));
   }
-  const long long count = RoundHalfEven(static_cast<double>(lines.size()) / 2.0);
+  const auto count = static_cast<long long>(RoundHalfEven(static_cast<double>(lines.size()) / 2.0));
 
   captions_.assign(1, "Error!");
   texts_.assign(1, "Hintboard texts '" + path + "' not found.");

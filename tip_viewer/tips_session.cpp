@@ -2,23 +2,17 @@
 
 #include "common/language.h"
 #include "common/string_table.h"
+#include "platform/ascii.h"
 
 namespace mv {
 namespace {
-
-std::string Trim(const std::string& s) {
-  const size_t begin = s.find_first_not_of(" \t");
-  if (begin == std::string::npos) return "";
-  const size_t end = s.find_last_not_of(" \t");
-  return s.substr(begin, end - begin + 1);
-}
 
 }  // namespace
 
 TipsSession ReadTipsSession(const std::vector<std::string>& args, const UserSettings& settings,
                             int language_id) {
   TipsSession session;
-  session.app_name = args.empty() ? "" : Trim(args[0]);
+  session.app_name = args.empty() ? "" : std::string(Trim(args[0], kSpacesAndTabs));
   if (session.app_name.empty()) {
     session.startup = "N";
     session.current = "1";

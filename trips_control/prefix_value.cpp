@@ -4,19 +4,10 @@
 #include <cmath>
 
 #include "common/number_format.h"
+#include "platform/ascii.h"
 #include "trips_control/trip_record.h"
 
 namespace mv {
-namespace {
-
-std::string Trim(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  const size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
-
-}  // namespace
 
 std::string FormatPrefixValue(double value, int16_t digits, int16_t exponent,
                               const LocaleInfo& locale) {
@@ -42,7 +33,7 @@ std::string FormatPrefixValue(double value, int16_t digits, int16_t exponent,
   } else {
     text = FormatFixedWidth(s, static_cast<int16_t>(d), static_cast<int16_t>(d), locale);
   }
-  std::string result = Trim(text.substr(0, static_cast<size_t>(d) + 2)) + " ";
+  std::string result = std::string(Trim(text.substr(0, static_cast<size_t>(d) + 2), kSpaces)) + " ";
   if (e != 0) result += PrefixLetter(e);
   return result;
 }

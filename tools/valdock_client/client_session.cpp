@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/rpc/rpc_message.h"
 #include "tools/valdock_client/json_reader.h"
 #include "tools/valdock_client/variant_json.h"
@@ -41,13 +42,6 @@ const std::string* NameAt(const JsonValue& command, std::string_view key) {
   return &value->AsString();
 }
 
-std::string_view Trim(std::string_view text) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && space(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace
 
 JsonValue ClientError(const std::string& text) {
@@ -65,7 +59,7 @@ void ClientSession::ReleaseAll() {
 }
 
 void ClientSession::HandleLine(std::string_view line) {
-  line = Trim(line);
+  line = Trim(line, kLineBlanks);
   if (line.empty()) return;
   JsonValue command;
   std::string error;
