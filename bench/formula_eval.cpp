@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "server/vchannels/formula_engine.h"
 
 #ifdef MV_HAVE_MUPARSER

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "platform/registry.h"
 #include "server/core/exe_module.h"
 #include "server/core/server_settings.h"

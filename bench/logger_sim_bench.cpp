@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "controls/core/control_registry.h"
 #include "controls/logger/data_share_publisher.h"
 #include "controls/logger/logger_bus.h"

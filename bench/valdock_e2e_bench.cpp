@@ -39,7 +39,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "common/server_types.h"
 #include "interfaces/class_ids.h"
 #include "interfaces/data_share_events.h"

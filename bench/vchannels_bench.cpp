@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "platform/registry.h"
 #include "server/core/exe_module.h"
 #include "server/exe_module_vchannel_core.h"

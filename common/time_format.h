@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/clock.h"
-#include "common/filetime.h"
+#include "platform/clock.h"
+#include "platform/filetime.h"
 #include "common/locale_info.h"
 
 namespace mv {

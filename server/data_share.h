@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "interfaces/interface_types.h"
 #include "platform/rpc/rpc_dispatch.h"
 #include "server/core/disk_history.h"

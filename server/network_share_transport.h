@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "platform/rpc/rpc_tcp_client.h"
 #include "server/core/peer_network.h"
 #include "server/core/peer_transport.h"

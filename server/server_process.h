@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "platform/registry.h"
 #include "platform/rpc/rpc_dispatch.h"
 #include "platform/rpc/rpc_server.h"

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "interfaces/vchannels_methods.h"
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "server/core/exception_guard.h"
 
 namespace mv {

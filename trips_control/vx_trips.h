@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "common/locale_info.h"
 #include "common/localize.h"
 #include "platform/hresult.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/filetime.h"
+#include "platform/filetime.h"
 #include "platform/hresult.h"
 #include "platform/rpc/rpc_dispatch.h"
 #include "platform/variant.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/filetime.h"
+#include "platform/filetime.h"
 #include "controls/logger/bus_key.h"
 #include "controls/logger/card_settings.h"
 #include "platform/rpc/rpc_dispatch.h"

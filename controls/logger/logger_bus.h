@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "controls/logger/bus_client.h"
 #include "controls/logger/bus_key.h"
 #include "controls/logger/sim_logger.h"

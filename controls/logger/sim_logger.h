@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/filetime.h"
+#include "platform/filetime.h"
 #include "controls/logger/bus_client.h"
 #include "controls/logger/card_settings.h"
 #include "controls/logger/logger_ids.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "common/filetime.h"
+#include "platform/filetime.h"
 
 namespace mv {
 

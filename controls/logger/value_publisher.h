@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/filetime.h"
+#include "platform/filetime.h"
 #include "platform/hresult.h"
 
 namespace mv {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "platform/property_bag.h"
 #include "server/vchannels/formula_check.h"
 #include "server/vchannels/formula_engine.h"

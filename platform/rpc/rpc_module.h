@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 
 namespace mv {
 

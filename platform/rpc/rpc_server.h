@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "platform/rpc/activation_registry.h"
 #include "platform/rpc/rpc_call_pool.h"
 #include "platform/rpc/rpc_dispatch.h"

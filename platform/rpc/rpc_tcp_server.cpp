@@ -13,7 +13,7 @@
 #include <cctype>
 #include <limits>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "platform/rpc/rpc_server_connection.h"
 
 namespace mv {

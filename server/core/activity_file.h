@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/filetime.h"
+#include "platform/filetime.h"
 
 namespace mv {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/filetime.h"
+#include "platform/filetime.h"
 #include "server/core/archive_fs.h"
 #include "server/core/archive_index.h"
 #include "server/core/archive_record_codec.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/channel_id.h"
-#include "common/filetime.h"
+#include "platform/filetime.h"
 
 namespace mv {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/filetime.h"
+#include "platform/filetime.h"
 
 namespace mv {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/filetime.h"
+#include "platform/filetime.h"
 #include "common/quality.h"
 #include "platform/byte_io.h"
 #include "server/core/value_record.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/channel_id.h"
-#include "common/filetime.h"
+#include "platform/filetime.h"
 #include "common/server_types.h"
 #include "server/core/archive_writer.h"
 #include "server/core/trip_table.h"

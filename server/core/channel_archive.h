@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/channel_id.h"
-#include "common/filetime.h"
+#include "platform/filetime.h"
 #include "server/core/archive_file.h"
 #include "server/core/data_reductor.h"
 

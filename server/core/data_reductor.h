@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/filetime.h"
+#include "platform/filetime.h"
 #include "common/server_types.h"
 #include "server/core/archive_record_codec.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/clock.h"
-#include "common/filetime.h"
+#include "platform/clock.h"
+#include "platform/filetime.h"
 #include "platform/hresult.h"
 
 namespace mv {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/channel_id.h"
-#include "common/filetime.h"
+#include "platform/filetime.h"
 #include "server/core/archive_description.h"
 #include "server/core/archive_file.h"
 #include "server/core/archive_fs.h"

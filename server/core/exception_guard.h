@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "platform/hresult.h"
 
 namespace mv {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "common/channel_id.h"
-#include "common/clock.h"
-#include "common/filetime.h"
+#include "platform/clock.h"
+#include "platform/filetime.h"
 #include "common/server_types.h"
 #include "platform/hresult.h"
 #include "server/core/archive_writer.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "common/channel_id.h"
-#include "common/clock.h"
-#include "common/filetime.h"
+#include "platform/clock.h"
+#include "platform/filetime.h"
 #include "server/core/activity_file.h"
 #include "server/core/archive_writer.h"
 #include "server/core/log_group.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/filetime.h"
+#include "platform/filetime.h"
 
 namespace mv {
 

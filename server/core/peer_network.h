@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "common/clock.h"
-#include "common/filetime.h"
+#include "platform/clock.h"
+#include "platform/filetime.h"
 #include "common/server_types.h"
 #include "server/core/peer_link.h"
 #include "server/core/peer_messages.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/channel_id.h"
-#include "common/filetime.h"
+#include "platform/filetime.h"
 #include "common/quality.h"
 #include "server/core/value_record.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "server/core/diagnostic_log.h"
 #include "server/core/exception_guard.h"
 #include "server/core/server_settings.h"

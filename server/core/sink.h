@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "common/channel_id.h"
-#include "common/filetime.h"
+#include "platform/filetime.h"
 #include "platform/hresult.h"
 #include "server/core/queue_items.h"
 #include "server/core/sink_connection_point.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/channel_id.h"
-#include "common/filetime.h"
+#include "platform/filetime.h"
 #include "common/quality.h"
 #include "common/server_types.h"
 #include "platform/hresult.h"

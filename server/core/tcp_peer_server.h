@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "server/core/peer_origin.h"
 #include "server/core/queue_items.h"
 #include "server/core/tcp_socket.h"

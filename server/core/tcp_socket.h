@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "server/core/queue_items.h"
 
 namespace mv {

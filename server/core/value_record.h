@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/channel_id.h"
-#include "common/filetime.h"
+#include "platform/filetime.h"
 #include "common/quality.h"
 
 namespace mv {

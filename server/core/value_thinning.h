@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "common/filetime.h"
+#include "platform/filetime.h"
 #include "server/core/value_record.h"
 
 namespace mv {

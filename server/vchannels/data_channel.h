@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/channel_id.h"
-#include "common/filetime.h"
+#include "platform/filetime.h"
 #include "common/quality.h"
 #include "server/vchannels/formula_lookups.h"
 #include "server/vchannels/vchannel.h"

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "common/channel_id.h"
-#include "common/clock.h"
-#include "common/filetime.h"
+#include "platform/clock.h"
+#include "platform/filetime.h"
 #include "common/quality.h"
 #include "server/vchannels/block_functions.h"
 #include "server/vchannels/formula_calendar.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "common/channel_id.h"
-#include "common/filetime.h"
+#include "platform/filetime.h"
 #include "common/quality.h"
 
 namespace mv {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/channel_id.h"
-#include "common/filetime.h"
+#include "platform/filetime.h"
 #include "server/vchannels/formula_code.h"
 #include "server/vchannels/vchannel_trips.h"
 

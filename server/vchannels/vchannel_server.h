@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/channel_id.h"
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "server/core/vchannel_port.h"
 #include "server/vchannels/data_channel.h"
 #include "server/vchannels/formula_engine.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/filetime.h"
+#include "platform/filetime.h"
 
 namespace mv {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "common/channel_id.h"
-#include "common/clock.h"
-#include "common/filetime.h"
+#include "platform/clock.h"
+#include "platform/filetime.h"
 #include "common/quality.h"
 
 namespace mv {

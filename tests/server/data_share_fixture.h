@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/channel_id.h"
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "interfaces/data_share_methods.h"
 #include "platform/registry.h"
 #include "platform/rpc/rpc_dispatch.h"

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "common/channel_id.h"
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "interfaces/class_ids.h"
 #include "interfaces/network_share_methods.h"
 #include "platform/rpc/rpc_tcp_client.h"

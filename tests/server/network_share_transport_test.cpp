@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "interfaces/class_ids.h"
 #include "interfaces/network_share_methods.h"
 #include "platform/rpc/rpc_tcp_server.h"

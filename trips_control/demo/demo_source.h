@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "platform/rpc/rpc_client.h"
 
 namespace mv {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "controls/core/control_registry.h"
 #include "controls/core/event_source.h"
 #include "controls/logger/logger_bus.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "platform/registry.h"
 #include "platform/rpc/activation_registry.h"
 #include "platform/rpc/rpc_module.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/filetime.h"
+#include "platform/filetime.h"
 #include "server/core/archive_fs.h"
 
 namespace mv::testing_archive {

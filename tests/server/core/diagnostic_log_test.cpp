@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 
 namespace mv {
 namespace {

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 
 namespace mv {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "server/core/diagnostic_log.h"
 
 namespace mv {

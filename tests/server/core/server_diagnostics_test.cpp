@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 
 namespace mv {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/channel_id.h"
-#include "common/clock.h"
+#include "platform/clock.h"
 
 namespace mv {
 namespace {

@@ -25,7 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "common/channel_id.h"
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "common/server_types.h"
 #include "interfaces/class_ids.h"
 #include "interfaces/data_share_events.h"

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "common/quality.h"
 #include "common/server_types.h"
 #include "server/core/disk_history.h"

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "tests/server/e2e/client_process.h"
 #include "tests/testing/unique_temp.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "server/vchannels/formula_engine.h"
 #include "tests/server/vchannels/fake_channels.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "server/vchannels/formula_code.h"
 #include "server/vchannels/formula_engine.h"
 #include "server/vchannels/formula_token_table.h"

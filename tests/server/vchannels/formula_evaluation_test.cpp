@@ -6,7 +6,7 @@
 #include <numbers>
 #include <string>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "server/vchannels/block_functions.h"
 #include "server/vchannels/formula_engine.h"
 #include "server/vchannels/rosette_output.h"

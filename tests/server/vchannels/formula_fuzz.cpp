@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "server/vchannels/formula_check.h"
 #include "server/vchannels/formula_engine.h"
 #include "tests/server/vchannels/fake_channels.h"

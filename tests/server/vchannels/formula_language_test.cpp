@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "server/vchannels/formula_check.h"
 #include "server/vchannels/formula_engine.h"
 #include "tests/server/vchannels/fake_channels.h"

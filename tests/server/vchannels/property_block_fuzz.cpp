@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "server/vchannels/property_block.h"
 #include "server/vchannels/vchannel_server.h"
 #include "tests/server/vchannels/fake_core.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "server/vchannels/vchannel_server.h"
 #include "tests/server/vchannels/fake_core.h"
 

@@ -1,5 +1,5 @@
-#ifndef MV_COMMON_FILETIME_H_
-#define MV_COMMON_FILETIME_H_
+#ifndef MV_PLATFORM_FILETIME_H_
+#define MV_PLATFORM_FILETIME_H_
 
 #include <cstdint>
 
@@ -37,4 +37,4 @@ constexpr int64_t FileTimeToUnixNanos(FileTime t) {
 
 }  // namespace mv
 
-#endif  // MV_COMMON_FILETIME_H_
+#endif  // MV_PLATFORM_FILETIME_H_

@@ -1,10 +1,10 @@
-#ifndef MV_COMMON_CLOCK_H_
-#define MV_COMMON_CLOCK_H_
+#ifndef MV_PLATFORM_CLOCK_H_
+#define MV_PLATFORM_CLOCK_H_
 
 #include <atomic>
 #include <cstdint>
 
-#include "common/filetime.h"
+#include "platform/filetime.h"
 
 namespace mv {
 
@@ -49,4 +49,4 @@ class ManualClock final : public Clock {
 
 }  // namespace mv
 
-#endif  // MV_COMMON_CLOCK_H_
+#endif  // MV_PLATFORM_CLOCK_H_
