@@ -316,4 +316,48 @@ void LoggingControl::VantrelStopLogging() {
   ignore_logging_ = busy;
 }
 
+HRESULT LoggingControl::ShowLogruleConfiguration() {
+  LogRulesComponent* rules = document_.LogRules();
+  if (rules == nullptr || !rules->ShowConfiguration()) return S_OK;
+  if (server_ != nullptr) {
+    int16_t switched = 0;
+    const HRESULT hr = server_->ActivateManualLogRule(-1, document_.ManualLogActive(), &switched);
+    if (FAILED(hr)) return hr;
+  }
+  if (DocumentHost* host = document_.host()) host->UpdateLogGroupStatus();
+  document_.bDocumentChanged = true;
+  return S_OK;
+}
+
+void LoggingControl::ShowExtractionDialog() {
+  if (ExtractorComponent* extractor = document_.Extractor()) extractor->ShowExtraction();
+}
+
+void LoggingControl::ExportData(int64_t start, int64_t stop, bool use_channel_list,
+                                const std::vector<int32_t>& channels, const std::string& name) {
+  ExtractorComponent* extractor = document_.Extractor();
+  if (extractor == nullptr) return;
+  extractor->SetTimeRange(start, stop);
+  if (!name.empty()) extractor->SetDataName(name);
+  if (use_channel_list) extractor->SetChannelList(channels);
+  extractor->ShowExtraction();
+}
+
+void LoggingControl::ShowCleanArchDialog() {
+  if (ExtractorComponent* extractor = document_.Extractor()) extractor->ShowCleanArchives();
+}
+
+bool LoggingControl::RemoveManualLogRanges(const std::vector<bool>& remove, std::string* error) {
+  if (document_.ManualLogActive()) {
+    *error = "a manual log is running";
+    return false;
+  }
+  const std::string path = LogFileName(1);
+  if (path.empty()) {
+    *error = "the document has no archive folder";
+    return false;
+  }
+  return mv::RemoveManualLogRanges(path, remove, error);
+}
+
 }  // namespace mv

@@ -97,6 +97,20 @@ class LoggingControl {
   // them to finish, letting the window messages run. Afterwards the loggers
   // are still ignored only when the wait gave up.
   void VantrelStopLogging();
+  // The log-rules dialog; when the rules changed, the manual state is
+  // applied to every manual rule again, the main window's group status is
+  // updated and the document marked changed.
+  [[nodiscard]] HRESULT ShowLogruleConfiguration();
+  void ShowExtractionDialog();
+  // The extraction dialog prepared for a time range (CURRENCY raw values),
+  // a data name when not empty, and `channels` when `use_channel_list`.
+  void ExportData(int64_t start, int64_t stop, bool use_channel_list,
+                  const std::vector<int32_t>& channels, const std::string& name);
+  void ShowCleanArchDialog();
+  // Removes the marked periods from manual.log (RemoveManualLogRanges).
+  // Refused while a manual log runs, so its open period is never touched.
+  [[nodiscard]] bool RemoveManualLogRanges(const std::vector<bool>& remove, std::string* error);
+
   // True while VantrelStopLogging waits; document commands must refuse.
   bool WaitingForLoggers() const { return waiting_; }
 

@@ -282,5 +282,19 @@ TEST_F(LoggingControlTest, TemporaryGroupHoldsOnlyMeasuringChannels) {
   EXPECT_EQ(logs.groups.size(), 1u);
 }
 
+TEST_F(LoggingControlTest, RemovingPeriodsIsRefusedWhileAManualLogRuns) {
+  control->StoreLogStartMarker(-1, 10'000);
+  control->StoreLogStopMarker(-1, 20'000, "one");
+  control->StoreLogStartMarker(-1, 30'000);
+  const std::string before = ManualLog();
+  document->SetManualLogActive(true);
+  std::string error;
+  EXPECT_FALSE(control->RemoveManualLogRanges({true}, &error));
+  EXPECT_EQ(ManualLog(), before);
+  document->SetManualLogActive(false);
+  ASSERT_TRUE(control->RemoveManualLogRanges({true}, &error)) << error;
+  EXPECT_EQ(ManualLog(), "1 -1 3 Start\r\n");
+}
+
 }  // namespace
 }  // namespace mv::testing
