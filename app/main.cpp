@@ -14,13 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "app/empty_document.h"
+#include "app/document/data_share_client.h"
+#include "app/document/document_context.h"
+#include "app/document/settings.h"
 #include "app/frm_main.h"
 #include "app/keep_awake.h"
+#include "app/main_form_host.h"
 #include "app/qt_prompter.h"
+#include "app/settings_document.h"
 #include "app/shell/data_hub.h"
 #include "app/shell/main_form.h"
 #include "app/shell/start_up.h"
+#include "common/qt/quit_on_signals.h"
 #include "platform/named_mutex.h"
 #include "platform/registry.h"
 #include "platform/user_settings.h"
@@ -46,9 +51,13 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Before anything else: a logout or Ctrl-C ends the program in order (the
+  // window unloads, the server registrations go).
+  mv::QuitOnSignals quit_on_signals;
+
   mv::Registry registry;
   mv::UserSettings settings;
-  mv::ProgramState state =
+  mv::StartState state =
       mv::ReadStartState(argv[0], ProgramFolder(argv[0]), arguments, registry,
                          mv::ProcessEnvironment, mv::CanOpenForReading);
   (void)mv::WriteAppType(registry, state);
@@ -66,6 +75,7 @@ int main(int argc, char** argv) {
   }
 
   QApplication app(argc, argv);
+  quit_on_signals.Watch(&app);
   const std::string product = mv::ProductName(state);
   QApplication::setApplicationName(QString::fromStdString(product));
   // Asked for at start and renewed by the window every 500 ms.
@@ -78,14 +88,49 @@ int main(int argc, char** argv) {
   mv::QtPrompter dialogs(&window);
   mv::SilentPrompter silent;
   mv::Prompter* prompter = state.embedded() ? static_cast<mv::Prompter*>(&silent) : &dialogs;
-  mv::EmptyDocument document(prompter, product, state.embedded(), [&](const std::string& line) {
+
+  // What the document model reads of the start.
+  mv::DocumentContext& program = mv::Program();
+  program.lang_offset = state.lang_offset();
+  program.language_id = state.language_id;
+  program.embedded = state.embedded();
+  program.locale = state.locale;
+  program.edition = state.edition;
+  program.app_path = state.program_folder;
+
+  // The one configuration document. A component it needs that cannot be
+  // made ends the program here, with a message.
+  mv::clsSettings settings_document;
+  if (settings_document.CleanupFailed()) {
+    prompter->Ask(mv::Question{"A component of " + product + " could not be created.", product,
+                               mv::Buttons::kOk, mv::BoxIcon::kCritical, mv::Answer::kOk});
+    std::fprintf(stderr, "tessavo: a component of the configuration could not be created\n");
+    return 1;
+  }
+  program.settings = &settings_document;
+  mv::SettingsDocument document(&settings_document, [&](const std::string& line) {
     window.statusBar()->showMessage(QString::fromStdString(line));
   });
+
+  // The server connection of an open configuration: the document reaches
+  // the server through the program's source object.
   mv::RpcDataHub hub;
+  std::unique_ptr<mv::DataShareClient> document_server;
+  auto connection_changed = [&](bool connected) {
+    settings_document.SetServer(nullptr);
+    document_server.reset();
+    if (connected && hub.source() != nullptr) {
+      program.source_id = hub.source_id();
+      document_server = std::make_unique<mv::DataShareClient>(hub.source());
+      settings_document.SetServer(document_server.get());
+    }
+  };
   mv::MainForm form(mv::MainFormServices{
       &state, &document, prompter, &settings, &hub, &window,
       [&](const std::string& type_name) { return window.CreateView(type_name); },
-      [&] { keep_awake.Renew(); }});
+      [&] { keep_awake.Renew(); }, connection_changed});
+  mv::MainFormHost host(&form, prompter);
+  settings_document.SetHost(&host);
   window.Attach(&form, state.lang_offset());
 
   const int16_t shown = mv::ShownWindowState(state.start);
@@ -106,5 +151,8 @@ int main(int argc, char** argv) {
 
   const int result = app.exec();
   window_owner.reset();
+  settings_document.SetHost(nullptr);
+  settings_document.SetServer(nullptr);
+  program.settings = nullptr;
   return result;
 }

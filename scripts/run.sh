@@ -23,6 +23,9 @@ echo "The programs are in build/ (each answers --help):"
 echo "  build/server/valdock                         the data-sharing server"
 echo "  build/tools/valdock_client/valdock-client    a JSON client of the server"
 echo "  build/tools/mvreg                            the registry editor"
+if [ -x build/app/tessavo ]; then
+  echo "  build/app/tessavo                            the main program (needs a display)"
+fi
 if [ ! -x build/tip_viewer/hintdesk ]; then
   echo "The tip viewer was not built: it needs Qt 6 Widgets (see the configure output above)."
   exit 0

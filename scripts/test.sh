@@ -27,13 +27,24 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # The fuzz build instruments the libraries under test as well (coverage and
 # sanitizers); only the fuzz programs and what they use are built there.
 mv_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DMV_FUZZ=ON -DMV_GUI=OFF -DMV_BENCH=OFF --target label_fuzzers
+# Each fuzz program runs for 15 s, as many at once as there are processors.
+fuzz_one() {
+  local f=$1 log="build-fuzz/$(basename "$1").log"
+  if ! "$f" -max_total_time=15 -print_final_stats=0 >/dev/null 2>"$log"; then
+    echo "fuzzing $(basename "$f") failed:"; cat "$log"; return 1
+  fi
+  # libFuzzer's last status line: runs, edges covered (cov), features, corpus.
+  echo "fuzzing $(basename "$f"): $(grep -E '^#[0-9]+' "$log" | tail -1 | tr -s '\t ' ' ')"
+}
 if [ -d build-fuzz/fuzzers ]; then
+  running=0 failed=0
   for f in build-fuzz/fuzzers/*; do
     [ -x "$f" ] || continue
-    log="build-fuzz/$(basename "$f").log"
-    "$f" -max_total_time=15 -print_final_stats=0 >/dev/null 2>"$log" || { cat "$log"; exit 1; }
-    # libFuzzer's last status line: runs, edges covered (cov), features, corpus.
-    echo "fuzzing $(basename "$f"): $(grep -E '^#[0-9]+' "$log" | tail -1 | tr -s '\t ' ' ')"
+    fuzz_one "$f" &
+    running=$((running + 1))
+    if [ "$running" -ge "$jobs" ]; then wait -n || failed=1; running=$((running - 1)); fi
   done
+  while [ "$running" -gt 0 ]; do wait -n || failed=1; running=$((running - 1)); done
+  [ "$failed" -eq 0 ] || exit 1
 fi
 echo "all tests passed"

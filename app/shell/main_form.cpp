@@ -51,7 +51,7 @@ MainForm::MainForm(MainFormServices services)
       }) {}
 
 std::string MainForm::Text(int id, const std::string& fallback) const {
-  return ProgramText(state(), id, fallback);
+  return StartText(state(), id, fallback);
 }
 
 WindowPlacement MainForm::Load() {
@@ -83,7 +83,7 @@ void MainForm::Unload(const WindowPlacement& placement) {
   CloseViewsSilently();
   EnableMenus(false);
   if (services_.document != nullptr) services_.document->Cleanup();
-  services_.hub->Disconnect();
+  Disconnect();
 }
 
 void MainForm::EnableMenus(bool open) {
@@ -147,10 +147,11 @@ MainForm::Prepared MainForm::PrepareDocument(bool ask_for_file_name) {
     // and leave the program running without a document.
     services_.document->StoreInLog("Error on DataShare (frmMain): " + error);
     CloseViewsSilently();
-    services_.hub->Disconnect();
     services_.document->Cleanup();
+    Disconnect();
     return Prepared::kFailed;
   }
+  if (services_.connection_changed) services_.connection_changed(true);
   EnableMenus(true);
   services_.document->SetDocumentChanged(false);
   SetDocumentTitle("");
@@ -251,8 +252,13 @@ void MainForm::CloseDocument() {
   CloseViewsSilently();
   SetDocumentTitle("");
   services_.document->Cleanup();
-  services_.hub->Disconnect();
+  Disconnect();
   EnableMenus(false);
+}
+
+void MainForm::Disconnect() {
+  services_.hub->Disconnect();
+  if (services_.connection_changed) services_.connection_changed(false);
 }
 
 void MainForm::CloseViewsSilently() {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/shell/data_hub.h"
-#include "app/shell/program_state.h"
+#include "app/shell/start_state.h"
 #include "app/shell/prompter.h"
 #include "app/shell/recent_files.h"
 #include "app/shell/refresh_schedule.h"
@@ -40,7 +40,7 @@ class MainWindowSurface {
 // Everything the main window's logic works with. None is owned; all must
 // outlive the MainForm.
 struct MainFormServices {
-  const ProgramState* state = nullptr;
+  const StartState* state = nullptr;
   ShellDocument* document = nullptr;
   Prompter* prompter = nullptr;
   UserSettings* settings = nullptr;
@@ -49,6 +49,9 @@ struct MainFormServices {
   ViewCreator create_view;
   // Renews the keep-awake request (every 500 ms).
   std::function<void()> keep_awake;
+  // Runs after the connection to the server was made (true) and after it
+  // was given up (false).
+  std::function<void(bool connected)> connection_changed;
 };
 
 // The logic of the main window frmMain: the one configuration's commands
@@ -107,6 +110,7 @@ class MainForm {
   void RefreshContents() { schedule_.RequestContents(); }
   void RefreshConnection() { schedule_.RequestConnection(); }
   void DoRefreshConnection();
+  void UpdateLoggingButtons() { services_.surface->UpdateLoggingButtons(); }
   // One tick of the 100 ms timer.
   void Tick();
   // The log-group status pass: ends the manual-log state when no group
@@ -136,7 +140,7 @@ class MainForm {
   const std::string& document_file() const { return document_file_; }
   const std::string& caption() const { return caption_; }
   const RecentFiles& recent_files() const { return recent_files_; }
-  const ProgramState& state() const { return *services_.state; }
+  const StartState& state() const { return *services_.state; }
 
  private:
   enum class Prepared { kOk, kRefused, kFailed };
@@ -153,6 +157,8 @@ class MainForm {
   bool HasVisibleView() const;
   // Closes the views without questions while ignoring their terminations.
   void CloseViewsSilently();
+  // Leaves the data-sharing server.
+  void Disconnect();
   std::string Text(int id, const std::string& fallback) const;
 
   MainFormServices services_;

@@ -11,10 +11,10 @@ extern char** environ;
 
 namespace mv {
 
-ProgramState ReadStartState(const std::string& executable_path, const std::string& program_folder,
+StartState ReadStartState(const std::string& executable_path, const std::string& program_folder,
                             const std::vector<std::string>& arguments, const Registry& registry,
                             const EnvironmentLookup& environment, const FileProbe& readable) {
-  ProgramState state;
+  StartState state;
   state.edition = EditionFromExecutable(executable_path);
   state.program_folder = program_folder;
   // The arguments arrive split by the system; an empty list reads as one
@@ -27,13 +27,13 @@ ProgramState ReadStartState(const std::string& executable_path, const std::strin
   return state;
 }
 
-bool WriteAppType(Registry& registry, const ProgramState& state) {
+bool WriteAppType(Registry& registry, const StartState& state) {
   if (!RegCreateKeyPath(registry, Hive::kCurrentUser, kCompanyKeyPath)) return false;
   return registry.SetDword(Hive::kCurrentUser, kCompanyKeyPath, "TessavoApptype",
                            static_cast<uint32_t>(state.edition.app_type));
 }
 
-bool StartTipViewer(const ProgramState& state, const std::string& app_name,
+bool StartTipViewer(const StartState& state, const std::string& app_name,
                     UserSettings& settings, const ProgramStarter& start) {
   (void)settings.SaveSetting(app_name, kTipViewerSection, "Filename", state.language.tips_file);
   if (settings.GetSetting(app_name, kTipViewerSection, "Startup", "Y") != "Y") return false;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/program_state.h"
+#include "app/shell/start_state.h"
 #include "common/language.h"
 #include "common/language_files.h"
 #include "platform/registry.h"
@@ -23,13 +23,13 @@ inline constexpr char kTipViewerProgram[] = "hintdesk";
 // of `executable_path`, the start arguments from `arguments` (the program's
 // arguments, already split), the language with its help and tips files
 // (the stored preference, else the user's language) and the program folder.
-ProgramState ReadStartState(const std::string& executable_path, const std::string& program_folder,
+StartState ReadStartState(const std::string& executable_path, const std::string& program_folder,
                             const std::vector<std::string>& arguments, const Registry& registry,
                             const EnvironmentLookup& environment, const FileProbe& readable);
 
 // Writes the edition as TessavoApptype under HKCU "Software\Marvelt
 // Virerovaraz", creating the key. False when the write failed.
-bool WriteAppType(Registry& registry, const ProgramState& state);
+bool WriteAppType(Registry& registry, const StartState& state);
 
 // Starts a program file with an argument list, without a shell; true when
 // it was started.
@@ -40,7 +40,7 @@ using ProgramStarter =
 // `app_name`) and, when its "Startup" setting (default "Y") is "Y", starts
 // the viewer from the program folder with the application name as its one
 // argument. True when the viewer was started; a failure is not reported.
-bool StartTipViewer(const ProgramState& state, const std::string& app_name,
+bool StartTipViewer(const StartState& state, const std::string& app_name,
                     UserSettings& settings, const ProgramStarter& start);
 
 // Starts `program` with `arguments` (argv[1..]) as a process of its own,

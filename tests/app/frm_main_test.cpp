@@ -45,7 +45,7 @@ class FrmMainTest : public ::testing::Test {
 
   std::string home_;
   UserSettings settings_;
-  ProgramState state_;
+  StartState state_;
   FakeDocument document_;
   ScriptedPrompter prompter_;
   FakeHub hub_;

@@ -178,6 +178,22 @@ TEST_F(Tessavo, DataHub) {
   EXPECT_FALSE(hub.GetLogGroupActivation(&in_use, &active, &count));
 }
 
+// A logout (SIGTERM) ends the program in order: the window unloads and
+// stores its placement.
+TEST_F(Tessavo, EndsInOrderOnTerm) {
+  const pid_t program = Start({"-Embedding"});
+  ASSERT_GT(program, 0);
+  ASSERT_TRUE(WaitForLock(program));
+  UserSettings settings(home_);
+  ASSERT_EQ("", settings.GetSetting("Tessavo 7400", "Settings", "MainWindowState"));
+  // The handlers are in place once the lock is held; the signal waits in
+  // its pipe until the event loop runs.
+  ::kill(program, SIGTERM);
+  EXPECT_EQ(0, WaitForExit(program, kE2eDeadline));
+  Forget(program);
+  EXPECT_EQ("0", settings.GetSetting("Tessavo 7400", "Settings", "MainWindowState"));
+}
+
 // While one program runs a second ends at once, passing nothing on; a
 // program that crashed leaves no lock behind.
 TEST_F(Tessavo, OneAtATime) {

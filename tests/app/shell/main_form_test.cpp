@@ -53,7 +53,7 @@ class MainFormTest : public ::testing::Test {
 
   std::string home_;
   UserSettings settings_;
-  ProgramState state_;
+  StartState state_;
   FakeDocument document_;
   ScriptedPrompter prompter_;
   FakeHub hub_;

@@ -23,7 +23,7 @@ class StartUpTest : public ::testing::Test {
     std::filesystem::remove_all(home_, ignored);
   }
 
-  ProgramState Read(const std::string& exe, const std::vector<std::string>& args,
+  StartState Read(const std::string& exe, const std::vector<std::string>& args,
                     const char* lang = "en_US.UTF-8") {
     const std::map<std::string, std::string> environment{{"LANG", lang}};
     return ReadStartState(
@@ -41,14 +41,14 @@ class StartUpTest : public ::testing::Test {
 };
 
 TEST_F(StartUpTest, StateFromNameArgumentsAndLanguage) {
-  const ProgramState plain = Read("/opt/t/tessavo", {});
+  const StartState plain = Read("/opt/t/tessavo", {});
   EXPECT_EQ(kMainEdition, plain.edition.app_type);
   EXPECT_TRUE(plain.start.start_file.empty());
   EXPECT_FALSE(plain.embedded());
   EXPECT_EQ("/opt/t/Tips_ENU.txt", plain.language.tips_file);
 
   // Arguments arrive split: a path with blanks is one token.
-  const ProgramState german = Read("/opt/t/tessavo-qlm", {"/MAX", "/a b/c.qdp", "-Embedding"},
+  const StartState german = Read("/opt/t/tessavo-qlm", {"/MAX", "/a b/c.qdp", "-Embedding"},
                                    "de_DE.UTF-8");
   EXPECT_EQ(kQlmEdition, german.edition.app_type);
   EXPECT_EQ("/a b/c.qdp", german.start.start_file);
@@ -78,7 +78,7 @@ TEST_F(StartUpTest, WindowSystemNeedsADisplayOrAPlatform) {
 }
 
 TEST_F(StartUpTest, TipViewerGetsTheApplicationNameAsOneArgument) {
-  ProgramState state = Read("/opt/t/tessavo", {});
+  StartState state = Read("/opt/t/tessavo", {});
   std::vector<std::pair<std::string, std::vector<std::string>>> started;
   const ProgramStarter start = [&](const std::string& program,
                                    const std::vector<std::string>& args) {

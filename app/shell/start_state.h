@@ -1,5 +1,5 @@
-#ifndef MV_APP_SHELL_PROGRAM_STATE_H_
-#define MV_APP_SHELL_PROGRAM_STATE_H_
+#ifndef MV_APP_SHELL_START_STATE_H_
+#define MV_APP_SHELL_START_STATE_H_
 
 #include <cstdint>
 #include <string>
@@ -11,13 +11,13 @@
 
 namespace mv {
 
-// What the start of the main program decides once and every part of it
-// reads: the edition (gAppType and its values), the start arguments
-// (gStartFile, gEmbedded, gStartWindowState), the language with its help
-// and tips files (gLangOffset, gLanguageID, gTipsFile), the user-locale
-// separators (gTimeSeparator, gDateSeparator, gDecimalSeparator,
-// gListSeparator, gDateOrder) and the program's folder (gAppPath). Filled by the start-up, then read only.
-struct ProgramState {
+// What the start of the main program decides once: the edition (gAppType
+// and its values), the start arguments (gStartFile, gEmbedded,
+// gStartWindowState), the language with its help and tips files
+// (gLangOffset, gLanguageID, gTipsFile), the user-locale separators and the
+// program's folder (gAppPath). Filled by the start-up, then read only; the
+// start copies what the document model reads into its program-wide state.
+struct StartState {
   Edition edition = EditionValues(kMainEdition);
   StartArguments start;
   int32_t language_id = 9;
@@ -31,12 +31,12 @@ struct ProgramState {
 
 // The text of string `id` (English id) in the program's language, from the
 // installed string table; `fallback` when the table lacks it.
-std::string ProgramText(const ProgramState& state, int id, const std::string& fallback = "");
+std::string StartText(const StartState& state, int id, const std::string& fallback = "");
 
 // The product name of the edition (frmMain.ThisApp, the title of every
 // message box): the same text in every language.
-std::string ProductName(const ProgramState& state);
+std::string ProductName(const StartState& state);
 
 }  // namespace mv
 
-#endif  // MV_APP_SHELL_PROGRAM_STATE_H_
+#endif  // MV_APP_SHELL_START_STATE_H_

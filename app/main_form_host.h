@@ -1,0 +1,38 @@
+#ifndef MV_APP_MAIN_FORM_HOST_H_
+#define MV_APP_MAIN_FORM_HOST_H_
+
+#include "app/document/document_host.h"
+#include "app/shell/main_form.h"
+#include "app/shell/prompter.h"
+
+namespace mv {
+
+// The main window as the configuration document calls it: refresh
+// requests, the title, view records and message boxes go to the window's
+// logic and its prompter. Both must outlive this object.
+class MainFormHost : public DocumentHost {
+ public:
+  MainFormHost(MainForm* form, Prompter* prompter) : form_(form), prompter_(prompter) {}
+
+  void RefreshContents() override { form_->RefreshContents(); }
+  void UpdateLoggingButtons() override { form_->UpdateLoggingButtons(); }
+  void UpdateLogGroupStatus() override { form_->UpdateLogGroupStatus(); }
+  void SetDocumentTitle(const std::string& path) override { form_->SetDocumentTitle(path); }
+  void CloseForm(const std::string& form_type) override { form_->CloseForm(form_type); }
+  HRESULT LoadViewRecord(const std::string& form_type, ViewOpening how,
+                         const PropertyBag& bag) override;
+  bool StoreViewRecords(std::vector<PropertyBag>* records) override;
+  int16_t ShowMessage(const std::string& text, const std::string& title,
+                      MessageKind kind) override;
+  // The bus-scan progress belongs to the bus-network devices, which this
+  // program does not have yet.
+  void ShowBusscanProgress(const std::vector<GantnerFamilyDevice*>&) override {}
+
+ private:
+  MainForm* form_;
+  Prompter* prompter_;
+};
+
+}  // namespace mv
+
+#endif  // MV_APP_MAIN_FORM_HOST_H_

@@ -1,0 +1,116 @@
+// The main window over the real configuration document: what it stores it
+// reads back, views included, in their order.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/document/document_context.h"
+#include "app/document/settings.h"
+#include "app/frm_main.h"
+#include "app/main_form_host.h"
+#include "app/settings_document.h"
+#include "tests/app/shell/shell_fakes.h"
+#include "tests/testing/unique_temp.h"
+
+namespace mv {
+namespace {
+
+class SettingsDocumentTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "settings_document_test";
+    static char* argv[] = {name, nullptr};
+    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+  }
+
+  SettingsDocumentTest() : home_(UniqueTempPath("sd")), settings_(home_) {
+    std::filesystem::create_directories(home_);
+    ResetDocumentContext();
+    Program().settings = &document_;
+    form_ = std::make_unique<MainForm>(MainFormServices{
+        &state_, &shell_document_, &prompter_, &settings_, &hub_, &window_,
+        [this](const std::string& type) { return window_.CreateView(type); }, [] {}});
+    host_ = std::make_unique<MainFormHost>(form_.get(), &prompter_);
+    document_.SetHost(host_.get());
+    window_.Attach(form_.get(), 0);
+    window_.show();
+  }
+  ~SettingsDocumentTest() override {
+    window_.close();
+    document_.SetHost(nullptr);
+    ResetDocumentContext();
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
+  }
+
+  std::vector<std::string> ViewTitles() const {
+    std::vector<std::string> titles;
+    for (QMdiSubWindow* sub : window_.mdi_area()->subWindowList(QMdiArea::CreationOrder)) {
+      titles.push_back(sub->windowTitle().toStdString());
+    }
+    return titles;
+  }
+
+  std::string home_;
+  UserSettings settings_;
+  StartState state_;
+  clsSettings document_;
+  SettingsDocument shell_document_{&document_, nullptr};
+  ScriptedPrompter prompter_;
+  FakeHub hub_;
+  std::unique_ptr<MainForm> form_;
+  std::unique_ptr<MainFormHost> host_;
+  FrmMain window_;
+};
+
+TEST_F(SettingsDocumentTest, StoredViewsComeBackInTheirOrder) {
+  const std::string file = home_ + "/plant.tvs";
+  prompter_.files = {file};
+  form_->FileNew();
+  ASSERT_TRUE(form_->document_open());
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ("Tessavo 7400 - plant.tvs", form_->caption());
+
+  // Two graph views and a LED view join; saving writes them after the two
+  // views of a new configuration.
+  ASSERT_NE(nullptr, form_->CreateNewForm(kGraphicsView));
+  ASSERT_NE(nullptr, form_->CreateNewForm(kLedView));
+  ASSERT_NE(nullptr, form_->CreateNewForm(kGraphicsView));
+  EXPECT_TRUE(document_.bDocumentChanged);
+  ASSERT_TRUE(form_->SaveDocument());
+  EXPECT_FALSE(document_.bDocumentChanged);
+  const std::vector<std::string> before = ViewTitles();
+  ASSERT_EQ(5u, before.size());
+
+  form_->CloseDocument();
+  EXPECT_TRUE(prompter_.asked.empty());
+  EXPECT_TRUE(ViewTitles().empty());
+
+  ASSERT_TRUE(form_->LoadFile(file, false));
+  EXPECT_EQ(before, ViewTitles());
+  EXPECT_FALSE(document_.bDocumentChanged);
+  EXPECT_EQ("Tessavo 7400 - plant.tvs", form_->caption());
+  EXPECT_EQ(file, form_->recent_files().Entry(1));
+}
+
+TEST_F(SettingsDocumentTest, DamagedFileIsReportedAndLeavesNoDocument) {
+  const std::string file = home_ + "/bad.tvs";
+  { std::ofstream(file) << "not a configuration"; }
+  prompter_.answers = {Answer::kOk};
+  EXPECT_FALSE(form_->LoadFile(file, true));
+  ASSERT_EQ(1u, prompter_.asked.size());
+  EXPECT_EQ("Unable to load configuration " + file, prompter_.asked[0].title);
+  EXPECT_FALSE(form_->document_open());
+  EXPECT_TRUE(ViewTitles().empty());
+  EXPECT_EQ("Tessavo 7400", form_->caption());
+}
+
+}  // namespace
+}  // namespace mv
