@@ -1,6 +1,6 @@
 #include "app/document/channel_commands.h"
 
-#include "app/document/program_state.h"
+#include "app/document/document_context.h"
 #include "common/device_kind.h"
 #include "common/server_types.h"
 
@@ -28,8 +28,8 @@ void Clear(AllowedCommands* allowed, std::initializer_list<int> entries) {
 
 void ChannelCommands::Refuse() const {
   if (DocumentHost* host = document_.host()) {
-    host->ShowMessage(ProgramText(kNotPossibleTextID),
-                      ProgramText(Program().edition.product_name_id), MessageKind::kInformation);
+    host->ShowMessage(DocumentText(kNotPossibleTextID),
+                      DocumentText(Program().edition.product_name_id), MessageKind::kInformation);
   }
 }
 

@@ -1,6 +1,6 @@
 #include "app/document/connector.h"
 
-#include "app/document/program_state.h"
+#include "app/document/document_context.h"
 
 namespace mv {
 namespace {

@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "app/document/manual_log_file.h"
-#include "app/document/program_state.h"
+#include "app/document/document_context.h"
 #include "common/device_kind.h"
 #include "common/time_format.h"
 #include "platform/registry.h"
@@ -141,7 +141,7 @@ void LoggingControl::ManualLogStoreStart(const std::string& name, int32_t rule) 
 void LoggingControl::ManualLogNameDialog() {
   UserSettings machine_store;
   UserSettings& store = user_settings_ != nullptr ? *user_settings_ : machine_store;
-  const std::string app = ProgramText(Program().edition.product_name_id);
+  const std::string app = DocumentText(Program().edition.product_name_id);
   int copy = 1;
   const std::string setting = store.GetSetting(app, "Settings", "CopyLogNameToGraphics", "1");
   if (std::sscanf(setting.c_str(), "%d", &copy) != 1) copy = 0;
@@ -249,11 +249,11 @@ void LoggingControl::UpdateLogGroupStatus(int16_t count, std::span<const bool> i
     std::string text = std::to_string(state);
     std::string tip;
     if (state == 0 || state == 1) {
-      text += ProgramText(kActiveTextID);
-      tip = ProgramText(kRulesActiveTipID);
+      text += DocumentText(kActiveTextID);
+      tip = DocumentText(kRulesActiveTipID);
     } else if (state == 2) {
-      text += ProgramText(kInactiveTextID);
-      tip = ProgramText(kRulesInactiveTipID);
+      text += DocumentText(kInactiveTextID);
+      tip = DocumentText(kRulesInactiveTipID);
     }
     if (panels->PanelText("ACT") != text) {
       panels->SetPanelText("ACT", text);

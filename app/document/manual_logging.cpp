@@ -1,6 +1,6 @@
 #include "app/document/manual_logging.h"
 
-#include "app/document/program_state.h"
+#include "app/document/document_context.h"
 
 namespace mv {
 namespace {
@@ -15,7 +15,7 @@ constexpr const char* kTemporaryGroup = "*TEMP*";
 void ManualLogging::Show(int32_t text_id) const {
   if (Program().embedded) return;
   if (DocumentHost* host = document_->host()) {
-    host->ShowMessage(ProgramText(text_id), ProgramText(Program().edition.product_name_id),
+    host->ShowMessage(DocumentText(text_id), DocumentText(Program().edition.product_name_id),
                       MessageKind::kError);
   }
 }

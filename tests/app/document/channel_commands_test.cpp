@@ -40,7 +40,7 @@ class ChannelCommandsTest : public DocumentFixture {
   static int32_t Card(const std::shared_ptr<FakeLogger>& logger, int16_t slot, int16_t channel) {
     return logger->Slots(slot)->channels(channel)->id();
   }
-  std::string Refusal() const { return ProgramText(1210); }
+  std::string Refusal() const { return DocumentText(1210); }
 
   std::shared_ptr<FakeLogger> first, second;
   std::shared_ptr<FakeBusNetwork> bus;

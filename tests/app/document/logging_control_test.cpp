@@ -136,7 +136,7 @@ TEST_F(LoggingControlTest, TheNameDialogIsAskedOnlyWithoutAnAutomationClient) {
   control->ManualLogStoreStart("", -1);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(titles, "Chosen");
-  EXPECT_EQ(store.GetSetting(ProgramText(Program().edition.product_name_id), "Settings",
+  EXPECT_EQ(store.GetSetting(DocumentText(Program().edition.product_name_id), "Settings",
                              "CopyLogNameToGraphics"),
             "1");
   ASSERT_EQ(S_OK, control->ManualLogStoreStop(-1));
@@ -164,7 +164,7 @@ TEST_F(LoggingControlTest, DataLogFileNames) {
 }
 
 TEST_F(LoggingControlTest, LogGroupPanelsAndTheActivityState) {
-  const std::string active = "1" + ProgramText(1326);
+  const std::string active = "1" + DocumentText(1326);
   struct Case {
     const char* name;
     int16_t count;
@@ -174,9 +174,9 @@ TEST_F(LoggingControlTest, LogGroupPanelsAndTheActivityState) {
     size_t panels;
     int first_icon;
   } cases[] = {
-      {"idle", 2, {true, false}, {false, false}, false, "0" + ProgramText(1326), 1, 0},
+      {"idle", 2, {true, false}, {false, false}, false, "0" + DocumentText(1326), 1, 0},
       {"logging", 2, {true, true}, {false, true}, false, active, 2, 0},
-      {"disabled", 1, {true}, {true}, true, "2" + ProgramText(1327), 1, 0},
+      {"disabled", 1, {true}, {true}, true, "2" + DocumentText(1327), 1, 0},
       {"none in use", 1, {false}, {false}, false, "3", 0, -1},
       {"twelve groups", 12, std::vector<bool>(12, true), std::vector<bool>(12, true), false, active,
        10, 1},
@@ -197,8 +197,8 @@ TEST_F(LoggingControlTest, LogGroupPanelsAndTheActivityState) {
       EXPECT_EQ(panels.panels["GRP0"].icon, c.first_icon) << c.name;
     }
   }
-  EXPECT_EQ(panels.panels["ACT"].tip, ProgramText(1328));
-  EXPECT_FALSE(ProgramText(1326).empty());
+  EXPECT_EQ(panels.panels["ACT"].tip, DocumentText(1328));
+  EXPECT_FALSE(DocumentText(1326).empty());
   // The same text again is not redrawn.
   const int redraws = panels.redraws;
   bool in[1] = {true}, act[1] = {true};

@@ -9,7 +9,7 @@
 #include "app/document/connector.h"
 #include "app/document/data_share_client.h"
 #include "app/document/manual_log_file.h"
-#include "app/document/program_state.h"
+#include "app/document/document_context.h"
 #include "controls/logging/vx_log_rules.h"
 #include "fake_devices.h"
 #include "logging_fakes.h"
@@ -27,7 +27,7 @@ class ManualLoggingServerTest : public DataShareTest {
  protected:
   void SetUp() override {
     DataShareTest::SetUp();
-    ResetProgramState();
+    ResetDocumentContext();
     object = NewObject();
     Program().source_id = static_cast<int32_t>(MakeSource(*object));
     client = std::make_unique<DataShareClient>(
@@ -52,7 +52,7 @@ class ManualLoggingServerTest : public DataShareTest {
     manual.reset();
     logging.reset();
     document.reset();
-    ResetProgramState();
+    ResetDocumentContext();
   }
 
   // A card channel the server knows, measuring every `interval_ms`.
@@ -150,7 +150,7 @@ TEST_F(ManualLoggingServerTest, WithoutMeasuringChannelsNothingHappens) {
   // With a user to tell, the reason is shown.
   Program().embedded = false;
   EXPECT_EQ(Perform(tvfcStartManualLog), 0);
-  EXPECT_EQ(host.messages, std::vector<std::string>{ProgramText(1271)});
+  EXPECT_EQ(host.messages, std::vector<std::string>{DocumentText(1271)});
 }
 
 TEST_F(ManualLoggingServerTest, GroupsWithoutManualRulesAreReported) {
@@ -164,7 +164,7 @@ TEST_F(ManualLoggingServerTest, GroupsWithoutManualRulesAreReported) {
   group.rules = {0};
   ASSERT_EQ(S_OK, rules.SetRules({timed}, {group}));
   EXPECT_EQ(Perform(tvfcStartManualLog), 0);
-  EXPECT_EQ(host.messages, std::vector<std::string>{ProgramText(1241)});
+  EXPECT_EQ(host.messages, std::vector<std::string>{DocumentText(1241)});
   EXPECT_FALSE(document->ManualLogActive());
   EXPECT_EQ(host.refreshes, 1);
 }
@@ -191,14 +191,14 @@ class FakeAutomationWindow final : public AutomationWindow {
 class ConnectorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetProgramState();
+    ResetDocumentContext();
     document = std::make_unique<clsSettings>();
     logging = std::make_unique<LoggingControl>(*document, clock);
     logging->SetServer(&server);
     manual = std::make_unique<ManualLogging>(document.get(), logging.get(), &server);
     connector = std::make_unique<Connector>(&window, document.get(), logging.get(), manual.get());
   }
-  void TearDown() override { ResetProgramState(); }
+  void TearDown() override { ResetDocumentContext(); }
   int32_t Perform(int32_t code, const std::string& parameter = "") {
     int32_t result = -99;
     EXPECT_EQ(S_OK, connector->PerformFunction(code, parameter, &result)) << code;

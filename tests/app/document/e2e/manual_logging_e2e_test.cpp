@@ -13,7 +13,7 @@
 #include "app/document/connector.h"
 #include "app/document/data_share_client.h"
 #include "app/document/manual_log_file.h"
-#include "app/document/program_state.h"
+#include "app/document/document_context.h"
 #include "interfaces/class_ids.h"
 #include "interfaces/data_share_methods.h"
 #include "platform/rpc/activation.h"
@@ -39,7 +39,7 @@ class ManualLog : public ::testing::Test {
     ASSERT_EQ(S_OK, CreateObject(kDataShareProgId, &object_, &error)) << error;
     client_ = std::make_unique<DataShareClient>(object_);
 
-    ResetProgramState();
+    ResetDocumentContext();
     Program().source_id = Call(kDispRegisterSource, {Variant("Tessavo|Tessa")});
     DocumentServices services;
     services.new_logger = [] { return std::make_shared<FakeLogger>(); };
@@ -62,7 +62,7 @@ class ManualLog : public ::testing::Test {
     document_.reset();
     client_.reset();
     object_.reset();
-    ResetProgramState();
+    ResetDocumentContext();
     for (pid_t pid : ServerProcesses(MV_VALDOCK_PATH, home_)) {
       ::kill(pid, SIGKILL);
       WaitForProcessEnd(pid, kE2eDeadline);
