@@ -296,5 +296,57 @@ TEST_F(LoggingControlTest, RemovingPeriodsIsRefusedWhileAManualLogRuns) {
   EXPECT_EQ(ManualLog(), "1 -1 3 Start\r\n");
 }
 
+class ChangingRules final : public LogRulesComponent {
+ public:
+  explicit ChangingRules(bool* changed) : changed_(changed) {}
+  bool ShowConfiguration() override { return *changed_; }
+  HRESULT LoadSettings(const PropertyBag&) override { return S_OK; }
+  HRESULT StoreSettings(PropertyBag*) const override { return S_OK; }
+
+ private:
+  bool* changed_;
+};
+
+class UpdateCountingHost final : public DocumentHost {
+ public:
+  void RefreshContents() override {}
+  void UpdateLoggingButtons() override {}
+  void UpdateLogGroupStatus() override { ++updates; }
+  void SetDocumentTitle(const std::string&) override {}
+  void CloseForm(const std::string&) override {}
+  HRESULT LoadViewRecord(const std::string&, ViewOpening, const PropertyBag&) override {
+    return S_OK;
+  }
+  bool StoreViewRecords(std::vector<PropertyBag>*) override { return true; }
+  int16_t ShowMessage(const std::string&, const std::string&, MessageKind) override { return 0; }
+  void ShowBusscanProgress(const std::vector<GantnerFamilyDevice*>&) override {}
+  int updates = 0;
+};
+
+TEST(LogRuleDialog, ChangedRulesReapplyTheManualStateAndMarkTheDocument) {
+  bool changed = false;
+  DocumentServices services;
+  services.new_log_rules = [&] { return std::make_unique<ChangingRules>(&changed); };
+  clsSettings doc(services);
+  UpdateCountingHost window;
+  doc.SetHost(&window);
+  FakeLoggingServer server;
+  server.rules.resize(1);
+  ManualClock clock;
+  LoggingControl control(doc, clock);
+  control.SetServer(&server);
+  doc.bDocumentChanged = false;
+  ASSERT_EQ(S_OK, control.ShowLogruleConfiguration());
+  EXPECT_TRUE(server.activations.empty());
+  EXPECT_FALSE(doc.bDocumentChanged);
+
+  changed = true;
+  doc.SetManualLogActiveQuietly(true);
+  ASSERT_EQ(S_OK, control.ShowLogruleConfiguration());
+  EXPECT_EQ(server.activations, std::vector<bool>{true});
+  EXPECT_EQ(window.updates, 1);
+  EXPECT_TRUE(doc.bDocumentChanged);
+}
+
 }  // namespace
 }  // namespace mv::testing
