@@ -60,6 +60,7 @@ HRESULT Connector::PerformFunction(int32_t code, const std::string& parameter, i
         window_ = nullptr;
         document_ = nullptr;
         manual_ = nullptr;
+        logging_ = nullptr;
       }
       return S_OK;
     }

@@ -47,7 +47,7 @@ inline constexpr HRESULT kCallRejectedWhileWaiting = static_cast<HRESULT>(0x8001
 class Connector {
  public:
   // None is owned; any may be null. After tvfcCloseApplication has closed
-  // the window, window and document are dropped.
+  // the window, every object it reaches is dropped (they go with the window).
   Connector(AutomationWindow* window, clsSettings* document, LoggingControl* logging,
             ManualLogging* manual)
       : window_(window), document_(document), logging_(logging), manual_(manual) {}

@@ -291,6 +291,8 @@ bool LoggingControl::VantrelIsLogging() const {
 }
 
 void LoggingControl::VantrelStopLogging() {
+  // A second request from inside the wait joins the one that runs.
+  if (waiting_) return;
   document_.SetManualLogActiveQuietly(false);
   ignore_logging_ = true;
   ForEachLogger([](LoggerDevice& logger) {

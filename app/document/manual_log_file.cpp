@@ -78,7 +78,6 @@ bool ParseCurrencyText(std::string_view text, int64_t* raw) {
   uint64_t f = 0;
   if (!ParseInt(whole, &w)) return false;
   if (!fraction.empty() && !ParseInt(fraction, &f)) return false;
-  if (whole.front() == '+' || (!fraction.empty() && fraction.front() == '+')) return false;
   for (size_t i = fraction.size(); i < 4; ++i) f *= 10;
   constexpr uint64_t kLimit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
   if (w > (kLimit - f) / 10000) return false;
