@@ -8,6 +8,7 @@
 #include <map>
 #include <strings.h>
 
+#include "common/time_format.h"
 #include "platform/file_util.h"
 
 namespace mv {
@@ -121,6 +122,11 @@ bool ReadActivityLogs(const std::string& pattern,
     if (!ParseActivityLog(text, cached, fallback, ranges)) return false;
   }
   return true;
+}
+
+std::string RangeListText(const ManualLogRange& range, const LocaleInfo& locale) {
+  return "'" + range.name + "' (" + FileTimeToText(static_cast<FileTime>(range.start), locale) +
+         " - " + FileTimeToText(static_cast<FileTime>(range.end), locale) + ")";
 }
 
 ManualLogRange MergeSelectedRanges(const std::vector<ManualLogRange>& ranges,

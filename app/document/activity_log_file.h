@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/document/manual_log_file.h"
+#include "common/locale_info.h"
 
 namespace mv {
 
@@ -44,6 +45,10 @@ size_t FirstActivityLogToRead(const std::vector<std::string>& files);
                                     const std::function<std::string(int16_t)>& group_name,
                                     const std::string& fallback,
                                     std::vector<ManualLogRange>* ranges);
+
+// The text of a range in the retrieval list:
+// "'<name>' (<start> - <end>)" with the times as FileTimeToText shows them.
+std::string RangeListText(const ManualLogRange& range, const LocaleInfo& locale);
 
 // The selected ranges as one: the first one's name and channels, from the
 // earliest start to the latest end. All zero and empty when none is selected.

@@ -1,8 +1,12 @@
 #include "app/document/activity_log_file.h"
 
+#include "common/filetime.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -93,6 +97,24 @@ TEST(MergeRanges, SelectedRangesSpanFromEarliestToLatestUnderTheFirstName) {
   EXPECT_EQ(none.start, 0);
   EXPECT_EQ(none.end, 0);
   EXPECT_EQ(none.name, "");
+}
+
+TEST(RangeList, ItemTextQuotesTheNameAndShowsBothTimes) {
+  const char* saved = std::getenv("TZ");
+  const std::string saved_tz = saved ? saved : "";
+  setenv("TZ", "UTC", 1);
+  tzset();
+  LocaleInfo locale;
+  locale.date_order = kDateOrderDayMonthYear;
+  locale.date_separator = ".";
+  ManualLogRange r;
+  r.name = "";
+  // 14.12.2026 22:48:45 and one and a half seconds later.
+  r.start = static_cast<int64_t>(UnixNanosToFileTime(int64_t{1797288525} * 1'000'000'000));
+  r.end = r.start + 15'000'000;
+  EXPECT_EQ(RangeListText(r, locale), "'' (14.12.2026 22:48:45.000 - 14.12.2026 22:48:46.500)");
+  setenv("TZ", saved_tz.c_str(), 1);
+  tzset();
 }
 
 }  // namespace
