@@ -25,17 +25,4 @@ std::string ProjectSelection::SelectedEntry() const {
   return selected_ >= 0 ? recent_[static_cast<size_t>(selected_)] : std::string();
 }
 
-ProjectRequest ClassifyProjectChoice(const std::string& choice, std::string* path) {
-  path->clear();
-  if (choice.empty()) return ProjectRequest::kNothing;
-  if (choice == kLoadNewDocument) return ProjectRequest::kNewDocument;
-  const std::string open = kLoadOpenDialog;
-  if (choice.compare(0, open.size(), open) == 0) {
-    *path = choice.substr(open.size());
-    return ProjectRequest::kOpenDialog;
-  }
-  *path = choice;
-  return ProjectRequest::kOpenFile;
-}
-
 }  // namespace mv

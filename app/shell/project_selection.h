@@ -47,14 +47,6 @@ class ProjectSelection {
   std::string file_to_load_;
 };
 
-// What the main window does with a project choice.
-enum class ProjectRequest { kNothing, kNewDocument, kOpenDialog, kOpenFile };
-
-// Sorts the result of the dialog into one of the four requests; a dialog in
-// a folder gets `*path` set to the recent file to start from ("" for none),
-// a file to open gets its path.
-ProjectRequest ClassifyProjectChoice(const std::string& choice, std::string* path);
-
 }  // namespace mv
 
 #endif  // MV_APP_SHELL_PROJECT_SELECTION_H_
