@@ -10,6 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "app/document/program_state.h"
+#include "app/shell/network_status.h"
+#include "interfaces/class_ids.h"
+#include "platform/registry.h"
+#include "platform/rpc/activation.h"
+#include "resources/strings/tessavo_strings.h"
 #include "app/document/settings.h"
 #include "controls/vchannel/vchannel.h"
 #include "platform/user_settings.h"
@@ -112,6 +117,38 @@ TEST_F(Automation, LoadReadClose) {
   EXPECT_EQ("0", Perform(tvfc::kStopManualLog, ""));
   EXPECT_EQ(0, client_->CloseAndWait());
   EXPECT_TRUE(WaitForProcessEnd(programs[0], kE2eDeadline));
+}
+
+// The network status of a real server, listed as the network-status dialog
+// shows it: this PC and a configured PC that never connected.
+TEST_F(Automation, NetStatus) {
+  Registry registry(home_);
+  const std::string key = "Software\\Marvelt Virerovaraz\\Valdock";
+  ASSERT_TRUE(registry.SetDword(Hive::kLocalMachine, key, "ComputerID", 1));
+  ASSERT_TRUE(registry.SetDword(Hive::kLocalMachine, key, "ShareProtocol", 1));
+  ASSERT_TRUE(registry.SetString(Hive::kLocalMachine, key, "RemoteServerName_3", "bench-pc|Bench"));
+  std::shared_ptr<RemoteObject> server;
+  std::string error;
+  ASSERT_EQ(S_OK, CreateObject(kDataShareProgId, &server, &error, ActivationOptions{home_}))
+      << error;
+  std::vector<NetworkPc> pcs;
+  ASSERT_TRUE(ReadNetworkStatus(*server, &pcs));
+  const auto text = [](int id, const std::string& fallback) {
+    const auto found = TessavoStringTable().Find(id);
+    return found ? std::string(*found) : fallback;
+  };
+  const std::vector<NetworkListItem> items =
+      BuildNetworkList(pcs, text, [](int64_t t) { return std::to_string(t); });
+  ASSERT_EQ(2u, items.size());
+  EXPECT_EQ("PC0", items[0].key);
+  EXPECT_TRUE(items[0].up);
+  EXPECT_EQ(0u, items[0].status.rfind("This PC named ", 0)) << items[0].status;
+  EXPECT_EQ("PC2", items[1].key);
+  EXPECT_EQ("Bench", items[1].text);
+  EXPECT_FALSE(items[1].up);
+  EXPECT_EQ(0u, items[1].status.rfind("Network PC named Bench (bench-pc), disconnected since", 0))
+      << items[1].status;
+  server.reset();
 }
 
 }  // namespace
