@@ -20,6 +20,7 @@
 #include "app/document/data_share_client.h"
 #include "app/document/program_state.h"
 #include "app/document/settings.h"
+#include "app/dlg_project_selection.h"
 #include "app/frm_main.h"
 #include "app/keep_awake.h"
 #include "app/main_form_host.h"
@@ -179,8 +180,17 @@ int main(int argc, char** argv) {
 
   if (!state.start.start_file.empty()) {
     (void)form.LoadFile(state.start.start_file, false);
+  } else if (!state.embedded()) {
+    // Without a file named, the user chooses what to open.
+    std::vector<std::string> recent;
+    for (int k = 1; k <= mv::kMruEntries; ++k) {
+      if (!form.recent_files().Entry(k).empty()) recent.push_back(form.recent_files().Entry(k));
+    }
+    const std::string choice = mv::ChooseProject(
+        &window, recent,
+        [&](int id, const std::string& fallback) { return mv::StartText(state, id, fallback); });
+    (void)form.LoadFile(choice, true);
   }
-  // Without a file named, the choice of a project comes from the File menu.
 
   const int result = app.exec();
   // Clients still calling find the window gone.

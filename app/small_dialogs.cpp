@@ -155,7 +155,10 @@ void DlgNetwork::RefreshNetworkList() {
   if (!pcs) return;  // no connection to the server: an empty list
   const QIcon up = style()->standardIcon(QStyle::SP_DialogApplyButton);
   const QIcon down = style()->standardIcon(QStyle::SP_DialogCancelButton);
-  for (const NetworkListItem& entry : BuildNetworkList(*pcs, text_, time_text_)) {
+  const auto text = [this](int id, const std::string& fallback) {
+    return text_ ? text_(id, fallback) : fallback;
+  };
+  for (const NetworkListItem& entry : BuildNetworkList(*pcs, text, time_text_)) {
     auto* item = new QTreeWidgetItem(list_, {QString::fromStdString(entry.text)});
     item->setIcon(0, entry.up ? up : down);
     item->setData(0, Qt::UserRole, QString::fromStdString(entry.key));

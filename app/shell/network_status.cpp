@@ -1,5 +1,6 @@
 #include "app/shell/network_status.h"
 
+#include "app/shell/data_hub.h"
 #include "interfaces/data_share_methods.h"
 #include "platform/rpc/rpc_client.h"
 #include "platform/safe_array.h"
@@ -75,6 +76,13 @@ bool ReadNetworkStatus(RemoteObject& server, std::vector<NetworkPc>* pcs) {
     pcs->push_back(NetworkPc{info[i], names[i].Text(), times[i]});
   }
   return true;
+}
+
+std::optional<std::vector<NetworkPc>> ReadNetworkStatus(DataHub& hub) {
+  std::shared_ptr<RemoteObject> server = hub.source();
+  std::vector<NetworkPc> pcs;
+  if (server == nullptr || !ReadNetworkStatus(*server, &pcs)) return std::nullopt;
+  return pcs;
 }
 
 }  // namespace mv

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,17 @@ std::vector<NetworkListItem> BuildNetworkList(
     const std::function<std::string(int id, const std::string& fallback)>& text,
     const std::function<std::string(int64_t time)>& time_text);
 
+class DataHub;
 class RemoteObject;
 
 // Asks the server object `server` (a DataShare) for the network status:
 // first for the number of PC slots, then for the slots themselves. False
 // when a call failed; `pcs` is then empty.
 [[nodiscard]] bool ReadNetworkStatus(RemoteObject& server, std::vector<NetworkPc>* pcs);
+
+// The network status through the program's own connection: nothing while
+// no configuration is open (no connection) or when the server refused.
+std::optional<std::vector<NetworkPc>> ReadNetworkStatus(DataHub& hub);
 
 }  // namespace mv
 
