@@ -18,7 +18,7 @@
 #include "app/app_connector.h"
 #include "app/automation.h"
 #include "app/document/data_share_client.h"
-#include "app/document/program_state.h"
+#include "app/document/document_context.h"
 #include "app/document/settings.h"
 #include "app/dlg_project_selection.h"
 #include "app/frm_main.h"
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
   mv::Prompter* prompter = state.embedded() ? static_cast<mv::Prompter*>(&silent) : &dialogs;
 
   // What the document model reads of the start.
-  mv::ProgramState& program = mv::Program();
+  mv::DocumentContext& program = mv::Program();
   program.lang_offset = state.lang_offset();
   program.language_id = state.language_id;
   program.embedded = state.embedded();
