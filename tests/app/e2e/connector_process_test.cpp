@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/document/program_state.h"
+#include "app/document/document_context.h"
 #include "app/shell/network_status.h"
 #include "interfaces/class_ids.h"
 #include "platform/registry.h"
@@ -58,7 +58,7 @@ class Automation : public ::testing::Test {
 
   // A configuration holding one virtual channel named "Strain".
   std::string WriteConfiguration() {
-    ResetProgramState();
+    ResetDocumentContext();
     const std::string path = home_ + "/bridge.tvs";
     clsSettings document;
     auto* control = dynamic_cast<VChannel*>(&document.VChn());
