@@ -18,7 +18,11 @@
 #include <filesystem>
 #include <memory>
 
+#include <QComboBox>
+#include <fstream>
+
 #include "app/dlg_project_selection.h"
+#include "app/dlg_retrieve_manual.h"
 #include "app/frm_main.h"
 #include "app/print_capture.h"
 #include "app/small_dialogs.h"
@@ -77,6 +81,42 @@ TEST_F(DialogsTest, ProjectSelectionButtonsGiveTheirResults) {
   EXPECT_EQ("@@@", ChooseProject(nullptr, recent, nullptr));
   OnNextModal([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
   EXPECT_EQ("", ChooseProject(nullptr, recent, nullptr));
+}
+
+TEST_F(DialogsTest, RetrievalOkNeedsARangeAndSendsTheViewItsRange) {
+  RetrievalServices services;
+  services.manual_log_path = home_ + "/manual.log";
+  services.activity_pattern = home_ + "/archive_????????.log";
+  std::ofstream(services.manual_log_path) << "1 -1 100 Start\n0 -1 200 A\n";
+  std::string got;
+  services.graphics_captions = [] { return std::vector<std::string>{"Strain"}; };
+  services.set_time_range = [&](size_t view, int64_t start, int64_t end, const std::string& name,
+                                const std::vector<int32_t>&) {
+    got = std::to_string(view) + " " + std::to_string(start) + "-" + std::to_string(end) + " " +
+          name;
+  };
+  DlgRetrieveManual dialog(services, nullptr);
+  dialog.show();
+  auto* list = dialog.findChild<QListWidget*>("lstLogs");
+  auto* action = dialog.findChild<QComboBox*>("cbGfx");
+  auto* ok = dialog.findChild<QPushButton*>("OKButton");
+  ASSERT_EQ(1, list->count());
+  EXPECT_EQ(3, action->count());
+  EXPECT_FALSE(ok->isEnabled());
+  list->setCurrentRow(0);
+  list->item(0)->setSelected(true);
+  emit list->itemClicked(list->item(0));
+  EXPECT_TRUE(ok->isEnabled());
+  action->setCurrentIndex(1);
+  ok->click();
+  EXPECT_EQ("0 1000000-2000000 A", got);
+  EXPECT_EQ(QDialog::Accepted, dialog.result());
+
+  // The other source: no activity log, an empty list.
+  DlgRetrieveManual archive(services, nullptr);
+  archive.findChild<QComboBox*>("cbManualOrArchive")->setCurrentIndex(1);
+  EXPECT_EQ(0, archive.findChild<QListWidget*>("lstLogs")->count());
+  EXPECT_FALSE(archive.findChild<QPushButton*>("OKButton")->isEnabled());
 }
 
 TEST_F(DialogsTest, LogStartTimeStaysOpenWithTheAdaptedTime) {
