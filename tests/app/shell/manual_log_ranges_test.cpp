@@ -36,7 +36,9 @@ TEST(ManualLogRangesTest, CurrencyTextsRoundTrip) {
                       {"99999999999999999999", std::nullopt}};
   for (const Row& row : rows) {
     EXPECT_EQ(row.raw, ParseCurrencyText(row.text, comma)) << row.text;
-    if (row.raw) EXPECT_EQ(row.raw, ParseCurrencyText(CurrencyText(*row.raw, comma), comma));
+    if (row.raw) {
+      EXPECT_EQ(row.raw, ParseCurrencyText(CurrencyText(*row.raw, comma), comma));
+    }
   }
   EXPECT_EQ("13412345678901,2345", CurrencyText(134123456789012345, comma));
   EXPECT_EQ("7", CurrencyText(70000, comma));
