@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,9 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "app/app_connector.h"
+#include "app/automation.h"
 #include "app/document/data_share_client.h"
 #include "app/document/document_context.h"
 #include "app/document/settings.h"
+#include "app/dlg_project_selection.h"
 #include "app/frm_main.h"
 #include "app/keep_awake.h"
 #include "app/main_form_host.h"
@@ -49,6 +53,12 @@ int main(int argc, char** argv) {
       std::fputs(mv::UsageText("tessavo").c_str(), stdout);
       return 0;
     }
+  }
+
+  // "-RegServer" / "-UnregServer" register or remove the automation class
+  // and end.
+  if (const int registered = mv::RunRegistrationCommand(arguments); registered >= 0) {
+    return registered;
   }
 
   // Before anything else: a logout or Ctrl-C ends the program in order (the
@@ -142,14 +152,49 @@ int main(int argc, char** argv) {
     window.show();
   }
 
+  // Automation clients reach the program through Tessavo.Connector for as
+  // long as the window is open, and until the last one lets go after that.
+  mv::SettingsManualLog manual_log_document(&settings_document);
+  mv::HubManualLogServer manual_log_server(&hub);
+  mv::ManualLogServices manual_log{
+      &manual_log_document, &manual_log_server, prompter, state.embedded(), product,
+      [&](int id, const std::string& fallback) { return mv::StartText(state, id, fallback); },
+      [&] { form.RefreshContents(); }, [&] { form.UpdateLogGroupStatus(); }};
+  mv::AppConnectorTarget connector_target(&form, &window, &settings_document, manual_log);
+  mv::AutomationServer automation(&connector_target);
+  if (std::string why; !automation.Start(&why)) {
+    std::fprintf(stderr, "tessavo: automation clients cannot reach the program: %s\n",
+                 why.c_str());
+  }
+  QApplication::setQuitOnLastWindowClosed(false);
+  QTimer quit_check;
+  QObject::connect(&quit_check, &QTimer::timeout, [&] {
+    if (!window.isHidden()) return;
+    connector_target.WindowClosed();
+    automation.WindowClosed();
+    if (automation.ShouldQuit()) QApplication::quit();
+  });
+  quit_check.start(100);
+
   (void)mv::StartTipViewer(state, form.this_app(), settings, mv::SpawnProgram);
 
   if (!state.start.start_file.empty()) {
     (void)form.LoadFile(state.start.start_file, false);
+  } else if (!state.embedded()) {
+    // Without a file named, the user chooses what to open.
+    std::vector<std::string> recent;
+    for (int k = 1; k <= mv::kMruEntries; ++k) {
+      if (!form.recent_files().Entry(k).empty()) recent.push_back(form.recent_files().Entry(k));
+    }
+    const std::string choice = mv::ChooseProject(
+        &window, recent,
+        [&](int id, const std::string& fallback) { return mv::StartText(state, id, fallback); });
+    (void)form.LoadFile(choice, true);
   }
-  // Without a file named, the choice of a project comes from the File menu.
 
   const int result = app.exec();
+  // Clients still calling find the window gone.
+  connector_target.WindowClosed();
   window_owner.reset();
   settings_document.SetHost(nullptr);
   settings_document.SetServer(nullptr);
