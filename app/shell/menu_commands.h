@@ -110,6 +110,9 @@ class MenuCommands {
   // The View menu opens: the check marks of the view kinds that exist.
   void ViewMenuOpens();
   // Measurement menu items.
+  void ShowLogRules() { services_.menu_document->ShowLogruleConfiguration(); }
+  void ShowExtraction() { services_.menu_document->ShowExtractionDialog(); }
+  void CleanArchives() { services_.menu_document->ShowCleanArchDialog(); }
   void RetrieveManualLog();
   void NameManualLog();
   void PerformLoadstep();
