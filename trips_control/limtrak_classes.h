@@ -23,11 +23,16 @@ const LimtrakClass& VxTripsClass();
 // DataShare object of the running server; server events run through
 // `executor` on the host's UI thread. CO_E_CLASSSTRING for a name the
 // library does not serve; the server's failure otherwise, with `error`
-// telling why. This is the library's registration hook: a host's control
-// registry calls it for the classes above.
+// telling why.
 [[nodiscard]] HRESULT CreateLimtrakControl(std::string_view prog_id, EventExecutor executor,
                                            VxTripsEnvironment environment,
                                            std::unique_ptr<VX_Trips>* out, std::string* error);
+
+// Registers VX_Trips in the process's control registry (controls/core) under
+// its ProgID and class id. Each object the registry creates is a
+// VxTripsDispatch owning a new control whose server events run through
+// `executor` on the host's UI thread, in the process's language and locale.
+[[nodiscard]] HRESULT RegisterLimtrakClasses(EventExecutor executor);
 
 }  // namespace mv
 

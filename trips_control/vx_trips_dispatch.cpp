@@ -53,28 +53,31 @@ Variant BagBytes(const PropertyBag& bag) {
 
 }  // namespace
 
-VxTripsDispatch::VxTripsDispatch(VX_Trips* control,
-                                 std::function<void(std::string_view)> property_changed)
-    : control_(control) {
-  control_->SetNotifications({.change_name = [this] { Raise(kVxEventChangeName); },
-                              .config_change = [this] { Raise(kVxEventConfigChange); },
-                              .property_changed = std::move(property_changed)});
+void VxTripsDispatch::Connect() {
+  control_->SetNotifications(
+      {.change_name = [this] { RaiseEvent(kVxEventChangeName); },
+       .config_change = [this] { RaiseEvent(kVxEventConfigChange); },
+       .property_changed = [this](std::string_view property) {
+         if (property_changed_) property_changed_(property);
+       }});
 }
 
-void VxTripsDispatch::Raise(DispId event) {
-  const auto sinks = sinks_;  // a handler may unadvise
-  for (const auto& [cookie, sink] : sinks) (void)sink->Invoke(event, {});
+void VxTripsDispatch::SetPropertyChanged(std::function<void(std::string_view)> property_changed) {
+  property_changed_ = std::move(property_changed);
 }
 
-HRESULT VxTripsDispatch::Advise(std::shared_ptr<EventSink> sink, uint32_t* cookie) {
-  if (sink == nullptr || cookie == nullptr) return E_POINTER;
-  *cookie = next_cookie_++;
-  sinks_[*cookie] = std::move(sink);
-  return S_OK;
+HRESULT VxTripsDispatch::GetIdOfName(const std::string& name, DispId* dispid) const {
+  for (const VxTripsMember& member : VxTripsMembers()) {
+    if (member.name == name) {
+      *dispid = member.dispid;
+      return S_OK;
+    }
+  }
+  return DISP_E_UNKNOWNNAME;
 }
 
-HRESULT VxTripsDispatch::Unadvise(uint32_t cookie) {
-  return sinks_.erase(cookie) != 0 ? S_OK : CONNECT_E_NOCONNECTION;
+std::vector<std::string> VxTripsDispatch::PropertyPageIds() const {
+  return {kMainPageId, kExternalAppPageId, kFontPageId};
 }
 
 InvokeResult VxTripsDispatch::Invoke(DispId dispid, ArgumentList& args) {

@@ -2,16 +2,16 @@
 #define MV_TRIPS_CONTROL_VX_TRIPS_DISPATCH_H_
 
 #include <cstdint>
-#include <map>
 #include <memory>
 
-#include "platform/rpc/rpc_dispatch.h"
+#include "controls/core/control_object.h"
 #include "trips_control/vx_trips.h"
 
 namespace mv {
 
-// The late-bound face of a VX_Trips: its _VX_Trips members by DISPID, and its
-// events ChangeName and ConfigChange to the advised sinks. A property that
+// The late-bound face of a VX_Trips, as the control registry hands it to
+// hosts: its _VX_Trips members by DISPID (and their names), its events
+// ChangeName and ConfigChange to the advised sinks, and its property pages. A property that
 // can be set is read when called without arguments and set with one. A
 // stored-properties bag travels as its bytes (VT_ARRAY | VT_UI1, the form a
 // configuration file keeps); the font as the bytes of a bag with Name, Size,
@@ -19,23 +19,37 @@ namespace mv {
 // DISP_E_BADPARAMCOUNT, values that do not convert DISP_E_TYPEMISMATCH or
 // DISP_E_OVERFLOW, unknown DISPIDs DISP_E_MEMBERNOTFOUND. Runs on the
 // control's thread like the control itself.
-class VxTripsDispatch final : public DispatchObject {
+class VxTripsDispatch final : public ControlObject {
  public:
-  // `control` must outlive this object. Takes over its notifications: the
-  // container's property-change reports go to `property_changed`.
-  VxTripsDispatch(VX_Trips* control,
-                  std::function<void(std::string_view)> property_changed = {});
+  // Page ids of the control's property pages, in the frame's order.
+  static constexpr char kMainPageId[] = "Limtrak.ppgTripsMain";
+  static constexpr char kExternalAppPageId[] = "Limtrak.ppgTripsExternalApp";
+  static constexpr char kFontPageId[] = "Limtrak.FontPage";
+
+  // Serves `control`, which must outlive this object.
+  explicit VxTripsDispatch(VX_Trips* control) : control_(control) { Connect(); }
+  // Serves and owns `control`.
+  explicit VxTripsDispatch(std::unique_ptr<VX_Trips> control)
+      : owned_(std::move(control)), control_(owned_.get()) {
+    Connect();
+  }
+
+  VX_Trips& control() const { return *control_; }
+  // The container's reports of changed persisted properties, by name.
+  void SetPropertyChanged(std::function<void(std::string_view)> property_changed);
 
   InvokeResult Invoke(DispId dispid, ArgumentList& args) override;
-  HRESULT Advise(std::shared_ptr<EventSink> sink, uint32_t* cookie) override;
-  HRESULT Unadvise(uint32_t cookie) override;
+  HRESULT GetIdOfName(const std::string& name, DispId* dispid) const override;
+  std::vector<std::string> PropertyPageIds() const override;
+  std::string ControlName() const override { return "VX_Trips"; }
 
  private:
-  void Raise(DispId event);
+  // Routes the control's notifications to this object's events.
+  void Connect();
 
+  std::unique_ptr<VX_Trips> owned_;
   VX_Trips* control_;
-  std::map<uint32_t, std::shared_ptr<EventSink>> sinks_;
-  uint32_t next_cookie_ = 1;
+  std::function<void(std::string_view)> property_changed_;
 };
 
 }  // namespace mv

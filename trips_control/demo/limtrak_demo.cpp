@@ -9,8 +9,11 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstring>
 
+#include "controls/core/event_source.h"
+#include "interfaces/vx_trips_members.h"
 #include "trips_control/demo/demo_source.h"
 #include "trips_control/remote_trips_server.h"
 #include "trips_control/widgets/trips_widget.h"
@@ -29,11 +32,28 @@ void Fail(const std::string& what, mv::HRESULT hr, const std::string& error) {
 
 }  // namespace
 
+constexpr char kUsage[] =
+    "usage: limtrak-demo [--no-simulation]\n"
+    "Shows the trips control live against the running valdock. Without --no-simulation it\n"
+    "also publishes three simulated channels whose values cross their trip levels.\n";
+
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  // --help answers without a display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
+  QApplication app(argc, argv);  // takes the Qt arguments out of argv
   bool simulate = true;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--no-simulation") == 0) simulate = false;
+    if (std::strcmp(argv[i], "--no-simulation") == 0) {
+      simulate = false;
+    } else {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
   }
 
   std::string error;
@@ -61,9 +81,15 @@ int main(int argc, char** argv) {
   mv::VX_Trips& control = trips->control();
   window.setCentralWidget(trips.get());
   window.setWindowTitle(QString::fromStdString(control.Name()));
-  mv::VxTripsNotifications notifications;
-  notifications.change_name = [&] { window.setWindowTitle(QString::fromStdString(control.Name())); };
-  control.SetNotifications(std::move(notifications));
+  uint32_t cookie = 0;
+  (void)trips->object()->Advise(
+      std::make_shared<mv::FunctionEventSink>([&](mv::DispId event, const mv::ArgumentList&) {
+        if (event == mv::kVxEventChangeName) {
+          window.setWindowTitle(QString::fromStdString(control.Name()));
+        }
+        return mv::S_OK;
+      }),
+      &cookie);
   QMenu* view = window.menuBar()->addMenu("&View");
   view->addAction("&Settings...", [&] { control.ShowProperties(); });
   view->addAction("Select &Channels...", [&] { control.ShowChannelSelection(); });

@@ -16,6 +16,7 @@
 #include "common/qt/localize_widgets.h"
 #include "resources/strings/limtrak_strings.h"
 #include "trips_control/vx_trips.h"
+#include "trips_control/vx_trips_dispatch.h"
 
 namespace mv {
 namespace {
@@ -41,9 +42,26 @@ QString QtFilter(const QString& pairs) {
 
 std::string Std(const QString& text) { return text.toStdString(); }
 
+// The trips control behind a control object, or null for another kind.
+VX_Trips* TripsOf(ControlObject& object) {
+  auto* dispatch = dynamic_cast<VxTripsDispatch*>(&object);
+  return dispatch != nullptr ? &dispatch->control() : nullptr;
+}
+
+constexpr char kNotATripsControl[] = "The object is not a trips control.";
+
 }  // namespace
 
-GeneralPageWidget::GeneralPageWidget(QWidget* parent) : TripsPropertyPage(parent) {
+void RegisterTripsPropertyPages() {
+  RegisterPropertyPage(VxTripsDispatch::kMainPageId,
+                       [](QWidget* parent) { return new GeneralPageWidget(parent); });
+  RegisterPropertyPage(VxTripsDispatch::kExternalAppPageId,
+                       [](QWidget* parent) { return new ExternalAppPageWidget(parent); });
+  RegisterPropertyPage(VxTripsDispatch::kFontPageId,
+                       [](QWidget* parent) { return new FontPageWidget(parent); });
+}
+
+GeneralPageWidget::GeneralPageWidget(QWidget* parent) : PropertyPage(parent) {
   setWindowTitle("General");
   setProperty("tag", "1033");
   name_ = new QLineEdit;
@@ -67,37 +85,39 @@ GeneralPageWidget::GeneralPageWidget(QWidget* parent) : TripsPropertyPage(parent
   grid->setRowStretch(6, 1);
 
   for (QLineEdit* edit : {name_, digits_, log_name_}) {
-    connect(edit, &QLineEdit::textEdited, this, [this] { MarkChanged(); });
+    connect(edit, &QLineEdit::textEdited, this, [this] { MarkDirty(); });
   }
-  connect(hide_, &QCheckBox::clicked, this, [this] { MarkChanged(); });
+  connect(hide_, &QCheckBox::clicked, this, [this] { MarkDirty(); });
   connect(mode_, &QComboBox::activated, this, [this] {
     UpdateEnabling();
-    MarkChanged();
+    MarkDirty();
   });
   connect(logging_, &QCheckBox::clicked, this, [this] {
-    MarkChanged();
+    MarkDirty();
     UpdateEnabling();
   });
   connect(browse_, &QPushButton::clicked, this, [this] {
-    const int offset = controls_.empty() ? 0 : controls_.front()->LanguageOffset();
     const QString file = QFileDialog::getSaveFileName(
         this, QString(), log_name_->text(),
-        QtFilter(Text(1130, offset, "Text Files (*.txt)|*.txt|All Files (*.*)|*.*")));
+        QtFilter(Text(1130, lang_offset_, "Text Files (*.txt)|*.txt|All Files (*.*)|*.*")));
     if (file.isEmpty()) return;
     log_name_->setText(file);
-    MarkChanged();
+    MarkDirty();
   });
 }
 
-void GeneralPageWidget::SetObjects(const std::vector<VX_Trips*>& controls) {
-  controls_ = controls;
-  const int offset = controls_.front()->LanguageOffset();
-  LocalizePage(this, LimtrakStringTable(), offset);
-  mode_->clear();
-  mode_->addItem(Text(1089, offset, "Current Status"));
-  mode_->addItem(Text(1090, offset, "History"));
+QString GeneralPageWidget::Title() const { return windowTitle(); }
 
-  const GeneralPage page = GeneralPage::Load(*controls_.front());
+void GeneralPageWidget::Load(ControlObject& object) {
+  VX_Trips* control = TripsOf(object);
+  if (control == nullptr) return;
+  lang_offset_ = control->LanguageOffset();
+  LocalizePage(this, LimtrakStringTable(), lang_offset_);
+  mode_->clear();
+  mode_->addItem(Text(1089, lang_offset_, "Current Status"));
+  mode_->addItem(Text(1090, lang_offset_, "History"));
+
+  const GeneralPage page = GeneralPage::Load(*control);
   name_->setText(QString::fromStdString(page.name));
   mode_->setCurrentIndex(page.mode_index);
   hide_->setChecked(page.hide_tripless == kChecked);
@@ -105,7 +125,6 @@ void GeneralPageWidget::SetObjects(const std::vector<VX_Trips*>& controls) {
   log_name_->setText(QString::fromStdString(page.log_name));
   digits_->setText(QString::fromStdString(page.digits));
   UpdateEnabling();
-  ClearChanged();
 }
 
 GeneralPage GeneralPageWidget::Page() const {
@@ -130,12 +149,18 @@ void GeneralPageWidget::UpdateEnabling() {
   browse_->setEnabled(page.log_name_enabled());
 }
 
-void GeneralPageWidget::Apply() {
-  Page().Apply(controls_, controls_.front()->Locale());
-  ClearChanged();
+HRESULT GeneralPageWidget::Save(ControlObject& object, std::string* error) {
+  VX_Trips* control = TripsOf(object);
+  if (control == nullptr) {
+    *error = kNotATripsControl;
+    return E_NOINTERFACE;
+  }
+  VX_Trips* const one[] = {control};
+  Page().Apply(one, control->Locale());
+  return S_OK;
 }
 
-ExternalAppPageWidget::ExternalAppPageWidget(QWidget* parent) : TripsPropertyPage(parent) {
+ExternalAppPageWidget::ExternalAppPageWidget(QWidget* parent) : PropertyPage(parent) {
   setWindowTitle("Execute application");
   setProperty("tag", "1138");
   execute_ = Tagged(new QCheckBox("Execute application when trips occur"), "1138");
@@ -159,19 +184,23 @@ ExternalAppPageWidget::ExternalAppPageWidget(QWidget* parent) : TripsPropertyPag
   layout->addLayout(row);
 
   min_wait_->installEventFilter(this);
-  connect(application_, &QLineEdit::textEdited, this, [this] { MarkChanged(); });
-  connect(min_wait_, &QLineEdit::textEdited, this, [this] { MarkChanged(); });
-  connect(execute_, &QCheckBox::clicked, this, [this] { MarkChanged(); });
-  connect(trips_, &QListWidget::itemSelectionChanged, this, [this] { MarkChanged(); });
+  connect(application_, &QLineEdit::textEdited, this, [this] { MarkDirty(); });
+  connect(min_wait_, &QLineEdit::textEdited, this, [this] { MarkDirty(); });
+  connect(execute_, &QCheckBox::clicked, this, [this] { MarkDirty(); });
+  connect(trips_, &QListWidget::itemSelectionChanged, this, [this] { MarkDirty(); });
   connect(test_, &QPushButton::clicked, this, [this] {
-    Apply();
-    if (control_ != nullptr) control_->ExecuteExternalNow();
+    // Applies what the page shows first, then starts the program at once.
+    MarkDirty();
+    std::string error;
+    if (Apply(&error) && control_ != nullptr) control_->ExecuteExternalNow();
   });
 }
 
+QString ExternalAppPageWidget::Title() const { return windowTitle(); }
+
 bool ExternalAppPageWidget::eventFilter(QObject* watched, QEvent* event) {
   if (watched == min_wait_ && event->type() == QEvent::FocusOut) CommitMinWait();
-  return TripsPropertyPage::eventFilter(watched, event);
+  return PropertyPage::eventFilter(watched, event);
 }
 
 void ExternalAppPageWidget::CommitMinWait() {
@@ -180,12 +209,12 @@ void ExternalAppPageWidget::CommitMinWait() {
   min_wait_->setText(QString::fromStdString(SingleText(page_.min_wait, control_->Locale())));
 }
 
-void ExternalAppPageWidget::SetObjects(const std::vector<VX_Trips*>& controls) {
-  control_ = controls.front();
+void ExternalAppPageWidget::Load(ControlObject& object) {
+  control_ = TripsOf(object);
+  if (control_ == nullptr) return;
   LocalizePage(this, LimtrakStringTable(), control_->LanguageOffset());
   if (FAILED(LoadTripLines(control_->Server(), control_->Locale(), &lines_))) lines_.clear();
   page_ = ExternalAppPage::Load(*control_, lines_);
-  const QSignalBlocker block(trips_);
   trips_->clear();
   for (size_t i = 0; i < lines_.size(); ++i) {
     auto* item = new QListWidgetItem(QString::fromStdString(lines_[i].text), trips_);
@@ -194,46 +223,51 @@ void ExternalAppPageWidget::SetObjects(const std::vector<VX_Trips*>& controls) {
   execute_->setChecked(page_.execute);
   application_->setText(QString::fromStdString(page_.application));
   min_wait_->setText(QString::fromStdString(SingleText(page_.min_wait, control_->Locale())));
-  ClearChanged();
 }
 
-void ExternalAppPageWidget::Apply() {
-  if (control_ == nullptr) return;
+HRESULT ExternalAppPageWidget::Save(ControlObject& object, std::string* error) {
+  // Only the first control is written.
+  if (control_ == nullptr || TripsOf(object) != control_) return S_OK;
   CommitMinWait();
   page_.application = Std(application_->text());
   page_.execute = execute_->isChecked();
   for (int i = 0; i < trips_->count() && static_cast<size_t>(i) < page_.selected.size(); ++i) {
     page_.selected[static_cast<size_t>(i)] = trips_->item(i)->isSelected();
   }
-  (void)page_.Apply(control_, lines_);
-  ClearChanged();
+  const HRESULT hr = page_.Apply(control_, lines_);
+  if (FAILED(hr)) *error = "The chosen trips could not be set: " + HResultText(hr);
+  return hr;
 }
 
-FontPageWidget::FontPageWidget(QWidget* parent) : TripsPropertyPage(parent) {
+FontPageWidget::FontPageWidget(QWidget* parent) : PropertyPage(parent) {
   setWindowTitle("Font");
   dialog_ = new QFontDialog(this);
   dialog_->setWindowFlags(Qt::Widget);
   dialog_->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(dialog_);
-  connect(dialog_, &QFontDialog::currentFontChanged, this, [this] { MarkChanged(); });
+  connect(dialog_, &QFontDialog::currentFontChanged, this, [this] { MarkDirty(); });
 }
 
-void FontPageWidget::SetObjects(const std::vector<VX_Trips*>& controls) {
-  controls_ = controls;
-  const UiFont& ui = controls_.front()->Font();
+void FontPageWidget::Load(ControlObject& object) {
+  VX_Trips* control = TripsOf(object);
+  if (control == nullptr) return;
+  const UiFont& ui = control->Font();
   QFont font(QString::fromStdString(ui.name));
   font.setPointSizeF(ui.size);
   font.setBold(ui.bold);
   font.setItalic(ui.italic);
   font.setUnderline(ui.underline);
   font.setStrikeOut(ui.strikeout);
-  const QSignalBlocker block(dialog_);
   dialog_->setCurrentFont(font);
-  ClearChanged();
 }
 
-void FontPageWidget::Apply() {
+HRESULT FontPageWidget::Save(ControlObject& object, std::string* error) {
+  VX_Trips* control = TripsOf(object);
+  if (control == nullptr) {
+    *error = kNotATripsControl;
+    return E_NOINTERFACE;
+  }
   const QFont font = dialog_->currentFont();
   UiFont ui;
   ui.name = Std(font.family());
@@ -242,8 +276,8 @@ void FontPageWidget::Apply() {
   ui.italic = font.italic();
   ui.underline = font.underline();
   ui.strikeout = font.strikeOut();
-  for (VX_Trips* control : controls_) control->SetFont(ui);
-  ClearChanged();
+  control->SetFont(ui);
+  return S_OK;
 }
 
 }  // namespace mv

@@ -3,8 +3,7 @@
 
 #include <vector>
 
-#include <QWidget>
-
+#include "controls/core/qt/property_page.h"
 #include "trips_control/property_page_models.h"
 
 class QCheckBox;
@@ -18,41 +17,19 @@ namespace mv {
 
 class VX_Trips;
 
-// One page of the trips control's property frame. Pages load from the first
-// selected control; Apply writes when the page was changed.
-class TripsPropertyPage : public QWidget {
-  Q_OBJECT
-
- public:
-  using QWidget::QWidget;
-  // The frame hands the page its controls (never empty).
-  virtual void SetObjects(const std::vector<VX_Trips*>& controls) = 0;
-  virtual void Apply() = 0;
-  bool changed() const { return changed_; }
-
- signals:
-  void Changed();
-
- protected:
-  void MarkChanged() {
-    changed_ = true;
-    emit Changed();
-  }
-  void ClearChanged() { changed_ = false; }
-
- private:
-  bool changed_ = false;
-};
+// The property pages of the trips control, shown by the property frame of
+// controls/core over one or several VX_Trips objects (VxTripsDispatch).
+// Registers them under the page ids the control names; may be called again.
+void RegisterTripsPropertyPages();
 
 // "General": name, status or history, digits, hiding channels without trips
-// and the trip log file. Applies to every selected control.
-class GeneralPageWidget final : public TripsPropertyPage {
+// and the trip log file. Loads from the first control, writes every one.
+class GeneralPageWidget final : public PropertyPage {
   Q_OBJECT
 
  public:
   explicit GeneralPageWidget(QWidget* parent = nullptr);
-  void SetObjects(const std::vector<VX_Trips*>& controls) override;
-  void Apply() override;
+  QString Title() const override;
 
   QLineEdit* nameEdit() const { return name_; }
   QComboBox* modeBox() const { return mode_; }
@@ -62,11 +39,15 @@ class GeneralPageWidget final : public TripsPropertyPage {
   QLineEdit* logNameEdit() const { return log_name_; }
   QPushButton* browseButton() const { return browse_; }
 
+ protected:
+  void Load(ControlObject& object) override;
+  HRESULT Save(ControlObject& object, std::string* error) override;
+
  private:
   void UpdateEnabling();
   GeneralPage Page() const;
 
-  std::vector<VX_Trips*> controls_;
+  int lang_offset_ = 0;
   QLineEdit* name_ = nullptr;
   QComboBox* mode_ = nullptr;
   QLineEdit* digits_ = nullptr;
@@ -78,13 +59,12 @@ class GeneralPageWidget final : public TripsPropertyPage {
 
 // "Execute application": the command line, the switch, the minimum wait and
 // the server's trips that start it. Reads and writes the first control only.
-class ExternalAppPageWidget final : public TripsPropertyPage {
+class ExternalAppPageWidget final : public PropertyPage {
   Q_OBJECT
 
  public:
   explicit ExternalAppPageWidget(QWidget* parent = nullptr);
-  void SetObjects(const std::vector<VX_Trips*>& controls) override;
-  void Apply() override;
+  QString Title() const override;
 
   QCheckBox* executeBox() const { return execute_; }
   QLineEdit* applicationEdit() const { return application_; }
@@ -95,6 +75,8 @@ class ExternalAppPageWidget final : public TripsPropertyPage {
   void CommitMinWait();
 
  protected:
+  void Load(ControlObject& object) override;
+  HRESULT Save(ControlObject& object, std::string* error) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -109,17 +91,19 @@ class ExternalAppPageWidget final : public TripsPropertyPage {
 };
 
 // The font page: edits the control's Font, for every selected control.
-class FontPageWidget final : public TripsPropertyPage {
+class FontPageWidget final : public PropertyPage {
   Q_OBJECT
 
  public:
   explicit FontPageWidget(QWidget* parent = nullptr);
-  void SetObjects(const std::vector<VX_Trips*>& controls) override;
-  void Apply() override;
+  QString Title() const override { return "Font"; }
   QFontDialog* fontDialog() const { return dialog_; }
 
+ protected:
+  void Load(ControlObject& object) override;
+  HRESULT Save(ControlObject& object, std::string* error) override;
+
  private:
-  std::vector<VX_Trips*> controls_;
   QFontDialog* dialog_ = nullptr;
 };
 

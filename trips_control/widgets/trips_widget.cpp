@@ -1,6 +1,10 @@
 #include "trips_control/widgets/trips_widget.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QShortcut>
+#include <QUrl>
+#include <unistd.h>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -17,7 +21,9 @@
 #include "resources/strings/limtrak_strings.h"
 #include "trips_control/channel_drop.h"
 #include "trips_control/scroll_layout.h"
-#include "trips_control/widgets/property_frame.h"
+#include "controls/core/qt/property_frame.h"
+#include "trips_control/help_file.h"
+#include "trips_control/widgets/property_pages.h"
 #include "trips_control/widgets/select_channels_dialog.h"
 
 namespace mv {
@@ -82,12 +88,13 @@ HRESULT TripsWidget::Create(std::unique_ptr<TripsServer> server, VxTripsEnvironm
       FAILED(hr)) {
     return hr;
   }
-  out->reset(new TripsWidget(std::move(control), parent));
+  out->reset(new TripsWidget(std::make_shared<VxTripsDispatch>(std::move(control)), parent));
   return S_OK;
 }
 
-TripsWidget::TripsWidget(std::unique_ptr<VX_Trips> control, QWidget* parent)
-    : QWidget(parent), control_(std::move(control)) {
+TripsWidget::TripsWidget(std::shared_ptr<VxTripsDispatch> object, QWidget* parent)
+    : QWidget(parent), object_(std::move(object)), control_(&object_->control()) {
+  RegisterTripsPropertyPages();
   resize(480, 240);
   frame_ = new QWidget(this);
   surface_ = new TripsSurface(frame_);
@@ -113,6 +120,9 @@ TripsWidget::TripsWidget(std::unique_ptr<VX_Trips> control, QWidget* parent)
   FontChanged();
   widths_.fill(surface_->width());
   control_->SetView(this);
+
+  auto* help = new QShortcut(QKeySequence::HelpContents, this);
+  connect(help, &QShortcut::activated, this, &TripsWidget::ShowHelp);
 
   timer_ = new QTimer(this);
   timer_->setInterval(200);
@@ -211,6 +221,7 @@ void TripsWidget::Redraw() {
   int32_t top = 0;
   int32_t w = surface_->width();
   int32_t h = surface_->height();
+  const ColumnWidths placed = widths_;
   if (control_->ShowAsHistory()) {
     PrintHistory(&left, &top, &w, &h);
   } else {
@@ -219,22 +230,32 @@ void TripsWidget::Redraw() {
   if (SurfaceMustResize(surface_->width(), surface_->height(), w, h)) {
     surface_->setGeometry(0, 0, w, h);
     ApplyLayout();  // the changed flag stays: the next tick draws at the new size
-  } else {
+  } else if (control_->ShowAsHistory() || placed == widths_) {
     control_->ClearChanged();
   }
+  // Otherwise the columns were placed by widths that no longer fit their
+  // texts: the flag stays, so the next tick draws them in place.
 }
 
 void TripsWidget::ShowChannelSelection() {
-  SelectChannelsDialog dialog(control_.get(), this);
+  SelectChannelsDialog dialog(control_, this);
   dialog.exec();
   control_->RefreshContents();
 }
 
 void TripsWidget::ShowProperties() {
-  TripsPropertyFrame frame({control_.get()}, this);
+  PropertyFrame frame(this, QString::fromStdString(control_->Name()), {object_});
   frame.move(0, 0);
   frame.exec();
   control_->RefreshContents();
+}
+
+void TripsWidget::ShowHelp() {
+  const std::string page = ChooseHelpFile(SuiteDocDir(), control_->LanguageId(),
+                                          [](const std::string& path) {
+                                            return ::access(path.c_str(), R_OK) == 0;
+                                          });
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
 }
 
 void TripsWidget::FontChanged() {

@@ -9,6 +9,7 @@
 #include "platform/rpc/rpc_client.h"
 #include "trips_control/trips_layout.h"
 #include "trips_control/vx_trips.h"
+#include "trips_control/vx_trips_dispatch.h"
 
 class QAction;
 class QMimeData;
@@ -33,9 +34,13 @@ class TripsWidget final : public QWidget, public VxTripsView {
   [[nodiscard]] static HRESULT Create(std::unique_ptr<TripsServer> server,
                                       VxTripsEnvironment environment, QWidget* parent,
                                       std::unique_ptr<TripsWidget>* out);
+  // The window of a control the control registry created (Limtrak.VX_Trips).
+  TripsWidget(std::shared_ptr<VxTripsDispatch> object, QWidget* parent);
   ~TripsWidget() override;
 
   VX_Trips& control() { return *control_; }
+  // The control's late-bound face, which the property frame edits.
+  const std::shared_ptr<VxTripsDispatch>& object() const { return object_; }
 
   // VxTripsView.
   void Redraw() override;
@@ -63,7 +68,8 @@ class TripsWidget final : public QWidget, public VxTripsView {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  TripsWidget(std::unique_ptr<VX_Trips> control, QWidget* parent);
+  // Opens the control's page of the suite's documentation.
+  void ShowHelp();
   void CreateMenu();
   // Puts the texts of the control's language in the pop-up menu.
   void LocalizeControl();
@@ -72,7 +78,8 @@ class TripsWidget final : public QWidget, public VxTripsView {
   TextMetrics Metrics() const;
   void Draw(TripsDrawing drawing);
 
-  std::unique_ptr<VX_Trips> control_;
+  std::shared_ptr<VxTripsDispatch> object_;
+  VX_Trips* control_ = nullptr;
   QWidget* frame_ = nullptr;
   TripsSurface* surface_ = nullptr;
   QScrollBar* hscroll_ = nullptr;

@@ -10,11 +10,11 @@ namespace mv {
 namespace {
 
 // The calculating server as the control sees it.
-class FakeSink final : public VChannelSink {
+class FakeSink final : public VirtualChannelSink {
  public:
-  void ChannelDefined(const VChannelDefinition& channel) override { defined[channel.id] = channel; }
+  void ChannelDefined(const VirtualChannelSpec& channel) override { defined[channel.id] = channel; }
   void ChannelRemoved(int32_t id) override { defined.erase(id); }
-  bool LatestValue(int32_t id, VChannelValue* value) override {
+  bool LatestValue(int32_t id, VirtualValue* value) override {
     if (!defined.count(id)) return false;
     value->value = 42.5;
     return true;
@@ -23,7 +23,7 @@ class FakeSink final : public VChannelSink {
     last_output = value;
     return true;
   }
-  std::map<int32_t, VChannelDefinition> defined;
+  std::map<int32_t, VirtualChannelSpec> defined;
   double last_output = 0;
 };
 
@@ -88,7 +88,7 @@ TEST(VChannelTest, SettingsRoundTripAndDamagedBytesKeepTheOldChannels) {
   ASSERT_TRUE(control.AddFormula("F", "3*4", &formula, &error));
   ASSERT_TRUE(control.AddRosette("R", {11, 12, 13}, 5, &rosette, &error));
   control.SetInterval(formula, 250);
-  control.SetTrip(rosette, 3, VChannelTrip{"Limit", 2, 9.5, 0.5, 100});
+  control.SetTrip(rosette, 3, VirtualTrip{"Limit", 2, 9.5, 0.5, 100});
   control.SetDescription(1, "product");
   const std::vector<uint8_t> bytes = control.SaveSettings();
 
@@ -127,7 +127,7 @@ TEST(VChannelTest, ChannelsGoToTheCalculatingServerWhenThereIsOne) {
   int32_t kept = 0;
   std::string error;
   ASSERT_TRUE(control.AddFormula("Early", "1", &kept, &error));
-  VChannelValue value;
+  VirtualValue value;
   EXPECT_FALSE(control.QueryValue(kept, &value));
   FakeSink sink;
   control.SetSink(&sink);

@@ -306,27 +306,31 @@ TEST_F(NetworkSharingTest, ChannelsValuesAndStatusTravelBetweenTwoServers) {
 }
 
 TEST_F(NetworkSharingTest, TestCommandIsAnsweredWithOk) {
-  Server a(clock_, 1, port_);
-  ASSERT_NE(a.network->WaitListening(seconds(10)), 0);
+  // Alone, the server listens on any free port and tells which.
+  Server a(clock_, 1, 0);
+  const uint16_t port = a.network->WaitListening(seconds(10));
+  ASSERT_NE(port, 0);
   RawSocket client;
-  ASSERT_TRUE(client.Connect(kAddress1, kAddress1, port_));
+  ASSERT_TRUE(client.Connect(kAddress1, kAddress1, port));
   client.SendBytes({'T', 'E', 'S', 'T'});
   EXPECT_EQ(client.ReadMessage(), (Payload{'O', 'K', '!', 0}));
 }
 
 TEST_F(NetworkSharingTest, ForgedAndMalformedMessagesAreDroppedAndTheConnectionServesOn) {
-  Server a(clock_, 1, port_);
-  ASSERT_NE(a.network->WaitListening(seconds(10)), 0);
+  // Alone, the server listens on any free port and tells which.
+  Server a(clock_, 1, 0);
+  const uint16_t port = a.network->WaitListening(seconds(10));
+  ASSERT_NE(port, 0);
   const ChannelID forged = MakeChannelId(2, 1, 1), own = MakeChannelId(1, 1, 2),
                   bad_offset = MakeChannelId(2, 1, 3), good = MakeChannelId(2, 1, 4);
   // Claims to be PC 2 from the wrong address: never bound, never heard.
   RawSocket impostor;
-  ASSERT_TRUE(impostor.Connect("127.0.0.3", kAddress1, port_));
+  ASSERT_TRUE(impostor.Connect("127.0.0.3", kAddress1, port));
   impostor.SendMessage(ConfigFrom(2, 1));
   impostor.SendMessage(Definition(3, forged, "Forged"));
 
   RawSocket peer;
-  ASSERT_TRUE(peer.Connect(kAddress2, kAddress1, port_));
+  ASSERT_TRUE(peer.Connect(kAddress2, kAddress1, port));
   peer.SendMessage(Definition(3, forged, "TooEarly"));  // before its configuration
   peer.SendMessage(ConfigFrom(2, 1));
   peer.SendMessage(Definition(3, own, "NotYours"));     // the receiver's own prefix
@@ -340,7 +344,7 @@ TEST_F(NetworkSharingTest, ForgedAndMalformedMessagesAreDroppedAndTheConnectionS
   peer.SendBytes({2, 0, 0, 0});                         // length word below 4
   // The connection was closed for the bad length word; a new one serves.
   RawSocket again;
-  ASSERT_TRUE(again.Connect(kAddress2, kAddress1, port_));
+  ASSERT_TRUE(again.Connect(kAddress2, kAddress1, port));
   again.SendMessage(ConfigFrom(2, 1));
   again.SendMessage(Definition(3, good, "Good"));
   ASSERT_TRUE(a.recorder->WaitUntil([&] { return a.recorder->Changed(good); }));

@@ -18,7 +18,7 @@
 
 #include "common/drag_data.h"
 #include "tests/trips_control/fake_trips_server.h"
-#include "trips_control/widgets/property_frame.h"
+#include "controls/core/qt/property_frame.h"
 #include "trips_control/widgets/property_pages.h"
 #include "trips_control/widgets/select_channels_dialog.h"
 
@@ -82,6 +82,9 @@ TEST_F(TripsWidgetTest, StatusAndHistoryDrawRaisedTripsInRed) {
   EXPECT_EQ(TripsColour::kGrey, RunWith("Low")->colour);
   EXPECT_EQ(TripsColour::kBlack, RunWith("Force 1 (+12.50 kN)")->colour);
   EXPECT_FALSE(widget_->control().Changed()) << "a settled drawing clears the changed flag";
+  for (const TextRun& run : widget_->drawing().runs) {
+    EXPECT_LT(run.x, widget_->surface()->width()) << run.text << ": columns follow their texts";
+  }
   EXPECT_EQ(widget_->drawing().width, widget_->surface()->width());
   const QImage status = widget_->grab().toImage();
   EXPECT_TRUE(status.save("trips_widget_status.png"));
@@ -157,26 +160,27 @@ TEST_F(TripsWidgetTest, PropertyPagesLoadFromFirstAndApplyToAll) {
   std::unique_ptr<TripsWidget> second = Make();
   widget_->control().SetShowAsHistory(true);
   widget_->control().SetName("First");
-  TripsPropertyFrame frame({&widget_->control(), &second->control()});
+  PropertyFrame frame(nullptr, "First", {widget_->object(), second->object()});
   frame.show();
-  EXPECT_EQ("First", frame.windowTitle());
-  auto* general = static_cast<GeneralPageWidget*>(frame.page(0));
-  EXPECT_EQ("General", general->windowTitle());
+  ASSERT_EQ(3, frame.PageCount());
+  auto* general = static_cast<GeneralPageWidget*>(frame.Page(0));
+  EXPECT_EQ("General", general->Title());
+  EXPECT_EQ("Execute application", frame.Page(1)->Title());
   EXPECT_EQ("First", general->nameEdit()->text());
   EXPECT_EQ(1, general->modeBox()->currentIndex());
   EXPECT_FALSE(general->hideBox()->isEnabled()) << "history chosen";
   EXPECT_FALSE(general->logNameEdit()->isEnabled());
-  EXPECT_FALSE(frame.applyButton()->isEnabled());
+  EXPECT_FALSE(frame.ApplyButton()->isEnabled());
 
   general->loggingBox()->click();
   EXPECT_TRUE(general->logNameEdit()->isEnabled());
   EXPECT_TRUE(general->browseButton()->isEnabled());
-  EXPECT_TRUE(frame.applyButton()->isEnabled());
+  EXPECT_TRUE(frame.ApplyButton()->isEnabled());
   general->digitsEdit()->clear();
   QTest::keyClicks(general->digitsEdit(), "7x");
   general->nameEdit()->clear();
   QTest::keyClicks(general->nameEdit(), "Both");
-  frame.applyButton()->click();
+  frame.ApplyButton()->click();
   for (TripsWidget* w : {widget_.get(), second.get()}) {
     EXPECT_EQ("Both", w->control().Name());
     EXPECT_TRUE(w->control().LogActive());
@@ -188,9 +192,10 @@ TEST_F(TripsWidgetTest, PropertyPagesLoadFromFirstAndApplyToAll) {
 TEST_F(TripsWidgetTest, ExternalPageListsServerTripsAndKeepsWaitNonNegative) {
   ASSERT_EQ(S_OK, widget_->control().SetExecuteTrips(1, std::vector<int32_t>{kA},
                                                      std::vector<int16_t>{1}));
-  TripsPropertyFrame frame({&widget_->control()});
+  std::unique_ptr<TripsWidget> second = Make();
+  PropertyFrame frame(nullptr, "Trips", {widget_->object(), second->object()});
   frame.show();
-  auto* page = static_cast<ExternalAppPageWidget*>(frame.page(1));
+  auto* page = static_cast<ExternalAppPageWidget*>(frame.Page(1));
   ASSERT_EQ(2, page->tripList()->count());
   EXPECT_EQ("Overload (Force 1 >= 12000)", page->tripList()->item(0)->text());
   EXPECT_EQ("Low (Force 1 <= 10)", page->tripList()->item(1)->text());
@@ -206,7 +211,7 @@ TEST_F(TripsWidgetTest, ExternalPageListsServerTripsAndKeepsWaitNonNegative) {
   page->tripList()->item(0)->setSelected(true);
   page->tripList()->item(1)->setSelected(false);
   page->executeBox()->click();
-  frame.okButton()->click();
+  frame.OkButton()->click();
   VX_Trips& c = widget_->control();
   EXPECT_EQ("alarm --now", c.ExternalApplication());
   EXPECT_TRUE(c.ExecuteExternal());
@@ -216,6 +221,7 @@ TEST_F(TripsWidgetTest, ExternalPageListsServerTripsAndKeepsWaitNonNegative) {
   EXPECT_EQ(1, c.GetExecuteTrips(&ids, &numbers));
   EXPECT_EQ(kA, ids[0]);
   EXPECT_EQ(0, numbers[0]);
+  EXPECT_TRUE(second->control().CanCloseControl()) << "only the first control is written";
 }
 
 TEST_F(TripsWidgetTest, ChannelSelectionDialogSetsChannelsInShownOrder) {
