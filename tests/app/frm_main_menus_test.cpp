@@ -15,7 +15,7 @@
 #include <fstream>
 #include <memory>
 
-#include "app/document/program_state.h"
+#include "app/document/document_context.h"
 #include "app/document/settings.h"
 #include "app/frm_main.h"
 #include "app/keyed_status_bar.h"
@@ -57,14 +57,14 @@ class FrmMainMenusTest : public ::testing::Test {
 
   FrmMainMenusTest() : home_(UniqueTempPath("mm")), settings_(home_), registry_(home_) {
     std::filesystem::create_directories(home_);
-    ResetProgramState();
+    ResetDocumentContext();
   }
   ~FrmMainMenusTest() override {
     if (window_ != nullptr) window_->close();
     window_.reset();
     commands_.reset();
     form_.reset();
-    ResetProgramState();
+    ResetDocumentContext();
     std::error_code ignored;
     std::filesystem::remove_all(home_, ignored);
   }
