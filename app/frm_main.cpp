@@ -317,6 +317,7 @@ void FrmMain::Attach(MainForm* form, int lang_offset) {
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
     auto* view = sub != nullptr ? dynamic_cast<MdiView*>(sub->widget()) : nullptr;
     form_->views().SetActive(view);
+    if (view != nullptr) ShowMenusOfView(view->TypeName());
   });
   connect(&refresh_timer_, &QTimer::timeout, this, [this] { form_->Tick(); });
   // Localised before the recent files fill their entries: those hold paths.
@@ -358,6 +359,19 @@ void FrmMain::ShowRecentFiles(const RecentFiles& files) {
     mru_[k]->setText(QString::fromStdString(files.Entry(k)));
     mru_[k]->setVisible(true);
   }
+}
+
+void FrmMain::ShowMenusOfView(const std::string& type_name) {
+  const ActiveViewMenus shown = MenusForView(type_name);
+  if (!shown.own_menus) {
+    for (const char* name : ViewMenus()) {
+      bool visible = false;
+      for (const char* menu_name : shown.menus) visible |= std::string_view(menu_name) == name;
+      action(name)->setVisible(visible);
+    }
+  }
+  action("mnuEditCut")->setEnabled(shown.cut_paste);
+  action("mnuEditPaste")->setEnabled(shown.cut_paste);
 }
 
 std::string FrmMain::ActivityText() const { return status_bar_->PanelText("ACT").toStdString(); }
@@ -414,11 +428,7 @@ void FrmMain::ShowHelpContents() {
   const QString path = QString::fromStdString(hooks_.help_file);
   QFile guide(path);
   if (path.isEmpty() || !guide.open(QIODevice::ReadOnly)) {
-    if (form_ == nullptr || !form_->state().embedded()) {
-      QMessageBox::information(this, windowTitle(),
-                               "Unable to display Help Contents. There is no Help associated "
-                               "with this project.");
-    }
+    if (commands_ != nullptr) commands_->ReportNoHelp();
     return;
   }
   auto* browser = new QTextBrowser(this);

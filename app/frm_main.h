@@ -73,6 +73,9 @@ class FrmMain : public QMainWindow, public MainWindowSurface, public MenuSurface
   void CopyPictureOfView(DocumentView* view) override;
   void OpenEventViewer(const std::string& path) override;
 
+  // The view menus and Edit > Cut and Paste as a view of `type_name` has
+  // them when it becomes active (the device tree sets its menus itself).
+  void ShowMenusOfView(const std::string& type_name);
   // Window > Arrange Icons: the minimised views in a row along the bottom.
   void ArrangeIcons();
   // Help > Contents: the user guide in a window.

@@ -270,4 +270,11 @@ void MenuCommands::StatusPanelClick(const std::string& key, const std::string& t
   }
 }
 
+void MenuCommands::ReportNoHelp() {
+  if (Embedded()) return;
+  services_.prompter->Ask(Question{
+      "Unable to display Help Contents. There is no Help associated with this project.",
+      services_.form->caption(), Buttons::kOk, BoxIcon::kInformation, Answer::kOk});
+}
+
 }  // namespace mv

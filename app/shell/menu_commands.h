@@ -127,6 +127,9 @@ class MenuCommands {
   // button was used.
   void StatusPanelClick(const std::string& key, const std::string& text, bool left_button);
 
+  // Help > Contents without a user guide: says so (not for automation).
+  void ReportNoHelp();
+
   int32_t language_id() const { return language_id_; }
   int32_t lang_offset() const { return lang_offset_; }
   // The text of `id` in the current language; `fallback` when missing.

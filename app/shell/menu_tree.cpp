@@ -280,6 +280,20 @@ std::string_view ForwardedMember(std::string_view item) {
   return "";
 }
 
+ActiveViewMenus MenusForView(std::string_view type_name) {
+  static constexpr const char* kChannel[] = {"mnuChannels"};
+  static constexpr const char* kGraphics[] = {"mnuGfx"};
+  static constexpr const char* kNumerics[] = {"mnuNumerics"};
+  static constexpr const char* kTrips[] = {"mnuTrips"};
+  if (type_name == "frmOverview") return {{}, false, true};
+  if (type_name == "frmSettings") return {kChannel, true, false};
+  if (type_name == "frmChannelView") return {kChannel, false, false};
+  if (type_name == "frmGraphics") return {kGraphics, false, false};
+  if (type_name == "frmNumOutput") return {kNumerics, false, false};
+  if (type_name == "frmSharedTrips") return {kTrips, false, false};
+  return {};
+}
+
 std::span<const char* const> DocumentMenuItems() { return kDocumentItems; }
 std::span<const char* const> ViewMenus() { return kViewMenus; }
 

@@ -45,6 +45,17 @@ std::span<const char* const> DocumentMenuItems();
 // The view menus the active view shows or hides.
 std::span<const char* const> ViewMenus();
 
+// What a view of `type_name` shows when it becomes active: its view menus
+// (of ViewMenus()) and whether Edit > Cut and Paste work. The device tree
+// decides its menus by its selected node: `own_menus` is then set and
+// `menus` is empty.
+struct ActiveViewMenus {
+  std::span<const char* const> menus;
+  bool cut_paste = false;
+  bool own_menus = false;
+};
+ActiveViewMenus MenusForView(std::string_view type_name);
+
 }  // namespace mv
 
 #endif  // MV_APP_SHELL_MENU_TREE_H_

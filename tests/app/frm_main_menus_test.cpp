@@ -9,8 +9,12 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMenu>
+#include <QDialog>
+#include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -154,6 +158,8 @@ TEST_F(FrmMainMenusTest, ForwardedCommandsReachTheActiveViewOnly) {
   ASSERT_EQ(graph, form_->views().active());
   window.action("mnuGfxZoomIn")->trigger();
   window.action("mnuCVActCol7")->trigger();
+  EXPECT_TRUE(window.action("mnuGfx")->isVisible());
+  EXPECT_FALSE(window.action("mnuChannels")->isVisible());
   window.action("mnuGfxZoomOut")->trigger();  // the view lacks it: ignored
   EXPECT_EQ((std::vector<std::string>{"mnuGfxZoomIn_Click", "mnuCVActCol_Click 7"}), graph->got);
   EXPECT_TRUE(prompter_.asked.empty());
@@ -162,8 +168,16 @@ TEST_F(FrmMainMenusTest, ForwardedCommandsReachTheActiveViewOnly) {
 TEST_F(FrmMainMenusTest, EditCopyPutsAPictureOfTheViewOnTheClipboard) {
   FrmMain& window = Window();
   QApplication::clipboard()->clear();
-  DocumentView* table = form_->CreateNewForm(kChannelTableView);
+  // The bar graph shows no view menu and no Cut or Paste, but copies.
+  window.mdi_area()->setActiveSubWindow(
+      static_cast<CommandMdiView*>(form_->CreateNewForm(kGraphicsView))->sub_window());
+  DocumentView* table = form_->CreateNewForm(kLedView);
   window.mdi_area()->setActiveSubWindow(static_cast<CommandMdiView*>(table)->sub_window());
+  for (const char* menu : {"mnuGfx", "mnuChannels", "mnuDevice", "mnuNumerics", "mnuTrips"}) {
+    EXPECT_FALSE(window.action(menu)->isVisible()) << menu;
+  }
+  EXPECT_FALSE(window.action("mnuEditCut")->isEnabled());
+  EXPECT_FALSE(window.findChild<QAction*>("tbPaste")->isEnabled());
   window.action("mnuEditCopy")->trigger();
   const QImage picture = QApplication::clipboard()->image();
   ASSERT_FALSE(picture.isNull());
@@ -234,6 +248,28 @@ TEST_F(FrmMainMenusTest, LanguageItemWritesThePreferenceAndChecksOnMenuOpen) {
   emit window.menu("mnuGlobal")->aboutToShow();
   EXPECT_TRUE(window.action("mnuGlobalLanguageDeutsch")->isChecked());
   EXPECT_FALSE(window.action("mnuGlobalLanguageEnglish")->isChecked());
+}
+
+TEST_F(FrmMainMenusTest, InfoPanelOpensTheEventViewerAndHelpTheUserGuide) {
+  FrmMain& window = Window();
+  QTest::mouseClick(window.status_bar()->Panel("INFO"), Qt::LeftButton);
+  EXPECT_NE(nullptr, window.findChild<QDialog*>("EventViewer"));
+
+  // Without a guide the user is told so.
+  prompter_.answers = {Answer::kOk};
+  window.action("mnuHelpContents")->trigger();
+  ASSERT_EQ(1u, prompter_.asked.size());
+  EXPECT_EQ("Unable to display Help Contents. There is no Help associated with this project.",
+            prompter_.asked[0].text);
+  EXPECT_EQ(nullptr, window.findChild<QTextBrowser*>("HelpContents"));
+  const char* source = std::getenv("MV_SOURCE_DIR");
+  if (source == nullptr) GTEST_SKIP() << "MV_SOURCE_DIR is not set";
+  window_->SetCommands(commands_.get(), nullptr,
+                       WindowHooks{{}, {}, std::string(source) + "/doc/user_guide.md"});
+  window.action("mnuHelpContents")->trigger();
+  auto* guide = window.findChild<QTextBrowser*>("HelpContents");
+  ASSERT_NE(nullptr, guide);
+  EXPECT_TRUE(guide->toPlainText().startsWith("Tessavo user guide"));
 }
 
 }  // namespace
