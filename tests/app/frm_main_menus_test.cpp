@@ -14,7 +14,6 @@
 #include <QTextBrowser>
 #include <QToolBar>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -262,10 +261,7 @@ TEST_F(FrmMainMenusTest, InfoPanelOpensTheEventViewerAndHelpTheUserGuide) {
   EXPECT_EQ("Unable to display Help Contents. There is no Help associated with this project.",
             prompter_.asked[0].text);
   EXPECT_EQ(nullptr, window.findChild<QTextBrowser*>("HelpContents"));
-  const char* source = std::getenv("MV_SOURCE_DIR");
-  if (source == nullptr) GTEST_SKIP() << "MV_SOURCE_DIR is not set";
-  window_->SetCommands(commands_.get(), nullptr,
-                       WindowHooks{{}, {}, std::string(source) + "/doc/user_guide.md"});
+  window_->SetCommands(commands_.get(), nullptr, WindowHooks{{}, {}, MV_USER_GUIDE});
   window.action("mnuHelpContents")->trigger();
   auto* guide = window.findChild<QTextBrowser*>("HelpContents");
   ASSERT_NE(nullptr, guide);
