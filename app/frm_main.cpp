@@ -158,7 +158,8 @@ void FrmMain::connectCommands() {
       if (commands_ != nullptr) commands_->SwitchLanguage(id);
     });
   }
-  connect(menu("mnuGlobal"), &QMenu::aboutToShow, this, command(&MenuCommands::MeasurementMenuOpens));
+  connect(menu("mnuGlobal"), &QMenu::aboutToShow, this,
+          command(&MenuCommands::MeasurementMenuOpens));
   connect(menu("mnuView"), &QMenu::aboutToShow, this, command(&MenuCommands::ViewMenuOpens));
   connect(menu("mnuDevice"), &QMenu::aboutToShow, this, command(&MenuCommands::DeviceMenuOpens));
 

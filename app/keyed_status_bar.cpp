@@ -40,7 +40,8 @@ void StatusPanel::paintEvent(QPaintEvent* event) {
       ActivityPanelColour(text_.toStdString(), blink_ ? blink_() : true);
   if (!colour) return;
   painter.setPen(QColor::fromRgb(*colour));
-  painter.drawText(area.adjusted(2, 0, -2, -1), Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine,
+  painter.drawText(area.adjusted(2, 0, -2, -1),
+                   Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine,
                    text_.mid(1));
 }
 

@@ -20,7 +20,7 @@ struct DeviceFactory {
   std::function<std::shared_ptr<MeasuringSystemDevice>()> measuring_system;
   std::function<std::shared_ptr<GantnerDevice>()> gantner;
   std::function<std::shared_ptr<EGateDevice>()> egate;
-  // Sets an e.gate's wrapper control to its table place and defaults.
+  // Sets kEGatePresets on an e.gate's wrapper control, with its table place.
   std::function<void(EGateDevice& device, int16_t index)> preset_egate;
   // The logger family's device-type dialog: the logger it created (null
   // when cancelled) and the datalog settings it read ("" for none).

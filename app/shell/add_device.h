@@ -19,6 +19,21 @@ enum class AddedDevice : int32_t {
 // Places in the document's table of each kind.
 int TableSize(AddedDevice kind);
 
+// One property set on a new e.gate's wrapper control through its dispatch
+// interface: the table place (a 16-bit integer passed by reference) or a
+// text.
+struct EGatePreset {
+  uint32_t dispid;
+  bool table_place;
+  const char* text;
+};
+// The properties a new e.gate's wrapper control gets, in this order.
+inline constexpr EGatePreset kEGatePresets[] = {{0x40030012u, true, ""},
+                                                {0x6803001Cu, false, "4"},
+                                                {0x6803001Bu, false, "4"},
+                                                {0x6803001Eu, false, "6"},
+                                                {0x6803001Du, false, "6"}};
+
 // What a logger's device-type dialog gave: nothing when cancelled.
 struct LoggerDialogResult {
   bool created = false;
@@ -43,7 +58,8 @@ class DeviceTables {
   virtual void SelectDefaultInterface(AddedDevice kind, int index) = 0;
   // A measuring system's name.
   virtual void SetName(AddedDevice kind, int index, const std::string& name) = 0;
-  // An e.gate's wrapper control learns its table place and its defaults.
+  // An e.gate's wrapper control learns its table place and its defaults
+  // (kEGatePresets).
   virtual void PresetEGate(int index) = 0;
   // Opens the device's property window (owned by the main window). True
   // when the user accepted it.

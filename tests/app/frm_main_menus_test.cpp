@@ -180,7 +180,8 @@ TEST_F(FrmMainMenusTest, EditCopyPutsAPictureOfTheViewOnTheClipboard) {
   window.action("mnuEditCopy")->trigger();
   const QImage picture = QApplication::clipboard()->image();
   ASSERT_FALSE(picture.isNull());
-  EXPECT_EQ(static_cast<CommandMdiView*>(table)->size(), picture.size() / picture.devicePixelRatio());
+  EXPECT_EQ(static_cast<CommandMdiView*>(table)->size(),
+            picture.size() / picture.devicePixelRatio());
   picture.save(QString::fromStdString(home_ + "/../frm_main_copy.png"));
 }
 
@@ -213,6 +214,10 @@ TEST_F(FrmMainMenusTest, ActivityPanelColoursItsTextByState) {
   EXPECT_NE(before, form_->activity_blink());
   EXPECT_EQ(!before, count(red) > 0);
   EXPECT_EQ("2Archiving disabled", window.ActivityText());
+  window.status_bar()->SetPanelText("ACT", "1Logging on 2 groups");
+  window.status_bar()->SetPanelText("INFO", "Start logging on log group #1");
+  window.resize(900, 500);
+  window.grab().save("frm_main_window.png");
 }
 
 TEST_F(FrmMainMenusTest, ExportWritesTheChosenTextFile) {
