@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QStatusBar>
 #include <QTimer>
+#include <QMetaObject>
 
 #include <cstdio>
 #include <filesystem>
@@ -23,13 +24,17 @@
 #include "app/dlg_project_selection.h"
 #include "app/frm_main.h"
 #include "app/keep_awake.h"
+#include "app/keyed_status_bar.h"
 #include "app/main_form_host.h"
 #include "app/qt_prompter.h"
+#include "app/settings_device_tables.h"
 #include "app/settings_document.h"
+#include "app/settings_menu_document.h"
 #include "app/shell/data_hub.h"
 #include "app/shell/main_form.h"
 #include "app/shell/start_up.h"
 #include "common/qt/quit_on_signals.h"
+#include "common/string_table.h"
 #include "platform/named_mutex.h"
 #include "platform/registry.h"
 #include "platform/user_settings.h"
@@ -119,12 +124,31 @@ int main(int argc, char** argv) {
   }
   program.settings = &settings_document;
   mv::SettingsDocument document(&settings_document, [&](const std::string& line) {
-    window.statusBar()->showMessage(QString::fromStdString(line));
+    window.status_bar()->SetPanelText("INFO", QString::fromStdString(line));
   });
 
   // The server connection of an open configuration: the document reaches
   // the server through the program's source object.
   mv::RpcDataHub hub;
+  // The server's status and trips events run on the window's thread.
+  mv::MainForm* form_for_events = nullptr;
+  mv::MenuCommands* commands_for_events = nullptr;
+  mv::ServerEventLog event_log({
+      [&](int id) {
+        const std::optional<std::string_view> text =
+            mv::LoadResString(id + (commands_for_events != nullptr
+                                        ? commands_for_events->lang_offset()
+                                        : state.lang_offset()));
+        return std::string(text.value_or(""));
+      },
+      [&](int32_t channel_id) { return hub.ChannelName(channel_id); },
+      [&](const std::string& line) { document.StoreInLog(line); },
+      [&] {
+        if (form_for_events != nullptr) form_for_events->UpdateLogGroupStatus();
+      }});
+  hub.SetEventLog(&event_log, [&window](std::function<void()> task) {
+    QMetaObject::invokeMethod(&window, std::move(task), Qt::QueuedConnection);
+  });
   std::unique_ptr<mv::DataShareClient> document_server;
   auto connection_changed = [&](bool connected) {
     settings_document.SetServer(nullptr);
@@ -141,6 +165,31 @@ int main(int argc, char** argv) {
       [&] { keep_awake.Renew(); }, connection_changed});
   mv::MainFormHost host(&form, prompter);
   settings_document.SetHost(&host);
+  form_for_events = &form;
+
+  // The menus' commands. The device kinds and the measurement dialogs plug
+  // into the factory and the dialog hooks as they arrive.
+  mv::SettingsMenuDocument menu_document(&settings_document, mv::MeasurementDialogs{});
+  mv::MenuCommands commands(mv::MenuCommandServices{
+      &form, &document, &menu_document, &hub, prompter, &registry, &window,
+      [&](int32_t language_id, int32_t lang_offset) {
+        program.language_id = language_id;
+        program.lang_offset = lang_offset;
+      }});
+  commands_for_events = &commands;
+  const mv::DeviceFactory device_factory;
+  mv::SettingsDeviceTables device_tables(&settings_document, &device_factory);
+  mv::AddDeviceCommands add_device(
+      &device_tables, [&] { document.SetDocumentChanged(true); },
+      [&] { form.RefreshContents(); });
+  window.SetCommands(
+      &commands, &add_device,
+      mv::WindowHooks{
+          [&] {
+            (void)mv::SpawnProgram(state.program_folder + "/hintdesk", {form.this_app()});
+          },
+          [&] { return settings_document.ManualLogActive(); },
+          state.program_folder + "/doc/user_guide.md"});
   window.Attach(&form, state.lang_offset());
 
   const int16_t shown = mv::ShownWindowState(state.start);
