@@ -129,6 +129,11 @@ void clsSettings::SetServer(DocumentServer* server) {
   ConnectLogRules();
 }
 
+void clsSettings::SetVirtualChannelSink(VirtualChannelSink* sink) {
+  vchannel_sink_ = sink;
+  if (auto* stand_in = dynamic_cast<VChannel*>(vchannels_.get())) stand_in->SetSink(sink);
+}
+
 void clsSettings::ConnectLogRules() {
   if (auto* rules = dynamic_cast<VXLogRules*>(log_rules_.get())) {
     rules->SetServer(dynamic_cast<LogRuleServer*>(server_));
@@ -280,6 +285,9 @@ VChannelControl& clsSettings::VChn() {
       EvictStaleChannels();
       if (host_ != nullptr) host_->RefreshContents();
     });
+    if (auto* stand_in = dynamic_cast<VChannel*>(vchannels_.get())) {
+      stand_in->SetSink(vchannel_sink_);
+    }
   }
   return *vchannels_;
 }

@@ -17,6 +17,7 @@
 #include "app/document/document_services.h"
 #include "app/document/logger_device.h"
 #include "app/document/slot.h"
+#include "controls/vchannel/vchannel.h"
 
 namespace mv {
 
@@ -80,6 +81,10 @@ class clsSettings {
   // that also serves log rules (DataShareClient does).
   void SetServer(DocumentServer* server);
   DocumentHost* host() const { return host_; }
+  // Where the virtual-channel control hands its channels for calculation
+  // (a VChannelsServerSink once the server is connected; null: nowhere).
+  // Not owned; applies to the control now and to every later one.
+  void SetVirtualChannelSink(VirtualChannelSink* sink);
   DocumentServer* server() const { return server_; }
 
   // --- public fields, in the program's order ---
@@ -128,6 +133,8 @@ class clsSettings {
   std::string LogFileName(int16_t log_type) const;
   bool ManualLogActive() const { return manual_log_active_; }
   void SetManualLogActive(bool active);
+  // Sets the flag without updating the menus and buttons.
+  void SetManualLogActiveQuietly(bool active) { manual_log_active_ = active; }
 
   // --- device tables ---
   bool HasTR5120s() const { return tr5120_count_ >= 1; }
@@ -259,6 +266,7 @@ class clsSettings {
   DocumentServices services_;
   DocumentHost* host_ = nullptr;
   DocumentServer* server_ = nullptr;
+  VirtualChannelSink* vchannel_sink_ = nullptr;
   bool cleanup_failed_ = false;
   bool manual_log_active_ = false;
 

@@ -65,7 +65,9 @@ void VChannel::SetChannelNames(NameToId name_to_id, IdToName id_to_name) {
 void VChannel::SetSink(VirtualChannelSink* sink) {
   sink_ = sink;
   if (sink_ == nullptr) return;
-  for (const VirtualChannelSpec& channel : channels_) sink_->ChannelDefined(channel);
+  if (const int32_t part = sink_->SourcePart(); part != 0) source_part_ = part;
+  for (VirtualChannelSpec& channel : channels_) (void)sink_->DefineChannel(&channel);
+  if (change_handler_) change_handler_();
 }
 
 bool VChannel::CheckFormula(const std::string& name, std::string* formula,
@@ -122,9 +124,21 @@ std::string VChannel::NextName(const std::string& stem) const {
   }
 }
 
-void VChannel::Changed(const VirtualChannelSpec* channel) {
-  if (sink_ != nullptr && channel != nullptr) sink_->ChannelDefined(*channel);
+void VChannel::Changed(VirtualChannelSpec* channel) {
+  if (sink_ != nullptr && channel != nullptr) (void)sink_->DefineChannel(channel);
   if (change_handler_) change_handler_();
+}
+
+bool VChannel::Keep(VirtualChannelSpec channel, int32_t* id, std::string* error) {
+  channel.id = sink_ != nullptr ? 0 : NextId();
+  if (sink_ != nullptr && (!sink_->DefineChannel(&channel) || channel.id == 0)) {
+    if (error != nullptr) *error = "The virtual-channel server refused the channel";
+    return false;
+  }
+  channels_.push_back(std::move(channel));
+  if (id != nullptr) *id = channels_.back().id;
+  if (change_handler_) change_handler_();
+  return true;
 }
 
 bool VChannel::AddFormula(const std::string& name, const std::string& formula, int32_t* id,
@@ -136,13 +150,9 @@ bool VChannel::AddFormula(const std::string& name, const std::string& formula, i
   std::string text = formula;
   if (!CheckFormula(name, &text, error)) return false;
   VirtualChannelSpec channel;
-  channel.id = NextId();
   channel.name = name.empty() ? NextName("VChannel") : name;
   channel.formula = text;
-  channels_.push_back(channel);
-  if (id != nullptr) *id = channel.id;
-  Changed(&channels_.back());
-  return true;
+  return Keep(std::move(channel), id, error);
 }
 
 bool VChannel::AddRosette(const std::string& name, const std::array<int32_t, 3>& inputs,
@@ -152,15 +162,11 @@ bool VChannel::AddRosette(const std::string& name, const std::array<int32_t, 3>&
     return false;
   }
   VirtualChannelSpec channel;
-  channel.id = NextId();
   channel.kind = VirtualChannelKind::kRosette;
   channel.name = name.empty() ? NextName("Rosette") : name;
   channel.rosette_inputs = inputs;
   channel.rosette_output = output;
-  channels_.push_back(channel);
-  if (id != nullptr) *id = channel.id;
-  Changed(&channels_.back());
-  return true;
+  return Keep(std::move(channel), id, error);
 }
 
 bool VChannel::SetFormula(int32_t id, const std::string& formula, std::string* error) {
@@ -278,7 +284,7 @@ void VChannel::DeleteChannels(std::span<const int32_t> ids) {
                                  [id](const VirtualChannelSpec& c) { return c.id == id; });
     if (it == channels_.end()) continue;
     channels_.erase(it);
-    if (sink_ != nullptr) sink_->ChannelRemoved(id);
+    if (sink_ != nullptr) sink_->RemoveChannel(id);
     any = true;
   }
   if (any && change_handler_) change_handler_();

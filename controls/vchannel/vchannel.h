@@ -33,14 +33,18 @@ struct VirtualChannelSpec {
 };
 
 // Where the control hands its channels so that they are calculated: the
-// virtual-channel server when it is there. Without one the control keeps
-// its channels to itself (no values).
+// virtual-channel server (IVChannels) when it is there. Without one the
+// control keeps its channels to itself and they have no values.
 class VirtualChannelSink {
  public:
   virtual ~VirtualChannelSink() = default;
-  // The channel was defined or changed.
-  virtual void ChannelDefined(const VirtualChannelSpec& channel) = 0;
-  virtual void ChannelRemoved(int32_t id) = 0;
+  // The top 8 bits of the identifiers the server gives out.
+  virtual int32_t SourcePart() = 0;
+  // Defines or redefines `channel`. A channel the server does not hold yet
+  // (id 0, or an identifier it does not know) gets a new identifier from it,
+  // written into channel->id. False when the server refused it.
+  virtual bool DefineChannel(VirtualChannelSpec* channel) = 0;
+  virtual void RemoveChannel(int32_t id) = 0;
   virtual bool LatestValue(int32_t id, VirtualValue* value) = 0;
   virtual bool SetOutput(int32_t id, double value) = 0;
 };
@@ -65,7 +69,9 @@ class VChannel final : public VChannelControl {
   using IdToName = std::function<std::optional<std::string>(int32_t id)>;
   void SetChannelNames(NameToId name_to_id, IdToName id_to_name);
 
-  // Hands every channel to `sink` from now on (null: keep them here).
+  // Hands every channel to `sink` from now on (null: keep them here); the
+  // channels it holds are defined there at once and take the identifiers
+  // the server gives them, and so do new ones. Not owned.
   void SetSink(VirtualChannelSink* sink);
   // Sets the top 8 bits of new identifiers (the source of the calculating
   // server); existing channels keep theirs.
@@ -126,7 +132,10 @@ class VChannel final : public VChannelControl {
   VirtualChannelSpec* At(int32_t position);
   int32_t NextId() const;
   std::string NextName(const std::string& stem) const;
-  void Changed(const VirtualChannelSpec* channel);
+  void Changed(VirtualChannelSpec* channel);
+  // Keeps a new channel: from the server's numbering when there is a sink,
+  // else the next own identifier. False with *error when refused.
+  bool Keep(VirtualChannelSpec channel, int32_t* id, std::string* error);
 
   bool CheckFormula(const std::string& name, std::string* formula, std::string* error) const;
 

@@ -102,11 +102,12 @@ HRESULT VChannel::RestoreSettings(std::span<const uint8_t> bytes) {
     loaded.push_back(std::move(c));
   }
   for (const VirtualChannelSpec& old : channels_) {
-    if (sink_ != nullptr && ids.count(old.id) == 0) sink_->ChannelRemoved(old.id);
+    if (sink_ != nullptr && ids.count(old.id) == 0) sink_->RemoveChannel(old.id);
   }
   channels_ = std::move(loaded);
   if (sink_ != nullptr) {
-    for (const VirtualChannelSpec& channel : channels_) sink_->ChannelDefined(channel);
+    // The server may number them anew.
+    for (VirtualChannelSpec& channel : channels_) (void)sink_->DefineChannel(&channel);
   }
   if (change_handler_) change_handler_();
   return S_OK;

@@ -12,8 +12,15 @@ namespace {
 // The calculating server as the control sees it.
 class FakeSink final : public VirtualChannelSink {
  public:
-  void ChannelDefined(const VirtualChannelSpec& channel) override { defined[channel.id] = channel; }
-  void ChannelRemoved(int32_t id) override { defined.erase(id); }
+  int32_t SourcePart() override { return 0x0C000000; }
+  // Numbers a channel it does not hold yet, as the server does.
+  bool DefineChannel(VirtualChannelSpec* channel) override {
+    if (defined.count(channel->id) == 0) channel->id = 0x0C000000 + next++;
+    defined[channel->id] = *channel;
+    return true;
+  }
+  void RemoveChannel(int32_t id) override { defined.erase(id); }
+  int32_t next = 1;
   bool LatestValue(int32_t id, VirtualValue* value) override {
     if (!defined.count(id)) return false;
     value->value = 42.5;
@@ -131,10 +138,16 @@ TEST(VChannelTest, ChannelsGoToTheCalculatingServerWhenThereIsOne) {
   EXPECT_FALSE(control.QueryValue(kept, &value));
   FakeSink sink;
   control.SetSink(&sink);
+  EXPECT_EQ(control.SourcePart(), 0x0C000000);
+  EXPECT_EQ(sink.defined.count(kept), 0u);  // numbered anew by the server
+  kept = control.ChannelId(1);
   EXPECT_EQ(sink.defined.count(kept), 1u);
+  int32_t added = 0;
+  ASSERT_TRUE(control.AddFormula("Late", "2", &added, &error));
+  EXPECT_EQ(added, 0x0C000002);
   ASSERT_TRUE(control.QueryValue(kept, &value));
   EXPECT_EQ(value.value, 42.5);
-  const int32_t ids[] = {kept};
+  const int32_t ids[] = {kept, added};
   control.DeleteChannels(ids);
   EXPECT_TRUE(sink.defined.empty());
   EXPECT_FALSE(control.SetOutput(kept, 1));
