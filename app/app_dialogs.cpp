@@ -13,7 +13,7 @@
 #include "app/shell/main_form.h"
 #include "app/shell/start_state.h"
 #include "app/small_dialogs.h"
-#include "common/filetime.h"
+#include "platform/filetime.h"
 #include "common/time_format.h"
 #include "platform/registry.h"
 

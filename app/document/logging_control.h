@@ -10,7 +10,7 @@
 #include "app/document/logging_server.h"
 #include "app/document/settings.h"
 #include "app/document/status_panels.h"
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "platform/user_settings.h"
 
 namespace mv {

@@ -1,6 +1,6 @@
 #include "app/shell/log_start_time.h"
 
-#include "common/filetime.h"
+#include "platform/filetime.h"
 #include "common/time_format.h"
 
 namespace mv {

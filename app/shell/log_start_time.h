@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/shell/prompter.h"
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "common/locale_info.h"
 
 namespace mv {

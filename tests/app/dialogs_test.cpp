@@ -26,7 +26,7 @@
 #include "app/frm_main.h"
 #include "app/print_capture.h"
 #include "app/small_dialogs.h"
-#include "common/filetime.h"
+#include "platform/filetime.h"
 #include "platform/registry.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/testing/unique_temp.h"

@@ -1,6 +1,6 @@
 #include "app/document/activity_log_file.h"
 
-#include "common/filetime.h"
+#include "platform/filetime.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

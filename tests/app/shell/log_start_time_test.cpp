@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/filetime.h"
+#include "platform/filetime.h"
 #include "common/time_format.h"
 #include "tests/app/shell/shell_fakes.h"
 
