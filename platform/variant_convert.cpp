@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/ascii.h"
+#include "platform/civil_date.h"
 #include "platform/rounding.h"
 #include "platform/safe_array.h"
 #include "platform/variant.h"
@@ -144,16 +145,11 @@ std::string FormatDate(double date) {
     seconds -= 86400;
     day += 1;
   }
-  // Civil date from days since 1970-01-01 (Howard Hinnant's algorithm).
-  int64_t z = static_cast<int64_t>(day) - 25569 + 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int64_t d = doy - (153 * mp + 2) / 5 + 1;
-  const int64_t m = mp < 10 ? mp + 3 : mp - 9;
-  const int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+  // A DATE counts days from 1899-12-30, 25569 days before 1970-01-01.
+  const CivilDate civil = CivilFromDays(static_cast<int64_t>(day) - 25569);
+  const int64_t y = civil.year;
+  const int64_t m = civil.month;
+  const int64_t d = civil.day;
   char buffer[48];
   const int hh = static_cast<int>(seconds / 3600);
   const int mm = static_cast<int>(seconds / 60 % 60);

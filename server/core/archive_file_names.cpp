@@ -3,37 +3,14 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/civil_date.h"
+
 namespace mv {
 namespace {
 
 constexpr char kTypeLetters[] = "FFLLWBC";
 // Days from 1601-01-01 to 1970-01-01.
 constexpr int64_t kDays1601To1970 = 134774;
-
-// Days since 1970-01-01 of a proleptic Gregorian date.
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(int64_t z, int* year, int* month, int* day) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t y = static_cast<int64_t>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-  *year = static_cast<int>(y + (m <= 2));
-  *month = static_cast<int>(m);
-  *day = static_cast<int>(d);
-}
 
 bool ParseDigits(const std::string& s, size_t pos, size_t n, int* out) {
   int v = 0;
@@ -45,12 +22,6 @@ bool ParseDigits(const std::string& s, size_t pos, size_t n, int* out) {
   return true;
 }
 
-int DaysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
 }  // namespace
 
 UtcCalendar FileTimeToUtc(FileTime t) {
@@ -58,7 +29,10 @@ UtcCalendar FileTimeToUtc(FileTime t) {
   const int64_t days = static_cast<int64_t>(seconds / 86400) - kDays1601To1970;
   const uint64_t in_day = seconds % 86400;
   UtcCalendar c;
-  CivilFromDays(days, &c.year, &c.month, &c.day);
+  const CivilDate date = CivilFromDays(days);
+  c.year = static_cast<int>(date.year);
+  c.month = date.month;
+  c.day = date.day;
   c.hour = static_cast<int>(in_day / 3600);
   c.minute = static_cast<int>(in_day / 60 % 60);
   c.second = static_cast<int>(in_day % 60);
@@ -66,8 +40,7 @@ UtcCalendar FileTimeToUtc(FileTime t) {
 }
 
 FileTime UtcToFileTime(const UtcCalendar& c) {
-  const int64_t days = DaysFromCivil(c.year, static_cast<unsigned>(c.month),
-                                     static_cast<unsigned>(c.day)) + kDays1601To1970;
+  const int64_t days = DaysFromCivil(c.year, c.month, c.day) + kDays1601To1970;
   if (days < 0) return 0;
   const uint64_t seconds = static_cast<uint64_t>(days) * 86400 +
                            static_cast<uint64_t>(c.hour * 3600 + c.minute * 60 + c.second);

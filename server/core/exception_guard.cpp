@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/civil_date.h"
 #include "server/core/log_files.h"
 
 namespace mv {
@@ -82,19 +83,6 @@ const char* SignalName(int sig) {
   return "signal";
 }
 
-// Civil date of a day count since 1970-01-01 (pure arithmetic).
-void CivilFromDays(long long z, long long* y, int* m, int* d) {
-  z += 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const long long doe = z - era * 146097;
-  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long long mp = (5 * doy + 2) / 153;
-  *d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  *m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  *y = yoe + era * 400 + (*m <= 2);
-}
-
 void FatalSignalHandler(int sig, siginfo_t* info, void*) {
   if (g_fatal_ready.load()) {
     int fd = ::open(g_fatal.current, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -107,9 +95,10 @@ void FatalSignalHandler(int sig, siginfo_t* info, void*) {
     if (fd >= 0) {
       struct timespec now {};
       ::clock_gettime(CLOCK_REALTIME, &now);
-      long long year;
-      int month, day;
-      CivilFromDays(now.tv_sec / 86400, &year, &month, &day);
+      const CivilDate date = CivilFromDays(now.tv_sec / 86400);
+      const long long year = date.year;
+      const int month = date.month;
+      const int day = date.day;
       const long long secs = now.tv_sec % 86400;
       SafeText t;
       t.Add("Date: ");

@@ -3,6 +3,8 @@
 #include <ctime>
 #include <limits>
 
+#include "platform/civil_date.h"
+
 namespace mv {
 
 namespace {
@@ -11,28 +13,6 @@ namespace {
 constexpr int64_t kDays1601To1970 = 134'774;
 // Days from 1970-01-01 to 1980-01-01.
 constexpr int64_t kDays1970To1980 = 3'652;
-
-// Days since 1970-01-01 to a Gregorian date (proleptic).
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int64_t* year, int* month, int* day) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  *day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  *month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  *year = yoe + era * 400 + (*month <= 2);
-}
 
 // The selector's integer part when it lies in 0-100, else -1.
 int SelectorOf(double selector) {
@@ -69,7 +49,10 @@ CalendarFields CalendarFieldsOf(FileTime t) {
   f.second = static_cast<int>(f.millis_of_day / 1000 % 60);
   f.millisecond = static_cast<int>(f.millis_of_day % 1000);
   const int64_t days_since_1970 = days_since_1601 - kDays1601To1970;
-  CivilFromDays(days_since_1970, &f.year, &f.month, &f.day);
+  const CivilDate date = CivilFromDays(days_since_1970);
+  f.year = date.year;
+  f.month = date.month;
+  f.day = date.day;
   f.day_of_year = static_cast<int>(days_since_1970 - DaysFromCivil(f.year, 1, 1) + 1);
   f.day_of_week = static_cast<int>((days_since_1601 + 1) % 7);  // 1601-01-01 was a Monday
   return f;
