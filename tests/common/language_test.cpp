@@ -9,7 +9,7 @@
 
 #include "common/language_files.h"
 #include "common/reg_helpers.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
@@ -24,7 +24,7 @@ EnvironmentLookup Env(std::map<std::string, std::string> table) {
 
 class RegistryFixture : public ::testing::Test {
  protected:
-  TempDir dir_;
+  ScopedTempDir dir_;
   Registry registry_{dir_.path()};
 };
 
@@ -182,7 +182,7 @@ TEST(LanguageChoiceTest, CodesCannotLeaveTheProgramFolder) {
 }
 
 TEST(LanguageChoiceTest, RealProbeWantsAReadableFile) {
-  TempDir dir;
+  ScopedTempDir dir;
   const std::string file = dir.path() + "/Tips_DEU.txt";
   std::ofstream(file) << "tip\n";
   EXPECT_TRUE(CanOpenForReading(file));

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "tests/platform/temp_dir.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
@@ -25,7 +25,7 @@ int ChildTries(const std::string& home, const std::string& name) {
 }
 
 TEST(NamedMutexTest, HeldAgainstOtherProcessesUntilReleased) {
-  TempDir home;
+  ScopedTempDir home;
   {
     NamedMutex mutex(home.path());
     ASSERT_TRUE(mutex.TryAcquire("Tessavo1Mutex"));
@@ -52,7 +52,7 @@ TEST(NamedMutexTest, ANameNeverBecomesAPath) {
   };
   for (const Row& row : rows) EXPECT_EQ(NamedMutex::EscapeName(row.name), row.stem);
 
-  TempDir home;
+  ScopedTempDir home;
   NamedMutex mutex(home.path());
   for (const char* name : {"../x", "..", "/etc/y"}) {
     ASSERT_TRUE(mutex.TryAcquire(name)) << name;

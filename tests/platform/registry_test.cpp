@@ -10,7 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/platform/temp_dir.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
@@ -21,7 +21,7 @@ class RegistryTest : public ::testing::Test {
  protected:
   std::string HivePath(const char* stem) const { return dir_.path() + "/registry/" + stem + ".reg"; }
 
-  TempDir dir_;
+  ScopedTempDir dir_;
   Registry registry_{dir_.path()};
 };
 
@@ -157,7 +157,7 @@ TEST_F(RegistryTest, DamagedHiveIsSetAsideAndReadsEmpty) {
   };
   for (size_t i = 0; i < std::size(damages); ++i) {
     SCOPED_TRACE(i);
-    TempDir dir;
+    ScopedTempDir dir;
     std::filesystem::create_directories(dir.path() + "/registry");
     const std::string hive = dir.path() + "/registry/HKCU.reg";
     std::ofstream(hive, std::ios::binary) << damages[i];

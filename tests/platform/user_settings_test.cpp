@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/platform/temp_dir.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
@@ -11,7 +11,7 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 class UserSettingsTest : public ::testing::Test {
  protected:
-  TempDir home_;
+  ScopedTempDir home_;
   UserSettings settings_{home_.path()};
 };
 

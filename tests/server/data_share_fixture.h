@@ -18,7 +18,7 @@
 #include "server/core/exe_module.h"
 #include "server/core/server_settings.h"
 #include "server/data_share.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 
@@ -89,7 +89,7 @@ class DataShareTest : public ::testing::Test {
                         .hr);
   }
 
-  TempDir temp_;
+  ScopedTempDir temp_;
   ManualClock clock_;
   Registry registry_;
   SettingsRegistry store_;

@@ -13,6 +13,7 @@
 #include "platform/rpc/activation_registry.h"
 #include "platform/rpc/rpc_client.h"
 #include "tests/server/data_share_fixture.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
@@ -54,7 +55,7 @@ TEST(ServerProcessTest, RegServerInAnyCaseRegistersAndTrailingWordsRunTheServer)
       {{"RegServer"}, false},
   };
   for (const CommandRow& row : rows) {
-    TempDir home;
+    ScopedTempDir home;
     EXPECT_EQ(0, RunServer(home.path(), row.words)) << row.words[0];
     for (const char* prog_id : {kDataShareProgId, kNetworkShareProgId, kVChannelsProgId}) {
       EXPECT_EQ(row.registers, Registered(home.path(), prog_id)) << row.words[0] << prog_id;
@@ -63,7 +64,7 @@ TEST(ServerProcessTest, RegServerInAnyCaseRegistersAndTrailingWordsRunTheServer)
 }
 
 TEST(ServerProcessTest, UnregServerRemovesEveryEntry) {
-  TempDir home;
+  ScopedTempDir home;
   ASSERT_EQ(0, RunServer(home.path(), {"-RegServer"}));
   ASSERT_TRUE(Registered(home.path(), kDataShareProgId));
   EXPECT_EQ(0, RunServer(home.path(), {"/unregserver"}));
@@ -77,7 +78,7 @@ InvokeResult Invoke(RemoteObject& object, DispIdNumber dispid, ArgumentList args
 }
 
 TEST(ServerProcessTest, IdleShutdownWritesTheRingsToTheArchive) {
-  TempDir home;
+  ScopedTempDir home;
   Registry registry(home.path());
   const int64_t t0 = static_cast<int64_t>(SystemClock::Instance().Now());
   {

@@ -7,10 +7,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/testing/run_program.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
@@ -20,11 +22,11 @@ class CommandLineProcessTest : public ::testing::Test {
   void SetUp() override {
     // Short: the server's socket lives under the home, and a socket path
     // holds at most 107 bytes.
-    std::string pattern = ::testing::TempDir() + "clXXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    home_ = pattern;
+    home_dir_ = std::make_unique<ScopedTempDir>("cl");
+    ASSERT_FALSE(home_dir_->path().empty());
+    home_ = home_dir_->path();
   }
-  void TearDown() override { std::filesystem::remove_all(home_); }
+  void TearDown() override { home_dir_.reset(); }
 
   // Runs `argv` in the test's own suite home, without a display.
   ProgramRun Run(const std::vector<std::string>& argv, std::vector<std::string> env = {}) {
@@ -33,6 +35,8 @@ class CommandLineProcessTest : public ::testing::Test {
     env.push_back("WAYLAND_DISPLAY");
     return RunProgramCaptured(argv, env, home_ + "/run" + std::to_string(++runs_));
   }
+
+  std::unique_ptr<ScopedTempDir> home_dir_;
 
   std::string home_;
   int runs_ = 0;

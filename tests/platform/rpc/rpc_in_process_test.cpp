@@ -14,6 +14,7 @@
 #include "platform/rpc/rpc_server.h"
 #include "platform/safe_array.h"
 #include "tests/platform/rpc/helpers/toy_object.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
@@ -22,9 +23,9 @@ namespace {
 class InProcessServer : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mv-rpc-XXXXXX";
-    ASSERT_NE(nullptr, ::mkdtemp(pattern));
-    home_ = pattern;
+    home_dir_ = std::make_unique<ScopedTempDir>("mv-rpc");
+    ASSERT_FALSE(home_dir_->path().empty());
+    home_ = home_dir_->path();
     LocalServerConfig config = ToyServerConfig(3600000);
     config.home = home_;
     server_ = std::make_unique<LocalServer>(config);
@@ -43,7 +44,7 @@ class InProcessServer : public ::testing::Test {
     server_->RequestStop();
     serving_.join();
     server_.reset();
-    std::filesystem::remove_all(home_);
+    home_dir_.reset();
   }
 
   InvokeResult Call(DispId dispid, std::vector<Variant> values) {
@@ -51,6 +52,8 @@ class InProcessServer : public ::testing::Test {
     for (Variant& v : values) args.push_back(Argument{std::move(v), false});
     return toy_->Invoke(dispid, args);
   }
+
+  std::unique_ptr<ScopedTempDir> home_dir_;
 
   std::string home_;
   std::unique_ptr<LocalServer> server_;

@@ -23,6 +23,7 @@
 #include "platform/rpc/rpc_server.h"
 #include "platform/rpc/rpc_socket.h"
 #include "tests/platform/rpc/helpers/toy_object.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
@@ -104,9 +105,9 @@ class Raw {
 class LoadedServer : public ::testing::Test {
  protected:
   void Start(const std::function<void(LocalServerConfig*)>& adjust) {
-    char pattern[] = "/tmp/mv-rpc-XXXXXX";
-    ASSERT_NE(nullptr, ::mkdtemp(pattern));
-    home_ = pattern;
+    home_dir_ = std::make_unique<ScopedTempDir>("mv-rpc");
+    ASSERT_FALSE(home_dir_->path().empty());
+    home_ = home_dir_->path();
     LocalServerConfig config = ToyServerConfig(3600000);
     config.home = home_;
     adjust(&config);
@@ -123,7 +124,7 @@ class LoadedServer : public ::testing::Test {
     server_->RequestStop();
     serving_.join();
     server_.reset();
-    std::filesystem::remove_all(home_);
+    home_dir_.reset();
   }
 
   // A fresh client connection with one toy object; S_OK or why not.
@@ -163,6 +164,8 @@ class LoadedServer : public ::testing::Test {
     }
     return raw;
   }
+
+  std::unique_ptr<ScopedTempDir> home_dir_;
 
   std::string home_, socket_;
   std::unique_ptr<LocalServer> server_;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "platform/rpc/rpc_socket.h"
 #include "tests/platform/rpc/helpers/toy_object.h"
 #include "tests/testing/scoped_env.h"
+#include "tests/testing/temp_dir.h"
 
 extern char** environ;
 
@@ -106,9 +108,9 @@ int ExitCode(const std::vector<std::string>& argv) {
 class ServerProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mv-rpc-XXXXXX";
-    ASSERT_NE(nullptr, ::mkdtemp(pattern));
-    home_ = pattern;
+    home_dir_ = std::make_unique<ScopedTempDir>("mv-rpc");
+    ASSERT_FALSE(home_dir_->path().empty());
+    home_ = home_dir_->path();
     ::setenv("MARVELT_HOME", home_.c_str(), 1);
     ::setenv("MV_RPC_TEST_START_LOG", (home_ + "/starts.log").c_str(), 1);
     ::setenv("MV_RPC_TEST_IDLE_MS", "60000", 1);
@@ -127,7 +129,7 @@ class ServerProcess : public ::testing::Test {
     for (const std::string& line : Log()) {
       if (line.rfind("start ", 0) == 0) ::kill(std::stoi(line.substr(6)), SIGKILL);
     }
-    std::filesystem::remove_all(home_);
+    home_dir_.reset();
   }
 
   std::vector<std::string> Log() {
@@ -161,6 +163,7 @@ class ServerProcess : public ::testing::Test {
   const ScopedEnv saved_home_{"MARVELT_HOME"};
   const ScopedEnv saved_start_log_{"MV_RPC_TEST_START_LOG"};
   const ScopedEnv saved_idle_{"MV_RPC_TEST_IDLE_MS"};
+  std::unique_ptr<ScopedTempDir> home_dir_;
   std::string home_;
   ActivationOptions options_;
   std::vector<std::shared_ptr<RemoteObject>> objects_;

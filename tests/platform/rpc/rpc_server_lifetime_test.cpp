@@ -10,7 +10,7 @@
 
 #include "platform/rpc/rpc_server.h"
 #include "tests/platform/rpc/helpers/toy_object.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
@@ -34,7 +34,7 @@ bool DestroyedWithin(std::unique_ptr<LocalServer> server, std::chrono::seconds d
 }
 
 TEST(LocalServerLifetime, BoundServerThatNeverServedEndsWhenDestroyed) {
-  TempDir home;
+  ScopedTempDir home;
   LocalServerConfig config = ToyServerConfig(3600000);
   config.home = home.path();
   auto server = std::make_unique<LocalServer>(config);

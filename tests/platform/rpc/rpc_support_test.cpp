@@ -13,6 +13,7 @@
 #include "platform/rpc/rpc_module.h"
 #include "platform/rpc/rpc_server_main.h"
 #include "platform/rpc/rpc_socket.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
@@ -20,11 +21,12 @@ namespace {
 class TempHome : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/mv-rpc-XXXXXX";
-    ASSERT_NE(nullptr, ::mkdtemp(pattern));
-    home_ = pattern;
+    home_dir_ = std::make_unique<ScopedTempDir>("mv-rpc");
+    ASSERT_FALSE(home_dir_->path().empty());
+    home_ = home_dir_->path();
   }
-  void TearDown() override { std::filesystem::remove_all(home_); }
+  void TearDown() override { home_dir_.reset(); }
+  std::unique_ptr<ScopedTempDir> home_dir_;
   std::string home_;
 };
 

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "server/core/log_files.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
@@ -47,7 +47,7 @@ TEST(ActivityFileTest, DailyFileIsNamedByTheLocalDateOfWriting) {
 }
 
 TEST(ActivityFileTest, LinesAreAppendedAndAMissingFolderIsCreated) {
-  TempDir dir;
+  ScopedTempDir dir;
   const std::string archive = dir.path() + "/new/run_Archive";
   const FileTime now = kUnixEpochFileTime + 1'700'000'000ull * kTicksPerSecond;
   ASSERT_TRUE(AppendActivityLine(archive, now, {now, true, 0, 1, 32, false}));
@@ -57,7 +57,7 @@ TEST(ActivityFileTest, LinesAreAppendedAndAMissingFolderIsCreated) {
 }
 
 TEST(ActivityFileTest, UnwritableFolderLosesTheLineWithoutHarm) {
-  TempDir dir;
+  ScopedTempDir dir;
   const std::string blocker = dir.path() + "/file";
   std::ofstream(blocker) << "x";
   EXPECT_FALSE(AppendActivityLine(blocker + "/archive", 1, {1, true, 0, 0, 32, false}));

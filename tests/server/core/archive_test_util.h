@@ -14,6 +14,7 @@
 
 #include "platform/filetime.h"
 #include "server/core/archive_fs.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv::testing_archive {
 
@@ -21,18 +22,11 @@ namespace mv::testing_archive {
 // when the test ends. path() ends in "/".
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "mv_archive_XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) ? pattern + "/" : std::string();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
   const std::string& path() const { return path_; }
 
  private:
-  std::string path_;
+  ScopedTempDir dir_{"mv_archive"};
+  std::string path_ = dir_.path().empty() ? std::string() : dir_.path() + "/";
 };
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {

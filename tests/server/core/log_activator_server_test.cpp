@@ -10,7 +10,7 @@
 
 #include "server/core/exe_module.h"
 #include "server/core/sink.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/testing/temp_dir.h"
 #include "tests/server/core/event_recorder.h"
 #include "tests/server/core/recording_archive.h"
 #include "tests/server/core/test_settings_store.h"
@@ -94,7 +94,7 @@ class LogActivatorServerTest : public ::testing::Test {
     return text.str();
   }
 
-  TempDir archive_dir_;
+  ScopedTempDir archive_dir_;
   ManualClock clock_{kT0};
   ReductionArchive archive_;
   testing_support::TestSettingsStore store_;

@@ -10,7 +10,7 @@
 #include <map>
 #include <sstream>
 
-#include "tests/platform/temp_dir.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
@@ -108,7 +108,7 @@ class LogActivatorTest : public ::testing::Test {
 
   ManualClock clock_{kT0};
   std::recursive_mutex lock_;
-  TempDir dir_;
+  ScopedTempDir dir_;
   RecordingHost host_{dir_.path()};
   CLogActivator activator_{clock_, lock_, host_};
 };

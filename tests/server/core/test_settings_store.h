@@ -3,13 +3,13 @@
 
 #include "platform/registry.h"
 #include "server/core/server_settings.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv::testing_support {
 
 // A settings store of the server's own, in a fresh folder per test.
 struct TestSettingsStore {
-  TempDir dir;
+  ScopedTempDir dir;
   Registry registry{dir.path()};
   SettingsRegistry store{registry};
 };
