@@ -27,6 +27,7 @@
 #include "server/network_share.h"
 #include "tests/server/core/recording_archive.h"
 #include "tests/server/core/test_settings_store.h"
+#include "tests/testing/free_port.h"
 
 namespace mv {
 namespace {
@@ -55,19 +56,6 @@ class ChangeRecorder : public SinkEvents {
   std::vector<ChannelID> changed_;
 };
 
-// A port free on 127.0.0.1.
-uint16_t FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  ::inet_pton(AF_INET, "127.0.0.1", &sa.sin_addr);
-  socklen_t len = sizeof sa;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-  ::close(fd);
-  return ntohs(sa.sin_port);
-}
-
 // Message(length, bytes) as a peer's link sends it.
 ArgumentList MessageArgs(int32_t length, std::string bytes) {
   ArgumentList args(2);
@@ -91,7 +79,7 @@ class NetworkShareListenerTest : public ::testing::Test {
     // here and bound later; when another program took it in between, the
     // setup is tried again on another one.
     for (int attempt = 0; attempt < 5; ++attempt) {
-      options_.network_share_port = FreePort();
+      options_.network_share_port = FreeLoopbackPort();
       network_ = std::make_unique<PeerNetwork>(clock_, &store_.store, s, options_);
       module_ =
           std::make_unique<CExeModule>(clock_, store_.store, &archive_, nullptr, network_.get());

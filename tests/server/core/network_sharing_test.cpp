@@ -25,6 +25,7 @@
 #include "server/core/sink.h"
 #include "tests/server/core/recording_archive.h"
 #include "tests/server/core/test_settings_store.h"
+#include "tests/testing/free_port.h"
 
 namespace mv {
 namespace {
@@ -95,27 +96,6 @@ class Recorder : public SinkEvents {
  public:
   std::vector<TripEvent> trips_;  // read under WaitUntil
 };
-
-// A port free on both loopback addresses.
-uint16_t FreePort() {
-  for (int tries = 0; tries < 50; ++tries) {
-    int a = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    ::inet_pton(AF_INET, kAddress1, &sa.sin_addr);
-    socklen_t len = sizeof sa;
-    ::bind(a, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    ::getsockname(a, reinterpret_cast<sockaddr*>(&sa), &len);
-    int b = ::socket(AF_INET, SOCK_STREAM, 0);
-    ::inet_pton(AF_INET, kAddress2, &sa.sin_addr);
-    const bool ok = ::bind(b, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
-    const uint16_t port = ntohs(sa.sin_port);
-    ::close(a);
-    ::close(b);
-    if (ok) return port;
-  }
-  return 0;
-}
 
 // A blocking socket of the test playing a peer or a foreign program.
 class RawSocket {
@@ -264,7 +244,7 @@ Payload Definition(uint32_t kind, ChannelID id, const std::string& name) {
 class NetworkSharingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    port_ = FreePort();
+    port_ = FreeLoopbackPort({kAddress1, kAddress2});
     ASSERT_NE(port_, 0);
   }
   ManualClock clock_;

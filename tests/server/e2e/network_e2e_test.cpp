@@ -38,6 +38,7 @@
 #include "tests/server/e2e/client_process.h"
 #include "tests/testing/scoped_env.h"
 #include "tests/testing/unique_temp.h"
+#include "tests/testing/free_port.h"
 
 namespace mv {
 namespace {
@@ -106,25 +107,6 @@ Variant ElementOf(const Argument& a, uint32_t i) {
   return v;
 }
 
-// A port free on both loopback addresses.
-uint16_t FreePort() {
-  for (int tries = 0; tries < 50; ++tries) {
-    const int a = ::socket(AF_INET, SOCK_STREAM, 0), b = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    ::inet_pton(AF_INET, "127.0.0.1", &sa.sin_addr);
-    socklen_t len = sizeof sa;
-    ::bind(a, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    ::getsockname(a, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::inet_pton(AF_INET, "127.0.0.2", &sa.sin_addr);
-    const bool ok = ::bind(b, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
-    ::close(a);
-    ::close(b);
-    if (ok) return ntohs(sa.sin_port);
-  }
-  return 0;
-}
-
 // One PC: its suite home with the server's settings, and a DataShare object
 // on its server with every event it raised.
 struct Pc {
@@ -160,7 +142,8 @@ struct Pc {
 class Peers : public ::testing::TestWithParam<uint32_t> {
  protected:
   void SetUp() override {
-    const uint16_t tcp_port = FreePort(), object_port = FreePort();
+    const uint16_t tcp_port = FreeLoopbackPort({"127.0.0.1", "127.0.0.2"});
+    const uint16_t object_port = FreeLoopbackPort({"127.0.0.1", "127.0.0.2"});
     ASSERT_NE(0, tcp_port);
     ASSERT_NE(0, object_port);
     for (uint32_t n = 1; n <= 2; ++n) {
