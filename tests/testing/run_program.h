@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -89,6 +90,51 @@ inline ProgramRun RunProgramCaptured(const std::vector<std::string>& argv,
   run.out = slurp(out_path);
   run.err = slurp(err_path);
   return run;
+}
+
+// A child process with pipes to its standard input and output.
+struct PipedChild {
+  pid_t pid = -1;  // -1: it did not start (`error` says why)
+  int in = -1;     // its standard input
+  int out = -1;    // its standard output
+  int error = 0;   // the errno of a failed start
+};
+
+// Starts `argv` (argv[0] is the program's path) with the test's environment,
+// its standard input and output on pipes and its standard error shared with
+// the test. The caller owns the child (wait for it or kill it) and the two
+// descriptors; on a failed start both are closed already.
+inline PipedChild SpawnPiped(const std::vector<std::string>& argv) {
+  PipedChild child;
+  int to_child[2] = {-1, -1};
+  int from_child[2] = {-1, -1};
+  if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0) {
+    child.error = errno;
+    for (int fd : {to_child[0], to_child[1]}) {
+      if (fd >= 0) ::close(fd);
+    }
+    return child;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  child.error = ::posix_spawn(&child.pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(to_child[0]);
+  ::close(from_child[1]);
+  if (child.error != 0) {
+    child.pid = -1;
+    ::close(to_child[1]);
+    ::close(from_child[0]);
+    return child;
+  }
+  child.in = to_child[1];
+  child.out = from_child[0];
+  return child;
 }
 
 }  // namespace mv

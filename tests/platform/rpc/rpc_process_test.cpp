@@ -24,6 +24,7 @@
 #include "platform/rpc/rpc_socket.h"
 #include "tests/platform/rpc/helpers/toy_object.h"
 #include "tests/testing/scoped_env.h"
+#include "tests/testing/run_program.h"
 #include "tests/testing/temp_dir.h"
 
 extern char** environ;
@@ -45,31 +46,11 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-// A child process of the test with pipes to its standard input and output.
-struct Child {
-  pid_t pid = -1;
-  int in = -1;   // its standard input
-  int out = -1;  // its standard output
-};
+using Child = PipedChild;
 
 Child Spawn(const std::vector<std::string>& argv) {
-  int to_child[2], from_child[2];
-  EXPECT_EQ(0, ::pipe2(to_child, O_CLOEXEC));
-  EXPECT_EQ(0, ::pipe2(from_child, O_CLOEXEC));
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  Child child;
-  EXPECT_EQ(0, ::posix_spawn(&child.pid, args[0], &actions, nullptr, args.data(), environ));
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(to_child[0]);
-  ::close(from_child[1]);
-  child.in = to_child[1];
-  child.out = from_child[0];
+  Child child = SpawnPiped(argv);
+  EXPECT_EQ(0, child.error) << argv[0];
   return child;
 }
 

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/testing/run_program.h"
 #include "tools/valdock_client/json_reader.h"
 
 extern char** environ;
@@ -35,27 +36,11 @@ std::string RealPath(const std::string& path) {
 }  // namespace
 
 ClientProcess::ClientProcess(const std::string& program) {
-  int to_child[2];
-  int from_child[2];
-  if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    return;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  const int spawned = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(to_child[0]);
-  ::close(from_child[1]);
-  in_ = to_child[1];
-  out_ = from_child[0];
-  if (spawned != 0) {
-    pid_ = -1;
-    ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(spawned);
-  }
+  const PipedChild child = SpawnPiped({program});
+  pid_ = child.pid;
+  in_ = child.in;
+  out_ = child.out;
+  if (pid_ < 0) ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(child.error);
 }
 
 ClientProcess::~ClientProcess() {
