@@ -46,6 +46,7 @@
 #include "interfaces/data_share_methods.h"
 #include "platform/rpc/activation.h"
 #include "platform/safe_array.h"
+#include "tests/testing/run_program.h"
 
 extern char** environ;
 
@@ -210,22 +211,11 @@ struct Child {
 };
 
 Child Spawn(const std::vector<std::string>& argv) {
-  int to_child[2], from_child[2];
+  const PipedChild started = SpawnPiped(argv);
   Child child;
-  if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0) return child;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  if (::posix_spawn(&child.pid, args[0], &actions, nullptr, args.data(), environ) != 0) child.pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(to_child[0]);
-  ::close(from_child[1]);
-  child.in = to_child[1];
-  child.out = from_child[0];
+  child.pid = started.pid;
+  child.in = started.in;
+  child.out = started.out;
   return child;
 }
 
