@@ -22,6 +22,7 @@
 #include "platform/rpc/activation.h"
 #include "platform/safe_array.h"
 #include "tests/server/e2e/client_process.h"
+#include "tests/testing/temp_dir.h"
 #include "trips_control/limtrak_classes.h"
 #include "trips_control/vx_trips.h"
 
@@ -122,9 +123,9 @@ class TripsValdock : public ::testing::Test {
  protected:
   void SetUp() override {
     // The server's socket lives under the home: keep its path short.
-    char name[] = "/tmp/tvXXXXXX";
-    ASSERT_NE(nullptr, ::mkdtemp(name));
-    home_ = name;
+    home_dir_ = std::make_unique<ScopedTempDir>("tv");
+    ASSERT_FALSE(home_dir_->path().empty());
+    home_ = home_dir_->path();
     ASSERT_LT(home_.size() + 60, sizeof(sockaddr_un{}.sun_path)) << home_;
     ::setenv("MARVELT_HOME", home_.c_str(), 1);
     ASSERT_EQ(0, RunProgram({MV_VALDOCK_PATH, "-RegServer"}));
@@ -136,8 +137,7 @@ class TripsValdock : public ::testing::Test {
       ::kill(pid, SIGKILL);
       WaitForProcessEnd(pid, kE2eDeadline);
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
+    home_dir_.reset();
   }
 
   // Created by its ProgID, as a host does.
@@ -151,6 +151,7 @@ class TripsValdock : public ::testing::Test {
     return *control_;
   }
 
+  std::unique_ptr<ScopedTempDir> home_dir_;
   std::string home_;
   TaskQueue tasks_;
   Source source_;
