@@ -19,7 +19,10 @@
 //    the highest rate at which every consumer got every value while the
 //    producer kept to its schedule.
 //
-//   valdock_e2e_bench [throughput_batches=200] [latency_batches=100] [sweep_seconds=1]
+//   valdock_e2e_bench [throughput_batches=200] [latency_batches=100] [sweep_seconds=1] [with_redis=1]
+//
+// MV_BENCH_VALDOCK, when set, names another valdock program to measure (for
+// A/B runs against an older build).
 //
 // The program starts its own servers in a private directory and re-runs
 // itself as the producers and the consumers. Times are steady-clock
@@ -79,6 +82,11 @@ constexpr int kConsumers = 4;
 constexpr int64_t kTicksPerMs = 10000;  // FILETIME ticks
 constexpr int64_t kLatencyRate = 200'000;  // values/s of the latency phase
 constexpr int kQuietMs = 2000;  // a phase ends when consumers stay quiet this long
+
+const char* ValdockPath() {
+  const char* other = std::getenv("MV_BENCH_VALDOCK");
+  return other != nullptr && *other != '\0' ? other : MV_VALDOCK_PATH;
+}
 
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -662,7 +670,7 @@ std::optional<Summary> RunValdock(const std::string& self, int batches, int late
   const std::string home = pattern;
   ::setenv("MARVELT_HOME", home.c_str(), 1);
   {
-    Child reg = Spawn({MV_VALDOCK_PATH, "-RegServer"});
+    Child reg = Spawn({ValdockPath(), "-RegServer"});
     int status = 0;
     ::waitpid(reg.pid, &status, 0);
     Reap(reg);
@@ -685,7 +693,7 @@ std::optional<Summary> RunValdock(const std::string& self, int batches, int late
     Fail("producer start", E_FAIL);
     return std::nullopt;
   }
-  const std::vector<pid_t> servers = ServersOf(MV_VALDOCK_PATH, home);
+  const std::vector<pid_t> servers = ServersOf(ValdockPath(), home);
   if (servers.size() != 1) {
     Fail("finding the server", E_FAIL);
     return std::nullopt;
@@ -745,9 +753,10 @@ std::optional<Summary> RunRedis(const std::string& self, int batches, int latenc
 }
 #endif
 
-int RunCoordinator(const std::string& self, int batches, int latency_batches, double sweep) {
+int RunCoordinator(const std::string& self, int batches, int latency_batches, double sweep, bool with_redis) {
   const std::optional<Summary> ours = RunValdock(self, batches, latency_batches, sweep);
   if (!ours) return 1;
+  if (!with_redis) return 0;
 #ifdef MV_HAVE_HIREDIS
   const std::optional<Summary> redis = RunRedis(self, batches, latency_batches, sweep);
   if (!redis) return 1;
@@ -781,5 +790,5 @@ int main(int argc, char** argv) {
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return 1;
   return mv::RunCoordinator(std::string(self, static_cast<size_t>(n)), static_cast<int>(number(1, 200)),
-                            static_cast<int>(number(2, 100)), number(3, 1.0));
+                            static_cast<int>(number(2, 100)), number(3, 1.0), number(4, 1) != 0);
 }
