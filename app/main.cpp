@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/document/data_share_client.h"
-#include "app/document/program_state.h"
+#include "app/document/document_context.h"
 #include "app/document/settings.h"
 #include "app/frm_main.h"
 #include "app/keep_awake.h"
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   mv::Prompter* prompter = state.embedded() ? static_cast<mv::Prompter*>(&silent) : &dialogs;
 
   // What the document model reads of the start.
-  mv::ProgramState& program = mv::Program();
+  mv::DocumentContext& program = mv::Program();
   program.lang_offset = state.lang_offset();
   program.language_id = state.language_id;
   program.embedded = state.embedded();

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "interfaces/vchannels_methods.h"
+#include "common/clock.h"
 #include "server/core/exception_guard.h"
 
 namespace mv {
@@ -41,6 +42,28 @@ std::string Format(const char* format, auto... args) {
 }
 
 }  // namespace
+
+HRESULT ReportVChannelsFault(std::string_view context, std::string_view what, std::string* text) {
+  try {
+    const ExceptionReporter* server = ExceptionReporter::Installed();
+    if (server == nullptr) {
+      *text = "Calcmux Exception '" + std::string(what) + "'. Context '" + Cut(std::string(context)) + "'.";
+      return RPC_E_SERVERFAULT;
+    }
+    // The server's report file, under this module's name.
+    const std::string path = server->CurrentPath();
+    const size_t slash = path.rfind('/');
+    const std::string directory = path.substr(0, slash);
+    std::string base = path.substr(slash + 1);
+    base.resize(base.size() - std::string_view("1.txt").size());
+    ExceptionReporter calcmux(SystemClock::Instance(), directory, "Calcmux", "IVChannels", base,
+                              server->max_bytes());
+    *text = calcmux.Report(context, what);
+  } catch (...) {
+    // Out of memory while reporting: the caller still learns of the fault.
+  }
+  return RPC_E_SERVERFAULT;
+}
 
 const CConnection::Entry CConnection::kEntries[] = {
     {kDispVcGetSourceMask, &CConnection::GetSourceMask, true},
@@ -82,14 +105,17 @@ InvokeResult CConnection::Invoke(DispId dispid, ArgumentList& args) {
   result.hr = call.Bind(*method, args);
   if (FAILED(result.hr)) return result;
   Variant* ret = RetvalOf(*method) != nullptr ? &result.value : nullptr;
-  if (entry->guarded) {
-    result.hr = GuardedCall([&] { return VChannelsFaultContext(dispid, call); },
-                            [&] { return (this->*(entry->handler))(call, ret); });
-  } else {
+  if (!entry->guarded) {
     result.hr = (this->*(entry->handler))(call, ret);
+    return result;
   }
-  if (result.hr == RPC_E_SERVERFAULT) {
-    if (std::optional<ErrorInfo> info = TakeThreadErrorInfo()) result.error_text = info->description;
+  try {
+    result.hr = (this->*(entry->handler))(call, ret);
+  } catch (const std::exception& e) {
+    result.hr = ReportVChannelsFault(VChannelsFaultContext(dispid, call), e.what(), &result.error_text);
+  } catch (...) {
+    result.hr = ReportVChannelsFault(VChannelsFaultContext(dispid, call), "unknown exception",
+                                     &result.error_text);
   }
   return result;
 }

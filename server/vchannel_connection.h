@@ -14,9 +14,9 @@ namespace mv {
 // method table (interfaces/vchannels_methods.h), converts the arguments and
 // arrays, calls the server (which takes the global lock itself) and writes
 // the results back into `args`. Every method except SetDecimalPoint and
-// SetListSeparator runs under GuardedCall, so a fault becomes
-// RPC_E_SERVERFAULT with an exception report. Thread-safe. The server must
-// outlive the object.
+// SetListSeparator runs under a guard, so a fault becomes RPC_E_SERVERFAULT
+// with an exception report of the module "Calcmux" (ReportVChannelsFault).
+// Thread-safe. The server must outlive the object.
 class CConnection final : public DispatchObject {
  public:
   explicit CConnection(CVChannelServer& server) : server_(server) {}
@@ -62,6 +62,12 @@ class CConnection final : public DispatchObject {
 // `dispid`: its name with its leading arguments, client texts cut to 64
 // characters.
 std::string VChannelsFaultContext(DispIdNumber dispid, CallArgs& args);
+
+// Appends the report of `what` escaping the call described by `context` to
+// the server's exception report file (that of the installed reporter),
+// naming the module "Calcmux" and the interface IVChannels; the report's text
+// goes to *text for the caller. Returns RPC_E_SERVERFAULT. Never throws.
+HRESULT ReportVChannelsFault(std::string_view context, std::string_view what, std::string* text);
 
 }  // namespace mv
 

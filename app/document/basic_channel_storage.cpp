@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/document/program_state.h"
+#include "app/document/document_context.h"
 #include "app/document/settings.h"
 #include "common/key_value.h"
 #include "platform/file_util.h"

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "app/document/program_state.h"
+#include "app/document/document_context.h"
 #include "app/document/settings.h"
 #include "app/document/virtual_channel.h"
 #include "common/device_kind.h"

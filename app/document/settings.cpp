@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/document/program_state.h"
+#include "app/document/document_context.h"
 #include "common/device_kind.h"
 #include "controls/logging/vx_extractor.h"
 #include "controls/logging/vx_log_rules.h"
@@ -41,6 +41,9 @@ clsSettings::clsSettings(DocumentServices services)
       tr5120s_(kMaxMeasuringSystems),
       gantners_(kMaxGantners),
       egates_(kMaxEGates) {
+  // The program's one document is gSettings, which channels ask whether a
+  // configuration is loading.
+  if (Program().settings == nullptr) Program().settings = this;
   cleanup_failed_ = !Cleanup();
 }
 
@@ -55,18 +58,21 @@ clsSettings::~clsSettings() {
 // ---------------------------------------------------------------- life cycle
 
 bool clsSettings::Cleanup() {
+  // A component that cannot be made is reported; the document is emptied
+  // all the same and the caller ends the program in order.
+  bool made = true;
   log_rules_ = services_.new_log_rules ? services_.new_log_rules() : std::make_unique<VXLogRules>();
   if (!log_rules_) {
     ShowMessage("Error on accessing 'VXLogRules.dll': 429 = the component cannot be created",
                 MessageKind::kCritical);
-    return false;
+    made = false;
   }
   extractor_ =
       services_.new_extractor ? services_.new_extractor() : std::make_unique<VXExtractor>();
   if (!extractor_) {
     ShowMessage("Error on accessing 'VXExtractor.dll': 429 = the component cannot be created",
                 MessageKind::kCritical);
-    return false;
+    made = false;
   }
   ConnectLogRules();
   if (vchannels_) {
@@ -105,7 +111,7 @@ bool clsSettings::Cleanup() {
   manual_log_active_ = false;
   ManualLogAskForName = true;
   ManualLogHasName = false;
-  ManualLogName = ProgramText(kManualLogNameTextID);
+  ManualLogName = DocumentText(kManualLogNameTextID);
   bDocumentChanged = false;
   nFileMode = 0;
   nFileType = 0;
@@ -115,12 +121,17 @@ bool clsSettings::Cleanup() {
   NormalizeDirectory();
   archive_dir_.clear();
   if (host_ != nullptr) host_->UpdateLoggingButtons();
-  return true;
+  return made;
 }
 
 void clsSettings::SetServer(DocumentServer* server) {
   server_ = server;
   ConnectLogRules();
+}
+
+void clsSettings::SetVirtualChannelSink(VirtualChannelSink* sink) {
+  vchannel_sink_ = sink;
+  if (auto* stand_in = dynamic_cast<VChannel*>(vchannels_.get())) stand_in->SetSink(sink);
 }
 
 void clsSettings::ConnectLogRules() {
@@ -205,7 +216,7 @@ void clsSettings::SetDocumentPath(const std::string& path) {
 
 void clsSettings::ShowMessage(const std::string& text, MessageKind kind) const {
   if (host_ == nullptr) return;
-  host_->ShowMessage(text, ProgramText(Program().edition.product_name_id), kind);
+  host_->ShowMessage(text, DocumentText(Program().edition.product_name_id), kind);
 }
 
 // ---------------------------------------------------------------- tables
@@ -274,6 +285,9 @@ VChannelControl& clsSettings::VChn() {
       EvictStaleChannels();
       if (host_ != nullptr) host_->RefreshContents();
     });
+    if (auto* stand_in = dynamic_cast<VChannel*>(vchannels_.get())) {
+      stand_in->SetSink(vchannel_sink_);
+    }
   }
   return *vchannels_;
 }
@@ -405,7 +419,7 @@ void clsSettings::KillDevice(int32_t kind, int16_t index, int16_t location) {
     case kDeviceKindEGate: {
       if (location != -1) {
         if (!Program().embedded)
-          ShowMessage(ProgramText(kNotPossibleTextID), MessageKind::kInformation);
+          ShowMessage(DocumentText(kNotPossibleTextID), MessageKind::kInformation);
         break;
       }
       const auto device = EGates(index);

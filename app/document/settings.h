@@ -17,6 +17,7 @@
 #include "app/document/document_services.h"
 #include "app/document/logger_device.h"
 #include "app/document/slot.h"
+#include "controls/vchannel/vchannel.h"
 
 namespace mv {
 
@@ -64,8 +65,10 @@ struct ChannelAddress {
 // out-of-range one is "not found" (gets give null, lets are ignored).
 class clsSettings {
  public:
-  // Creates the document and empties it (Cleanup). Check CleanupFailed():
-  // when a component could not be created the program must end.
+  // Creates the document and empties it (Cleanup); the first one made
+  // becomes the program's document (DocumentContext::settings) unless one is
+  // set already. Check CleanupFailed(): when a component could not be
+  // created the program must end.
   explicit clsSettings(DocumentServices services = {});
   ~clsSettings();
   clsSettings(const clsSettings&) = delete;
@@ -78,6 +81,10 @@ class clsSettings {
   // that also serves log rules (DataShareClient does).
   void SetServer(DocumentServer* server);
   DocumentHost* host() const { return host_; }
+  // Where the virtual-channel control hands its channels for calculation
+  // (a VChannelsServerSink once the server is connected; null: nowhere).
+  // Not owned; applies to the control now and to every later one.
+  void SetVirtualChannelSink(VirtualChannelSink* sink);
   DocumentServer* server() const { return server_; }
 
   // --- public fields, in the program's order ---
@@ -106,7 +113,8 @@ class clsSettings {
   // emptied, the fields back to their start values, name "Untitled", the
   // current directory, and no archive directory (so nothing is logged
   // until a path is set). False when a component could not be created: the
-  // error was shown and the program must end.
+  // error was shown, the document is empty and the program must end; until
+  // then storing fails and a record of that component fails a load.
   [[nodiscard]] bool Cleanup();
   bool CleanupFailed() const { return cleanup_failed_; }
   // Splits `path` (Linux "/" or Windows "\" and "C:" form) into document
@@ -154,8 +162,12 @@ class clsSettings {
 
   // --- logger registry ---
   LoggerPtr asDevs(const std::string& conn) const;
-  // Registers `logger` under `conn` (null unregisters); see the document
-  // page for the numbering.
+  // Registers `logger` under `conn` (null unregisters). A key already in the
+  // registry keeps its internal number; otherwise the logger takes the lowest
+  // free one (an unconnected logger also that number + 1 as communication
+  // number) and is filed under its connect string as it then reads. A full
+  // table leaves the logger outside, silently. The logger's LogicalNumber is
+  // set to its internal number; doc/document_model.md has the details.
   void SetAsDevs(const std::string& conn, const LoggerPtr& logger);
   LoggerPtr intDevs(int32_t index) const;
   int16_t InternalDeviceNumber(const std::string& conn) const;
@@ -252,6 +264,7 @@ class clsSettings {
   DocumentServices services_;
   DocumentHost* host_ = nullptr;
   DocumentServer* server_ = nullptr;
+  VirtualChannelSink* vchannel_sink_ = nullptr;
   bool cleanup_failed_ = false;
   bool manual_log_active_ = false;
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "app/document/config_records.h"
-#include "app/document/program_state.h"
+#include "app/document/document_context.h"
 #include "app/document/settings.h"
 #include "common/confirm.h"
 #include "platform/file_util.h"
@@ -152,14 +152,14 @@ HRESULT clsSettings::BuildConfiguration(std::vector<uint8_t>* file, std::string*
   }
   {
     PropertyBag bag;
-    hr = PutSection(&bag, "LogRules");
+    hr = log_rules_ ? PutSection(&bag, "LogRules") : REGDB_E_CLASSNOTREG;
     if (SUCCEEDED(hr)) hr = log_rules_->StoreSettings(&bag);
     if (FAILED(hr)) return fail(hr, "the LogRules record");
     AppendConfigurationRecord(bag, file);
   }
   {
     PropertyBag bag;
-    hr = PutSection(&bag, "Extractor");
+    hr = extractor_ ? PutSection(&bag, "Extractor") : REGDB_E_CLASSNOTREG;
     if (SUCCEEDED(hr)) hr = extractor_->StoreSettings(&bag);
     if (FAILED(hr)) return fail(hr, "the Extractor record");
     AppendConfigurationRecord(bag, file);
@@ -220,7 +220,7 @@ HRESULT clsSettings::LoadGlobal(const PropertyBag& bag) {
           bag.ReadProperty("LogFieldSeparator", Variant(std::string(","))).ToString(&separator)) &&
       SUCCEEDED(bag.ReadProperty("LogFileType", Variant(int16_t{0})).ToInt16(&type)) &&
       SUCCEEDED(bag.ReadProperty("BaseID", Variant(int32_t{0})).ToInt32(&base_id)) &&
-      SUCCEEDED(bag.ReadProperty("MLogName", Variant(ProgramText(kManualLogNameTextID)))
+      SUCCEEDED(bag.ReadProperty("MLogName", Variant(DocumentText(kManualLogNameTextID)))
                     .ToString(&manual_name)) &&
       SUCCEEDED(bag.ReadProperty("MLogAsk", Variant(true)).ToBool(&ask)) &&
       SUCCEEDED(bag.ReadProperty("MLogCopyGfx", Variant(true)).ToBool(&copy));
@@ -356,12 +356,12 @@ HRESULT clsSettings::LoadSection(const PropertyBag& bag, LoadCursor* cursor, std
     return hr;
   }
   if (section == "LogRules") {
-    const HRESULT hr = log_rules_->LoadSettings(bag);
+    const HRESULT hr = log_rules_ ? log_rules_->LoadSettings(bag) : REGDB_E_CLASSNOTREG;
     if (FAILED(hr)) *error = "the log rules";
     return hr;
   }
   if (section == "Extractor") {
-    const HRESULT hr = extractor_->LoadSettings(bag);
+    const HRESULT hr = extractor_ ? extractor_->LoadSettings(bag) : REGDB_E_CLASSNOTREG;
     if (FAILED(hr)) *error = "the extraction settings";
     return hr;
   }
@@ -374,7 +374,7 @@ HRESULT clsSettings::LoadSection(const PropertyBag& bag, LoadCursor* cursor, std
     return hr;
   }
   if (section == "WindowTripsView") {
-    if (!Program().embedded) ShowMessage(ProgramText(kOldTripsTextID), MessageKind::kExclamation);
+    if (!Program().embedded) ShowMessage(DocumentText(kOldTripsTextID), MessageKind::kExclamation);
     return S_OK;
   }
   if (!Program().embedded)
@@ -385,11 +385,11 @@ HRESULT clsSettings::LoadSection(const PropertyBag& bag, LoadCursor* cursor, std
 void clsSettings::AskBusscanQuestions() {
   if (host_ == nullptr) return;
   const Edition& edition = Program().edition;
-  const std::string product = ProgramText(edition.product_name_id);
+  const std::string product = DocumentText(edition.product_name_id);
   std::vector<GantnerFamilyDevice*> scanning;
   if (HasEGates()) {
-    std::string text = ReplaceFirst(ProgramText(kEGateQuestionTextID), "|1", product);
-    text = ReplaceAll(text, "|2", ProgramText(edition.controller_name_id));
+    std::string text = ReplaceFirst(DocumentText(kEGateQuestionTextID), "|1", product);
+    text = ReplaceAll(text, "|2", DocumentText(edition.controller_name_id));
     if (host_->ShowMessage(text, product, MessageKind::kYesNo) == kAnswerYes) {
       for (int16_t i = 0; i < egate_count_; ++i) {
         if (!egates_[i]) continue;
@@ -399,7 +399,7 @@ void clsSettings::AskBusscanQuestions() {
     }
   }
   if (HasISMs()) {
-    std::string text = ReplaceFirst(ProgramText(kGantnerQuestionTextID), "|1", product);
+    std::string text = ReplaceFirst(DocumentText(kGantnerQuestionTextID), "|1", product);
     text = ReplaceAll(text, "|2", edition.ism_label);
     if (host_->ShowMessage(text, product, MessageKind::kYesNo) == kAnswerYes) {
       for (int16_t i = 0; i < gantner_count_; ++i) {

@@ -1,7 +1,7 @@
 #include "app/document/slot.h"
 
+#include "app/document/document_context.h"
 #include "app/document/logger_device.h"
-#include "app/document/program_state.h"
 
 namespace mv {
 namespace {
@@ -51,7 +51,7 @@ std::string clsSlot::Name() const {
     case kCardTX4V:
       return SlotNo > 1 ? typ() + " " + std::to_string(SlotNo) : typ();
     case kCardEmpty:
-      return ProgramText(kEmptyTextID) + " " + std::to_string(SlotNo);
+      return DocumentText(kEmptyTextID) + " " + std::to_string(SlotNo);
     default:
       return "";
   }

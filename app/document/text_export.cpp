@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/document/program_state.h"
+#include "app/document/document_context.h"
 #include "app/document/settings.h"
 #include "platform/file_util.h"
 
@@ -35,9 +35,9 @@ void ExportVirtualChannels(const VChannelControl& control, std::string_view deci
     const int32_t id = control.ChannelId(k);
     std::string line = control.Name(k) + "\t" + control.Units(k) + "\t" + control.Formula(id) +
                        "\t" + control.Description(k) + "\t";
-    std::vector<VChannelTrip> trips = control.QueryTrips(id);
+    std::vector<VirtualTrip> trips = control.QueryTrips(id);
     trips.resize(4);
-    for (const VChannelTrip& trip : trips) {
+    for (const VirtualTrip& trip : trips) {
       line += trip.name + "\t" + std::to_string(trip.type) + "\t" +
               ExportNumberText(trip.level, decimal_separator) + "\t" +
               ExportNumberText(trip.hysteresis, decimal_separator) + "\t" +

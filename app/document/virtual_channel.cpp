@@ -58,7 +58,7 @@ int16_t clsVirtualChannel::DefaultExponent() const {
 
 double clsVirtualChannel::CurrentValue() const {
   const auto control = control_.lock();
-  VChannelValue value;
+  VirtualValue value;
   if (!control || !control->QueryValue(id(), &value)) return 0;
   return value.value;
 }

@@ -18,7 +18,7 @@ constexpr int16_t kRosetteOutputs = 8;
 // control's own channels.
 class NameLookups final : public FormulaLookups {
  public:
-  NameLookups(const std::vector<VChannelDefinition>& own, const VChannel::NameToId& name_to_id,
+  NameLookups(const std::vector<VirtualChannelSpec>& own, const VChannel::NameToId& name_to_id,
               const VChannel::IdToName& id_to_name)
       : own_(own), name_to_id_(name_to_id), id_to_name_(id_to_name) {}
 
@@ -28,13 +28,13 @@ class NameLookups final : public FormulaLookups {
       const int32_t id = name_to_id_(name);
       if (id != -1) return static_cast<ChannelID>(id);
     }
-    for (const VChannelDefinition& channel : own_) {
+    for (const VirtualChannelSpec& channel : own_) {
       if (channel.name == name) return static_cast<ChannelID>(channel.id);
     }
     return kNoChannel;
   }
   std::optional<std::string> GetInputName(ChannelID id) const override {
-    for (const VChannelDefinition& channel : own_) {
+    for (const VirtualChannelSpec& channel : own_) {
       if (static_cast<ChannelID>(channel.id) == id) return channel.name;
     }
     if (id_to_name_) return id_to_name_(static_cast<int32_t>(id));
@@ -42,13 +42,13 @@ class NameLookups final : public FormulaLookups {
   }
   InputSample GetInputSample(ChannelID, bool) const override { return InputSample(); }
   bool IsVirtualChannel(ChannelID id) const override {
-    return std::any_of(own_.begin(), own_.end(), [id](const VChannelDefinition& c) {
+    return std::any_of(own_.begin(), own_.end(), [id](const VirtualChannelSpec& c) {
       return static_cast<ChannelID>(c.id) == id;
     });
   }
 
  private:
-  const std::vector<VChannelDefinition>& own_;
+  const std::vector<VirtualChannelSpec>& own_;
   const VChannel::NameToId& name_to_id_;
   const VChannel::IdToName& id_to_name_;
 };
@@ -62,10 +62,12 @@ void VChannel::SetChannelNames(NameToId name_to_id, IdToName id_to_name) {
   id_to_name_ = std::move(id_to_name);
 }
 
-void VChannel::SetSink(VChannelSink* sink) {
+void VChannel::SetSink(VirtualChannelSink* sink) {
   sink_ = sink;
   if (sink_ == nullptr) return;
-  for (const VChannelDefinition& channel : channels_) sink_->ChannelDefined(channel);
+  if (const int32_t part = sink_->SourcePart(); part != 0) source_part_ = part;
+  for (VirtualChannelSpec& channel : channels_) (void)sink_->DefineChannel(&channel);
+  if (change_handler_) change_handler_();
 }
 
 bool VChannel::CheckFormula(const std::string& name, std::string* formula,
@@ -82,30 +84,30 @@ bool VChannel::CheckFormula(const std::string& name, std::string* formula,
   return false;
 }
 
-VChannelDefinition* VChannel::Find(int32_t id) {
-  for (VChannelDefinition& channel : channels_) {
+VirtualChannelSpec* VChannel::Find(int32_t id) {
+  for (VirtualChannelSpec& channel : channels_) {
     if (channel.id == id) return &channel;
   }
   return nullptr;
 }
 
-const VChannelDefinition* VChannel::Find(int32_t id) const {
+const VirtualChannelSpec* VChannel::Find(int32_t id) const {
   return const_cast<VChannel*>(this)->Find(id);
 }
 
-VChannelDefinition* VChannel::At(int32_t position) {
+VirtualChannelSpec* VChannel::At(int32_t position) {
   if (position < 1 || position > ChannelCount()) return nullptr;
   return &channels_[static_cast<size_t>(position - 1)];
 }
 
-const VChannelDefinition* VChannel::At(int32_t position) const {
+const VirtualChannelSpec* VChannel::At(int32_t position) const {
   return const_cast<VChannel*>(this)->At(position);
 }
 
 int32_t VChannel::NextId() const {
   const auto prefix = static_cast<uint32_t>(source_part_) & 0xFF000000u;
   uint32_t number = 1;
-  for (const VChannelDefinition& channel : channels_) {
+  for (const VirtualChannelSpec& channel : channels_) {
     if ((static_cast<uint32_t>(channel.id) & 0xFF000000u) != prefix) continue;
     number = std::max(number, (static_cast<uint32_t>(channel.id) & 0x00FFFFFFu) + 1);
   }
@@ -116,15 +118,27 @@ std::string VChannel::NextName(const std::string& stem) const {
   for (int n = 1;; ++n) {
     std::string name = stem + std::to_string(n);
     if (std::none_of(channels_.begin(), channels_.end(),
-                     [&name](const VChannelDefinition& c) { return c.name == name; })) {
+                     [&name](const VirtualChannelSpec& c) { return c.name == name; })) {
       return name;
     }
   }
 }
 
-void VChannel::Changed(const VChannelDefinition* channel) {
-  if (sink_ != nullptr && channel != nullptr) sink_->ChannelDefined(*channel);
+void VChannel::Changed(VirtualChannelSpec* channel) {
+  if (sink_ != nullptr && channel != nullptr) (void)sink_->DefineChannel(channel);
   if (change_handler_) change_handler_();
+}
+
+bool VChannel::Keep(VirtualChannelSpec channel, int32_t* id, std::string* error) {
+  channel.id = sink_ != nullptr ? 0 : NextId();
+  if (sink_ != nullptr && (!sink_->DefineChannel(&channel) || channel.id == 0)) {
+    if (error != nullptr) *error = "The virtual-channel server refused the channel";
+    return false;
+  }
+  channels_.push_back(std::move(channel));
+  if (id != nullptr) *id = channels_.back().id;
+  if (change_handler_) change_handler_();
+  return true;
 }
 
 bool VChannel::AddFormula(const std::string& name, const std::string& formula, int32_t* id,
@@ -135,14 +149,10 @@ bool VChannel::AddFormula(const std::string& name, const std::string& formula, i
   }
   std::string text = formula;
   if (!CheckFormula(name, &text, error)) return false;
-  VChannelDefinition channel;
-  channel.id = NextId();
+  VirtualChannelSpec channel;
   channel.name = name.empty() ? NextName("VChannel") : name;
   channel.formula = text;
-  channels_.push_back(channel);
-  if (id != nullptr) *id = channel.id;
-  Changed(&channels_.back());
-  return true;
+  return Keep(std::move(channel), id, error);
 }
 
 bool VChannel::AddRosette(const std::string& name, const std::array<int32_t, 3>& inputs,
@@ -151,21 +161,17 @@ bool VChannel::AddRosette(const std::string& name, const std::array<int32_t, 3>&
     if (error != nullptr) *error = "Invalid rosette output";
     return false;
   }
-  VChannelDefinition channel;
-  channel.id = NextId();
-  channel.kind = VChannelKind::kRosette;
+  VirtualChannelSpec channel;
+  channel.kind = VirtualChannelKind::kRosette;
   channel.name = name.empty() ? NextName("Rosette") : name;
   channel.rosette_inputs = inputs;
   channel.rosette_output = output;
-  channels_.push_back(channel);
-  if (id != nullptr) *id = channel.id;
-  Changed(&channels_.back());
-  return true;
+  return Keep(std::move(channel), id, error);
 }
 
 bool VChannel::SetFormula(int32_t id, const std::string& formula, std::string* error) {
-  VChannelDefinition* channel = Find(id);
-  if (channel == nullptr || channel->kind != VChannelKind::kFormula) {
+  VirtualChannelSpec* channel = Find(id);
+  if (channel == nullptr || channel->kind != VirtualChannelKind::kFormula) {
     if (error != nullptr) *error = "No formula channel " + std::to_string(id);
     return false;
   }
@@ -177,21 +183,21 @@ bool VChannel::SetFormula(int32_t id, const std::string& formula, std::string* e
 }
 
 void VChannel::SetUnits(int32_t id, const std::string& units) {
-  if (VChannelDefinition* channel = Find(id)) {
+  if (VirtualChannelSpec* channel = Find(id)) {
     channel->units = units;
     Changed(channel);
   }
 }
 
 void VChannel::SetExponent(int32_t id, int16_t exponent) {
-  if (VChannelDefinition* channel = Find(id)) {
+  if (VirtualChannelSpec* channel = Find(id)) {
     channel->exponent = exponent;
     Changed(channel);
   }
 }
 
-void VChannel::SetTrip(int32_t id, int index, const VChannelTrip& trip) {
-  VChannelDefinition* channel = Find(id);
+void VChannel::SetTrip(int32_t id, int index, const VirtualTrip& trip) {
+  VirtualChannelSpec* channel = Find(id);
   if (channel == nullptr || index < 0 || index >= 4) return;
   channel->trips[static_cast<size_t>(index)] = trip;
   Changed(channel);
@@ -205,80 +211,80 @@ int16_t VChannel::ChannelIndex(int32_t id) const {
 }
 
 int32_t VChannel::ChannelId(int32_t position) const {
-  const VChannelDefinition* channel = At(position);
+  const VirtualChannelSpec* channel = At(position);
   return channel != nullptr ? channel->id : 0;
 }
 
 std::string VChannel::Name(int32_t position) const {
-  const VChannelDefinition* channel = At(position);
+  const VirtualChannelSpec* channel = At(position);
   return channel != nullptr ? channel->name : std::string();
 }
 
 void VChannel::SetName(int32_t position, const std::string& name) {
-  if (VChannelDefinition* channel = At(position)) {
+  if (VirtualChannelSpec* channel = At(position)) {
     channel->name = name;
     Changed(channel);
   }
 }
 
 std::string VChannel::Description(int32_t position) const {
-  const VChannelDefinition* channel = At(position);
+  const VirtualChannelSpec* channel = At(position);
   return channel != nullptr ? channel->description : std::string();
 }
 
 void VChannel::SetDescription(int32_t position, const std::string& text) {
-  if (VChannelDefinition* channel = At(position)) {
+  if (VirtualChannelSpec* channel = At(position)) {
     channel->description = text;
     Changed(channel);
   }
 }
 
 int16_t VChannel::Exponent(int32_t position) const {
-  const VChannelDefinition* channel = At(position);
+  const VirtualChannelSpec* channel = At(position);
   return channel != nullptr ? channel->exponent : 0;
 }
 
 std::string VChannel::Units(int32_t position) const {
-  const VChannelDefinition* channel = At(position);
+  const VirtualChannelSpec* channel = At(position);
   return channel != nullptr ? channel->units : std::string();
 }
 
 std::string VChannel::Formula(int32_t id) const {
-  const VChannelDefinition* channel = Find(id);
+  const VirtualChannelSpec* channel = Find(id);
   return channel != nullptr ? channel->formula : std::string();
 }
 
 double VChannel::Interval(int32_t id) const {
-  const VChannelDefinition* channel = Find(id);
+  const VirtualChannelSpec* channel = Find(id);
   return channel != nullptr ? channel->interval_ms : 0;
 }
 
 void VChannel::SetInterval(int32_t id, double interval_ms) {
-  if (VChannelDefinition* channel = Find(id)) {
+  if (VirtualChannelSpec* channel = Find(id)) {
     channel->interval_ms = interval_ms;
     Changed(channel);
   }
 }
 
-bool VChannel::QueryValue(int32_t id, VChannelValue* value) const {
+bool VChannel::QueryValue(int32_t id, VirtualValue* value) const {
   if (sink_ == nullptr || Find(id) == nullptr) return false;
   return sink_->LatestValue(id, value);
 }
 
-std::vector<VChannelTrip> VChannel::QueryTrips(int32_t id) const {
-  const VChannelDefinition* channel = Find(id);
-  if (channel == nullptr) return std::vector<VChannelTrip>(4);
-  return std::vector<VChannelTrip>(channel->trips.begin(), channel->trips.end());
+std::vector<VirtualTrip> VChannel::QueryTrips(int32_t id) const {
+  const VirtualChannelSpec* channel = Find(id);
+  if (channel == nullptr) return std::vector<VirtualTrip>(4);
+  return std::vector<VirtualTrip>(channel->trips.begin(), channel->trips.end());
 }
 
 void VChannel::DeleteChannels(std::span<const int32_t> ids) {
   bool any = false;
   for (const int32_t id : ids) {
     const auto it = std::find_if(channels_.begin(), channels_.end(),
-                                 [id](const VChannelDefinition& c) { return c.id == id; });
+                                 [id](const VirtualChannelSpec& c) { return c.id == id; });
     if (it == channels_.end()) continue;
     channels_.erase(it);
-    if (sink_ != nullptr) sink_->ChannelRemoved(id);
+    if (sink_ != nullptr) sink_->RemoveChannel(id);
     any = true;
   }
   if (any && change_handler_) change_handler_();
@@ -287,17 +293,17 @@ void VChannel::DeleteChannels(std::span<const int32_t> ids) {
 void VChannel::Clear() {
   if (channels_.empty()) return;
   std::vector<int32_t> ids;
-  for (const VChannelDefinition& channel : channels_) ids.push_back(channel.id);
+  for (const VirtualChannelSpec& channel : channels_) ids.push_back(channel.id);
   DeleteChannels(ids);
 }
 
 bool VChannel::IsWritable(int32_t position) const {
-  const VChannelDefinition* channel = At(position);
+  const VirtualChannelSpec* channel = At(position);
   return channel != nullptr && channel->writable;
 }
 
 bool VChannel::SetOutput(int32_t id, double value) {
-  const VChannelDefinition* channel = Find(id);
+  const VirtualChannelSpec* channel = Find(id);
   if (channel == nullptr || !channel->writable || sink_ == nullptr) return false;
   return sink_->SetOutput(id, value);
 }
@@ -315,7 +321,7 @@ void VChannel::AddRosetteChannel() {
 }
 
 bool VChannel::IsMeasuring(int32_t position) const {
-  const VChannelDefinition* channel = At(position);
+  const VirtualChannelSpec* channel = At(position);
   return channel != nullptr && channel->interval_ms > 0;
 }
 

@@ -14,12 +14,12 @@
 namespace mv {
 
 // Kinds of virtual channels the control keeps.
-enum class VChannelKind : int16_t { kFormula = 0, kRosette = 1 };
+enum class VirtualChannelKind : int16_t { kFormula = 0, kRosette = 1 };
 
 // One virtual channel as the control keeps it.
-struct VChannelDefinition {
+struct VirtualChannelSpec {
   int32_t id = 0;
-  VChannelKind kind = VChannelKind::kFormula;
+  VirtualChannelKind kind = VirtualChannelKind::kFormula;
   std::string name;
   std::string description;
   std::string units = "-";
@@ -29,19 +29,23 @@ struct VChannelDefinition {
   int16_t rosette_output = 0;               // which rosette result the channel gives
   double interval_ms = 1000;
   bool writable = false;
-  std::array<VChannelTrip, 4> trips{};
+  std::array<VirtualTrip, 4> trips{};
 };
 
 // Where the control hands its channels so that they are calculated: the
-// virtual-channel server when it is there. Without one the control keeps
-// its channels to itself (no values).
-class VChannelSink {
+// virtual-channel server (IVChannels) when it is there. Without one the
+// control keeps its channels to itself and they have no values.
+class VirtualChannelSink {
  public:
-  virtual ~VChannelSink() = default;
-  // The channel was defined or changed.
-  virtual void ChannelDefined(const VChannelDefinition& channel) = 0;
-  virtual void ChannelRemoved(int32_t id) = 0;
-  virtual bool LatestValue(int32_t id, VChannelValue* value) = 0;
+  virtual ~VirtualChannelSink() = default;
+  // The top 8 bits of the identifiers the server gives out.
+  virtual int32_t SourcePart() = 0;
+  // Defines or redefines `channel`. A channel the server does not hold yet
+  // (id 0, or an identifier it does not know) gets a new identifier from it,
+  // written into channel->id. False when the server refused it.
+  virtual bool DefineChannel(VirtualChannelSpec* channel) = 0;
+  virtual void RemoveChannel(int32_t id) = 0;
+  virtual bool LatestValue(int32_t id, VirtualValue* value) = 0;
   virtual bool SetOutput(int32_t id, double value) = 0;
 };
 
@@ -65,8 +69,10 @@ class VChannel final : public VChannelControl {
   using IdToName = std::function<std::optional<std::string>(int32_t id)>;
   void SetChannelNames(NameToId name_to_id, IdToName id_to_name);
 
-  // Hands every channel to `sink` from now on (null: keep them here).
-  void SetSink(VChannelSink* sink);
+  // Hands every channel to `sink` from now on (null: keep them here); the
+  // channels it holds are defined there at once and take the identifiers
+  // the server gives them, and so do new ones. Not owned.
+  void SetSink(VirtualChannelSink* sink);
   // Sets the top 8 bits of new identifiers (the source of the calculating
   // server); existing channels keep theirs.
   void SetSourcePart(int32_t source_part) { source_part_ = source_part; }
@@ -82,9 +88,9 @@ class VChannel final : public VChannelControl {
   bool SetFormula(int32_t id, const std::string& formula, std::string* error);
   void SetUnits(int32_t id, const std::string& units);
   void SetExponent(int32_t id, int16_t exponent);
-  void SetTrip(int32_t id, int index, const VChannelTrip& trip);
+  void SetTrip(int32_t id, int index, const VirtualTrip& trip);
   // The channels in list order.
-  const std::vector<VChannelDefinition>& Channels() const { return channels_; }
+  const std::vector<VirtualChannelSpec>& Channels() const { return channels_; }
 
   // VChannelControl
   int16_t ChannelIndex(int32_t id) const override;
@@ -99,8 +105,8 @@ class VChannel final : public VChannelControl {
   std::string Formula(int32_t id) const override;
   double Interval(int32_t id) const override;
   void SetInterval(int32_t id, double interval_ms) override;
-  bool QueryValue(int32_t id, VChannelValue* value) const override;
-  std::vector<VChannelTrip> QueryTrips(int32_t id) const override;
+  bool QueryValue(int32_t id, VirtualValue* value) const override;
+  std::vector<VirtualTrip> QueryTrips(int32_t id) const override;
   int32_t SourcePart() const override { return source_part_; }
   void DeleteChannels(std::span<const int32_t> ids) override;
   void Clear() override;
@@ -120,22 +126,25 @@ class VChannel final : public VChannelControl {
   }
 
  private:
-  VChannelDefinition* Find(int32_t id);
-  const VChannelDefinition* Find(int32_t id) const;
-  const VChannelDefinition* At(int32_t position) const;
-  VChannelDefinition* At(int32_t position);
+  VirtualChannelSpec* Find(int32_t id);
+  const VirtualChannelSpec* Find(int32_t id) const;
+  const VirtualChannelSpec* At(int32_t position) const;
+  VirtualChannelSpec* At(int32_t position);
   int32_t NextId() const;
   std::string NextName(const std::string& stem) const;
-  void Changed(const VChannelDefinition* channel);
+  void Changed(VirtualChannelSpec* channel);
+  // Keeps a new channel: from the server's numbering when there is a sink,
+  // else the next own identifier. False with *error when refused.
+  bool Keep(VirtualChannelSpec channel, int32_t* id, std::string* error);
 
   bool CheckFormula(const std::string& name, std::string* formula, std::string* error) const;
 
   int32_t source_part_;
   NameToId name_to_id_;
   IdToName id_to_name_;
-  std::vector<VChannelDefinition> channels_;
+  std::vector<VirtualChannelSpec> channels_;
   int32_t current_channel_ = 0;
-  VChannelSink* sink_ = nullptr;
+  VirtualChannelSink* sink_ = nullptr;
   std::function<void()> change_handler_;
 };
 

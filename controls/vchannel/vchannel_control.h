@@ -12,7 +12,7 @@
 namespace mv {
 
 // One trip of a virtual channel as the trips query gives it.
-struct VChannelTrip {
+struct VirtualTrip {
   std::string name;
   int16_t type = 0;
   double level = 0;
@@ -21,7 +21,7 @@ struct VChannelTrip {
 };
 
 // The latest result of a virtual channel.
-struct VChannelValue {
+struct VirtualValue {
   double value = 0;
   int64_t time = 0;  // FILETIME bits
   uint8_t quality = 0;
@@ -54,9 +54,9 @@ class VChannelControl {
   virtual double Interval(int32_t id) const = 0;
   virtual void SetInterval(int32_t id, double interval_ms) = 0;
   // Latest result of `id`; false when there is none.
-  virtual bool QueryValue(int32_t id, VChannelValue* value) const = 0;
+  virtual bool QueryValue(int32_t id, VirtualValue* value) const = 0;
   // The four trips of `id` (empty trips when unknown).
-  virtual std::vector<VChannelTrip> QueryTrips(int32_t id) const = 0;
+  virtual std::vector<VirtualTrip> QueryTrips(int32_t id) const = 0;
   // The top 8 bits of every identifier the control gives out.
   virtual int32_t SourcePart() const = 0;
 

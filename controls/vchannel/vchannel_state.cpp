@@ -25,7 +25,7 @@ std::vector<uint8_t> VChannel::SaveSettings() const {
   (void)bag.WriteProperty("Version", Variant(kStateVersion));
   (void)bag.WriteProperty("Count", Variant(static_cast<int32_t>(channels_.size())));
   int32_t n = 0;
-  for (const VChannelDefinition& c : channels_) {
+  for (const VirtualChannelSpec& c : channels_) {
     PropertyBag one;
     (void)one.WriteProperty("Id", Variant(c.id));
     (void)one.WriteProperty("Kind", Variant(static_cast<int16_t>(c.kind)));
@@ -41,7 +41,7 @@ std::vector<uint8_t> VChannel::SaveSettings() const {
     (void)one.WriteProperty("Interval", Variant(c.interval_ms));
     (void)one.WriteProperty("Writable", Variant(c.writable));
     for (int k = 0; k < 4; ++k) {
-      const VChannelTrip& t = c.trips[static_cast<size_t>(k)];
+      const VirtualTrip& t = c.trips[static_cast<size_t>(k)];
       (void)one.WriteProperty(TripKey(k, "Name"), Variant(t.name));
       (void)one.WriteProperty(TripKey(k, "Type"), Variant(t.type));
       (void)one.WriteProperty(TripKey(k, "Level"), Variant(t.level));
@@ -63,12 +63,12 @@ HRESULT VChannel::RestoreSettings(std::span<const uint8_t> bytes) {
       count < 0 || count > kMaxStoredChannels) {
     return E_INVALIDARG;
   }
-  std::vector<VChannelDefinition> loaded;
+  std::vector<VirtualChannelSpec> loaded;
   std::set<int32_t> ids;
   for (int32_t n = 1; n <= count; ++n) {
     PropertyBag one;
     if (FAILED(bag.ReadBag(ChannelKey(n), &one))) return E_INVALIDARG;
-    VChannelDefinition c;
+    VirtualChannelSpec c;
     int16_t kind = 0;
     bool ok =
         SUCCEEDED(one.ReadProperty("Id", Variant(0)).ToInt32(&c.id)) &&
@@ -86,7 +86,7 @@ HRESULT VChannel::RestoreSettings(std::span<const uint8_t> bytes) {
                          .ToInt32(&c.rosette_inputs[static_cast<size_t>(i)]));
     }
     for (int k = 0; ok && k < 4; ++k) {
-      VChannelTrip& t = c.trips[static_cast<size_t>(k)];
+      VirtualTrip& t = c.trips[static_cast<size_t>(k)];
       ok = SUCCEEDED(
                one.ReadProperty(TripKey(k, "Name"), Variant(std::string())).ToString(&t.name)) &&
            SUCCEEDED(one.ReadProperty(TripKey(k, "Type"), Variant(int16_t{0})).ToInt16(&t.type)) &&
@@ -98,15 +98,16 @@ HRESULT VChannel::RestoreSettings(std::span<const uint8_t> bytes) {
     if (!ok || c.id == 0 || (kind != 0 && kind != 1) || !ids.insert(c.id).second) {
       return E_INVALIDARG;
     }
-    c.kind = static_cast<VChannelKind>(kind);
+    c.kind = static_cast<VirtualChannelKind>(kind);
     loaded.push_back(std::move(c));
   }
-  for (const VChannelDefinition& old : channels_) {
-    if (sink_ != nullptr && ids.count(old.id) == 0) sink_->ChannelRemoved(old.id);
+  for (const VirtualChannelSpec& old : channels_) {
+    if (sink_ != nullptr && ids.count(old.id) == 0) sink_->RemoveChannel(old.id);
   }
   channels_ = std::move(loaded);
   if (sink_ != nullptr) {
-    for (const VChannelDefinition& channel : channels_) sink_->ChannelDefined(channel);
+    // The server may number them anew.
+    for (VirtualChannelSpec& channel : channels_) (void)sink_->DefineChannel(&channel);
   }
   if (change_handler_) change_handler_();
   return S_OK;

@@ -188,6 +188,9 @@ int CChannelArchive::Write(const ValueRecord* records, size_t count, bool* first
         !CheckDiskSpace(fs, context_->directory)) {
       if (!fs.Exists(file.DataPath())) files_.pop_back();
       state_.Clear();
+      // Unknown: the next write reads the file set again, so a file that
+      // shrank keeps what it still holds instead of being cut to nothing.
+      state_.data_size = -1;
       return kArchiveNoFile;
     }
     NewFile(first_time);

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -21,6 +22,9 @@ namespace {
 // Bytes read per round at most, so one busy peer cannot hold the thread
 // that serves every connection.
 constexpr size_t kMaxReadPerRound = 1u << 20;
+// The first piece of a message body's buffer; it doubles as the bytes
+// arrive, so a length word alone costs little memory.
+constexpr size_t kFirstBodyBytes = 16u << 10;
 
 std::atomic<uint32_t> g_next_identity{0x00A10000};
 
@@ -134,6 +138,7 @@ void CVXSocket::Fail() {
   send_pos_ = 0;
   partial_.clear();
   filled_ = 0;
+  body_size_ = 0;
   reading_body_ = false;
 }
 
@@ -243,7 +248,8 @@ bool CVXSocket::FinishHeader() {
     return true;
   }
   if (BufferedBytes() - 4 + (length - 4) > max_buffered_bytes_) return false;
-  partial_.assign(length - 4, 0);
+  body_size_ = length - 4;
+  partial_.assign(std::min<size_t>(body_size_, kFirstBodyBytes), 0);
   filled_ = 0;
   reading_body_ = true;
   return true;
@@ -291,6 +297,10 @@ void CVXSocket::ReceiveSome() {
     taken += static_cast<size_t>(got);
     filled_ += static_cast<size_t>(got);
     if (filled_ < partial_.size()) continue;
+    if (reading_body_ && partial_.size() < body_size_) {
+      partial_.resize(std::min(body_size_, 2 * partial_.size()));
+      continue;
+    }
     if (reading_body_) {
       FinishBuffer();
     } else if (!FinishHeader()) {

@@ -110,6 +110,9 @@ class CVXSocket {
   uint16_t local_port() const;
   // The dotted address of the other end of an accepted connection.
   const std::string& peer_address() const { return peer_address_; }
+  // Memory held for received data: complete messages and the buffer of the
+  // one being read, which grows with its bytes, not with its length word.
+  size_t held_bytes() const { return received_bytes_ + partial_.capacity(); }
 
  private:
   bool CreateSocket();
@@ -153,6 +156,7 @@ class CVXSocket {
   size_t received_bytes_ = 0;
   Payload partial_;
   size_t filled_ = 0;
+  size_t body_size_ = 0;  // the length of the body being read
   bool reading_body_ = false;
 };
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <memory>
 
-#include "app/document/program_state.h"
+#include "app/document/document_context.h"
 #include "app/document/settings.h"
 #include "app/frm_main.h"
 #include "app/main_form_host.h"
@@ -32,7 +32,7 @@ class SettingsDocumentTest : public ::testing::Test {
 
   SettingsDocumentTest() : home_(UniqueTempPath("sd")), settings_(home_) {
     std::filesystem::create_directories(home_);
-    ResetProgramState();
+    ResetDocumentContext();
     Program().settings = &document_;
     form_ = std::make_unique<MainForm>(MainFormServices{
         &state_, &shell_document_, &prompter_, &settings_, &hub_, &window_,
@@ -45,7 +45,7 @@ class SettingsDocumentTest : public ::testing::Test {
   ~SettingsDocumentTest() override {
     window_.close();
     document_.SetHost(nullptr);
-    ResetProgramState();
+    ResetDocumentContext();
     std::error_code ignored;
     std::filesystem::remove_all(home_, ignored);
   }

@@ -83,5 +83,42 @@ TEST_F(DataShareLogsTest, ManualRuleOfAGroupLogsItsChannels) {
   EXPECT_EQ(Ids({int32_t(kOwn)}), get[3].value);
 }
 
+// A group stopped by its removal (at time 0) archives what it logged.
+TEST_F(DataShareLogsTest, RemovingALoggingGroupArchivesItsValues) {
+  for (const DispIdNumber remove : {kDispRemoveLogGroup, kDispRemoveAllLogGroupsAndRules}) {
+    SCOPED_TRACE(remove);
+    ArgumentList rule{In(Variant("Always")), In(Variant(int32_t{dsrtAlwaysActive})),
+                      In(Variant(int16_t{0})), Ref(Ids({})),
+                      Ref(ArrayOf(VT_I2, std::vector<int16_t>{})), In(Variant::Currency(0)),
+                      In(Variant::Currency(0)), In(Variant::Currency(0)), In(Variant::Currency(0)),
+                      In(Variant::Currency(0)), In(Variant::Currency(0))};
+    ASSERT_EQ(Variant(int32_t{0}), Call(*object_, kDispAddLogRule, &rule).value);
+    ArgumentList group{In(Variant("Group")), In(Variant(int32_t{1})), Ref(Ids({int32_t(kOwn)})),
+                       In(Variant(int16_t{1})), Ref(ArrayOf(VT_I2, std::vector<int16_t>{0}))};
+    ASSERT_EQ(Variant(int32_t{0}), Call(*object_, kDispAddLogGroup, &group).value);
+
+    const FileTime first = clock_.Now() + kTicksPerSecond;
+    std::vector<int32_t> ids(10, int32_t(kOwn));
+    std::vector<double> values;
+    std::vector<int64_t> times;
+    for (int i = 0; i < 10; ++i) {
+      values.push_back(i);
+      times.push_back(static_cast<int64_t>(first + i * kTicksPerMillisecond));
+    }
+    ArgumentList add{In(Variant(int32_t{10})), Ref(Ids(ids)), Ref(Doubles(values)),
+                     Ref(Times(times)), Ref(Qualities(std::vector<uint8_t>(10, 0xC0)))};
+    ASSERT_EQ(S_OK, Call(*object_, kDispAddValues, &add).hr);
+    ArgumentList args = remove == kDispRemoveLogGroup
+                            ? ArgumentList{In(Variant(int16_t{0}))}
+                            : ArgumentList{};
+    ASSERT_EQ(S_OK, Call(*object_, remove, &args).hr);
+
+    std::vector<ValueRecord> logged = history_.ReadRange(kOwn, dstyReal32, 100, first, 0, false);
+    ASSERT_EQ(logged.size(), 10u);
+    EXPECT_EQ(logged.back().value, 9.0f);
+    clock_.AdvanceTicks(60 * kTicksPerSecond);  // the second round logs later values
+  }
+}
+
 }  // namespace
 }  // namespace mv

@@ -87,22 +87,35 @@ class NetworkShareListenerTest : public ::testing::Test {
     s.remote_server_names[1] = "127.0.0.1";
     s.remote_server_names[2] = "127.0.0.2";
     options_.bind_address = "127.0.0.1";
-    options_.network_share_port = FreePort();
-    network_ = std::make_unique<PeerNetwork>(clock_, &store_.store, s, options_);
-    module_ = std::make_unique<CExeModule>(clock_, store_.store, &archive_, nullptr, network_.get());
-    module_->SetSettings(s);
-    sink_ = std::make_unique<CSink>(*module_);
-    sink_->Advise(changes_);
-    sink_->RegisterSinkType(dsskChannelChanges, 1);
-    network_->Start(*module_);
-    listener_ = MakeNetworkShareListener(*network_, options_);
-    listener_->Start();
-    ASSERT_EQ(options_.network_share_port, listener_->WaitListening(seconds(10)));
+    // The listener takes its port from the settings, so the port is picked
+    // here and bound later; when another program took it in between, the
+    // setup is tried again on another one.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      options_.network_share_port = FreePort();
+      network_ = std::make_unique<PeerNetwork>(clock_, &store_.store, s, options_);
+      module_ =
+          std::make_unique<CExeModule>(clock_, store_.store, &archive_, nullptr, network_.get());
+      module_->SetSettings(s);
+      sink_ = std::make_unique<CSink>(*module_);
+      sink_->Advise(changes_);
+      sink_->RegisterSinkType(dsskChannelChanges, 1);
+      network_->Start(*module_);
+      listener_ = MakeNetworkShareListener(*network_, options_);
+      listener_->Start();
+      if (listener_->WaitListening(seconds(10)) == options_.network_share_port) return;
+      TearDown();
+    }
+    FAIL() << "no free port could be bound";
   }
   void TearDown() override {
+    if (listener_ == nullptr) return;
     listener_->Stop();
     network_->Stop();
     sink_->UnregisterSink();
+    listener_.reset();
+    sink_.reset();
+    module_.reset();
+    network_.reset();
   }
 
   HRESULT ConnectFrom(const char* address, RemoteObjectClient* client) {

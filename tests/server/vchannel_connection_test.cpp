@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "interfaces/vchannels_methods.h"
+#include "server/core/exception_guard.h"
 #include "server/exe_module_vchannel_core.h"
 #include "tests/server/data_share_fixture.h"
 
@@ -133,6 +137,19 @@ TEST_F(VChannelConnectionTest, FaultContextsNameTheCallAndStayShort) {
   ASSERT_EQ(S_OK, args.Bind(*FindVChannelsMethod(kDispVcSetChannel), list));
   const std::string text = VChannelsFaultContext(kDispVcSetChannel, args);
   EXPECT_EQ(text, "SetChannel(0A000001," + std::string(64, 'n') + ",d,u,3,...)");
+}
+
+TEST_F(VChannelConnectionTest, FaultsAreReportedUnderTheModulesName) {
+  ExceptionReporter server(clock_, temp_.path() + "/logs");
+  ExceptionReporter* previous = ExceptionReporter::Install(&server);
+  std::string text;
+  EXPECT_EQ(RPC_E_SERVERFAULT, ReportVChannelsFault("RemoveChannel(0A000001)", "boom", &text));
+  ExceptionReporter::Install(previous);
+  EXPECT_EQ(text.rfind("Calcmux Exception 'boom'", 0), 0u) << text;
+  std::ifstream file(server.CurrentPath());
+  const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(written.find("Calcmux Exception 'boom'"), std::string::npos) << written;
+  EXPECT_NE(written.find("Context 'RemoveChannel(0A000001)'"), std::string::npos) << written;
 }
 
 }  // namespace

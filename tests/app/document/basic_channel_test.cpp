@@ -7,13 +7,13 @@
 #include "app/document/settings.h"
 #include "common/key_value.h"
 #include "common/server_types.h"
-#include "program_fixture.h"
+#include "context_fixture.h"
 #include "tests/testing/unique_temp.h"
 
 namespace mv::testing {
 namespace {
 
-using BasicChannelTest = ProgramFixture;
+using BasicChannelTest = ContextFixture;
 
 TEST_F(BasicChannelTest, NewStorageHoldsTheDefaults) {
   BasicChannelStorage c;

@@ -4,18 +4,18 @@
 #include <memory>
 
 #include "app/document/settings.h"
+#include "context_fixture.h"
 #include "controls/vchannel/vchannel.h"
 #include "fake_devices.h"
-#include "program_fixture.h"
 
 namespace mv::testing {
 
 // A document wired to the fakes, with makers for every family so that files
 // can be read back.
-class DocumentFixture : public ProgramFixture {
+class DocumentFixture : public ContextFixture {
  protected:
   void SetUp() override {
-    ProgramFixture::SetUp();
+    ContextFixture::SetUp();
     DocumentServices services;
     services.new_logger = [] { return std::make_shared<FakeLogger>(); };
     services.new_bus_network = [] { return std::make_shared<FakeBusNetwork>(); };
@@ -29,7 +29,7 @@ class DocumentFixture : public ProgramFixture {
   }
   void TearDown() override {
     document.reset();
-    ProgramFixture::TearDown();
+    ContextFixture::TearDown();
   }
 
   VChannel& Virtual() { return static_cast<VChannel&>(document->VChn()); }

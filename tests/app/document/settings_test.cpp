@@ -211,6 +211,10 @@ TEST_F(SettingsTest, CleanupKillsEveryDeviceAndAComponentThatCannotBeMadeIsRepor
   broken.new_extractor = [] { return std::unique_ptr<ExtractorComponent>(); };
   clsSettings failing(broken);
   EXPECT_TRUE(failing.CleanupFailed());
+  failing.SetHost(&host);
+  EXPECT_FALSE(failing.Cleanup());
+  EXPECT_EQ(host.messages.back().rfind("Error on accessing 'VXExtractor.dll': ", 0), 0u);
+  EXPECT_FALSE(failing.StoreConfigurationToFile(UniqueTempPath("broken") + ".tvs"));
 }
 
 TEST_F(SettingsTest, KillDeviceRemovesByKindAndAnEGateModuleIsRefused) {

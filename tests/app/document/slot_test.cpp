@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "context_fixture.h"
 #include "fake_devices.h"
-#include "program_fixture.h"
 
 namespace mv::testing {
 namespace {
 
-using SlotTest = ProgramFixture;
+using SlotTest = ContextFixture;
 
 TEST_F(SlotTest, NamesFollowCardAndSlotNumber) {
   FakeLogger logger;

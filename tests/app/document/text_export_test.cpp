@@ -39,7 +39,7 @@ TEST_F(TextExportTest, WholeConfigurationLineForLine) {
   ASSERT_TRUE(Virtual().AddFormula("Spare", "", &spare, &error)) << error;
   Virtual().SetUnits(sum, "kN");
   Virtual().SetDescription(1, "both sides");
-  Virtual().SetTrip(sum, 1, VChannelTrip{"High", 1, 2.5, 0.125, 1000});
+  Virtual().SetTrip(sum, 1, VirtualTrip{"High", 1, 2.5, 0.125, 1000});
 
   const std::string path = UniqueTempPath("export") + ".txt";
   ASSERT_TRUE(document->ExportAsText(path, &error)) << error;

@@ -10,11 +10,18 @@ namespace mv {
 namespace {
 
 // The calculating server as the control sees it.
-class FakeSink final : public VChannelSink {
+class FakeSink final : public VirtualChannelSink {
  public:
-  void ChannelDefined(const VChannelDefinition& channel) override { defined[channel.id] = channel; }
-  void ChannelRemoved(int32_t id) override { defined.erase(id); }
-  bool LatestValue(int32_t id, VChannelValue* value) override {
+  int32_t SourcePart() override { return 0x0C000000; }
+  // Numbers a channel it does not hold yet, as the server does.
+  bool DefineChannel(VirtualChannelSpec* channel) override {
+    if (defined.count(channel->id) == 0) channel->id = 0x0C000000 + next++;
+    defined[channel->id] = *channel;
+    return true;
+  }
+  void RemoveChannel(int32_t id) override { defined.erase(id); }
+  int32_t next = 1;
+  bool LatestValue(int32_t id, VirtualValue* value) override {
     if (!defined.count(id)) return false;
     value->value = 42.5;
     return true;
@@ -23,7 +30,7 @@ class FakeSink final : public VChannelSink {
     last_output = value;
     return true;
   }
-  std::map<int32_t, VChannelDefinition> defined;
+  std::map<int32_t, VirtualChannelSpec> defined;
   double last_output = 0;
 };
 
@@ -88,7 +95,7 @@ TEST(VChannelTest, SettingsRoundTripAndDamagedBytesKeepTheOldChannels) {
   ASSERT_TRUE(control.AddFormula("F", "3*4", &formula, &error));
   ASSERT_TRUE(control.AddRosette("R", {11, 12, 13}, 5, &rosette, &error));
   control.SetInterval(formula, 250);
-  control.SetTrip(rosette, 3, VChannelTrip{"Limit", 2, 9.5, 0.5, 100});
+  control.SetTrip(rosette, 3, VirtualTrip{"Limit", 2, 9.5, 0.5, 100});
   control.SetDescription(1, "product");
   const std::vector<uint8_t> bytes = control.SaveSettings();
 
@@ -127,14 +134,20 @@ TEST(VChannelTest, ChannelsGoToTheCalculatingServerWhenThereIsOne) {
   int32_t kept = 0;
   std::string error;
   ASSERT_TRUE(control.AddFormula("Early", "1", &kept, &error));
-  VChannelValue value;
+  VirtualValue value;
   EXPECT_FALSE(control.QueryValue(kept, &value));
   FakeSink sink;
   control.SetSink(&sink);
+  EXPECT_EQ(control.SourcePart(), 0x0C000000);
+  EXPECT_EQ(sink.defined.count(kept), 0u);  // numbered anew by the server
+  kept = control.ChannelId(1);
   EXPECT_EQ(sink.defined.count(kept), 1u);
+  int32_t added = 0;
+  ASSERT_TRUE(control.AddFormula("Late", "2", &added, &error));
+  EXPECT_EQ(added, 0x0C000002);
   ASSERT_TRUE(control.QueryValue(kept, &value));
   EXPECT_EQ(value.value, 42.5);
-  const int32_t ids[] = {kept};
+  const int32_t ids[] = {kept, added};
   control.DeleteChannels(ids);
   EXPECT_TRUE(sink.defined.empty());
   EXPECT_FALSE(control.SetOutput(kept, 1));

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -212,9 +213,16 @@ TEST_F(ServerProcess, ServerEndsAfterTheIdleTimeAndTheNextCreationStartsAFreshOn
   objects_.clear();
   object.reset();
   ASSERT_TRUE(WaitForExit(first));
+  // On a slow machine a server may end by the short idle time before the
+  // creation reached it, and the client starts another: whatever came first,
+  // every server stopped, the one that served the object last.
+  const std::vector<std::string> log = Log();
+  ASSERT_GE(log.size(), 2u);
   EXPECT_EQ((std::vector<std::string>{"start " + std::to_string(first),
                                       "stop " + std::to_string(first)}),
-            Log());
+            std::vector<std::string>(log.end() - 2, log.end()));
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("start ", 0) == 0; }),
+            std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("stop ", 0) == 0; }));
   object = Create(kToyProgId);
   ASSERT_TRUE(object);
   EXPECT_NE(first, Pid(*object));

@@ -244,6 +244,25 @@ TEST_F(ChannelArchiveTest, DeletedNewestFileMakesNextWriteStartANewOne) {
   EXPECT_EQ(Write(Values(kMidnight + 40 * kSec, 10, kSec)), kArchiveNoFile);
 }
 
+TEST_F(ChannelArchiveTest, FileShorterThanRecordedKeepsWhatItStillHolds) {
+  const auto first = Values(kMidnight + kSec, 10, kTicksPerMillisecond, 0.5f);
+  ASSERT_EQ(Write(first), 1);
+  const std::string path = dir_.path() + Files().back();
+  std::filesystem::resize_file(path, std::filesystem::file_size(path) - 2);  // cut from outside
+  // The next run starts in the same second: a new file would take the
+  // damaged file's name, so this run is refused...
+  const auto next = Values(kMidnight + kSec + 100 * kTicksPerMillisecond, 5,
+                           kTicksPerMillisecond, 100.5f);
+  EXPECT_EQ(Write(next), kArchiveNoFile);
+  // ...and the one after continues behind the damaged file's whole records.
+  const auto later = Values(kMidnight + kSec + 200 * kTicksPerMillisecond, 5,
+                            kTicksPerMillisecond, 200.5f);
+  ASSERT_EQ(Write(later), 1);
+  std::vector<ValueRecord> expected(first.begin(), first.end() - 1);
+  expected.insert(expected.end(), later.begin(), later.end());
+  ExpectRecords(All(), expected);
+}
+
 TEST_F(ChannelArchiveTest, StaleTailBeyondRecordedSizeIsCutBeforeAppending) {
   ASSERT_EQ(Write(Values(kMidnight + kSec, 10, kSec)), 1);
   const std::string path = dir_.path() + Files().back();

@@ -149,12 +149,18 @@ class RawSocket {
   void SendBytes(const std::vector<uint8_t>& b) {
     ASSERT_EQ(::send(fd_, b.data(), b.size(), MSG_NOSIGNAL), static_cast<ssize_t>(b.size()));
   }
-  void SendMessage(const Payload& body) {
+  void SendMessage(const Payload& body) { SendBytes(Frame(body)); }
+  // Sends what the other side still takes: for a connection it may close.
+  void TrySendMessage(const Payload& body) {
+    const std::vector<uint8_t> f = Frame(body);
+    (void)::send(fd_, f.data(), f.size(), MSG_NOSIGNAL);
+  }
+  static std::vector<uint8_t> Frame(const Payload& body) {
     std::vector<uint8_t> f(4);
     const uint32_t n = static_cast<uint32_t>(body.size() + 4);
     for (int i = 0; i < 4; ++i) f[i] = static_cast<uint8_t>(n >> (8 * i));
     f.insert(f.end(), body.begin(), body.end());
-    SendBytes(f);
+    return f;
   }
   // Whether the other side closes within 10 s, without sending anything.
   bool ClosedUnanswered() {
@@ -306,27 +312,32 @@ TEST_F(NetworkSharingTest, ChannelsValuesAndStatusTravelBetweenTwoServers) {
 }
 
 TEST_F(NetworkSharingTest, TestCommandIsAnsweredWithOk) {
-  Server a(clock_, 1, port_);
-  ASSERT_NE(a.network->WaitListening(seconds(10)), 0);
+  // Alone, the server listens on any free port and tells which.
+  Server a(clock_, 1, 0);
+  const uint16_t port = a.network->WaitListening(seconds(10));
+  ASSERT_NE(port, 0);
   RawSocket client;
-  ASSERT_TRUE(client.Connect(kAddress1, kAddress1, port_));
+  ASSERT_TRUE(client.Connect(kAddress1, kAddress1, port));
   client.SendBytes({'T', 'E', 'S', 'T'});
   EXPECT_EQ(client.ReadMessage(), (Payload{'O', 'K', '!', 0}));
 }
 
 TEST_F(NetworkSharingTest, ForgedAndMalformedMessagesAreDroppedAndTheConnectionServesOn) {
-  Server a(clock_, 1, port_);
-  ASSERT_NE(a.network->WaitListening(seconds(10)), 0);
+  // Alone, the server listens on any free port and tells which.
+  Server a(clock_, 1, 0);
+  const uint16_t port = a.network->WaitListening(seconds(10));
+  ASSERT_NE(port, 0);
   const ChannelID forged = MakeChannelId(2, 1, 1), own = MakeChannelId(1, 1, 2),
                   bad_offset = MakeChannelId(2, 1, 3), good = MakeChannelId(2, 1, 4);
-  // Claims to be PC 2 from the wrong address: never bound, never heard.
+  // Claims to be PC 2 from the wrong address: closed as it is accepted, so
+  // what it manages to send is never heard.
   RawSocket impostor;
-  ASSERT_TRUE(impostor.Connect("127.0.0.3", kAddress1, port_));
-  impostor.SendMessage(ConfigFrom(2, 1));
-  impostor.SendMessage(Definition(3, forged, "Forged"));
+  ASSERT_TRUE(impostor.Connect("127.0.0.3", kAddress1, port));
+  impostor.TrySendMessage(ConfigFrom(2, 1));
+  impostor.TrySendMessage(Definition(3, forged, "Forged"));
 
   RawSocket peer;
-  ASSERT_TRUE(peer.Connect(kAddress2, kAddress1, port_));
+  ASSERT_TRUE(peer.Connect(kAddress2, kAddress1, port));
   peer.SendMessage(Definition(3, forged, "TooEarly"));  // before its configuration
   peer.SendMessage(ConfigFrom(2, 1));
   peer.SendMessage(Definition(3, own, "NotYours"));     // the receiver's own prefix
@@ -340,7 +351,7 @@ TEST_F(NetworkSharingTest, ForgedAndMalformedMessagesAreDroppedAndTheConnectionS
   peer.SendBytes({2, 0, 0, 0});                         // length word below 4
   // The connection was closed for the bad length word; a new one serves.
   RawSocket again;
-  ASSERT_TRUE(again.Connect(kAddress2, kAddress1, port_));
+  ASSERT_TRUE(again.Connect(kAddress2, kAddress1, port));
   again.SendMessage(ConfigFrom(2, 1));
   again.SendMessage(Definition(3, good, "Good"));
   ASSERT_TRUE(a.recorder->WaitUntil([&] { return a.recorder->Changed(good); }));

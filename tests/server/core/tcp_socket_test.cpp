@@ -143,6 +143,27 @@ TEST_F(TcpSocketTest, LengthWordBelowFourOrBeyondTheByteCapClosesTheConnection) 
   }
 }
 
+TEST_F(TcpSocketTest, MessageBufferGrowsWithItsBytesNotItsLengthWord) {
+  RawClient client(port_);
+  auto server = AcceptOne();
+  ASSERT_TRUE(server);
+  // The largest length word, and a hundred bytes of its body.
+  client.Send(Frame(CVXSocket::kMaxLengthWord, std::vector<uint8_t>(100, 7)));
+  ASSERT_TRUE(PumpUntil([&] { server->Pump(); }, [&] { return server->held_bytes() > 4; }));
+  EXPECT_LT(server->held_bytes(), 64u << 10);
+  // The rest arrives and the message is whole.
+  std::vector<uint8_t> rest(CVXSocket::kMaxLengthWord - 4 - 100);
+  for (size_t i = 0; i < rest.size(); ++i) rest[i] = static_cast<uint8_t>(i);
+  std::thread sender([&] { client.Send(rest); });
+  TcpReceived r;
+  bool got = false;
+  ASSERT_TRUE(PumpUntil([&] { server->Pump(); got = got || server->Receive(&r); },
+                        [&] { return got; }));
+  sender.join();
+  ASSERT_EQ(r.body.size(), CVXSocket::kMaxLengthWord - 4);
+  EXPECT_EQ(std::vector<uint8_t>(r.body.begin() + 100, r.body.end()), rest);
+}
+
 TEST_F(TcpSocketTest, SilentPeerIsDroppedAfterTheTimeoutButKeepAliveHoldsIt) {
   RawClient client(port_);
   auto server = AcceptOne();

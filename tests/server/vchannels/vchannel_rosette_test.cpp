@@ -55,6 +55,38 @@ TEST_P(RosetteValueTest, OutputsOnKnownStrains) {
 }
 INSTANTIATE_TEST_SUITE_P(Kinds, RosetteValueTest, ::testing::ValuesIn(kRosetteCases));
 
+// A transverse sensitivity of 2 % with unequal strains (A 0.001, B 0.0007,
+// C -0.0002): each gauge's strain is corrected by the others', and the
+// principal strains follow from the corrected ones (values worked out by hand
+// from the layouts' formulas).
+TEST(RosetteOutputTest, TransverseSensitivityCorrectsUnequalStrains) {
+  const struct {
+    RosetteKind kind;
+    int k;
+    double expected;
+  } rows[] = {
+      {RosetteKind::kTee, 4, 0.0009804761904761905},
+      {RosetteKind::kTee, 5, 0.0006761904761904761},
+      {RosetteKind::kDelta, 4, 0.0009943977591036412},
+      {RosetteKind::kDelta, 5, 0.000690112044817927},
+      {RosetteKind::kDelta, 6, -0.00022274509803921568},
+      {RosetteKind::kDelta, 7, 0.0012186667321263363},
+      {RosetteKind::kDelta, 8, -0.00024415692820476786},
+      {RosetteKind::kRectangular, 4, 0.000998375350140056},
+      {RosetteKind::kRectangular, 5, 0.0006940896358543416},
+      {RosetteKind::kRectangular, 6, -0.0002187675070028011},
+      {RosetteKind::kRectangular, 7, 0.0010702074632935633},
+      {RosetteKind::kRectangular, 8, -0.0002905996201563084},
+  };
+  for (const auto& row : rows) {
+    Quality q = kQualityGood;
+    EXPECT_NEAR(RosetteOutput(row.kind, row.k, 0.3, 0.3, 2.0, 210000, 0.001, 0.0007, -0.0002, q),
+                row.expected, 1e-12)
+        << static_cast<int>(row.kind) << " output " << row.k;
+    EXPECT_EQ(q, kQualityGood);
+  }
+}
+
 TEST(RosetteOutputTest, RatiosOfMagnitudeOneAndMissingOutputsGiveBadZero) {
   struct Case {
     RosetteKind kind;

@@ -1,17 +1,17 @@
-#include "app/document/program_state.h"
+#include "app/document/document_context.h"
 
 #include "common/string_table.h"
 
 namespace mv {
 
-ProgramState& Program() {
-  static ProgramState state;
+DocumentContext& Program() {
+  static DocumentContext state;
   return state;
 }
 
-void ResetProgramState() { Program() = ProgramState(); }
+void ResetDocumentContext() { Program() = DocumentContext(); }
 
-std::string ProgramText(int32_t english_id) {
+std::string DocumentText(int32_t english_id) {
   const auto text = LoadResString(english_id + Program().lang_offset);
   return text ? std::string(*text) : std::string();
 }

@@ -1,5 +1,5 @@
-#ifndef MV_APP_DOCUMENT_PROGRAM_STATE_H_
-#define MV_APP_DOCUMENT_PROGRAM_STATE_H_
+#ifndef MV_APP_DOCUMENT_DOCUMENT_CONTEXT_H_
+#define MV_APP_DOCUMENT_DOCUMENT_CONTEXT_H_
 
 #include <cstdint>
 #include <functional>
@@ -12,12 +12,13 @@ namespace mv {
 
 class clsSettings;
 
-// Program-wide values of the main program, set once at start (the edition,
-// language and locale) or when the server connection is made (gSourceID),
-// and read everywhere below the main window. One instance per process;
+// The program-wide values the document model reads (gSourceID, gLangOffset,
+// gLanguageID, gEmbedded, the locale, the edition, gSettings): the start-up
+// copies them in from its own program state, the connection to the server
+// sets gSourceID. One instance per process;
 // user-interface thread only. Tests set the fields they need and restore
-// them with ResetProgramState().
-struct ProgramState {
+// them with ResetDocumentContext().
+struct DocumentContext {
   int32_t source_id = 0;    // gSourceID: result of RegisterSource
   int32_t lang_offset = 0;  // gLangOffset: 0, 2000, 4000 or 6000
   int32_t language_id = 9;  // gLanguageID
@@ -34,15 +35,15 @@ struct ProgramState {
 };
 
 // The one instance.
-ProgramState& Program();
+DocumentContext& Program();
 
 // Puts every field back to its start value.
-void ResetProgramState();
+void ResetDocumentContext();
 
 // Text `english_id` + gLangOffset of the installed string table, or "" when
 // the table lacks it.
-std::string ProgramText(int32_t english_id);
+std::string DocumentText(int32_t english_id);
 
 }  // namespace mv
 
-#endif  // MV_APP_DOCUMENT_PROGRAM_STATE_H_
+#endif  // MV_APP_DOCUMENT_DOCUMENT_CONTEXT_H_

@@ -1,0 +1,117 @@
+// The virtual-channel control stand-in handing its channels to a real
+// virtual-channel server (IVChannels) on a server core in this process.
+#include "controls/vchannel/vchannels_server_sink.h"
+
+#include <gtest/gtest.h>
+
+#include "app/document/settings.h"
+#include "interfaces/vchannels_methods.h"
+#include "server/exe_module_vchannel_core.h"
+#include "server/vchannel_connection.h"
+#include "tests/server/data_share_fixture.h"
+
+namespace mv {
+namespace {
+
+class VChannelsServerSinkTest : public DataShareTest {
+ protected:
+  VChannelsServerSinkTest() : vchannels_(core_, clock_), connection_(vchannels_) {}
+
+  void SetUp() override {
+    DataShareTest::SetUp();
+    core_.Attach(module_.get());
+    vchannels_.Begin(/*with_thread=*/false);
+    source_ = NewObject();
+    load_ = MakeSource(*source_) + 1;
+    AddChannel(*source_, load_, "Load");
+    sink_ = std::make_unique<VChannelsServerSink>(
+        [this](DispId dispid, ArgumentList& args) { return connection_.Invoke(dispid, args); });
+    control_.SetChannelNames(
+        [this](std::string_view name) { return name == "Load" ? static_cast<int32_t>(load_) : -1; },
+        [this](int32_t id) {
+          return id == static_cast<int32_t>(load_) ? std::optional<std::string>("Load")
+                                                   : std::nullopt;
+        });
+  }
+  void TearDown() override { vchannels_.Stop(); }
+  VChannelPort* vchannels() override { return &vchannels_; }
+
+  int32_t ServerChannelCount() {
+    ArgumentList ids = {In(Variant(int32_t{-1})), Ref(Variant(SafeArray()))};
+    return connection_.Invoke(kDispVcGetChannelIDs, ids).value.I4();
+  }
+  std::string ServerName(int32_t id) {
+    ArgumentList args = {In(Variant(id)),   Ref(Variant("")),         Ref(Variant("")),
+                         Ref(Variant("")),  Ref(Variant(int16_t{0})), Ref(Variant(0.0)),
+                         Ref(Variant(0.0)), Ref(Variant(int16_t{0}))};
+    (void)connection_.Invoke(kDispVcGetChannelInformation, args);
+    return args[1].value.String().Text();
+  }
+
+  ExeModuleVChannelCore core_;
+  CVChannelServer vchannels_;
+  CConnection connection_;
+  std::unique_ptr<CDataShare> source_;
+  ChannelID load_ = 0;
+  std::unique_ptr<VChannelsServerSink> sink_;
+  VChannel control_;
+};
+
+TEST_F(VChannelsServerSinkTest, FormulaChannelsAreCalculatedByTheServer) {
+  control_.SetSink(sink_.get());
+  int32_t twice = 0;
+  std::string error;
+  ASSERT_TRUE(control_.AddFormula("Twice", "Load * 2", &twice, &error)) << error;
+  EXPECT_EQ(SourceSlotOf(static_cast<ChannelID>(twice)), SourceSlotOf(vchannels_.SourceId()));
+  EXPECT_EQ(ServerName(twice), "Twice");
+  control_.SetInterval(twice, 0);  // calculated on every new input value
+
+  ASSERT_EQ(S_OK, Call(*source_, kDispAddValue,
+                       {In(Variant(static_cast<int32_t>(load_))), In(Variant(21.0)),
+                        In(Variant::Currency(static_cast<int64_t>(kT0)))})
+                      .hr);
+  VirtualValue value;
+  ASSERT_TRUE(control_.QueryValue(twice, &value));
+  EXPECT_EQ(value.value, 42.0);
+
+  control_.SetName(1, "Double");
+  EXPECT_EQ(ServerName(twice), "Double");
+  const int32_t ids[] = {twice};
+  control_.DeleteChannels(ids);
+  EXPECT_EQ(ServerChannelCount(), 0);
+}
+
+TEST_F(VChannelsServerSinkTest, TheDocumentFindsChannelsTheServerNumbered) {
+  clsSettings document;
+  document.SetVirtualChannelSink(sink_.get());
+  auto& control = static_cast<VChannel&>(document.VChn());
+  control.SetChannelNames(
+      [this](std::string_view name) { return name == "Load" ? static_cast<int32_t>(load_) : -1; },
+      [](int32_t) { return std::optional<std::string>(); });
+  int32_t id = 0;
+  std::string error;
+  ASSERT_TRUE(control.AddFormula("Sum", "Load + 1", &id, &error)) << error;
+  EXPECT_EQ(ServerChannelCount(), 1);
+  const ChannelPtr channel = document.GetChannelByID(id);
+  ASSERT_NE(channel, nullptr);
+  EXPECT_EQ(channel->Name(), "Sum");
+  ASSERT_TRUE(document.Cleanup());
+  EXPECT_EQ(ServerChannelCount(), 0);
+}
+
+TEST_F(VChannelsServerSinkTest, ChannelsHeldBeforeTheServerTakeItsNumbers) {
+  int32_t early = 0;
+  std::string error;
+  ASSERT_TRUE(control_.AddFormula("Early", "Load + 1", &early, &error)) << error;
+  EXPECT_EQ(early, VChannel::kDefaultSourcePart + 1);
+  control_.SetSink(sink_.get());
+  EXPECT_EQ(static_cast<uint32_t>(control_.SourcePart()), vchannels_.SourceId() & 0xFF000000u);
+  EXPECT_EQ(ServerChannelCount(), 1);
+  const int32_t now = control_.ChannelId(1);
+  EXPECT_EQ(SourceSlotOf(static_cast<ChannelID>(now)), SourceSlotOf(vchannels_.SourceId()));
+  EXPECT_EQ(control_.ChannelIndex(now), 1);
+  EXPECT_EQ(ServerName(now), "Early");
+}
+
+}  // namespace
+}  // namespace mv
