@@ -2,25 +2,58 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
-#include <QStatusBar>
+#include <QTextBrowser>
+#include <QToolBar>
 
+#include "app/keyed_status_bar.h"
 #include "app/mdi_view.h"
 #include "app/placeholder_view.h"
+#include "app/shell/menu_tree.h"
+#include "app/toolbar_icons.h"
+#include "common/language.h"
 #include "common/qt/localize_widgets.h"
+#include "controls/event_viewer/event_viewer.h"
 #include "resources/strings/tessavo_strings.h"
 
 namespace mv {
+namespace {
+
+constexpr int kQlmAddGantnerId = 1296;
+constexpr int kQlmAddEGateId = 1297;
+
+// The authored caption: the string id and its English text, which
+// LocalizeForm replaces by the language's text; a literal caption as it is.
+QString AuthoredCaption(const MenuEntry& entry) {
+  if (entry.string_id == 0) return QString::fromUtf8(entry.caption);
+  const std::optional<std::string_view> english = TessavoStringTable().Find(entry.string_id);
+  return QString::number(entry.string_id) + " " +
+         QString::fromUtf8(english ? std::string(*english).c_str() : "?");
+}
+
+struct ToolButton {
+  const char* key;  // "" for a separator
+  int tip_id;
+};
+constexpr ToolButton kToolButtons[] = {
+    {"New", 1034},  {"Open", 1035},      {"Save", 1036},  {"", 0},        {"Print", 1037},
+    {"", 0},        {"Cut", 1038},       {"Copy", 1039},  {"Paste", 1040}, {"", 0},
+    {"Loadstep", 1268}, {"Play", 1108},  {"Stop", 1109}};
+
+}  // namespace
 
 FrmMain::FrmMain() : mdi_(new QMdiArea(this)) {
   setObjectName("frmMain");
   setCentralWidget(mdi_);
-  createActions();
   createMenus();
+  createToolBar();
   createStatusBar();
   refresh_timer_.setInterval(kRefreshIntervalMs);
 }
@@ -32,99 +65,277 @@ FrmMain::~FrmMain() {
   }
 }
 
-QAction* FrmMain::makeAction(const char* name, const char* text, const QKeySequence& shortcut) {
-  auto* item = new QAction(QString::fromUtf8(text), this);
-  item->setObjectName(name);
-  if (!shortcut.isEmpty()) item->setShortcut(shortcut);
-  return item;
+QAction* FrmMain::action(const char* name) const { return findChild<QAction*>(name); }
+QMenu* FrmMain::menu(const char* name) const { return findChild<QMenu*>(name); }
+
+void FrmMain::createMenus() {
+  const std::span<const MenuEntry> tree = MainMenuTree();
+  QMenu* top = nullptr;
+  QMenu* parent = nullptr;  // the menu level-1 items go into
+  for (size_t k = 0; k < tree.size(); ++k) {
+    const MenuEntry& entry = tree[k];
+    const QString name = QString::fromUtf8(entry.name);
+    QAction* item = nullptr;
+    if (entry.level == 0) {
+      top = menuBar()->addMenu(AuthoredCaption(entry));
+      top->setObjectName(name);
+      item = top->menuAction();
+      parent = top;
+    } else if (entry.level == 1 && k + 1 < tree.size() && tree[k + 1].level == 2) {
+      QMenu* submenu = top->addMenu(AuthoredCaption(entry));
+      submenu->setObjectName(name);
+      item = submenu->menuAction();
+      parent = submenu;
+    } else {
+      QMenu* into = entry.level == 2 ? parent : top;
+      if (entry.level == 1) parent = top;
+      item = entry.separator() ? into->addSeparator() : into->addAction(AuthoredCaption(entry));
+      if (entry.shortcut[0] != '\0') {
+        item->setShortcut(QKeySequence(QString::fromUtf8(entry.shortcut)));
+      }
+      item->setCheckable(entry.checkable);
+    }
+    item->setObjectName(name);
+    if (entry.hidden) item->setVisible(false);
+  }
+  action("mnuViewToolbar")->setChecked(true);
+  action("mnuViewStatusBar")->setChecked(true);
+  for (int k = 0; k <= kMruEntries; ++k) {
+    mru_[k] = action(("mnuFileMRU" + std::to_string(k)).c_str());
+  }
+  // Hidden in the design; the document opening shows them.
+  ShowDocumentMenus(false);
+  connectCommands();
 }
 
-QAction* FrmMain::action(const char* name) const { return findChild<QAction*>(name); }
+void FrmMain::on(const char* name, std::function<void()> handler) {
+  connect(action(name), &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+}
 
-void FrmMain::createActions() {
-  // Texts start with their string id; LocalizeForm puts the language's text
-  // there.
-  connect(makeAction("mnuFileNew", "1001 &New", QKeySequence(Qt::CTRL | Qt::Key_N)),
-          &QAction::triggered, this, [this] { form_->FileNew(); });
-  connect(makeAction("mnuFileOpen", "1002 &Open...", QKeySequence(Qt::CTRL | Qt::Key_O)),
-          &QAction::triggered, this, [this] { (void)form_->ShowOpenDialog(""); });
-  connect(makeAction("mnuFileClose", "1003 &Close"), &QAction::triggered, this,
-          [this] { form_->CloseDocument(); });
-  connect(makeAction("mnuFileSave", "1004 &Save", QKeySequence(Qt::CTRL | Qt::Key_S)),
-          &QAction::triggered, this, [this] { (void)form_->SaveDocument(); });
-  connect(makeAction("mnuFileSaveAs", "1005 Save &As..."), &QAction::triggered, this,
-          [this] { (void)form_->ShowSaveAsDialog(); });
-  connect(makeAction("mnuFileExit", "1012 E&xit"), &QAction::triggered, this, &QWidget::close);
-  connect(makeAction("mnuViewDevices", "1102 &Devices"), &QAction::triggered, this,
-          [this] { form_->CreateOrActivateForm(kDeviceTreeView); });
-  connect(makeAction("mnuViewChannels", "1103 &Channels"), &QAction::triggered, this,
-          [this] { form_->CreateOrActivateForm(kChannelTableView); });
-  connect(makeAction("mnuWindowCascade", "1026 &Cascade"), &QAction::triggered, mdi_,
-          &QMdiArea::cascadeSubWindows);
-  connect(makeAction("mnuWindowTileHorizontal", "1027 Tile &Horizontally"), &QAction::triggered,
-          mdi_, &QMdiArea::tileSubWindows);
-  connect(makeAction("mnuWindowTileVertical", "1028 Tile &Vertically"), &QAction::triggered, mdi_,
-          &QMdiArea::tileSubWindows);
+void FrmMain::connectCommands() {
+  // Document commands.
+  on("mnuFileNew", [this] { form_->FileNew(); });
+  on("mnuFileOpen", [this] { (void)form_->ShowOpenDialog(""); });
+  on("mnuFileClose", [this] { form_->CloseDocument(); });
+  on("mnuFileSave", [this] { (void)form_->SaveDocument(); });
+  on("mnuFileSaveAs", [this] { (void)form_->ShowSaveAsDialog(); });
+  on("mnuFileExit", [this] { close(); });
   for (int k = 1; k <= kMruEntries; ++k) {
-    QAction* entry = makeAction(("mnuFileMRU" + std::to_string(k)).c_str(), "");
-    entry->setVisible(false);
-    connect(entry, &QAction::triggered, this,
-            [this, entry] { (void)form_->LoadFile(entry->text().toStdString(), true); });
-    mru_[k] = entry;
+    QAction* entry = mru_[k];
+    on(entry->objectName().toUtf8().constData(),
+       [this, entry] { (void)form_->LoadFile(entry->text().toStdString(), true); });
+  }
+
+  // Commands with logic of their own.
+  const auto command = [this](void (MenuCommands::*member)()) {
+    return [this, member] {
+      if (commands_ != nullptr) (commands_->*member)();
+    };
+  };
+  on("mnuFileExport", command(&MenuCommands::ExportAsText));
+  on("mnuFilePrint", command(&MenuCommands::FilePrint));
+  on("mnuEditCopy", command(&MenuCommands::EditCopy));
+  on("mnuLoggingRules", command(&MenuCommands::ShowLogRules));
+  on("mnuLoggingExtraction", command(&MenuCommands::ShowExtraction));
+  on("mnuLoggingCleanArch", command(&MenuCommands::CleanArchives));
+  on("mnuRetrieveManualLog", command(&MenuCommands::RetrieveManualLog));
+  on("mnuManualLogName", command(&MenuCommands::NameManualLog));
+  on("mnuLoggingLoadstep", command(&MenuCommands::PerformLoadstep));
+  on("mnuLoggingStart", command(&MenuCommands::StartLogging));
+  on("mnuLoggingStop", command(&MenuCommands::StopLogging));
+  on("mnuQTripsSettings", command(&MenuCommands::TripsSettings));
+  on("mnuViewEvents", command(&MenuCommands::OpenEventViewer));
+  const std::pair<const char*, int32_t> languages[] = {
+      {"mnuGlobalLanguageDeutsch", kLanguageGerman},
+      {"mnuGlobalLanguageEnglish", kLanguageEnglish},
+      {"mnuGlobalLanguageFrancais", kLanguageFrench},
+      {"mnuGlobalLanguageNederlands", kLanguageDutch}};
+  for (const auto& [item, id] : languages) {
+    QAction* language = action(item);
+    on(item, [this, language, id = id] {
+      // The check marks are set only when the Measurement menu opens.
+      language->setChecked(!language->isChecked());
+      if (commands_ != nullptr) commands_->SwitchLanguage(id);
+    });
+  }
+  connect(menu("mnuGlobal"), &QMenu::aboutToShow, this,
+          command(&MenuCommands::MeasurementMenuOpens));
+  connect(menu("mnuView"), &QMenu::aboutToShow, this, command(&MenuCommands::ViewMenuOpens));
+  connect(menu("mnuDevice"), &QMenu::aboutToShow, this, command(&MenuCommands::DeviceMenuOpens));
+
+  // Insert menu.
+  const auto add = [this](AddedDevice kind) {
+    return [this, kind] {
+      if (add_device_ != nullptr) (void)add_device_->Add(kind);
+    };
+  };
+  on("mnuAddDevice2", [this] {
+    if (add_device_ != nullptr) add_device_->AddLogger();
+  });
+  on("mnuAddNodrexDevice", add(AddedDevice::kBusNetwork));
+  on("mnuAddTR5120Device", add(AddedDevice::kMeasuringSystem));
+  on("mnuAddGantner", add(AddedDevice::kGantnerNetwork));
+  on("mnuAddEGate", add(AddedDevice::kEGate));
+  on("mnuAddVirtualChan", [this] {
+    if (add_device_ != nullptr) add_device_->AddVirtualChannel();
+  });
+  on("mnuAddRosetteChannel", [this] {
+    if (add_device_ != nullptr) add_device_->AddRosetteChannel();
+  });
+  on("mnuInsertGraphics", [this] { form_->CreateNewForm(kGraphicsView); });
+  on("mnuInsertNumerics", [this] { form_->CreateNewForm(kNumericView); });
+
+  // View menu.
+  const std::pair<const char*, const char*> views[] = {
+      {"mnuViewDevices", kDeviceTreeView}, {"mnuViewChannels", kChannelTableView},
+      {"mnuViewLEDs", kLedView},           {"mnuViewSettings", kParameterGridView},
+      {"mnuViewTrips", kTripsView},        {"mnuViewQVNT", kControlPanelView}};
+  for (const auto& [item, type] : views) {
+    QAction* view_item = action(item);
+    on(item, [this, view_item, type = type] {
+      view_item->setChecked(!view_item->isChecked());  // set when the menu opens
+      form_->CreateOrActivateForm(type);
+    });
+  }
+  on("mnuViewToolbar", [this] { toolbar_->setVisible(action("mnuViewToolbar")->isChecked()); });
+  on("mnuViewStatusBar",
+     [this] { status_bar_->setVisible(action("mnuViewStatusBar")->isChecked()); });
+  on("mnuViewRefresh", [this] { form_->RefreshContents(); });
+
+  // Window menu.
+  on("mnuWindowCascade", [this] { mdi_->cascadeSubWindows(); });
+  on("mnuWindowTileHorizontal", [this] { mdi_->tileSubWindows(); });
+  on("mnuWindowTileVertical", [this] {
+    // Side by side, each the full height.
+    const QList<QMdiSubWindow*> shown = mdi_->subWindowList();
+    QList<QMdiSubWindow*> open;
+    for (QMdiSubWindow* sub : shown) {
+      if (sub->isVisible() && !sub->isMinimized()) open.push_back(sub);
+    }
+    if (open.isEmpty()) return;
+    const QRect area = mdi_->viewport()->rect();
+    const int width = area.width() / static_cast<int>(open.size());
+    for (int k = 0; k < open.size(); ++k) {
+      open[k]->showNormal();
+      open[k]->setGeometry(k * width, 0, width, area.height());
+    }
+  });
+  on("mnuWindowArrangeIcons", [this] { ArrangeIcons(); });
+  // The list of open windows below the Window menu's items.
+  QMenu* window_menu = menu("mnuWindow");
+  connect(window_menu, &QMenu::aboutToShow, this, [this, window_menu] {
+    for (QAction* old : window_menu->findChildren<QAction*>("mnuWindowList")) delete old;
+    const QList<QMdiSubWindow*> list = mdi_->subWindowList();
+    if (!list.isEmpty()) window_menu->addSeparator()->setObjectName("mnuWindowList");
+    for (int k = 0; k < list.size(); ++k) {
+      QMdiSubWindow* sub = list[k];
+      QAction* entry = window_menu->addAction(QString("&%1 %2").arg(k + 1).arg(sub->windowTitle()));
+      entry->setObjectName("mnuWindowList");
+      entry->setCheckable(true);
+      entry->setChecked(sub == mdi_->activeSubWindow());
+      connect(entry, &QAction::triggered, this, [this, sub] { mdi_->setActiveSubWindow(sub); });
+    }
+  });
+
+  // Help menu.
+  on("mnuHelpHintdesk", [this] {
+    if (hooks_.start_tip_viewer) hooks_.start_tip_viewer();
+  });
+  on("mnuHelpNetworkStatus", [this] { ShowNetworkStatus(); });
+  on("mnuHelpContents", [this] { ShowHelpContents(); });
+  on("mnuHelpAbout", [this] {
+    QMessageBox::about(this, windowTitle(),
+                       QString::fromStdString(form_ != nullptr ? form_->this_app() : ""));
+  });
+
+  // Every command of the views' menus goes to the active view.
+  for (const MenuEntry& entry : MainMenuTree()) {
+    if (ForwardedMember(entry.name).empty()) continue;
+    const std::string name = entry.name;
+    if (name == "mnuEditCopy" || name == "mnuFilePrint" || name == "mnuQTripsSettings") continue;
+    int16_t index = 0;
+    if (name.rfind("mnuCVActCol", 0) == 0) index = static_cast<int16_t>(std::stoi(name.substr(11)));
+    const auto forward = [this, name, index] {
+      if (commands_ != nullptr) (void)commands_->Forward(name, index);
+    };
+    if (entry.level == 0) {
+      connect(menu(entry.name), &QMenu::aboutToShow, this, forward);
+    } else {
+      on(entry.name, forward);
+    }
   }
 }
 
-void FrmMain::createMenus() {
-  file_menu_ = menuBar()->addMenu("1000 &File");
-  file_menu_->setObjectName("mnuFile");
-  file_menu_->addAction(action("mnuFileNew"));
-  file_menu_->addAction(action("mnuFileOpen"));
-  file_menu_->addAction(action("mnuFileClose"));
-  QAction* bar0 = file_menu_->addSeparator();
-  bar0->setObjectName("mnuFileBar0");
-  file_menu_->addAction(action("mnuFileSave"));
-  file_menu_->addAction(action("mnuFileSaveAs"));
-  QAction* bar1 = file_menu_->addSeparator();
-  bar1->setObjectName("mnuFileBar1");
-  mru_[0] = file_menu_->addSeparator();
-  mru_[0]->setObjectName("mnuFileMRU0");
-  mru_[0]->setVisible(false);
-  for (int k = 1; k <= kMruEntries; ++k) file_menu_->addAction(mru_[k]);
-  file_menu_->addSeparator();
-  file_menu_->addAction(action("mnuFileExit"));
-
-  QMenu* view = menuBar()->addMenu("1019 &View");
-  view->setObjectName("mnuView");
-  view->addAction(action("mnuViewDevices"));
-  view->addAction(action("mnuViewChannels"));
-
-  QMenu* window = menuBar()->addMenu("1024 &Window");
-  window->setObjectName("mnuWindow");
-  window->addAction(action("mnuWindowCascade"));
-  window->addAction(action("mnuWindowTileHorizontal"));
-  window->addAction(action("mnuWindowTileVertical"));
-
-  document_items_ = {action("mnuViewChannels"), action("mnuViewDevices"),
-                     action("mnuFileSave"),     action("mnuFileSaveAs"),
-                     action("mnuFileClose"),    bar0,
-                     bar1};
+void FrmMain::createToolBar() {
+  toolbar_ = addToolBar("tbToolBar");
+  toolbar_->setObjectName("tbToolBar");
+  toolbar_->setMovable(false);
+  for (const ToolButton& button : kToolButtons) {
+    if (button.key[0] == '\0') {
+      toolbar_->addSeparator();
+      continue;
+    }
+    const QString key = QString::fromUtf8(button.key);
+    QAction* tool = toolbar_->addAction(ToolbarIcon(key), key);
+    tool->setObjectName("tb" + key);
+    // LocalizeForm puts the text of the id there.
+    tool->setToolTip(QString::number(button.tip_id));
+    tool->setData(key);
+    QAction* item = action(std::string(ToolbarItem(button.key)).c_str());
+    connect(tool, &QAction::triggered, item, &QAction::trigger);
+    if (key == "Copy" || key == "Cut" || key == "Paste" || key == "Print") {
+      // The button follows its menu item's Enabled state.
+      connect(item, &QAction::enabledChanged, tool, &QAction::setEnabled);
+    }
+    if (key == "Loadstep" || key == "Play" || key == "Stop") tool->setCheckable(true);
+  }
 }
 
-void FrmMain::createStatusBar() { statusBar()->showMessage(""); }
+void FrmMain::createStatusBar() {
+  status_bar_ = new KeyedStatusBar(this);
+  setStatusBar(status_bar_);
+  status_bar_->AddPanel("INFO");
+  status_bar_->AddPanel("TIME");
+  status_bar_->AddPanel("ACT")->SetBlinkSource(
+      [this] { return form_ != nullptr && form_->activity_blink(); });
+  connect(status_bar_, &KeyedStatusBar::panelClicked, this,
+          [this](const QString& key, const QString& text, bool left) {
+            if (commands_ != nullptr) {
+              commands_->StatusPanelClick(key.toStdString(), text.toStdString(), left);
+            }
+          });
+}
+
+void FrmMain::SetCommands(MenuCommands* commands, AddDeviceCommands* add_device,
+                          WindowHooks hooks) {
+  commands_ = commands;
+  add_device_ = add_device;
+  hooks_ = std::move(hooks);
+}
 
 void FrmMain::Attach(MainForm* form, int lang_offset) {
   form_ = form;
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
     auto* view = sub != nullptr ? dynamic_cast<MdiView*>(sub->widget()) : nullptr;
     form_->views().SetActive(view);
+    if (view != nullptr) ShowMenusOfView(view->TypeName());
   });
   connect(&refresh_timer_, &QTimer::timeout, this, [this] { form_->Tick(); });
   // Localised before the recent files fill their entries: those hold paths.
   LocalizeForm(this, TessavoStringTable(), lang_offset);
+  if (form_->state().edition.app_type == kQlmEdition) {
+    for (const auto& [item, id] : {std::pair{"mnuAddGantner", kQlmAddGantnerId},
+                                   std::pair{"mnuAddEGate", kQlmAddEGateId}}) {
+      if (auto text = LoadResString(id + lang_offset)) {
+        action(item)->setText(QString::fromUtf8(std::string(*text).c_str()));
+      }
+    }
+  }
   const WindowPlacement placement = form_->Load();
   SetFormIcon(this, form_->state().edition.icon_name.c_str());
   SetCaption(form_->caption());
   ApplyPlacement(placement);
+  UpdateLoggingButtons();
   refresh_timer_.start();
 }
 
@@ -137,7 +348,9 @@ void FrmMain::SetCaption(const std::string& caption) {
 }
 
 void FrmMain::ShowDocumentMenus(bool open) {
-  for (QAction* item : document_items_) item->setVisible(open);
+  for (const char* name : DocumentMenuItems()) {
+    if (QAction* item = action(name)) item->setVisible(open);
+  }
 }
 
 void FrmMain::ShowRecentFiles(const RecentFiles& files) {
@@ -147,6 +360,86 @@ void FrmMain::ShowRecentFiles(const RecentFiles& files) {
     mru_[k]->setText(QString::fromStdString(files.Entry(k)));
     mru_[k]->setVisible(true);
   }
+}
+
+void FrmMain::ShowMenusOfView(const std::string& type_name) {
+  const ActiveViewMenus shown = MenusForView(type_name);
+  if (!shown.own_menus) {
+    for (const char* name : ViewMenus()) {
+      bool visible = false;
+      for (const char* menu_name : shown.menus) visible |= std::string_view(menu_name) == name;
+      action(name)->setVisible(visible);
+    }
+  }
+  action("mnuEditCut")->setEnabled(shown.cut_paste);
+  action("mnuEditPaste")->setEnabled(shown.cut_paste);
+}
+
+std::string FrmMain::ActivityText() const { return status_bar_->PanelText("ACT").toStdString(); }
+
+void FrmMain::RedrawActivityPanel() {
+  if (StatusPanel* panel = status_bar_->Panel("ACT")) panel->update();
+}
+
+void FrmMain::UpdateLoggingButtons() {
+  const bool running = hooks_.manual_log_active && hooks_.manual_log_active();
+  QAction* play = findChild<QAction*>("tbPlay");
+  QAction* loadstep = findChild<QAction*>("tbLoadstep");
+  QAction* stop = findChild<QAction*>("tbStop");
+  play->setChecked(running);
+  loadstep->setChecked(running);
+  stop->setChecked(!running);
+  play->setEnabled(!running);
+  loadstep->setEnabled(!running);
+  stop->setEnabled(running);
+}
+
+void FrmMain::SetItemChecked(const std::string& item, bool checked) {
+  if (QAction* entry = action(item.c_str())) entry->setChecked(checked);
+}
+
+void FrmMain::SetItemEnabled(const std::string& item, bool enabled) {
+  if (QAction* entry = action(item.c_str())) entry->setEnabled(enabled);
+}
+
+void FrmMain::CopyPictureOfView(DocumentView* view) {
+  auto* widget = dynamic_cast<QWidget*>(view);
+  if (widget == nullptr) return;
+  // The view's inner area, without the frame of its child window.
+  QApplication::clipboard()->setImage(widget->grab().toImage());
+}
+
+void FrmMain::OpenEventViewer(const std::string& path) {
+  EventViewer viewer;
+  viewer.ShowLog(path, this);
+}
+
+void FrmMain::ArrangeIcons() {
+  // Minimised views side by side along the bottom of the area.
+  int x = 0;
+  for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+    if (!sub->isMinimized()) continue;
+    const QSize size = sub->size();
+    sub->move(x, mdi_->viewport()->height() - size.height());
+    x += size.width();
+  }
+}
+
+void FrmMain::ShowHelpContents() {
+  const QString path = QString::fromStdString(hooks_.help_file);
+  QFile guide(path);
+  if (path.isEmpty() || !guide.open(QIODevice::ReadOnly)) {
+    if (commands_ != nullptr) commands_->ReportNoHelp();
+    return;
+  }
+  auto* browser = new QTextBrowser(this);
+  browser->setObjectName("HelpContents");
+  browser->setWindowFlag(Qt::Window);
+  browser->setAttribute(Qt::WA_DeleteOnClose);
+  browser->setWindowTitle(windowTitle());
+  browser->setMarkdown(QString::fromUtf8(guide.readAll()));
+  browser->resize(760, 560);
+  browser->show();
 }
 
 WindowPlacement FrmMain::CurrentPlacement() const {

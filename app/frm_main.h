@@ -5,19 +5,37 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
+#include <string>
 
+#include "app/shell/add_device.h"
 #include "app/shell/main_form.h"
+#include "app/shell/menu_commands.h"
 
 class QAction;
 class QMdiArea;
 class QMenu;
+class QToolBar;
 
 namespace mv {
 
-// The main window: an MDI area for the views, the File, View and Window
-// menus, a status bar and the 100 ms refresh timer, thin over MainForm.
-// Attach a MainForm (which outlives the window) before showing it.
-class FrmMain : public QMainWindow, public MainWindowSurface {
+class KeyedStatusBar;
+
+// What the window needs from the program beyond its logic objects.
+struct WindowHooks {
+  // Help > Hintboard: starts the tip viewer.
+  std::function<void()> start_tip_viewer;
+  // The document's manual log runs (the logging buttons follow it).
+  std::function<bool()> manual_log_active;
+  // The user guide Help > Contents opens; "" when there is none.
+  std::string help_file;
+};
+
+// The main window: an MDI area for the views, the whole menu bar (also the
+// view menus and the context menus the views pop up), the toolbar, the keyed
+// status bar and the 100 ms refresh timer, thin over MainForm and the menu
+// commands. Attach a MainForm (which outlives the window) before showing it.
+class FrmMain : public QMainWindow, public MainWindowSurface, public MenuSurface {
   Q_OBJECT
 
  public:
@@ -25,6 +43,10 @@ class FrmMain : public QMainWindow, public MainWindowSurface {
   // Unloads the logic when the window was not closed before.
   ~FrmMain() override;
 
+  // The menu commands and the add-device commands the menus run (not
+  // owned; both outlive the window). Commands of a missing object do
+  // nothing. Call before Attach.
+  void SetCommands(MenuCommands* commands, AddDeviceCommands* add_device, WindowHooks hooks);
   // Connects the window to its logic and runs its load: localised texts,
   // title, recent files, placement.
   void Attach(MainForm* form, int lang_offset);
@@ -33,11 +55,31 @@ class FrmMain : public QMainWindow, public MainWindowSurface {
 
   QMdiArea* mdi_area() const { return mdi_; }
   QAction* action(const char* name) const;
+  QMenu* menu(const char* name) const;
+  QToolBar* toolbar() const { return toolbar_; }
+  KeyedStatusBar* status_bar() const { return status_bar_; }
 
   // MainWindowSurface.
   void SetCaption(const std::string& caption) override;
   void ShowDocumentMenus(bool open) override;
   void ShowRecentFiles(const RecentFiles& files) override;
+  std::string ActivityText() const override;
+  void RedrawActivityPanel() override;
+  void UpdateLoggingButtons() override;
+
+  // MenuSurface.
+  void SetItemChecked(const std::string& item, bool checked) override;
+  void SetItemEnabled(const std::string& item, bool enabled) override;
+  void CopyPictureOfView(DocumentView* view) override;
+  void OpenEventViewer(const std::string& path) override;
+
+  // The view menus and Edit > Cut and Paste as a view of `type_name` has
+  // them when it becomes active (the device tree sets its menus itself).
+  void ShowMenusOfView(const std::string& type_name);
+  // Window > Arrange Icons: the minimised views in a row along the bottom.
+  void ArrangeIcons();
+  // Help > Contents: the user guide in a window.
+  void ShowHelpContents();
 
   // The window's current placement in twips.
   WindowPlacement CurrentPlacement() const;
@@ -47,17 +89,21 @@ class FrmMain : public QMainWindow, public MainWindowSurface {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void createActions();
   void createMenus();
+  void connectCommands();
+  void createToolBar();
   void createStatusBar();
-  QAction* makeAction(const char* name, const char* text, const QKeySequence& shortcut = {});
+  void on(const char* name, std::function<void()> handler);
 
   MainForm* form_ = nullptr;
+  MenuCommands* commands_ = nullptr;
+  AddDeviceCommands* add_device_ = nullptr;
+  WindowHooks hooks_;
   QMdiArea* mdi_;
+  QToolBar* toolbar_ = nullptr;
+  KeyedStatusBar* status_bar_ = nullptr;
   QTimer refresh_timer_;
-  QMenu* file_menu_ = nullptr;
   std::array<QAction*, kMruEntries + 1> mru_{};  // [0] the separator
-  QList<QAction*> document_items_;
   bool unloaded_ = false;
 };
 

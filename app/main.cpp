@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QStatusBar>
+#include <QTimer>
+#include <QMetaObject>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,18 +16,25 @@
 #include <string>
 #include <vector>
 
+#include "app/app_connector.h"
+#include "app/automation.h"
 #include "app/document/data_share_client.h"
 #include "app/document/document_context.h"
 #include "app/document/settings.h"
+#include "app/dlg_project_selection.h"
 #include "app/frm_main.h"
 #include "app/keep_awake.h"
+#include "app/keyed_status_bar.h"
 #include "app/main_form_host.h"
 #include "app/qt_prompter.h"
+#include "app/settings_device_tables.h"
 #include "app/settings_document.h"
+#include "app/settings_menu_document.h"
 #include "app/shell/data_hub.h"
 #include "app/shell/main_form.h"
 #include "app/shell/start_up.h"
 #include "common/qt/quit_on_signals.h"
+#include "common/string_table.h"
 #include "platform/named_mutex.h"
 #include "platform/registry.h"
 #include "platform/user_settings.h"
@@ -49,6 +58,12 @@ int main(int argc, char** argv) {
       std::fputs(mv::UsageText("tessavo").c_str(), stdout);
       return 0;
     }
+  }
+
+  // "-RegServer" / "-UnregServer" register or remove the automation class
+  // and end.
+  if (const int registered = mv::RunRegistrationCommand(arguments); registered >= 0) {
+    return registered;
   }
 
   // Before anything else: a logout or Ctrl-C ends the program in order (the
@@ -109,12 +124,31 @@ int main(int argc, char** argv) {
   }
   program.settings = &settings_document;
   mv::SettingsDocument document(&settings_document, [&](const std::string& line) {
-    window.statusBar()->showMessage(QString::fromStdString(line));
+    window.status_bar()->SetPanelText("INFO", QString::fromStdString(line));
   });
 
   // The server connection of an open configuration: the document reaches
   // the server through the program's source object.
   mv::RpcDataHub hub;
+  // The server's status and trips events run on the window's thread.
+  mv::MainForm* form_for_events = nullptr;
+  mv::MenuCommands* commands_for_events = nullptr;
+  mv::ServerEventLog event_log({
+      [&](int id) {
+        const std::optional<std::string_view> text =
+            mv::LoadResString(id + (commands_for_events != nullptr
+                                        ? commands_for_events->lang_offset()
+                                        : state.lang_offset()));
+        return std::string(text.value_or(""));
+      },
+      [&](int32_t channel_id) { return hub.ChannelName(channel_id); },
+      [&](const std::string& line) { document.StoreInLog(line); },
+      [&] {
+        if (form_for_events != nullptr) form_for_events->UpdateLogGroupStatus();
+      }});
+  hub.SetEventLog(&event_log, [&window](std::function<void()> task) {
+    QMetaObject::invokeMethod(&window, std::move(task), Qt::QueuedConnection);
+  });
   std::unique_ptr<mv::DataShareClient> document_server;
   auto connection_changed = [&](bool connected) {
     settings_document.SetServer(nullptr);
@@ -131,6 +165,31 @@ int main(int argc, char** argv) {
       [&] { keep_awake.Renew(); }, connection_changed});
   mv::MainFormHost host(&form, prompter);
   settings_document.SetHost(&host);
+  form_for_events = &form;
+
+  // The menus' commands. The device kinds and the measurement dialogs plug
+  // into the factory and the dialog hooks as they arrive.
+  mv::SettingsMenuDocument menu_document(&settings_document, mv::MeasurementDialogs{});
+  mv::MenuCommands commands(mv::MenuCommandServices{
+      &form, &document, &menu_document, &hub, prompter, &registry, &window,
+      [&](int32_t language_id, int32_t lang_offset) {
+        program.language_id = language_id;
+        program.lang_offset = lang_offset;
+      }});
+  commands_for_events = &commands;
+  const mv::DeviceFactory device_factory;
+  mv::SettingsDeviceTables device_tables(&settings_document, &device_factory);
+  mv::AddDeviceCommands add_device(
+      &device_tables, [&] { document.SetDocumentChanged(true); },
+      [&] { form.RefreshContents(); });
+  window.SetCommands(
+      &commands, &add_device,
+      mv::WindowHooks{
+          [&] {
+            (void)mv::SpawnProgram(state.program_folder + "/hintdesk", {form.this_app()});
+          },
+          [&] { return settings_document.ManualLogActive(); },
+          state.program_folder + "/doc/user_guide.md"});
   window.Attach(&form, state.lang_offset());
 
   const int16_t shown = mv::ShownWindowState(state.start);
@@ -142,14 +201,49 @@ int main(int argc, char** argv) {
     window.show();
   }
 
+  // Automation clients reach the program through Tessavo.Connector for as
+  // long as the window is open, and until the last one lets go after that.
+  mv::SettingsManualLog manual_log_document(&settings_document);
+  mv::HubManualLogServer manual_log_server(&hub);
+  mv::ManualLogServices manual_log{
+      &manual_log_document, &manual_log_server, prompter, state.embedded(), product,
+      [&](int id, const std::string& fallback) { return mv::StartText(state, id, fallback); },
+      [&] { form.RefreshContents(); }, [&] { form.UpdateLogGroupStatus(); }};
+  mv::AppConnectorTarget connector_target(&form, &window, &settings_document, manual_log);
+  mv::AutomationServer automation(&connector_target);
+  if (std::string why; !automation.Start(&why)) {
+    std::fprintf(stderr, "tessavo: automation clients cannot reach the program: %s\n",
+                 why.c_str());
+  }
+  QApplication::setQuitOnLastWindowClosed(false);
+  QTimer quit_check;
+  QObject::connect(&quit_check, &QTimer::timeout, [&] {
+    if (!window.isHidden()) return;
+    connector_target.WindowClosed();
+    automation.WindowClosed();
+    if (automation.ShouldQuit()) QApplication::quit();
+  });
+  quit_check.start(100);
+
   (void)mv::StartTipViewer(state, form.this_app(), settings, mv::SpawnProgram);
 
   if (!state.start.start_file.empty()) {
     (void)form.LoadFile(state.start.start_file, false);
+  } else if (!state.embedded()) {
+    // Without a file named, the user chooses what to open.
+    std::vector<std::string> recent;
+    for (int k = 1; k <= mv::kMruEntries; ++k) {
+      if (!form.recent_files().Entry(k).empty()) recent.push_back(form.recent_files().Entry(k));
+    }
+    const std::string choice = mv::ChooseProject(
+        &window, recent,
+        [&](int id, const std::string& fallback) { return mv::StartText(state, id, fallback); });
+    (void)form.LoadFile(choice, true);
   }
-  // Without a file named, the choice of a project comes from the File menu.
 
   const int result = app.exec();
+  // Clients still calling find the window gone.
+  connector_target.WindowClosed();
   window_owner.reset();
   settings_document.SetHost(nullptr);
   settings_document.SetServer(nullptr);

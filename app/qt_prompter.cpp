@@ -31,6 +31,7 @@ Answer QtPrompter::Ask(const Question& question) {
   }
   switch (question.buttons) {
     case Buttons::kOk: box.setStandardButtons(QMessageBox::Ok); break;
+    case Buttons::kOkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
     case Buttons::kYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     case Buttons::kYesNoCancel:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);

@@ -21,6 +21,15 @@ Variant ArrayOf(VARTYPE vt, std::vector<T> values) {
   return Variant(SafeArray::FromVector(vt, values));
 }
 
+// The first `count` elements of a 32-bit array the server returned.
+HRESULT ReadIds(const Variant& array, int32_t count, std::vector<int32_t>* ids) {
+  if (!array.IsArray() || count < 0) return count == 0 ? S_OK : DISP_E_TYPEMISMATCH;
+  const auto elements = array.Array().Elements<int32_t>();
+  if (static_cast<size_t>(count) > elements.size()) return DISP_E_BADINDEX;
+  ids->assign(elements.begin(), elements.begin() + count);
+  return S_OK;
+}
+
 }  // namespace
 
 DataShareClient::DataShareClient(std::shared_ptr<RemoteObject> object)
@@ -74,6 +83,84 @@ HRESULT DataShareClient::AddLogGroup(const std::string& name, const std::vector<
   const InvokeResult result = invoke_(kDispAddLogGroup, args);
   if (FAILED(result.hr)) return result.hr;
   return result.value.ToInt32(number);
+}
+
+HRESULT DataShareClient::GetChannelIDs(int32_t max, std::vector<int32_t>* ids) {
+  // The server replaces an array too small for its answer.
+  ArgumentList args{In(Variant(max)), Ref(ArrayOf(VT_I4, std::vector<int32_t>{}))};
+  const InvokeResult result = invoke_(kDispGetChannelIDs, args);
+  if (FAILED(result.hr)) return result.hr;
+  int32_t count = 0;
+  const HRESULT hr = result.value.ToInt32(&count);
+  if (FAILED(hr)) return hr;
+  std::vector<int32_t> out;
+  if (count > 0) {
+    const HRESULT read = ReadIds(args[1].value, count, &out);
+    if (FAILED(read)) return read;
+  }
+  *ids = std::move(out);
+  return S_OK;
+}
+
+HRESULT DataShareClient::GetLogGroup(int16_t group, std::string* name, bool* found) {
+  ArgumentList args{In(Variant(group)),
+                    Ref(Variant(std::string())),
+                    Ref(Variant(int32_t{0})),
+                    Ref(ArrayOf(VT_I4, std::vector<int32_t>{})),
+                    Ref(Variant(int16_t{0})),
+                    Ref(ArrayOf(VT_I2, std::vector<int16_t>{}))};
+  const InvokeResult result = invoke_(kDispGetLogGroup, args);
+  if (FAILED(result.hr)) return result.hr;
+  bool ok = false;
+  HRESULT hr = result.value.ToBool(&ok);
+  if (FAILED(hr)) return hr;
+  std::string text;
+  if (ok) {
+    hr = args[1].value.ToString(&text);
+    if (FAILED(hr)) return hr;
+  }
+  *found = ok;
+  *name = std::move(text);
+  return S_OK;
+}
+
+HRESULT DataShareClient::GetManualLogChannelIDs(int32_t rule, std::vector<int32_t>* ids) {
+  ArgumentList args{In(Variant(rule)), Ref(Variant(int32_t{0})),
+                    Ref(ArrayOf(VT_I4, std::vector<int32_t>{}))};
+  const InvokeResult result = invoke_(kDispGetManualLogChannelIDs, args);
+  if (FAILED(result.hr)) return result.hr;
+  int32_t count = 0;
+  HRESULT hr = args[1].value.ToInt32(&count);
+  if (FAILED(hr)) return hr;
+  std::vector<int32_t> out;
+  hr = ReadIds(args[2].value, count, &out);
+  if (FAILED(hr)) return hr;
+  *ids = std::move(out);
+  return S_OK;
+}
+
+HRESULT DataShareClient::ActivateManualLogRule(int32_t rule, bool on, int16_t* switched) {
+  ArgumentList args{In(Variant(rule)), In(Variant(on))};
+  const InvokeResult result = invoke_(kDispActivateManualLogRule, args);
+  if (FAILED(result.hr)) return result.hr;
+  return result.value.ToInt16(switched);
+}
+
+HRESULT DataShareClient::DisableArchiving(bool disable) {
+  ArgumentList args{In(Variant(disable))};
+  return invoke_(kDispDisableArchiving, args).hr;
+}
+
+HRESULT DataShareClient::LogGroupCount(int16_t* count) {
+  ArgumentList args;
+  const InvokeResult result = invoke_(kDispLogGroupCount, args);
+  if (FAILED(result.hr)) return result.hr;
+  return result.value.ToInt16(count);
+}
+
+HRESULT DataShareClient::RemoveLogGroup(int16_t group) {
+  ArgumentList args{In(Variant(group))};
+  return invoke_(kDispRemoveLogGroup, args).hr;
 }
 
 }  // namespace mv

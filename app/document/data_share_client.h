@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/document/document_server.h"
+#include "app/document/logging_server.h"
 #include "controls/logging/log_rule_server.h"
 #include "platform/rpc/rpc_client.h"
 
@@ -14,7 +15,9 @@ namespace mv {
 // The document's and the log rules' calls to the data-sharing server,
 // made on one DataShare object of the transport (gDataShare). Thread-safe
 // as the object is; the main program calls it from its one thread.
-class DataShareClient final : public DocumentServer, public LogRuleServer {
+class DataShareClient final : public DocumentServer,
+                              public LogRuleServer,
+                              public LoggingServer {
  public:
   // One call of a DataShare method by DISPID.
   using Invoker = std::function<InvokeResult(DispId dispid, ArgumentList& args)>;
@@ -35,6 +38,13 @@ class DataShareClient final : public DocumentServer, public LogRuleServer {
   HRESULT AddLogRule(const LogRuleDefinition& rule, int32_t* number) override;
   HRESULT AddLogGroup(const std::string& name, const std::vector<int32_t>& channels,
                       const std::vector<int16_t>& rule_numbers, int32_t* number) override;
+  HRESULT GetChannelIDs(int32_t max, std::vector<int32_t>* ids) override;
+  HRESULT GetLogGroup(int16_t group, std::string* name, bool* found) override;
+  HRESULT GetManualLogChannelIDs(int32_t rule, std::vector<int32_t>* ids) override;
+  HRESULT ActivateManualLogRule(int32_t rule, bool on, int16_t* switched) override;
+  HRESULT DisableArchiving(bool disable) override;
+  HRESULT LogGroupCount(int16_t* count) override;
+  HRESULT RemoveLogGroup(int16_t group) override;
 
  private:
   Invoker invoke_;

@@ -29,6 +29,10 @@ struct DocumentContext {
   // gSettings: the open document, or null. Channels read its
   // IsLoadingConfiguration through it.
   const clsSettings* settings = nullptr;
+  // gSettingsClipboardKind: what the channel-settings clipboard holds (2 a
+  // bus-network channel, 4 a measuring-system channel, else card channels
+  // or nothing). Written by the channel classes.
+  int32_t settings_clipboard_kind = 0;
   // The channel-settings file dialog (filter string 1083): the chosen path,
   // or "" when cancelled. Unset means every dialog is cancelled.
   std::function<std::string(bool for_saving)> choose_settings_file;

@@ -133,6 +133,8 @@ class clsSettings {
   std::string LogFileName(int16_t log_type) const;
   bool ManualLogActive() const { return manual_log_active_; }
   void SetManualLogActive(bool active);
+  // Sets the flag without updating the menus and buttons.
+  void SetManualLogActiveQuietly(bool active) { manual_log_active_ = active; }
 
   // --- device tables ---
   bool HasTR5120s() const { return tr5120_count_ >= 1; }

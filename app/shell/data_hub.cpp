@@ -1,8 +1,10 @@
 #include "app/shell/data_hub.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "interfaces/class_ids.h"
+#include "interfaces/data_share_events.h"
 #include "interfaces/data_share_methods.h"
 #include "platform/rpc/activation.h"
 #include "platform/safe_array.h"
@@ -25,6 +27,51 @@ std::string Describe(HRESULT hr, const std::string& text) {
   char number[16];
   std::snprintf(number, sizeof number, "%d", static_cast<int>(hr));
   return std::string(number) + " " + text;
+}
+
+// Hands one of the sink's events to the window's handlers; other events are
+// not selected by the sink's mask and are ignored.
+HRESULT DispatchEvent(ServerEventLog* log, DispId dispid, ArgumentList& args) {
+  const auto i4 = [&](size_t k) {
+    int32_t value = 0;
+    return k < args.size() && SUCCEEDED(args[k].value.ToInt32(&value)) ? value : 0;
+  };
+  switch (dispid) {
+    case kEventNewAlarmStatus:
+      if (args.size() < 3) return E_INVALIDARG;
+      log->OnAlarmStatus(i4(0), args[1].value.Bool(), i4(2));
+      break;
+    case kEventNewLogStatus:
+      if (args.size() < 3) return E_INVALIDARG;
+      log->OnLogStatus(i4(0), i4(1), i4(2));
+      break;
+    case kEventNewNetworkStatus:
+    case kEventNewNetworkStatusDN: {
+      std::string name;
+      if (args.size() < 3 || FAILED(args[1].value.ToString(&name))) return E_INVALIDARG;
+      log->OnNetworkStatus(name, i4(2));
+      break;
+    }
+    case kEventNewTrips:
+    case kEventNewTripEventDN: {
+      if (args.size() < 4 || !args[1].value.IsArray() || !args[2].value.IsArray() ||
+          !args[3].value.IsArray()) {
+        return E_INVALIDARG;
+      }
+      const std::span<const int32_t> ids = args[1].value.Array().Elements<int32_t>();
+      const std::span<const int16_t> numbers = args[2].value.Array().Elements<int16_t>();
+      const std::span<const int16_t> flags = args[3].value.Array().Elements<int16_t>();
+      const size_t n = std::min({static_cast<size_t>(std::max(i4(0), 0)), ids.size(),
+                                 numbers.size(), flags.size()});
+      std::vector<TripEntry> trips;
+      for (size_t k = 0; k < n; ++k) trips.push_back({ids[k], numbers[k], flags[k] != 0});
+      log->OnTrips(trips);
+      break;
+    }
+    default:
+      break;
+  }
+  return S_OK;
 }
 
 }  // namespace
@@ -65,6 +112,16 @@ bool RpcDataHub::Connect(std::string* error) {
       if (error != nullptr) *error = Describe(result.hr, result.error_text);
       return false;
     }
+    if (event_log_ != nullptr) {
+      ServerEventLog* log = event_log_;
+      const HRESULT advised = sink_->Advise(
+          [log](DispId dispid, ArgumentList& event) { return DispatchEvent(log, dispid, event); },
+          &cookie_, executor_);
+      if (FAILED(advised)) {
+        if (error != nullptr) *error = Describe(advised, "the server's events cannot be received");
+        return false;
+      }
+    }
   }
   return true;
 }
@@ -80,6 +137,8 @@ void RpcDataHub::Disconnect() {
     source_.reset();
   }
   if (sink_ != nullptr) {
+    if (cookie_ != 0) (void)sink_->Unadvise(cookie_);
+    cookie_ = 0;
     ArgumentList args;
     (void)sink_->Invoke(kDispUnregisterSink, args);
     sink_->Release();
@@ -128,6 +187,23 @@ bool RpcDataHub::IsArchivingDisabled() {
   ArgumentList args;
   const InvokeResult result = CallSink(kDispIsArchivingDisabled, args);
   return SUCCEEDED(result.hr) && result.value.Bool();
+}
+
+void RpcDataHub::DisableArchiving(bool disable) {
+  ArgumentList args{In(Variant(disable))};
+  (void)CallSink(kDispDisableArchiving, args);
+}
+
+std::optional<std::string> RpcDataHub::ChannelName(int32_t channel_id) {
+  ArgumentList args{In(Variant(channel_id)), Ref(Variant("")),       Ref(Variant("")),
+                    Ref(Variant("")),        Ref(Variant(int16_t{0})), Ref(Variant(0.0)),
+                    Ref(Variant(0.0))};
+  const InvokeResult result = CallSink(kDispGetChannelInformation, args);
+  std::string name;
+  if (FAILED(result.hr) || !result.value.Bool() || FAILED(args[1].value.ToString(&name))) {
+    return std::nullopt;
+  }
+  return name;
 }
 
 }  // namespace mv

@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/shell/server_events.h"
 #include "interfaces/interface_types.h"
 #include "platform/rpc/rpc_client.h"
 
@@ -49,6 +51,10 @@ class DataHub {
   virtual std::string LogGroupName(int16_t group) = 0;
   virtual void RemoveLogGroup(int16_t group) = 0;
   virtual bool IsArchivingDisabled() = 0;
+  // Switches archiving off (true) or on again (false).
+  virtual void DisableArchiving(bool /*disable*/) {}
+  // The server's name of a channel; nothing when it does not know it.
+  virtual std::optional<std::string> ChannelName(int32_t /*channel_id*/) { return std::nullopt; }
 };
 
 // A DataHub over the suite's local-server transport (the server starts on
@@ -69,6 +75,17 @@ class RpcDataHub : public DataHub {
   std::string LogGroupName(int16_t group) override;
   void RemoveLogGroup(int16_t group) override;
   bool IsArchivingDisabled() override;
+  void DisableArchiving(bool disable) override;
+  std::optional<std::string> ChannelName(int32_t channel_id) override;
+
+  // The sink's status and trips events go to `log` (not owned; it must
+  // outlive the connection), each run by `executor` (the window posts them
+  // to its thread; none: on the delivery thread). Takes effect at the next
+  // connection.
+  void SetEventLog(ServerEventLog* log, EventExecutor executor) {
+    event_log_ = log;
+    executor_ = std::move(executor);
+  }
 
  private:
   // Calls `dispid` on the sink object; a failed InvokeResult while not
@@ -80,6 +97,9 @@ class RpcDataHub : public DataHub {
   std::shared_ptr<RemoteObject> sink_;
   int32_t source_id_ = 0;
   bool registered_ = false;
+  ServerEventLog* event_log_ = nullptr;
+  EventExecutor executor_;
+  uint32_t cookie_ = 0;
 };
 
 }  // namespace mv

@@ -2,6 +2,7 @@
 #define MV_APP_SHELL_DOCUMENT_VIEW_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,7 +54,15 @@ class DocumentView {
   virtual void SetGraphicsTitle(const std::string& /*title*/) {}
   // A view-specific menu command, by the member name it is forwarded under.
   // False when the view has no such member (the command is then ignored).
+  // A command may throw; the main window reports what it throws.
   virtual bool HandleMenuCommand(std::string_view /*member*/) { return false; }
+  // The same for a member of an item array, with the item's index.
+  virtual bool HandleIndexedMenuCommand(std::string_view /*member*/, int16_t /*index*/) {
+    return false;
+  }
+  // A Boolean state the view gives for one of its menus
+  // ("mnuDevicePeakActive_Active"); nothing when it has no such member.
+  virtual std::optional<bool> MenuState(std::string_view /*member*/) { return std::nullopt; }
 
   // --- The window side, provided by the window layer ---
   // The window's caption.

@@ -8,7 +8,7 @@ namespace mv {
 // Answers of a message box, numbered as the program's callers compare them.
 enum class Answer { kOk = 1, kCancel = 2, kYes = 6, kNo = 7 };
 
-enum class Buttons { kOk, kYesNo, kYesNoCancel };
+enum class Buttons { kOk, kOkCancel, kYesNo, kYesNoCancel };
 enum class BoxIcon { kNone, kCritical, kQuestion, kExclamation, kInformation };
 
 // One message box: a question or a message (Buttons::kOk).

@@ -1,6 +1,7 @@
 #include "tools/valdock_client/interface_catalog.h"
 
 #include "interfaces/class_ids.h"
+#include "interfaces/connector_methods.h"
 #include "interfaces/data_share_events.h"
 #include "interfaces/data_share_methods.h"
 #include "interfaces/network_share_methods.h"
@@ -24,6 +25,13 @@ const MethodInfo* FindNetworkShareMethod(std::string_view name) {
   return nullptr;
 }
 
+const MethodInfo* FindConnectorMethod(std::string_view name) {
+  for (const MethodInfo& method : ConnectorMethods()) {
+    if (method.name == name) return &method;
+  }
+  return nullptr;
+}
+
 const EventInfo* NoEvent(DispIdNumber) { return nullptr; }
 
 const MethodInfo* FindVChannelsMethodByName(std::string_view name) {
@@ -33,6 +41,7 @@ const MethodInfo* FindVChannelsMethodByName(std::string_view name) {
 constexpr InterfaceCatalog kDataShare{FindDataShareMethodByName, FindDataShareEventById, true};
 constexpr InterfaceCatalog kNetworkShare{FindNetworkShareMethod, NoEvent, false};
 constexpr InterfaceCatalog kVChannels{FindVChannelsMethodByName, NoEvent, false};
+constexpr InterfaceCatalog kConnector{FindConnectorMethod, NoEvent, false};
 
 }  // namespace
 
@@ -46,6 +55,7 @@ const InterfaceCatalog* CatalogForProgId(std::string_view prog_id) {
   if (prog_id == kVChannelsProgId || prog_id == kVChannelsVersionIndependentProgId) {
     return &kVChannels;
   }
+  if (prog_id == kConnectorProgId) return &kConnector;
   return nullptr;
 }
 

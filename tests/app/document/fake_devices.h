@@ -29,6 +29,10 @@ class FakeCardChannel final : public ForwardingChannel {
   }
   int32_t ChannelType() const override { return type_; }
   void GetInfoFromDevice() override { ++info_reads; }
+  bool CanPasteSettingsFromClipboard() override { return can_paste; }
+  void MeasureSensor() override { ++sensor_measurements; }
+  bool can_paste = false;
+  int sensor_measurements = 0;
   void KillMe() override {
     ++kills;
     ForwardingChannel::KillMe();
@@ -160,17 +164,25 @@ class FakeLogger final : public LoggerDevice {
     }
     return S_OK;
   }
-  void ShowPropertyFrame() override {}
-  void BalanceChannels(const std::string&) override {}
-  void DynamicBalanceChannels(const std::string&) override {}
-  void CalibrateChannels(const std::string&) override {}
-  void ResetPeakValues() override {}
-  bool LogActive() const override { return false; }
-  bool HasMeasurementData() const override { return false; }
-  bool Connected() const override { return false; }
-  void StopDatalog() override {}
-  void AllowDatalogRetrieval() override {}
-  void UpdateLogGroupStatus() override {}
+  void ShowPropertyFrame() override { calls.push_back("ShowPropertyFrame"); }
+  void BalanceChannels(const std::string& p) override { calls.push_back("Balance" + p); }
+  void DynamicBalanceChannels(const std::string& p) override {
+    calls.push_back("DynamicBalance" + p);
+  }
+  void CalibrateChannels(const std::string& p) override { calls.push_back("Calibrate" + p); }
+  void ResetPeakValues() override { calls.push_back("ResetPeakValues"); }
+  bool LogActive() const override { return log_active; }
+  bool HasMeasurementData() const override { return has_data; }
+  bool Connected() const override { return connected; }
+  void StopDatalog() override { calls.push_back("StopDatalog"); }
+  void AllowDatalogRetrieval() override { calls.push_back("AllowDatalogRetrieval"); }
+  void UpdateLogGroupStatus() override { ++log_status_updates; }
+
+  std::vector<std::string> calls;  // commands received, in order
+  bool log_active = false;
+  bool has_data = false;
+  bool connected = false;
+  int log_status_updates = 0;
 
   int kills = 0;
   int slot_configurations = 0;
@@ -224,6 +236,8 @@ struct FakeChannelList {
   std::vector<Entry> channels;
   std::string name;
   std::string setting = "default";
+  std::vector<std::string> calls;  // commands received, in order
+  bool answer = false;              // what balance and output questions answer
   int adapters_made = 0;
   int probes = 0;
   int kills = 0;
@@ -297,7 +311,12 @@ class FakeBusNetwork final : public BusNetworkDevice {
     if (e != nullptr) *where = e->where;
     return e != nullptr;
   }
-  void SetChannelInUse(int16_t, int16_t, int16_t, bool) override {}
+  void SetChannelInUse(int16_t p, int16_t n, int16_t c, bool) override {
+    list.calls.push_back("InUseOff " + Where(p, n, c));
+  }
+  static std::string Where(int p, int n, int c) {
+    return std::to_string(p) + "," + std::to_string(n) + "," + std::to_string(c);
+  }
   std::string ChannelName(int16_t, int16_t, int16_t) override { return ""; }
   void SetChannelName(int16_t, int16_t, int16_t, const std::string&) override {}
   void BeginLocalChanges() override {}
@@ -306,9 +325,12 @@ class FakeBusNetwork final : public BusNetworkDevice {
   bool PasteChannelSettingsFromClipboard(int16_t, int16_t, int16_t) override { return false; }
   void LoadChannelSettingsFromFile(int16_t, int16_t, int16_t) override {}
   void SaveChannelSettingsToFile(int16_t, int16_t, int16_t) override {}
-  void ShowChannelProperties(const std::string&) override {}
-  void BalanceChannel(int16_t, int16_t, int16_t) override {}
-  double MeasIntervalEx(int16_t, int16_t, int16_t) override { return 0; }
+  void ShowChannelProperties(const std::string& c) override { list.calls.push_back("Props " + c); }
+  void BalanceChannel(int16_t p, int16_t n, int16_t c) override {
+    list.calls.push_back("Balance " + Where(p, n, c));
+  }
+  double MeasIntervalEx(int16_t, int16_t, int16_t) override { return interval; }
+  double interval = 0;
 };
 
 class FakeMeasuringSystem final : public MeasuringSystemDevice {
@@ -339,16 +361,18 @@ class FakeMeasuringSystem final : public MeasuringSystemDevice {
   bool PasteChannelSettingsFromClipboard(int16_t, int16_t, int16_t) override { return false; }
   void LoadChannelSettingsFromFile(int16_t, int16_t, int16_t) override {}
   void SaveChannelSettingsToFile(int16_t, int16_t, int16_t) override {}
-  void ShowChannelProperties(const std::string&) override {}
-  int16_t BalanceChannels(const std::vector<int16_t>&, const std::vector<int16_t>&,
+  void ShowChannelProperties(const std::string& c) override { list.calls.push_back("Props " + c); }
+  int16_t BalanceChannels(const std::vector<int16_t>& ports, const std::vector<int16_t>&,
                           const std::vector<int16_t>&, int16_t) override {
-    return 0;
+    list.calls.push_back("Balance");
+    return static_cast<int16_t>(ports.size());
   }
   bool IsChannelWritable(int32_t) override { return false; }
-  void SetChannelOutput(int32_t, double) override {}
+  void SetChannelOutput(int32_t, double) override { list.calls.push_back("Output"); }
   bool MeasBufferRequestWaiting() const override { return false; }
   void SetMeasBufferRequestWaiting(bool) override {}
-  int16_t DriverNumber() override { return 0; }
+  int16_t DriverNumber() override { return driver; }
+  int16_t driver = 0;
   double MeasIntervalEx(int16_t, int16_t, int16_t) override { return 0; }
   int16_t MeasurementTypeEx(int16_t, int16_t, int16_t) override { return 0; }
 };
@@ -363,9 +387,9 @@ class FakeMeasuringSystem final : public MeasuringSystemDevice {
   bool HasPropertyWindowOpen() override { return false; }     \
   void RequestBusscan() override { ++list.busscans; }         \
   bool IsGettingConfiguration() override { return false; }    \
-  bool IsChannelWritable(int16_t) override { return false; }  \
+  bool IsChannelWritable(int16_t) override { return list.answer; } \
   bool IsChannelMeasuring(int16_t) override { return false; } \
-  bool SetChannelOutput(int16_t, double) override { return false; }
+  bool SetChannelOutput(int16_t, double) override { return list.answer; }
 
 class FakeGantner final : public GantnerDevice {
  public:
@@ -374,9 +398,17 @@ class FakeGantner final : public GantnerDevice {
   MV_FAKE_GANTNER_FAMILY
   void ShowDeviceProps(int16_t) override {}
   void RemoveDevice(int16_t) override {}
-  bool ChannelBalance(int16_t, int16_t) override { return false; }
-  bool ChannelStopBalance(int16_t, int16_t) override { return false; }
-  bool CanBalanceChannel(int16_t, int16_t) override { return false; }
+  bool ChannelBalance(int16_t i, int16_t) override {
+    list.calls.push_back("Balance " + std::to_string(i));
+    return list.answer;
+  }
+  bool ChannelStopBalance(int16_t i, int16_t) override {
+    list.calls.push_back("Stop " + std::to_string(i));
+    return list.answer;
+  }
+  // Mode 0 answers `answer`; mode 1 answers `can_tare`.
+  bool CanBalanceChannel(int16_t, int16_t mode) override { return mode == 0 ? list.answer : can_tare; }
+  bool can_tare = false;
 };
 
 class FakeEGate final : public EGateDevice {
@@ -385,8 +417,14 @@ class FakeEGate final : public EGateDevice {
   MV_FAKE_DEVICE_COMMON(kChannelTypeGantner, "EGate")
   MV_FAKE_GANTNER_FAMILY
   int32_t ScanProgress() override { return 0; }
-  int32_t BalanceChannels(const std::vector<int32_t>&, int16_t) override { return 0; }
-  bool CanBalanceChannels(const std::vector<int32_t>&, int16_t) override { return false; }
+  int32_t BalanceChannels(const std::vector<int32_t>& ids, int16_t) override {
+    list.calls.push_back("Balance");
+    return static_cast<int32_t>(ids.size());
+  }
+  bool CanBalanceChannels(const std::vector<int32_t>&, int16_t mode) override {
+    return mode == 0 ? list.answer : can_tare;
+  }
+  bool can_tare = false;
 };
 
 // The main window: records what the document asked of it and answers

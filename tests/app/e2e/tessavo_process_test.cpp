@@ -16,7 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "app/shell/data_hub.h"
+#include "common/string_table.h"
 #include "platform/registry.h"
 #include "platform/user_settings.h"
 #include "tests/server/e2e/client_process.h"
@@ -176,6 +180,40 @@ TEST_F(Tessavo, DataHub) {
   hub.Disconnect();
   EXPECT_EQ(id, hub.source_id());  // kept until the next registration
   EXPECT_FALSE(hub.GetLogGroupActivation(&in_use, &active, &count));
+}
+
+// Switching archiving off and on at a real server comes back as two
+// status-log lines through the window's event sink.
+TEST_F(Tessavo, StatusEvents) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> lines;
+  int passes = 0;
+  ServerEventLog log({[](int id) { return std::string(LoadResString(id).value_or("?")); },
+                      [](int32_t) { return std::optional<std::string>(); },
+                      [&](const std::string& line) {
+                        std::lock_guard lock(mutex);
+                        lines.push_back(line);
+                        changed.notify_all();
+                      },
+                      [&] {
+                        std::lock_guard lock(mutex);
+                        ++passes;
+                        changed.notify_all();
+                      }});
+  RpcDataHub hub(home_);
+  hub.SetEventLog(&log, {});
+  std::string error;
+  ASSERT_TRUE(hub.Connect(&error)) << error;
+  hub.DisableArchiving(true);
+  EXPECT_TRUE(hub.IsArchivingDisabled());
+  hub.DisableArchiving(false);
+  std::unique_lock lock(mutex);
+  EXPECT_TRUE(changed.wait_for(lock, kE2eDeadline, [&] { return passes >= 2; }));
+  EXPECT_EQ((std::vector<std::string>{"Archiving disabled", "Archiving enabled"}), lines);
+  EXPECT_EQ(2, passes);
+  lock.unlock();
+  hub.Disconnect();
 }
 
 // A logout (SIGTERM) ends the program in order: the window unloads and

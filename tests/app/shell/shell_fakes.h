@@ -138,6 +138,7 @@ class FakeHub : public DataHub {
     group_active.erase(group_active.begin() + group);
   }
   bool IsArchivingDisabled() override { return archiving_disabled; }
+  void DisableArchiving(bool disable) override { archiving_disabled = disable; }
 
   std::vector<std::string> group_names;
   std::vector<bool> group_in_use, group_active;

@@ -1,0 +1,47 @@
+#ifndef MV_APP_APP_DIALOGS_H_
+#define MV_APP_APP_DIALOGS_H_
+
+#include <string>
+
+class QPrinter;
+class QWidget;
+
+namespace mv {
+
+class clsSettings;
+class DataHub;
+class MainForm;
+class Prompter;
+struct StartState;
+
+// What the main window's menu commands give the dialogs. None is owned;
+// all outlive the call.
+struct AppDialogContext {
+  const StartState* state = nullptr;
+  clsSettings* document = nullptr;
+  DataHub* hub = nullptr;
+  MainForm* form = nullptr;
+  Prompter* prompter = nullptr;
+};
+
+// Logging > Retrieve Manual Log...: a new retrieval dialog, modal over
+// `owner`, over the document's manual log file and activity logs. Archive
+// extraction does nothing until the document can export data.
+void ShowRetrieveManualLog(QWidget* owner, const AppDialogContext& context);
+
+// Help > Network Status: a new network-status dialog, modal; an empty list
+// while no configuration is open.
+void ShowNetworkStatus(QWidget* owner, const AppDialogContext& context);
+
+// Help > About: the about window, modal.
+void ShowAbout(QWidget* owner, const AppDialogContext& context);
+
+// File > Print and Edit > Copy for the active view (see print_capture.h);
+// with no printer installed the page goes to "<product>.pdf" in the home
+// folder.
+void PrintActiveView(QWidget* owner, const AppDialogContext& context);
+void CopyActiveView(const AppDialogContext& context);
+
+}  // namespace mv
+
+#endif  // MV_APP_APP_DIALOGS_H_

@@ -1,0 +1,155 @@
+// An outside script drives the main program through its automation class:
+// valdock-client creates Tessavo.Connector, which starts tessavo for
+// automation beside a real valdock.
+#include <sys/un.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/document/document_context.h"
+#include "app/shell/network_status.h"
+#include "interfaces/class_ids.h"
+#include "platform/registry.h"
+#include "platform/rpc/activation.h"
+#include "resources/strings/tessavo_strings.h"
+#include "app/document/settings.h"
+#include "controls/vchannel/vchannel.h"
+#include "platform/user_settings.h"
+#include "tests/server/e2e/client_process.h"
+#include "tests/testing/unique_temp.h"
+
+namespace mv {
+namespace {
+
+// The operation codes of PerformFunction.
+namespace tvfc {
+constexpr int kLoad = 1, kCloseConfig = 2, kCloseApplication = 3, kStopManualLog = 6,
+              kChannel = 7;
+}  // namespace tvfc
+
+class Automation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = UniqueTempPath("tc");
+    ASSERT_LT(home_.size() + 60, sizeof(sockaddr_un{}.sun_path)) << home_;
+    std::filesystem::create_directories(home_);
+    ::setenv("MARVELT_HOME", home_.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ASSERT_EQ(0, RunProgram({MV_VALDOCK_PATH, "-RegServer"}));
+    ASSERT_EQ(0, RunProgram({MV_TESSAVO_PATH, "-RegServer"}));
+    UserSettings settings(home_);
+    ASSERT_TRUE(settings.SaveSetting("Tessavo 7400", "Hintreels", "Startup", "N"));
+  }
+
+  void TearDown() override {
+    client_.reset();
+    for (const char* program : {MV_TESSAVO_PATH, MV_VALDOCK_PATH}) {
+      for (pid_t pid : ServerProcesses(program, home_)) {
+        ::kill(pid, SIGKILL);
+        WaitForProcessEnd(pid, kE2eDeadline);
+      }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
+  }
+
+  // A configuration holding one virtual channel named "Strain".
+  std::string WriteConfiguration() {
+    ResetDocumentContext();
+    const std::string path = home_ + "/bridge.tvs";
+    clsSettings document;
+    auto* control = dynamic_cast<VChannel*>(&document.VChn());
+    EXPECT_NE(control, nullptr);
+    if (control == nullptr) return path;
+    int32_t id = 0;
+    std::string error;
+    EXPECT_TRUE(control->AddFormula("Strain", "1+1", &id, &error)) << error;
+    EXPECT_TRUE(document.StoreConfigurationToFile(path));
+    return path;
+  }
+
+  // PerformFunction(code, parameter) on the connector "c": its result, or
+  // the answer's text when the call failed.
+  std::string Perform(int code, const std::string& parameter) {
+    JsonValue args = JsonValue::MakeArray();
+    args.Append(JsonValue::Integer(code));
+    args.Append(JsonValue::String(parameter));
+    const JsonValue answer =
+        client_->Command(R"({"call": "PerformFunction", "on": "c", "args": )" + args.Write() + "}");
+    const JsonValue* ret = answer.Find("ret");
+    const JsonValue* hr = answer.Find("hr");
+    if (hr == nullptr || hr->AsString() != "0x00000000" || ret == nullptr) return answer.Write();
+    return std::to_string(ret->AsInteger());
+  }
+
+  std::string home_;
+  std::unique_ptr<ClientProcess> client_;
+};
+
+// A script loads a configuration, reads a channel identifier by name and
+// closes the configuration and the program.
+TEST_F(Automation, LoadReadClose) {
+  const std::string file = WriteConfiguration();
+  client_ = std::make_unique<ClientProcess>(MV_VALDOCK_CLIENT_PATH);
+  ASSERT_EQ(R"({"ok": true})",
+            client_->Command(R"({"create": "Tessavo.Connector", "as": "c"})").Write());
+  const std::vector<pid_t> programs = ServerProcesses(MV_TESSAVO_PATH, home_);
+  ASSERT_EQ(1u, programs.size());
+
+  EXPECT_EQ("1", Perform(tvfc::kLoad, home_ + "/missing.tvs"));
+  EXPECT_EQ("0", Perform(tvfc::kLoad, file));
+  const std::string id = Perform(tvfc::kChannel, "Strain");
+  EXPECT_NE("-1", id);
+  EXPECT_GT(std::stoll(id), 0) << id;
+  EXPECT_EQ("-1", Perform(tvfc::kChannel, "strain gauge"));
+  EXPECT_EQ("0", Perform(0, ""));
+  EXPECT_EQ("0", Perform(tvfc::kCloseConfig, ""));
+  EXPECT_EQ("-1", Perform(tvfc::kChannel, "Strain"));
+
+  // Closing the program leaves the client's object answering with an error
+  // instead of a crash; the program ends once the client lets go.
+  EXPECT_EQ("0", Perform(tvfc::kCloseApplication, ""));
+  EXPECT_NE(Perform(tvfc::kChannel, "Strain").find("0x800a005b"), std::string::npos);
+  EXPECT_NE(Perform(tvfc::kLoad, file).find("0x800a005b"), std::string::npos);
+  EXPECT_EQ("0", Perform(tvfc::kStopManualLog, ""));
+  EXPECT_EQ(0, client_->CloseAndWait());
+  EXPECT_TRUE(WaitForProcessEnd(programs[0], kE2eDeadline));
+}
+
+// The network status of a real server, listed as the network-status dialog
+// shows it: this PC and a configured PC that never connected.
+TEST_F(Automation, NetStatus) {
+  Registry registry(home_);
+  const std::string key = "Software\\Marvelt Virerovaraz\\Valdock";
+  ASSERT_TRUE(registry.SetDword(Hive::kLocalMachine, key, "ComputerID", 1));
+  ASSERT_TRUE(registry.SetDword(Hive::kLocalMachine, key, "ShareProtocol", 1));
+  ASSERT_TRUE(registry.SetString(Hive::kLocalMachine, key, "RemoteServerName_3", "bench-pc|Bench"));
+  std::shared_ptr<RemoteObject> server;
+  std::string error;
+  ASSERT_EQ(S_OK, CreateObject(kDataShareProgId, &server, &error, ActivationOptions{home_}))
+      << error;
+  std::vector<NetworkPc> pcs;
+  ASSERT_TRUE(ReadNetworkStatus(*server, &pcs));
+  const auto text = [](int id, const std::string& fallback) {
+    const auto found = TessavoStringTable().Find(id);
+    return found ? std::string(*found) : fallback;
+  };
+  const std::vector<NetworkListItem> items =
+      BuildNetworkList(pcs, text, [](int64_t t) { return std::to_string(t); });
+  ASSERT_EQ(2u, items.size());
+  EXPECT_EQ("PC0", items[0].key);
+  EXPECT_TRUE(items[0].up);
+  EXPECT_EQ(0u, items[0].status.rfind("This PC named ", 0)) << items[0].status;
+  EXPECT_EQ("PC2", items[1].key);
+  EXPECT_EQ("Bench", items[1].text);
+  EXPECT_FALSE(items[1].up);
+  EXPECT_EQ(0u, items[1].status.rfind("Network PC named Bench (bench-pc), disconnected since", 0))
+      << items[1].status;
+  server.reset();
+}
+
+}  // namespace
+}  // namespace mv

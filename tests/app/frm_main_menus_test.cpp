@@ -1,0 +1,277 @@
+// The main window's menu bar, toolbar and status bar on the offscreen
+// platform: captions in every language, commands reaching the active view,
+// the activity panel, export and the clipboard picture.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMdiArea>
+#include <QMenu>
+#include <QDialog>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolBar>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/document/document_context.h"
+#include "app/document/settings.h"
+#include "app/frm_main.h"
+#include "app/keyed_status_bar.h"
+#include "app/placeholder_view.h"
+#include "app/settings_menu_document.h"
+#include "app/shell/menu_tree.h"
+#include "common/language.h"
+#include "common/string_table.h"
+#include "tests/app/shell/shell_fakes.h"
+#include "tests/testing/unique_temp.h"
+
+namespace mv {
+namespace {
+
+// A view window that answers a few menu commands.
+class CommandMdiView : public PlaceholderView {
+ public:
+  using PlaceholderView::PlaceholderView;
+  bool HandleMenuCommand(std::string_view member) override {
+    if (member != "mnuGfxZoomIn_Click" && member != "mnuGfx_Click") return false;
+    got.push_back(std::string(member));
+    return true;
+  }
+  bool HandleIndexedMenuCommand(std::string_view member, int16_t index) override {
+    got.push_back(std::string(member) + " " + std::to_string(index));
+    return true;
+  }
+  std::vector<std::string> got;
+};
+
+class FrmMainMenusTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "frm_main_menus_test";
+    static char* argv[] = {name, nullptr};
+    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+  }
+
+  FrmMainMenusTest() : home_(UniqueTempPath("mm")), settings_(home_), registry_(home_) {
+    std::filesystem::create_directories(home_);
+    ResetDocumentContext();
+  }
+  ~FrmMainMenusTest() override {
+    if (window_ != nullptr) window_->close();
+    window_.reset();
+    commands_.reset();
+    form_.reset();
+    ResetDocumentContext();
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
+  }
+
+  FrmMain& Window(int lang_offset = 0) {
+    window_ = std::make_unique<FrmMain>();
+    form_ = std::make_unique<MainForm>(MainFormServices{
+        &state_, &document_, &prompter_, &settings_, &hub_, window_.get(),
+        [this](const std::string& type) {
+          auto* view = new CommandMdiView(type, &form_->views(), window_->mdi_area());
+          return ViewCreation{view, false};
+        },
+        [] {}, {}});
+    commands_ = std::make_unique<MenuCommands>(MenuCommandServices{
+        form_.get(), &document_, &menu_document_, &hub_, &prompter_, &registry_, window_.get(),
+        {}});
+    window_->SetCommands(commands_.get(), nullptr, WindowHooks{});
+    window_->Attach(form_.get(), lang_offset);
+    window_->show();
+    return *window_;
+  }
+
+  static std::string Text(int id) { return std::string(LoadResString(id).value_or("?")); }
+
+  std::string home_;
+  UserSettings settings_;
+  Registry registry_;
+  StartState state_;
+  FakeDocument document_;
+  ScriptedPrompter prompter_;
+  FakeHub hub_;
+  clsSettings configuration_;
+  SettingsMenuDocument menu_document_{&configuration_, MeasurementDialogs{}};
+  std::unique_ptr<FrmMain> window_;
+  std::unique_ptr<MainForm> form_;
+  std::unique_ptr<MenuCommands> commands_;
+};
+
+TEST_F(FrmMainMenusTest, MenuTreeCaptionsAndShortcutsInEveryLanguage) {
+  for (int offset : kLanguageOffsets) {
+    SCOPED_TRACE(offset);
+    FrmMain& window = Window(offset);
+    int checked = 0;
+    for (const MenuEntry& entry : MainMenuTree()) {
+      QAction* item = window.action(entry.name);
+      ASSERT_NE(nullptr, item) << entry.name;
+      if (entry.separator()) {
+        EXPECT_TRUE(item->isSeparator()) << entry.name;
+        continue;
+      }
+      if (entry.string_id == 0) continue;
+      EXPECT_EQ(Text(entry.string_id + offset), item->text().toStdString()) << entry.name;
+      ++checked;
+    }
+    EXPECT_GT(checked, 120);
+    // Literal captions stay as authored; the language items form a submenu.
+    EXPECT_EQ("&Français", window.action("mnuGlobalLanguageFrancais")->text().toStdString());
+    EXPECT_EQ(4, window.menu("mnuGlobalLanguage")->actions().size());
+    // Toolbar tool tips without their "&".
+    EXPECT_EQ(Text(1108 + offset).erase(Text(1108 + offset).find('&'), 1),
+              window.findChild<QAction*>("tbPlay")->toolTip().toStdString());
+  }
+  FrmMain& window = *window_;
+  const std::pair<const char*, const char*> shortcuts[] = {
+      {"mnuFileNew", "Ctrl+N"},  {"mnuFileOpen", "Ctrl+O"},      {"mnuFileSave", "Ctrl+S"},
+      {"mnuEditCut", "Ctrl+X"},  {"mnuEditCopy", "Ctrl+C"},      {"mnuEditPaste", "Ctrl+V"},
+      {"mnuLoggingLoadstep", "F9"}, {"mnuLoggingStart", "F7"},   {"mnuLoggingStop", "F8"},
+      {"mnuViewRefresh", "F5"}};
+  for (const auto& [item, keys] : shortcuts) {
+    EXPECT_EQ(keys, window.action(item)->shortcut().toString().toStdString()) << item;
+  }
+  // View menus and context menus wait for a view; document menus for a document.
+  for (const char* hidden : {"mnuGfx", "mnuDevice", "mnuPopupCards", "mnuEdit", "mnuInsert",
+                             "mnuGlobal", "mnuFileExport", "mnuInsertTrips"}) {
+    EXPECT_FALSE(window.action(hidden)->isVisible()) << hidden;
+  }
+  EXPECT_TRUE(window.action("mnuViewToolbar")->isChecked());
+  window.action("mnuViewToolbar")->trigger();
+  EXPECT_FALSE(window.toolbar()->isVisible());
+}
+
+TEST_F(FrmMainMenusTest, ForwardedCommandsReachTheActiveViewOnly) {
+  FrmMain& window = Window();
+  window.action("mnuGfxZoomIn")->trigger();  // no view: nothing
+  auto* graph = static_cast<CommandMdiView*>(form_->CreateNewForm(kGraphicsView));
+  window.mdi_area()->setActiveSubWindow(graph->sub_window());
+  ASSERT_EQ(graph, form_->views().active());
+  window.action("mnuGfxZoomIn")->trigger();
+  window.action("mnuCVActCol7")->trigger();
+  EXPECT_TRUE(window.action("mnuGfx")->isVisible());
+  EXPECT_FALSE(window.action("mnuChannels")->isVisible());
+  window.action("mnuGfxZoomOut")->trigger();  // the view lacks it: ignored
+  EXPECT_EQ((std::vector<std::string>{"mnuGfxZoomIn_Click", "mnuCVActCol_Click 7"}), graph->got);
+  EXPECT_TRUE(prompter_.asked.empty());
+}
+
+TEST_F(FrmMainMenusTest, EditCopyPutsAPictureOfTheViewOnTheClipboard) {
+  FrmMain& window = Window();
+  QApplication::clipboard()->clear();
+  // The bar graph shows no view menu and no Cut or Paste, but copies.
+  window.mdi_area()->setActiveSubWindow(
+      static_cast<CommandMdiView*>(form_->CreateNewForm(kGraphicsView))->sub_window());
+  DocumentView* table = form_->CreateNewForm(kLedView);
+  window.mdi_area()->setActiveSubWindow(static_cast<CommandMdiView*>(table)->sub_window());
+  for (const char* menu : {"mnuGfx", "mnuChannels", "mnuDevice", "mnuNumerics", "mnuTrips"}) {
+    EXPECT_FALSE(window.action(menu)->isVisible()) << menu;
+  }
+  EXPECT_FALSE(window.action("mnuEditCut")->isEnabled());
+  EXPECT_FALSE(window.findChild<QAction*>("tbPaste")->isEnabled());
+  window.action("mnuEditCopy")->trigger();
+  const QImage picture = QApplication::clipboard()->image();
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_EQ(static_cast<CommandMdiView*>(table)->size(),
+            picture.size() / picture.devicePixelRatio());
+  picture.save(QString::fromStdString(home_ + "/../frm_main_copy.png"));
+}
+
+TEST_F(FrmMainMenusTest, ActivityPanelColoursItsTextByState) {
+  FrmMain& window = Window();
+  StatusPanel* panel = window.status_bar()->Panel("ACT");
+  ASSERT_NE(nullptr, panel);
+  EXPECT_EQ(3, window.status_bar()->PanelCount());
+  const auto count = [&](QRgb colour) {
+    const QImage image = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == colour;
+    }
+    return n;
+  };
+  const QRgb red = 0xFF0000, green = 0x008000;
+  window.status_bar()->SetPanelText("ACT", "1Logging on 2 groups");
+  EXPECT_GT(count(green), 0);
+  EXPECT_EQ(0, count(red));
+  window.status_bar()->SetPanelText("ACT", "0Archiving error");
+  EXPECT_GT(count(red), 0);
+  window.status_bar()->SetPanelText("ACT", "3Idle");
+  EXPECT_EQ(0, count(red) + count(green));
+  // "2" blinks: every fifth tick of the timer turns the phase.
+  window.status_bar()->SetPanelText("ACT", "2Archiving disabled");
+  const bool before = form_->activity_blink();
+  EXPECT_EQ(before, count(red) > 0);
+  for (int k = 0; k < 5; ++k) form_->Tick();
+  EXPECT_NE(before, form_->activity_blink());
+  EXPECT_EQ(!before, count(red) > 0);
+  EXPECT_EQ("2Archiving disabled", window.ActivityText());
+  window.status_bar()->SetPanelText("ACT", "1Logging on 2 groups");
+  window.status_bar()->SetPanelText("INFO", "Start logging on log group #1");
+  window.resize(900, 500);
+  window.grab().save("frm_main_window.png");
+}
+
+TEST_F(FrmMainMenusTest, ExportWritesTheChosenTextFile) {
+  FrmMain& window = Window();
+  const std::string path = home_ + "/config.txt";
+  prompter_.files = {path};
+  window.action("mnuFileExport")->trigger();
+  ASSERT_EQ(1u, prompter_.dialogs.size());
+  EXPECT_EQ("config.txt", prompter_.dialogs[0].initial_path);
+  ASSERT_TRUE(std::filesystem::exists(path));
+  std::string error;
+  ASSERT_TRUE(configuration_.ExportAsText(home_ + "/direct.txt", &error)) << error;
+  const auto read = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(read(home_ + "/direct.txt"), read(path));
+  // Cancelled: nothing written, nothing said.
+  std::filesystem::remove(path);
+  window.action("mnuFileExport")->trigger();
+  EXPECT_FALSE(std::filesystem::exists(path));
+  for (const Question& q : prompter_.asked) ADD_FAILURE() << q.text;
+}
+
+TEST_F(FrmMainMenusTest, LanguageItemWritesThePreferenceAndChecksOnMenuOpen) {
+  FrmMain& window = Window();
+  prompter_.answers = {Answer::kYes, Answer::kOk};
+  window.action("mnuGlobalLanguageDeutsch")->trigger();
+  EXPECT_EQ(kLanguageGerman, GetPreferredLanguage(registry_));
+  EXPECT_EQ(Text(1163 + 2000), prompter_.asked.at(1).text);
+  EXPECT_FALSE(window.action("mnuGlobalLanguageDeutsch")->isChecked());
+  emit window.menu("mnuGlobal")->aboutToShow();
+  EXPECT_TRUE(window.action("mnuGlobalLanguageDeutsch")->isChecked());
+  EXPECT_FALSE(window.action("mnuGlobalLanguageEnglish")->isChecked());
+}
+
+TEST_F(FrmMainMenusTest, InfoPanelOpensTheEventViewerAndHelpTheUserGuide) {
+  FrmMain& window = Window();
+  QTest::mouseClick(window.status_bar()->Panel("INFO"), Qt::LeftButton);
+  EXPECT_NE(nullptr, window.findChild<QDialog*>("EventViewer"));
+
+  // Without a guide the user is told so.
+  prompter_.answers = {Answer::kOk};
+  window.action("mnuHelpContents")->trigger();
+  ASSERT_EQ(1u, prompter_.asked.size());
+  EXPECT_EQ("Unable to display Help Contents. There is no Help associated with this project.",
+            prompter_.asked[0].text);
+  EXPECT_EQ(nullptr, window.findChild<QTextBrowser*>("HelpContents"));
+  window_->SetCommands(commands_.get(), nullptr, WindowHooks{{}, {}, MV_USER_GUIDE});
+  window.action("mnuHelpContents")->trigger();
+  auto* guide = window.findChild<QTextBrowser*>("HelpContents");
+  ASSERT_NE(nullptr, guide);
+  EXPECT_TRUE(guide->toPlainText().startsWith("Tessavo user guide"));
+}
+
+}  // namespace
+}  // namespace mv

@@ -1,0 +1,66 @@
+// The event viewer stand-in shows a status log.
+#include "controls/event_viewer/event_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/testing/unique_temp.h"
+
+namespace mv {
+namespace {
+
+class EventViewerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "event_viewer_test";
+    static char* argv[] = {name, nullptr};
+    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+  }
+  EventViewerTest() : dir_(UniqueTempPath("ev")) { std::filesystem::create_directories(dir_); }
+  ~EventViewerTest() override { std::filesystem::remove_all(dir_); }
+  std::string dir_;
+};
+
+TEST_F(EventViewerTest, ShowsTheLogAndItsNewLinesOnReload) {
+  const std::string path = dir_ + "/status.log";
+  std::ofstream(path) << "07:00:01 Start logging on log group #1\n";
+  EventViewer viewer;
+  EventViewerWindow* window = viewer.ShowLog(path, nullptr);
+  EXPECT_EQ("07:00:01 Start logging on log group #1\n", window->Text().toStdString());
+  std::ofstream(path, std::ios::app) << "07:00:09 Archiving disabled\n";
+  window->Reload();
+  EXPECT_TRUE(window->Text().endsWith("Archiving disabled\n"));
+  window->close();
+}
+
+TEST_F(EventViewerTest, MissingLogIsSaidInsteadOfShown) {
+  std::string error;
+  EXPECT_EQ("", ReadLogTail(dir_ + "/none.log", &error));
+  EXPECT_NE(std::string::npos, error.find("none.log"));
+  error.clear();
+  EXPECT_EQ("", ReadLogTail("", &error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST_F(EventViewerTest, LongLogShowsItsLastWholeLines) {
+  const std::string path = dir_ + "/big.log";
+  {
+    std::ofstream out(path);
+    const std::string line(99, 'x');
+    for (size_t k = 0; k <= kEventViewerMaxBytes / 100 + 10; ++k) out << line << '\n';
+    out << "last line\n";
+  }
+  std::string error;
+  const std::string text = ReadLogTail(path, &error);
+  EXPECT_LE(text.size(), kEventViewerMaxBytes);
+  EXPECT_EQ(std::string(99, 'x') + "\n", text.substr(0, 100)) << "starts at a whole line";
+  EXPECT_EQ("last line\n", text.substr(text.size() - 10));
+}
+
+}  // namespace
+}  // namespace mv
