@@ -102,9 +102,10 @@ struct PipedChild {
 
 // Starts `argv` (argv[0] is the program's path) with the test's environment,
 // its standard input and output on pipes and its standard error shared with
-// the test. The caller owns the child (wait for it or kill it) and the two
-// descriptors; on a failed start both are closed already.
-inline PipedChild SpawnPiped(const std::vector<std::string>& argv) {
+// the test (sent to /dev/null when `quiet`). The caller owns the child (wait
+// for it or kill it) and the two descriptors; on a failed start both are
+// closed already.
+inline PipedChild SpawnPiped(const std::vector<std::string>& argv, bool quiet = false) {
   PipedChild child;
   int to_child[2] = {-1, -1};
   int from_child[2] = {-1, -1};
@@ -119,6 +120,7 @@ inline PipedChild SpawnPiped(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
   posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+  if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
