@@ -1,6 +1,7 @@
 #include "app/document/activity_log_file.h"
 
 #include "platform/filetime.h"
+#include "tests/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,16 +18,14 @@ namespace {
 class ActivityLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("actlog_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
+    ASSERT_FALSE(temp_.path().empty());
+    dir = temp_.path();
     pattern = (dir / "archive_????????.log").string();
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
   void Write(const std::string& name, const std::string& text) {
     std::ofstream((dir / name).string(), std::ios::binary) << text;
   }
+  ScopedTempDir temp_{"actlog"};
   std::filesystem::path dir;
   std::string pattern;
 };

@@ -12,6 +12,7 @@
 #include "document_fixture.h"
 #include "logging_fakes.h"
 #include "platform/registry.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv::testing {
 namespace {
@@ -33,10 +34,8 @@ class LoggingControlTest : public DocumentFixture {
     saved_tz_ = std::getenv("TZ") ? std::getenv("TZ") : "";
     setenv("TZ", "UTC", 1);
     tzset();
-    dir = std::filesystem::temp_directory_path() /
-          ("logctl_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
+    ASSERT_FALSE(temp_.path().empty());
+    dir = temp_.path();
     document->SetDocumentPath((dir / "cfg.tvs").string());
     control = std::make_unique<LoggingControl>(*document, clock);
     control->SetServer(&logs);
@@ -45,12 +44,13 @@ class LoggingControlTest : public DocumentFixture {
     control->SetWindow(window);
   }
   void TearDown() override {
-    std::filesystem::remove_all(dir);
     setenv("TZ", saved_tz_.c_str(), 1);
     tzset();
     DocumentFixture::TearDown();
   }
   std::string ManualLog() const { return ReadAll(document->LogFileName(1)); }
+
+  ScopedTempDir temp_{"logctl"};
 
   std::filesystem::path dir;
   ManualClock clock{kNow};

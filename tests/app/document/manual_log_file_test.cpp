@@ -1,4 +1,5 @@
 #include "app/document/manual_log_file.h"
+#include "tests/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,11 @@ void WriteAll(const std::string& path, const std::string& text) {
 class ManualLogFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("mlog_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
+    ASSERT_FALSE(temp_.path().empty());
+    dir = temp_.path();
     path = (dir / "manual.log").string();
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  ScopedTempDir temp_{"mlog"};
   std::filesystem::path dir;
   std::string path;
 };
