@@ -58,7 +58,6 @@ void ShowRetrieveManualLog(QWidget* owner, const AppDialogContext& context) {
   services.embedded = context.state != nullptr && context.state->embedded();
   services.product_name = Product(context);
   services.text = TextOf(context);
-  services.time_text = TimeText();
   DataHub* hub = context.hub;
   services.group_name = [hub](int32_t number) {
     return hub != nullptr ? hub->LogGroupName(static_cast<int16_t>(number - 1)) : std::string();

@@ -461,6 +461,18 @@ void FrmMain::ApplyPlacement(const WindowPlacement& placement) {
   if (placement.state == kWindowMaximized) setWindowState(Qt::WindowMaximized);
 }
 
+void FrmMain::SetAutoCloseAllowed(bool allowed) {
+  if (form_ != nullptr) form_->set_auto_close_allowed(allowed);
+}
+
+bool FrmMain::LoadFile(const std::string& path, bool ask) {
+  return form_ != nullptr && form_->LoadFile(path, ask);
+}
+
+void FrmMain::CloseDocument() {
+  if (form_ != nullptr) form_->CloseDocument();
+}
+
 void FrmMain::closeEvent(QCloseEvent* event) {
   if (unloaded_) {
     event->accept();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "app/document/connector.h"
 #include "app/shell/add_device.h"
 #include "app/shell/main_form.h"
 #include "app/shell/menu_commands.h"
@@ -35,7 +36,10 @@ struct WindowHooks {
 // view menus and the context menus the views pop up), the toolbar, the keyed
 // status bar and the 100 ms refresh timer, thin over MainForm and the menu
 // commands. Attach a MainForm (which outlives the window) before showing it.
-class FrmMain : public QMainWindow, public MainWindowSurface, public MenuSurface {
+class FrmMain : public QMainWindow,
+                public MainWindowSurface,
+                public MenuSurface,
+                public AutomationWindow {
   Q_OBJECT
 
  public:
@@ -72,6 +76,13 @@ class FrmMain : public QMainWindow, public MainWindowSurface, public MenuSurface
   void SetItemEnabled(const std::string& item, bool enabled) override;
   void CopyPictureOfView(DocumentView* view) override;
   void OpenEventViewer(const std::string& path) override;
+
+  // AutomationWindow, over the attached MainForm (nothing happens, and
+  // LoadFile fails, before Attach). Unload closes the window.
+  void SetAutoCloseAllowed(bool allowed) override;
+  bool LoadFile(const std::string& path, bool ask) override;
+  void CloseDocument() override;
+  bool Unload() override { return close(); }
 
   // The view menus and Edit > Cut and Paste as a view of `type_name` has
   // them when it becomes active (the device tree sets its menus itself).
