@@ -243,10 +243,7 @@ void FrmMain::connectCommands() {
   });
   on("mnuHelpNetworkStatus", [this] { ShowNetworkStatus(); });
   on("mnuHelpContents", [this] { ShowHelpContents(); });
-  on("mnuHelpAbout", [this] {
-    QMessageBox::about(this, windowTitle(),
-                       QString::fromStdString(form_ != nullptr ? form_->this_app() : ""));
-  });
+  on("mnuHelpAbout", [this] { ShowAbout(this, DialogContext()); });
 
   // Every command of the views' menus goes to the active view.
   for (const MenuEntry& entry : MainMenuTree()) {
@@ -408,6 +405,18 @@ void FrmMain::CopyPictureOfView(DocumentView* view) {
   // The view's inner area, without the frame of its child window.
   QApplication::clipboard()->setImage(widget->grab().toImage());
 }
+
+AppDialogContext FrmMain::DialogContext() const {
+  AppDialogContext context = dialogs_;
+  if (context.form == nullptr) context.form = form_;
+  return context;
+}
+
+void FrmMain::PrintPictureOfView(DocumentView*) { PrintActiveView(this, DialogContext()); }
+
+void FrmMain::ShowRetrieveManualDialog() { ShowRetrieveManualLog(this, DialogContext()); }
+
+void FrmMain::ShowNetworkStatus() { mv::ShowNetworkStatus(this, DialogContext()); }
 
 void FrmMain::OpenEventViewer(const std::string& path) {
   EventViewer viewer;

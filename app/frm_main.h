@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "app/app_dialogs.h"
 #include "app/document/connector.h"
 #include "app/shell/add_device.h"
 #include "app/shell/main_form.h"
@@ -51,6 +52,9 @@ class FrmMain : public QMainWindow,
   // owned; both outlive the window). Commands of a missing object do
   // nothing. Call before Attach.
   void SetCommands(MenuCommands* commands, AddDeviceCommands* add_device, WindowHooks hooks);
+  // What the dialogs of the menus (print, retrieval, network status, about)
+  // reach; its form defaults to the attached one. Call before Attach.
+  void SetDialogContext(AppDialogContext context) { dialogs_ = context; }
   // Connects the window to its logic and runs its load: localised texts,
   // title, recent files, placement.
   void Attach(MainForm* form, int lang_offset);
@@ -75,7 +79,10 @@ class FrmMain : public QMainWindow,
   void SetItemChecked(const std::string& item, bool checked) override;
   void SetItemEnabled(const std::string& item, bool enabled) override;
   void CopyPictureOfView(DocumentView* view) override;
+  void PrintPictureOfView(DocumentView* view) override;
   void OpenEventViewer(const std::string& path) override;
+  void ShowRetrieveManualDialog() override;
+  void ShowNetworkStatus() override;
 
   // AutomationWindow, over the attached MainForm (nothing happens, and
   // LoadFile fails, before Attach). Unload closes the window.
@@ -105,11 +112,13 @@ class FrmMain : public QMainWindow,
   void createToolBar();
   void createStatusBar();
   void on(const char* name, std::function<void()> handler);
+  AppDialogContext DialogContext() const;
 
   MainForm* form_ = nullptr;
   MenuCommands* commands_ = nullptr;
   AddDeviceCommands* add_device_ = nullptr;
   WindowHooks hooks_;
+  AppDialogContext dialogs_;
   QMdiArea* mdi_;
   QToolBar* toolbar_ = nullptr;
   KeyedStatusBar* status_bar_ = nullptr;

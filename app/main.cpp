@@ -172,7 +172,8 @@ int main(int argc, char** argv) {
   mv::MainForm form(mv::MainFormServices{
       &state, &document, prompter, &settings, &hub, &window,
       [&](const std::string& type_name) { return window.CreateView(type_name); },
-      [&] { keep_awake.Renew(); }, connection_changed});
+      [&] { keep_awake.Renew(); }, connection_changed,
+      [&] { return logging.WaitingForLoggers(); }});
   mv::MainFormHost host(&form, prompter);
   settings_document.SetHost(&host);
   form_for_events = &form;
@@ -209,6 +210,7 @@ int main(int argc, char** argv) {
           },
           [&] { return settings_document.ManualLogActive(); },
           state.program_folder + "/doc/user_guide.md"});
+  window.SetDialogContext(mv::AppDialogContext{&state, &settings_document, &hub, &form, prompter});
   window.Attach(&form, state.lang_offset());
 
   const int16_t shown = mv::ShownWindowState(state.start);
