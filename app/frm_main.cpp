@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QStyle>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -480,6 +481,41 @@ bool FrmMain::LoadFile(const std::string& path, bool ask) {
 
 void FrmMain::CloseDocument() {
   if (form_ != nullptr) form_->CloseDocument();
+}
+
+void FrmMain::RemovePanel(const std::string& key) {
+  status_bar_->RemovePanel(QString::fromStdString(key));
+}
+
+void FrmMain::AddPanel(const std::string& key) {
+  (void)status_bar_->AddPanel(QString::fromStdString(key));
+}
+
+void FrmMain::SetPanelIcon(const std::string& key, int icon) {
+  StatusPanel* panel = status_bar_->Panel(QString::fromStdString(key));
+  if (panel == nullptr) return;
+  const QStyle::StandardPixmap symbol = icon == 1 ? QStyle::SP_MediaPlay : QStyle::SP_MediaStop;
+  const int size = style()->pixelMetric(QStyle::PM_SmallIconSize);
+  panel->setPixmap(style()->standardIcon(symbol).pixmap(size, size));
+  panel->setProperty("icon", icon);
+}
+
+std::string FrmMain::PanelText(const std::string& key) const {
+  return status_bar_->PanelText(QString::fromStdString(key)).toStdString();
+}
+
+void FrmMain::SetPanelText(const std::string& key, const std::string& text) {
+  status_bar_->SetPanelText(QString::fromStdString(key), QString::fromStdString(text));
+}
+
+void FrmMain::SetPanelToolTip(const std::string& key, const std::string& text) {
+  StatusPanel* panel = status_bar_->Panel(QString::fromStdString(key));
+  if (panel != nullptr) panel->setToolTip(QString::fromStdString(text));
+}
+
+void FrmMain::RedrawPanel(const std::string& key) {
+  StatusPanel* panel = status_bar_->Panel(QString::fromStdString(key));
+  if (panel != nullptr) panel->update();
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {

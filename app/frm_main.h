@@ -10,6 +10,7 @@
 
 #include "app/app_dialogs.h"
 #include "app/document/connector.h"
+#include "app/document/status_panels.h"
 #include "app/shell/add_device.h"
 #include "app/shell/main_form.h"
 #include "app/shell/menu_commands.h"
@@ -40,7 +41,8 @@ struct WindowHooks {
 class FrmMain : public QMainWindow,
                 public MainWindowSurface,
                 public MenuSurface,
-                public AutomationWindow {
+                public AutomationWindow,
+                public StatusPanels {
   Q_OBJECT
 
  public:
@@ -90,6 +92,17 @@ class FrmMain : public QMainWindow,
   bool LoadFile(const std::string& path, bool ask) override;
   void CloseDocument() override;
   bool Unload() override { return close(); }
+
+  // StatusPanels, over the keyed status bar; an icon panel shows a stop
+  // (0, idle) or play (1, logging) symbol.
+  void UseStatusImages() override {}
+  void RemovePanel(const std::string& key) override;
+  void AddPanel(const std::string& key) override;
+  void SetPanelIcon(const std::string& key, int icon) override;
+  std::string PanelText(const std::string& key) const override;
+  void SetPanelText(const std::string& key, const std::string& text) override;
+  void SetPanelToolTip(const std::string& key, const std::string& text) override;
+  void RedrawPanel(const std::string& key) override;
 
   // The view menus and Edit > Cut and Paste as a view of `type_name` has
   // them when it becomes active (the device tree sets its menus itself).

@@ -129,9 +129,9 @@ int main(int argc, char** argv) {
   // panels and the wait for loggers; manual logging over it.
   mv::LoggingControl logging(settings_document, mv::SystemClock::Instance());
   mv::ManualLogging manual_logging(&settings_document, &logging, nullptr);
-  mv::SettingsDocument document(&settings_document, [&](const std::string& line) {
-    window.status_bar()->SetPanelText("INFO", QString::fromStdString(line));
-  });
+  // Status-log lines go to the day's status log and the "INFO" panel.
+  mv::SettingsDocument document(&settings_document,
+                                [&](const std::string& line) { logging.StoreInLog(0, line); });
 
   // The server connection of an open configuration: the document reaches
   // the server through the program's source object.
@@ -210,6 +210,8 @@ int main(int argc, char** argv) {
           },
           [&] { return settings_document.ManualLogActive(); },
           state.program_folder + "/doc/user_guide.md"});
+  logging.SetWindow(mv::LoggingWindow{
+      &window, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }});
   window.SetDialogContext(mv::AppDialogContext{&state, &settings_document, &hub, &form, prompter});
   window.Attach(&form, state.lang_offset());
 
@@ -259,6 +261,7 @@ int main(int argc, char** argv) {
   const int result = app.exec();
   // Clients still calling find the window gone.
   connector.WindowClosed();
+  logging.SetWindow(mv::LoggingWindow{});
   window_owner.reset();
   settings_document.SetHost(nullptr);
   settings_document.SetServer(nullptr);

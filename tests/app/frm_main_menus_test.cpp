@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 
 #include <filesystem>
@@ -183,6 +184,26 @@ TEST_F(FrmMainMenusTest, EditCopyPutsAPictureOfTheViewOnTheClipboard) {
   EXPECT_EQ(static_cast<CommandMdiView*>(table)->size(),
             picture.size() / picture.devicePixelRatio());
   picture.save(QString::fromStdString(home_ + "/../frm_main_copy.png"));
+}
+
+TEST_F(FrmMainMenusTest, HelpAndLoggingItemsOpenTheirDialogs) {
+  FrmMain& window = Window();
+  std::vector<std::string> opened;
+  // Each dialog is modal: note which one came up and dismiss it.
+  QTimer dismiss;
+  QObject::connect(&dismiss, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      opened.push_back(dialog->metaObject()->className());
+      dialog->reject();
+    }
+  });
+  dismiss.start(10);
+  for (const char* item : {"mnuHelpAbout", "mnuHelpNetworkStatus", "mnuRetrieveManualLog"}) {
+    window.action(item)->setEnabled(true);
+    window.action(item)->trigger();
+  }
+  EXPECT_EQ((std::vector<std::string>{"mv::FrmAbout", "mv::DlgNetwork", "mv::DlgRetrieveManual"}),
+            opened);
 }
 
 TEST_F(FrmMainMenusTest, ActivityPanelColoursItsTextByState) {
