@@ -6,6 +6,7 @@
 #include "app/dialog_text.h"
 #include "app/dlg_retrieve_manual.h"
 #include "app/document/document_context.h"
+#include "app/document/logging_control.h"
 #include "app/document/settings.h"
 #include "app/mdi_view.h"
 #include "app/print_capture.h"
@@ -62,6 +63,12 @@ void ShowRetrieveManualLog(QWidget* owner, const AppDialogContext& context) {
   services.group_name = [hub](int32_t number) {
     return hub != nullptr ? hub->LogGroupName(static_cast<int16_t>(number - 1)) : std::string();
   };
+  if (LoggingControl* logging = context.logging; logging != nullptr) {
+    services.export_data = [logging](int64_t start, int64_t end, bool use_channel_list,
+                                     const std::vector<int32_t>& ids, const std::string& name) {
+      logging->ExportData(start, end, use_channel_list, ids, name);
+    };
+  }
   MainForm* form = context.form;
   services.graphics_captions = [form] {
     std::vector<std::string> captions;

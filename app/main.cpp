@@ -129,9 +129,7 @@ int main(int argc, char** argv) {
   // panels and the wait for loggers; manual logging over it.
   mv::LoggingControl logging(settings_document, mv::SystemClock::Instance());
   mv::ManualLogging manual_logging(&settings_document, &logging, nullptr);
-  // Status-log lines go to the day's status log and the "INFO" panel.
-  mv::SettingsDocument document(&settings_document,
-                                [&](const std::string& line) { logging.StoreInLog(0, line); });
+  mv::SettingsDocument document(&settings_document, &logging);
 
   // The server connection of an open configuration: the document reaches
   // the server through the program's source object.
@@ -212,7 +210,7 @@ int main(int argc, char** argv) {
           state.program_folder + "/doc/user_guide.md"});
   logging.SetWindow(mv::LoggingWindow{
       &window, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }});
-  window.SetDialogContext(mv::AppDialogContext{&state, &settings_document, &hub, &form, prompter});
+  window.SetDialogContext(mv::AppDialogContext{&state, &settings_document, &hub, &form, prompter, &logging});
   window.Attach(&form, state.lang_offset());
 
   const int16_t shown = mv::ShownWindowState(state.start);
