@@ -81,6 +81,17 @@ void ShowRetrieveManualLog(QWidget* owner, const AppDialogContext& context) {
   dialog.exec();
 }
 
+bool ShowExperimentName(QWidget* owner, const AppDialogContext& context, clsSettings& document) {
+  ManualLogNaming naming{document.ManualLogName, document.ManualLogAskForName,
+                         document.CopyLogNameToGfxTitle, document.ManualLogHasName};
+  const bool accepted = AskExperimentName(owner, &naming, TextOf(context));
+  document.ManualLogName = naming.name;
+  document.ManualLogAskForName = naming.ask_for_name;
+  document.CopyLogNameToGfxTitle = naming.copy_to_graphics;
+  document.ManualLogHasName = naming.has_name;
+  return accepted;
+}
+
 void ShowNetworkStatus(QWidget* owner, const AppDialogContext& context) {
   DataHub* hub = context.hub;
   DlgNetwork dialog(

@@ -32,6 +32,11 @@ struct AppDialogContext {
 // extraction opens the logging's extraction dialog for the range.
 void ShowRetrieveManualLog(QWidget* owner, const AppDialogContext& context);
 
+// Logging > Manual Log Name (and a start that asks for the name): the log
+// name dialog, modal over `owner`, over the names and options of `document`;
+// true when the user pressed OK. Both options are kept on Cancel too.
+bool ShowExperimentName(QWidget* owner, const AppDialogContext& context, clsSettings& document);
+
 // Help > Network Status: a new network-status dialog, modal; an empty list
 // while no configuration is open.
 void ShowNetworkStatus(QWidget* owner, const AppDialogContext& context);

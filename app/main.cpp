@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_dialogs.h"
 #include "app/automation.h"
 #include "app/document/data_share_client.h"
 #include "app/document/connector.h"
@@ -208,9 +209,14 @@ int main(int argc, char** argv) {
           },
           [&] { return settings_document.ManualLogActive(); },
           state.program_folder + "/doc/user_guide.md"});
+  const mv::AppDialogContext dialog_context{&state, &settings_document, &hub, &form, prompter,
+                                            &logging};
   logging.SetWindow(mv::LoggingWindow{
-      &window, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }});
-  window.SetDialogContext(mv::AppDialogContext{&state, &settings_document, &hub, &form, prompter, &logging});
+      &window, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); },
+      [&](mv::clsSettings& named) {
+        return !state.embedded() && mv::ShowExperimentName(&window, dialog_context, named);
+      }});
+  window.SetDialogContext(dialog_context);
   window.Attach(&form, state.lang_offset());
 
   const int16_t shown = mv::ShownWindowState(state.start);
