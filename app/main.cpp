@@ -180,15 +180,7 @@ int main(int argc, char** argv) {
   // The menus' commands. The device kinds and the measurement dialogs plug
   // into the factory and the dialog hooks as they arrive.
   mv::SettingsMenuDocument menu_document(
-      &settings_document,
-      mv::MeasurementDialogs{
-          [&] { (void)logging.ShowLogruleConfiguration(); },
-          [&] { logging.ShowExtractionDialog(); }, [&] { logging.ShowCleanArchDialog(); },
-          [&] { logging.ManualLogNameDialog(); },
-          [&](const std::string& name, bool loadstep) {
-            (void)manual_logging.StartManualLog(name, loadstep);
-          },
-          [&] { (void)manual_logging.StopManualLog(); }});
+      &settings_document, mv::DocumentLoggingDialogs(&logging, &manual_logging));
   mv::MenuCommands commands(mv::MenuCommandServices{
       &form, &document, &menu_document, &hub, prompter, &registry, &window,
       [&](int32_t language_id, int32_t lang_offset) {
