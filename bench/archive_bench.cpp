@@ -1,10 +1,13 @@
-// Archive speed: writing 1000 channels at 100 values a second beside a plain
-// sequential write of the same bytes to the same directory, and reading one
-// day of a 1 kHz channel.
+// Archive speed: writing 1000 channels at 100 values a second in runs of 10
+// values per channel, as the channel rings hand them over under steady load,
+// beside a plain sequential write of the same bytes to the same directory
+// (in one write per run, and in 64 KiB pieces), and reading one day of a
+// 1 kHz channel.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +22,7 @@ namespace mv {
 namespace {
 
 constexpr int kChannels = 1000;
-constexpr int kValuesPerRun = 1000;  // 10 s at 100 values a second
+constexpr int kValuesPerRun = 10;  // 100 ms at 100 values a second
 constexpr FileTime kRate100Hz = 100'000;
 constexpr FileTime kStart = kUnixEpochFileTime + 1'700'000'000ull * kTicksPerSecond;
 
@@ -38,8 +41,8 @@ double g_archive_ns_per_byte = 0;
 double g_plain_ns_per_byte = 0;
 uint64_t g_archive_bytes_per_iteration = 0;
 
-// Each iteration archives the next 10 s of every channel, one run per
-// channel, as the channel rings hand them over.
+// Each iteration archives the next 100 ms of every channel, one run of 10
+// values per channel, as the channel rings hand them over.
 void BM_ArchiveWrite1000Channels(benchmark::State& state) {
   const std::string dir = MakeTempDir("mv_archive_bench");
   CDiskHistory history(PosixArchiveFs::Instance(), dir);
@@ -76,15 +79,18 @@ void BM_ArchiveWrite1000Channels(benchmark::State& state) {
 }
 BENCHMARK(BM_ArchiveWrite1000Channels)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
-// The same number of bytes per iteration, written sequentially in 64 KiB
-// pieces to one file in the same kind of directory.
+// The same number of bytes per iteration, written sequentially to one file
+// in the same kind of directory: with argument 0 in one write() per channel
+// run (the archive's bytes per run), otherwise in pieces of that many bytes.
 void BM_PlainSequentialWriteSameBytes(benchmark::State& state) {
   const std::string dir = MakeTempDir("mv_archive_bench_plain");
   const std::string path = dir + "plain.bin";
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const uint64_t per_iteration = g_archive_bytes_per_iteration > 0 ? g_archive_bytes_per_iteration
                                                                    : 5'000'000;
-  std::vector<char> chunk(65536, 'x');
+  const uint64_t piece = state.range(0) > 0 ? static_cast<uint64_t>(state.range(0))
+                                            : std::max<uint64_t>(1, per_iteration / kChannels);
+  std::vector<char> chunk(piece, 'x');
   uint64_t written = 0;
   for (auto _ : state) {
     uint64_t left = per_iteration;
@@ -99,7 +105,7 @@ void BM_PlainSequentialWriteSameBytes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(written));
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_PlainSequentialWriteSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainSequentialWriteSameBytes)->Arg(0)->Arg(65536)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One day of a 1 kHz channel (86.4 million values) generated once.
 class OneDayArchive {
@@ -180,13 +186,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (run.iterations == 0) continue;
       const double ns = run.GetAdjustedRealTime() * 1e6 / static_cast<double>(g_archive_bytes_per_iteration);
       if (run.benchmark_name().find("ArchiveWrite") != std::string::npos) g_archive_ns_per_byte = ns;
-      if (run.benchmark_name().find("PlainSequential") != std::string::npos) g_plain_ns_per_byte = ns;
+      if (run.benchmark_name().find("PlainSequentialWriteSameBytes/0") != std::string::npos) {
+        g_plain_ns_per_byte = ns;
+      }
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
     if (g_archive_ns_per_byte > 0 && g_plain_ns_per_byte > 0) {
-      std::printf("archive write time / plain write time for the same bytes: %.1f\n",
+      const double per_value = static_cast<double>(g_archive_bytes_per_iteration) / (kChannels * kValuesPerRun);
+      std::printf("ns per value: archive %.1f, plain write in one write per run %.1f\n",
+                  g_archive_ns_per_byte * per_value, g_plain_ns_per_byte * per_value);
+      std::printf("archive write time / plain write time for the same bytes in one write per run: %.1f\n",
                   g_archive_ns_per_byte / g_plain_ns_per_byte);
     }
   }

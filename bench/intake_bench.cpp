@@ -4,6 +4,12 @@
 // (mask 13, 100 ms). Each batch holds 10 values of each of 1000 channels.
 // The second benchmark makes the channel table's handler slow and shows
 // that intake and the other sinks go on at the same pace.
+//
+// After the timed loop each benchmark waits (at most 10 s) for every sink's
+// mailbox to empty, then reports per sink the values its handler got and
+// the mailbox items it dropped for lack of room. Sinks with a minimum
+// interval get thinned runs, so "got" is below the values added by design;
+// the mask-6 sink (status and trips) takes no values at all.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -45,22 +52,32 @@ class DiscardArchive : public ArchiveWriter {
 };
 
 // Counts delivered values; optionally takes its time over every event.
+// Counts the values of every value event, whichever form the mask asks for.
 class CountingHandler : public SinkEvents {
  public:
   explicit CountingHandler(std::chrono::milliseconds delay = {}) : delay_(delay) {}
   HRESULT NewMeasValues(std::span<const ChannelID> ids, std::span<const double>,
                         std::span<const FileTime>, std::span<const Quality>) override {
-    if (delay_.count() > 0) std::this_thread::sleep_for(delay_);
-    values.fetch_add(ids.size(), std::memory_order_relaxed);
-    return S_OK;
+    return Count(ids.size());
   }
-  HRESULT NewMeasValue(ChannelID, double, FileTime, Quality) override {
-    values.fetch_add(1, std::memory_order_relaxed);
-    return S_OK;
+  HRESULT NewMeasValuesDN(std::span<const ChannelID> ids, std::span<const double>,
+                          std::span<const FileTime>, std::span<const Quality>) override {
+    return Count(ids.size());
   }
+  HRESULT NewTyMeasValues(std::span<const ChannelID> ids, std::span<const float>,
+                          std::span<const FileTime>, std::span<const Quality>) override {
+    return Count(ids.size());
+  }
+  HRESULT NewMeasValue(ChannelID, double, FileTime, Quality) override { return Count(1); }
+  HRESULT NewTyMeasValue(ChannelID, float, FileTime, Quality) override { return Count(1); }
   std::atomic<uint64_t> values{0};
 
  private:
+  HRESULT Count(size_t n) {
+    if (delay_.count() > 0) std::this_thread::sleep_for(delay_);
+    values.fetch_add(n, std::memory_order_relaxed);
+    return S_OK;
+  }
   std::chrono::milliseconds delay_;
 };
 
@@ -139,13 +156,21 @@ void RunIntake(benchmark::State& state, std::chrono::milliseconds table_delay) {
     server.module.AddValuesCore(server.batch);
   }
   state.SetItemsProcessed(state.iterations() * kChannels * kValuesPerChannel);
-  const char* names[] = {"delivered_mask6", "delivered_mask10", "delivered_mask73",
-                         "delivered_mask13"};
-  for (size_t i = 0; i < server.handlers.size(); ++i) {
-    state.counters[names[i]] = benchmark::Counter(
-        static_cast<double>(server.handlers[i]->values.load()), benchmark::Counter::kIsRate);
+  // Let the delivery threads finish what was queued before counting.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (const auto& sink : server.sinks) {
+    while (sink->queued() > 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
-  state.counters["dropped_mask10"] = static_cast<double>(server.sinks[1]->dropped());
+  const char* masks[] = {"mask6", "mask10", "mask73", "mask13"};
+  for (size_t i = 0; i < server.handlers.size(); ++i) {
+    state.counters[std::string("got_") + masks[i]] =
+        static_cast<double>(server.handlers[i]->values.load());
+    state.counters[std::string("dropped_items_") + masks[i]] =
+        static_cast<double>(server.sinks[i]->dropped());
+  }
+  state.counters["added"] = static_cast<double>(state.iterations() * kChannels * kValuesPerChannel);
 }
 
 void BM_IntakeFourSinks(benchmark::State& state) { RunIntake(state, {}); }

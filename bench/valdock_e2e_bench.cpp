@@ -1,16 +1,31 @@
 // Values through a running valdock across processes: one producer process
 // adds batches of 10 values for each of 1000 channels, four consumer
-// processes receive them as NewMeasValues events of their sinks. Reports the
-// values per second delivered to all consumers while the producer adds as
-// fast as it can, and the latency from the return of AddValues to the
-// consumer's handler having the whole batch (median and 99th percentile),
-// measured on batches spaced out after the queues have drained, so that
-// no queue is backed up.
+// processes receive them as NewMeasValues events of their sinks. When the
+// build found hiredis and redis-server, the same batches then go through a
+// private redis-server's pub/sub to four subscriber processes that decode
+// them into columns, and the ratios ours / Redis are printed.
 //
-//   valdock_e2e_bench [throughput_batches=200] [latency_batches=100] [pace_ms=50]
+// For each system the run prints:
+//  - back to back: the producer calls as fast as it can; values per second
+//    each consumer received (from the first call's start to its last value)
+//    and the values each lost;
+//  - latency at 200 k values/s: batches called at an absolute schedule
+//    every 50 ms; the time from the start of the producer's call to the
+//    whole batch being in a consumer's handler (median, p99), and how long
+//    one call of 10,000 values took;
+//  - offered rates from 250 k values/s upwards, each for about
+//    `sweep_seconds`: what was offered and achieved, values lost, p99
+//    latency, the server's CPU (share of one core) and resident memory;
+//    the highest rate at which every consumer got every value while the
+//    producer kept to its schedule.
 //
-// The program starts its own server in a private suite home and re-runs
-// itself as the producer and the consumers. Times are steady-clock
+//   valdock_e2e_bench [throughput_batches=200] [latency_batches=100] [sweep_seconds=1] [with_redis=1]
+//
+// MV_BENCH_VALDOCK, when set, names another valdock program to measure (for
+// A/B runs against an older build).
+//
+// The program starts its own servers in a private directory and re-runs
+// itself as the producers and the consumers. Times are steady-clock
 // nanoseconds, which all processes of the machine share.
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,6 +34,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,14 +46,21 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
+
+#ifdef MV_HAVE_HIREDIS
+#include <hiredis/hiredis.h>
+#endif
 
 #include "common/clock.h"
 #include "common/server_types.h"
@@ -57,11 +80,22 @@ constexpr int kValuesPerChannel = 10;
 constexpr int kBatchValues = kChannels * kValuesPerChannel;
 constexpr int kConsumers = 4;
 constexpr int64_t kTicksPerMs = 10000;  // FILETIME ticks
+constexpr int64_t kLatencyRate = 200'000;  // values/s of the latency phase
+constexpr int kQuietMs = 2000;  // a phase ends when consumers stay quiet this long
+
+const char* ValdockPath() {
+  const char* other = std::getenv("MV_BENCH_VALDOCK");
+  return other != nullptr && *other != '\0' ? other : MV_VALDOCK_PATH;
+}
 
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+void SleepUntilNs(int64_t ns) {
+  std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns)));
 }
 
 // Reads a line from `in` into `line`; false at the end.
@@ -85,36 +119,115 @@ int Fail(const std::string& what, HRESULT hr, const std::string& error = "") {
   return 1;
 }
 
-// ---- consumer: a sink of values of every channel -------------------------
+// ---- what every consumer does with the values it receives -------------------
 
-int RunConsumer(int throughput_batches) {
+// Counts values per batch (a value's number is its batch) and says when a
+// batch is whole. Thread-safe.
+class BatchCounter {
+ public:
+  void Add(std::span<const double> values, int64_t now) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    total_ += static_cast<int64_t>(values.size());
+    last_ = now;
+    for (size_t i = 0; i < values.size();) {
+      const int batch = static_cast<int>(values[i]);
+      size_t j = i;
+      while (j < values.size() && static_cast<int>(values[j]) == batch) ++j;
+      if (batch >= 0) {
+        if (static_cast<size_t>(batch) >= counts_.size()) counts_.resize(static_cast<size_t>(batch) * 2 + 64);
+        counts_[static_cast<size_t>(batch)] += static_cast<int>(j - i);
+        if (counts_[static_cast<size_t>(batch)] == kBatchValues) {
+          Say("batch " + std::to_string(batch) + " " + std::to_string(now));
+        }
+      }
+      i = j;
+    }
+  }
+  void Report() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Say("values " + std::to_string(total_) + " " + std::to_string(last_));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<int> counts_;
+  int64_t total_ = 0;
+  int64_t last_ = 0;
+};
+
+// Answers the coordinator: "count" reports the totals, "stop" ends.
+void ServeCoordinator(BatchCounter& counter) {
+  std::string line;
+  while (ReadLine(stdin, &line) && line != "stop") {
+    if (line == "count") counter.Report();
+  }
+}
+
+// The producer's side: a batch's columns, the same for every system.
+struct BatchColumns {
+  std::vector<int32_t> ids;
+  std::vector<double> values;
+  std::vector<int64_t> times;
+  std::vector<uint8_t> qualities;
+
+  BatchColumns(int32_t base, int64_t t0, int batch)
+      : ids(kBatchValues), values(kBatchValues, static_cast<double>(batch)), times(kBatchValues),
+        qualities(kBatchValues, 192) {
+    for (int i = 0; i < kBatchValues; ++i) {
+      ids[i] = base + 1 + i / kValuesPerChannel;
+      times[i] = t0 + (static_cast<int64_t>(batch) * kValuesPerChannel + i % kValuesPerChannel) * kTicksPerMs;
+    }
+  }
+};
+
+// Runs the producer's commands: "run first count period_ns" calls `send`
+// for batches first.. at an absolute schedule (period 0: back to back) and
+// reports each call's start and end; "stop" ends. `prepare` builds a batch's
+// message before the clock starts.
+int ServeProducer(const std::function<void(int batch)>& prepare, const std::function<HRESULT()>& send) {
+  Say("ready");
+  std::string line;
+  while (ReadLine(stdin, &line) && line != "stop") {
+    long long first = 0, count = 0, period = 0;
+    if (std::sscanf(line.c_str(), "run %lld %lld %lld", &first, &count, &period) != 3) continue;
+    std::vector<std::pair<int64_t, int64_t>> calls;
+    const int64_t t0 = NowNs() + 1'000'000;
+    for (long long i = 0; i < count; ++i) {
+      prepare(static_cast<int>(first + i));
+      if (period > 0) SleepUntilNs(t0 + i * period);
+      const int64_t begin = NowNs();
+      const HRESULT hr = send();
+      calls.emplace_back(begin, NowNs());
+      if (FAILED(hr)) return Fail("sending a batch", hr);
+    }
+    std::string out;
+    for (long long i = 0; i < count; ++i) {
+      out += "call " + std::to_string(first + i) + " " + std::to_string(calls[i].first) + " " +
+             std::to_string(calls[i].second) + "\n";
+    }
+    std::fputs(out.c_str(), stdout);
+    Say("done");
+  }
+  return 0;
+}
+
+// ---- valdock consumer and producer ------------------------------------------
+
+int RunConsumer() {
   std::shared_ptr<RemoteObject> object;
   std::string error;
   HRESULT hr = CreateObject(kDataShareProgId, &object, &error);
   if (FAILED(hr)) return Fail("CreateObject", hr, error);
-
-  std::mutex mutex;
-  std::map<int, int> counts;           // values received per batch
-  int64_t delivered = 0;             // values of every batch
-  int64_t delivered_unpaced = 0;     // values of the back-to-back batches
-  int64_t last_unpaced = 0;          // when the last of those arrived
+  BatchCounter counter;
   uint32_t cookie = 0;
   hr = object->Advise(
       [&](DispId dispid, ArgumentList& args) -> HRESULT {
         const int64_t now = NowNs();
-        if (dispid != kEventNewMeasValues || args.size() != 5) return S_OK;
-        const auto values = args[2].value.Array().Elements<double>();
-        std::lock_guard<std::mutex> lock(mutex);
-        delivered += static_cast<int64_t>(values.size());
-        for (double v : values) {
-          const int batch = static_cast<int>(v);
-          if (batch < throughput_batches) {
-            ++delivered_unpaced;
-            last_unpaced = now;
-          }
-          if (++counts[batch] == kBatchValues) {
-            Say("batch " + std::to_string(batch) + " " + std::to_string(now));
-          }
+        if (dispid == kEventNewMeasValues && args.size() == 5) {
+          counter.Add(args[2].value.Array().Elements<double>(), now);
+        } else if (dispid == kEventNewMeasValue && args.size() == 4) {
+          const double v = args[1].value.R8();
+          counter.Add(std::span<const double>(&v, 1), now);
         }
         return S_OK;
       },
@@ -124,23 +237,13 @@ int RunConsumer(int throughput_batches) {
   hr = object->Invoke(kDispRegisterSinkType, sink).hr;
   if (FAILED(hr)) return Fail("RegisterSinkType", hr);
   Say("ready");
-
-  std::string line;
-  while (ReadLine(stdin, &line) && line != "stop") {
-  }
+  ServeCoordinator(counter);
   object->Unadvise(cookie);
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    Say("delivered " + std::to_string(delivered_unpaced) + " " + std::to_string(last_unpaced) + " " +
-        std::to_string(delivered));
-  }
   object->Release();
   return 0;
 }
 
-// ---- producer: 1000 channels, batches of 10 values each --------------------
-
-int RunProducer(int batches, int paced_batches, int pace_ms) {
+int RunProducer() {
   std::shared_ptr<RemoteObject> object;
   std::string error;
   HRESULT hr = CreateObject(kDataShareProgId, &object, &error);
@@ -154,51 +257,102 @@ int RunProducer(int batches, int paced_batches, int pace_ms) {
     hr = object->Invoke(kDispAddChannel, channel).hr;
     if (FAILED(hr)) return Fail("AddChannel", hr);
   }
-  Say("ready");
-  std::string line;
-  if (!ReadLine(stdin, &line) || line != "go") return 1;
-
-  std::vector<int32_t> ids(kBatchValues);
-  std::vector<uint8_t> qualities(kBatchValues, 192);
-  for (int c = 0; c < kChannels; ++c) {
-    for (int k = 0; k < kValuesPerChannel; ++k) ids[c * kValuesPerChannel + k] = base + 1 + c;
-  }
   const int64_t t0 = static_cast<int64_t>(SystemClock::Instance().Now());
-  // One phase of batches [first, end): paced or back to back.
-  const auto phase = [&](int first, int end, int pace) -> HRESULT {
-    std::vector<int64_t> returned;
-    Say("start " + std::to_string(NowNs()));
-    for (int b = first; b < end; ++b) {
-      if (pace > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pace));
-      std::vector<double> values(kBatchValues, static_cast<double>(b));
-      std::vector<int64_t> times(kBatchValues);
-      for (int i = 0; i < kBatchValues; ++i) {
-        times[i] = t0 + (static_cast<int64_t>(b) * kValuesPerChannel + i % kValuesPerChannel) * kTicksPerMs;
-      }
-      ArgumentList args = {{Variant(int32_t{kBatchValues}), false},
-                           {Variant(SafeArray::FromVector(VT_I4, ids)), true},
-                           {Variant(SafeArray::FromVector(VT_R8, values)), true},
-                           {Variant(SafeArray::FromVector(VT_CY, times)), true},
-                           {Variant(SafeArray::FromVector(VT_UI1, qualities)), true}};
-      const HRESULT result = object->Invoke(kDispAddValues, args).hr;
-      returned.push_back(NowNs());
-      if (FAILED(result)) return result;
-    }
-    for (int b = first; b < end; ++b) {
-      Say("returned " + std::to_string(b) + " " + std::to_string(returned[b - first]));
-    }
-    Say("done");
-    return S_OK;
-  };
-  hr = phase(0, batches, 0);
-  if (FAILED(hr)) return Fail("AddValues", hr);
-  if (!ReadLine(stdin, &line) || line != "go") return 1;
-  hr = phase(batches, batches + paced_batches, pace_ms);
-  if (FAILED(hr)) return Fail("AddValues", hr);
-  ReadLine(stdin, &line);  // stay until told, so the channels stay
+  ArgumentList args;
+  const int result = ServeProducer(
+      [&](int batch) {
+        BatchColumns c(base, t0, batch);
+        args = {{Variant(int32_t{kBatchValues}), false},
+                {Variant(SafeArray::FromVector(VT_I4, c.ids)), true},
+                {Variant(SafeArray::FromVector(VT_R8, c.values)), true},
+                {Variant(SafeArray::FromVector(VT_CY, c.times)), true},
+                {Variant(SafeArray::FromVector(VT_UI1, c.qualities)), true}};
+      },
+      [&] { return object->Invoke(kDispAddValues, args).hr; });
   object->Release();
-  return 0;
+  return result;
 }
+
+// ---- Redis subscriber and publisher -------------------------------------------
+
+#ifdef MV_HAVE_HIREDIS
+constexpr char kRedisChannel[] = "values";
+
+// A batch as one message: n, then the ids, values, times and qualities.
+std::string PackBatch(const BatchColumns& c) {
+  const int32_t n = kBatchValues;
+  std::string out;
+  out.append(reinterpret_cast<const char*>(&n), sizeof n);
+  out.append(reinterpret_cast<const char*>(c.ids.data()), c.ids.size() * sizeof(int32_t));
+  out.append(reinterpret_cast<const char*>(c.values.data()), c.values.size() * sizeof(double));
+  out.append(reinterpret_cast<const char*>(c.times.data()), c.times.size() * sizeof(int64_t));
+  out.append(reinterpret_cast<const char*>(c.qualities.data()), c.qualities.size());
+  return out;
+}
+
+int RunRedisConsumer(const std::string& socket) {
+  redisContext* ctx = redisConnectUnix(socket.c_str());
+  if (ctx == nullptr || ctx->err) return Fail("redisConnectUnix", E_FAIL, ctx ? ctx->errstr : "");
+  auto* reply = static_cast<redisReply*>(redisCommand(ctx, "SUBSCRIBE %s", kRedisChannel));
+  if (reply == nullptr) return Fail("SUBSCRIBE", E_FAIL);
+  freeReplyObject(reply);
+  BatchCounter counter;
+  std::thread reader([&] {
+    void* r = nullptr;
+    std::vector<int32_t> ids;
+    std::vector<double> values;
+    std::vector<int64_t> times;
+    std::vector<uint8_t> qualities;
+    while (redisGetReply(ctx, &r) == REDIS_OK && r != nullptr) {
+      auto* message = static_cast<redisReply*>(r);
+      const int64_t now = NowNs();
+      if (message->type == REDIS_REPLY_ARRAY && message->elements == 3 &&
+          message->element[2]->type == REDIS_REPLY_STRING && message->element[2]->len >= 4) {
+        // Decoded into columns, as a client of ours gets them.
+        const char* p = message->element[2]->str;
+        int32_t n = 0;
+        std::memcpy(&n, p, sizeof n);
+        p += sizeof n;
+        if (n > 0 && message->element[2]->len == 4 + static_cast<size_t>(n) * 21) {
+          const size_t count = static_cast<size_t>(n);
+          ids.resize(count);
+          values.resize(count);
+          times.resize(count);
+          qualities.resize(count);
+          std::memcpy(ids.data(), p, count * 4);
+          std::memcpy(values.data(), p + count * 4, count * 8);
+          std::memcpy(times.data(), p + count * 12, count * 8);
+          std::memcpy(qualities.data(), p + count * 20, count);
+          counter.Add(values, now);
+        }
+      }
+      freeReplyObject(r);
+    }
+  });
+  Say("ready");
+  ServeCoordinator(counter);
+  std::fflush(stdout);
+  std::_Exit(0);  // the reader stays blocked in its socket
+}
+
+int RunRedisProducer(const std::string& socket) {
+  redisContext* ctx = redisConnectUnix(socket.c_str());
+  if (ctx == nullptr || ctx->err) return Fail("redisConnectUnix", E_FAIL, ctx ? ctx->errstr : "");
+  const int64_t t0 = static_cast<int64_t>(SystemClock::Instance().Now());
+  std::string message;
+  const int result = ServeProducer(
+      [&](int batch) { message = PackBatch(BatchColumns(0x01010000, t0, batch)); },
+      [&] {
+        auto* reply = static_cast<redisReply*>(
+            redisCommand(ctx, "PUBLISH %s %b", kRedisChannel, message.data(), message.size()));
+        if (reply == nullptr) return E_FAIL;
+        freeReplyObject(reply);
+        return S_OK;
+      });
+  redisFree(ctx);
+  return result;
+}
+#endif
 
 // ---- coordinator --------------------------------------------------------------
 
@@ -209,7 +363,7 @@ struct Child {
   std::string pending;  // output read but not yet taken as lines
 };
 
-Child Spawn(const std::vector<std::string>& argv) {
+Child Spawn(const std::vector<std::string>& argv, bool quiet = false) {
   int to_child[2], from_child[2];
   Child child;
   if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0) return child;
@@ -217,6 +371,7 @@ Child Spawn(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
   posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+  if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -248,7 +403,7 @@ bool NextLine(Child& child, std::string* line, int ms = -1) {
     }
     pollfd p{child.out, POLLIN, 0};
     if (::poll(&p, 1, ms) != 1) return false;
-    char chunk[4096];
+    char chunk[65536];
     const ssize_t n = ::read(child.out, chunk, sizeof chunk);
     if (n <= 0) return false;
     child.pending.append(chunk, static_cast<size_t>(n));
@@ -282,6 +437,37 @@ std::vector<pid_t> ServersOf(const std::string& program, const std::string& home
   return pids;
 }
 
+// CPU seconds (user + system) the process has used so far.
+double CpuSeconds(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::vector<std::string> fields;
+  std::string field;
+  for (size_t i = close + 2; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == ' ') {
+      fields.push_back(field);
+      field.clear();
+    } else {
+      field.push_back(text[i]);
+    }
+  }
+  if (fields.size() < 13) return 0;  // fields[11], [12]: utime, stime
+  return static_cast<double>(std::stoll(fields[11]) + std::stoll(fields[12])) /
+         static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// A line "Key: N kB" of /proc/<pid>/status, in MiB.
+double StatusMiB(pid_t pid, const std::string& key) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.rfind(key + ":", 0) == 0) return std::atof(line.c_str() + key.size() + 1) / 1024.0;
+  }
+  return 0;
+}
+
 double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -289,117 +475,301 @@ double Percentile(std::vector<double> v, double p) {
   return v[i];
 }
 
-int RunCoordinator(const std::string& self, int batches, int paced, int pace_ms) {
+struct PhaseResult {
+  int batches = 0;
+  double offered = 0;                // values/s the schedule asked for (0: back to back)
+  double achieved = 0;               // values/s the producer's calls got through
+  std::vector<double> per_consumer;  // values/s each consumer received
+  int64_t lost = 0;                  // values not received, over all consumers
+  std::vector<double> latency_us;    // call start to whole batch in a handler
+  std::vector<double> call_us;       // call start to its return
+  double cpu = 0;                    // server CPU seconds / active seconds
+  double rss_mib = 0;
+  double peak_rss_mib = 0;
+};
+
+// One system under test: its server process, producer and consumers.
+class Rig {
+ public:
+  Rig(std::string name, pid_t server, Child producer, std::vector<Child> consumers)
+      : name_(std::move(name)), server_(server), producer_(std::move(producer)),
+        consumers_(std::move(consumers)) {}
+
+  const std::string& name() const { return name_; }
+
+  // Calls batches [next, next + count) every `period_ns` (0: back to back)
+  // and waits until every consumer has the last or all stayed quiet.
+  PhaseResult Run(int count, int64_t period_ns) {
+    const int first = next_batch_;
+    next_batch_ += count;
+    PhaseResult r;
+    r.batches = count;
+    r.offered = period_ns > 0 ? kBatchValues * 1e9 / static_cast<double>(period_ns) : 0;
+    const std::vector<int64_t> before = Counts(nullptr);
+    const double cpu_before = CpuSeconds(server_);
+    Tell(producer_, "run " + std::to_string(first) + " " + std::to_string(count) + " " +
+                        std::to_string(period_ns));
+    std::map<int, std::pair<int64_t, int64_t>> calls;
+    std::string line;
+    while (NextLine(producer_, &line) && line != "done") {
+      long long b = 0, begin = 0, end = 0;
+      if (std::sscanf(line.c_str(), "call %lld %lld %lld", &b, &begin, &end) == 3) {
+        calls[static_cast<int>(b)] = {begin, end};
+      }
+    }
+    if (static_cast<int>(calls.size()) != count) {
+      std::fprintf(stderr, "%s: the producer ended early\n", name_.c_str());
+      return r;
+    }
+    const int last = first + count - 1;
+    while (!AllHave(last)) {
+      std::vector<pollfd> fds;
+      for (const Child& c : consumers_) fds.push_back(pollfd{c.out, POLLIN, 0});
+      if (::poll(fds.data(), fds.size(), kQuietMs) <= 0) break;
+    }
+    std::vector<int64_t> last_at;
+    const std::vector<int64_t> after = Counts(&last_at);
+    const double cpu_after = CpuSeconds(server_);
+    r.rss_mib = StatusMiB(server_, "VmRSS");
+    r.peak_rss_mib = StatusMiB(server_, "VmHWM");
+
+    const int64_t start = calls.begin()->second.first;
+    int64_t active_end = calls.rbegin()->second.second;
+    r.achieved = kBatchValues * static_cast<double>(count) * 1e9 / static_cast<double>(active_end - start);
+    for (size_t i = 0; i < consumers_.size(); ++i) {
+      const int64_t got = after[i] - before[i];
+      r.lost += static_cast<int64_t>(count) * kBatchValues - got;
+      active_end = std::max(active_end, last_at[i]);
+      r.per_consumer.push_back(last_at[i] > start ? static_cast<double>(got) * 1e9 /
+                                                        static_cast<double>(last_at[i] - start)
+                                                  : 0);
+      for (int b = first; b <= last; ++b) {
+        auto whole = complete_[i].find(b);
+        if (whole != complete_[i].end()) {
+          r.latency_us.push_back(static_cast<double>(whole->second - calls[b].first) / 1000.0);
+        }
+      }
+    }
+    for (const auto& [b, call] : calls) r.call_us.push_back(static_cast<double>(call.second - call.first) / 1000.0);
+    r.cpu = (cpu_after - cpu_before) / (static_cast<double>(active_end - start) / 1e9);
+    return r;
+  }
+
+  void Stop() {
+    for (Child& c : consumers_) Tell(c, "stop");
+    Tell(producer_, "stop");
+    for (Child& c : consumers_) Reap(c);
+    Reap(producer_);
+  }
+
+ private:
+  // Takes the consumers' pending "batch" lines.
+  void Drain(size_t i, int ms) {
+    std::string line;
+    while (NextLine(consumers_[i], &line, ms)) {
+      long long b = 0, ns = 0;
+      if (std::sscanf(line.c_str(), "batch %lld %lld", &b, &ns) == 2) complete_[i][static_cast<int>(b)] = ns;
+      ms = 0;
+    }
+  }
+  bool AllHave(int batch) {
+    bool all = true;
+    for (size_t i = 0; i < consumers_.size(); ++i) {
+      Drain(i, 0);
+      all = all && complete_[i].count(batch) != 0;
+    }
+    return all;
+  }
+  // Each consumer's count of values so far (and the time of its last one).
+  std::vector<int64_t> Counts(std::vector<int64_t>* last_at) {
+    std::vector<int64_t> counts;
+    for (size_t i = 0; i < consumers_.size(); ++i) {
+      Tell(consumers_[i], "count");
+      std::string line;
+      long long n = 0, at = 0;
+      while (NextLine(consumers_[i], &line, 10000)) {
+        long long b = 0, ns = 0;
+        if (std::sscanf(line.c_str(), "batch %lld %lld", &b, &ns) == 2) complete_[i][static_cast<int>(b)] = ns;
+        if (std::sscanf(line.c_str(), "values %lld %lld", &n, &at) == 2) break;
+      }
+      counts.push_back(n);
+      if (last_at) last_at->push_back(at);
+    }
+    return counts;
+  }
+
+  std::string name_;
+  pid_t server_;
+  Child producer_;
+  std::vector<Child> consumers_;
+  std::map<int, int64_t> complete_[kConsumers];
+  int next_batch_ = 0;
+};
+
+struct Summary {
+  double per_consumer = 0;  // median of the back-to-back rates
+  double latency_median_us = 0;
+  double latency_p99_us = 0;
+  double call_median_us = 0;
+  double cpu_250k = 0;
+  double best_rate = 0;
+};
+
+void PrintPhase(const char* what, const PhaseResult& r) {
+  std::vector<double> rates = r.per_consumer;
+  std::sort(rates.begin(), rates.end());
+  std::string each;
+  for (double v : r.per_consumer) {
+    if (!each.empty()) each += ' ';
+    each += std::to_string(static_cast<int64_t>(v / 1000));
+    each += 'k';
+  }
+  std::printf("  %-12s offered %7.0fk/s achieved %7.0fk/s | per consumer [%s] values/s | lost %lld of %lld"
+              " | latency median %.0f us p99 %.0f us | call median %.0f us | server CPU %.0f %% RSS %.0f MiB"
+              " (peak %.0f)\n",
+              what, r.offered / 1000, r.achieved / 1000, each.c_str(), static_cast<long long>(r.lost),
+              static_cast<long long>(r.batches) * kBatchValues * kConsumers, Percentile(r.latency_us, 0.5),
+              Percentile(r.latency_us, 0.99), Percentile(r.call_us, 0.5), r.cpu * 100, r.rss_mib,
+              r.peak_rss_mib);
+  std::fflush(stdout);
+}
+
+Summary RunAll(Rig& rig, int batches, int latency_batches, double sweep_seconds) {
+  Summary s;
+  std::printf("%s: %d channels x %d values per batch, %d consumer processes\n", rig.name().c_str(),
+              kChannels, kValuesPerChannel, kConsumers);
+  const PhaseResult full = rig.Run(batches, 0);
+  PrintPhase("back to back", full);
+  s.per_consumer = Percentile(full.per_consumer, 0.5);
+  const PhaseResult paced = rig.Run(latency_batches, 1'000'000'000LL * kBatchValues / kLatencyRate);
+  PrintPhase("200k/s", paced);
+  s.latency_median_us = Percentile(paced.latency_us, 0.5);
+  s.latency_p99_us = Percentile(paced.latency_us, 0.99);
+  s.call_median_us = Percentile(paced.call_us, 0.5);
+  for (int64_t rate = 250'000; rate <= 16'000'000; rate *= 2) {
+    const int count = std::max(10, static_cast<int>(static_cast<double>(rate) * sweep_seconds / kBatchValues));
+    const PhaseResult r = rig.Run(count, 1'000'000'000LL * kBatchValues / rate);
+    PrintPhase((std::to_string(rate / 1000) + "k/s").c_str(), r);
+    if (rate == 250'000) s.cpu_250k = r.cpu;
+    if (r.lost != 0 || r.achieved < 0.9 * r.offered) break;
+    s.best_rate = static_cast<double>(rate);
+  }
+  std::printf("%s: per consumer %.2f M values/s back to back (lost %lld); at 200k/s call-to-handler "
+              "median %.2f ms p99 %.2f ms; one call of %d values %.2f ms; server CPU at 250k/s %.0f %% of a "
+              "core; highest offered rate with nothing lost %.2f M values/s\n",
+              rig.name().c_str(), s.per_consumer / 1e6, static_cast<long long>(full.lost),
+              s.latency_median_us / 1000, s.latency_p99_us / 1000, kBatchValues, s.call_median_us / 1000,
+              s.cpu_250k * 100, s.best_rate / 1e6);
+  std::fflush(stdout);
+  return s;
+}
+
+std::optional<Summary> RunValdock(const std::string& self, int batches, int latency_batches, double sweep) {
   char pattern[] = "/tmp/mv-vdbench-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr) return 1;
+  if (::mkdtemp(pattern) == nullptr) return std::nullopt;
   const std::string home = pattern;
   ::setenv("MARVELT_HOME", home.c_str(), 1);
   {
-    Child reg = Spawn({MV_VALDOCK_PATH, "-RegServer"});
+    Child reg = Spawn({ValdockPath(), "-RegServer"});
     int status = 0;
     ::waitpid(reg.pid, &status, 0);
     Reap(reg);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return Fail("valdock -RegServer", E_FAIL);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      Fail("valdock -RegServer", E_FAIL);
+      return std::nullopt;
+    }
   }
-
   std::vector<Child> consumers;
-  for (int i = 0; i < kConsumers; ++i) consumers.push_back(Spawn({self, "consumer", std::to_string(batches)}));
+  for (int i = 0; i < kConsumers; ++i) consumers.push_back(Spawn({self, "consumer"}));
   std::string line;
   for (Child& c : consumers) {
-    if (!NextLine(c, &line) || line != "ready") return Fail("consumer start", E_FAIL);
-  }
-  Child producer = Spawn({self, "producer", std::to_string(batches), std::to_string(paced),
-                          std::to_string(pace_ms)});
-  if (!NextLine(producer, &line) || line != "ready") return Fail("producer start", E_FAIL);
-
-  // Completions per consumer and the producer's return times per batch.
-  std::vector<std::map<int, int64_t>> complete(kConsumers);
-  std::map<int, int64_t> returned;
-  // Runs one phase; done once every consumer has the phase's last batch or
-  // all have been quiet for a while (a full queue drops values).
-  const auto run_phase = [&](int last_batch, int64_t* start) {
-    Tell(producer, "go");
-    while (NextLine(producer, &line) && line != "done") {
-      long long b = 0, ns = 0;
-      if (std::sscanf(line.c_str(), "start %lld", &ns) == 1) *start = ns;
-      if (std::sscanf(line.c_str(), "returned %lld %lld", &b, &ns) == 2) returned[static_cast<int>(b)] = ns;
-    }
-    while (true) {
-      bool all = true;
-      for (int i = 0; i < kConsumers; ++i) {
-        while (NextLine(consumers[i], &line, 0)) {
-          long long b = 0, ns = 0;
-          if (std::sscanf(line.c_str(), "batch %lld %lld", &b, &ns) == 2) complete[i][static_cast<int>(b)] = ns;
-        }
-        all = all && complete[i].count(last_batch) != 0;
-      }
-      if (all) return;
-      std::vector<pollfd> fds;
-      for (const Child& c : consumers) fds.push_back(pollfd{c.out, POLLIN, 0});
-      if (::poll(fds.data(), fds.size(), 2000) <= 0) return;
-    }
-  };
-  int64_t start = 0;
-  int64_t paced_start = 0;
-  run_phase(batches - 1, &start);
-  run_phase(batches + paced - 1, &paced_start);
-  if (static_cast<int>(returned.size()) != batches + paced) return Fail("producer", E_FAIL);
-
-  int64_t delivered_unpaced = 0;
-  int64_t delivered_all = 0;
-  int64_t last = start;
-  for (Child& c : consumers) {
-    Tell(c, "stop");
-    while (NextLine(c, &line)) {
-      long long unpaced = 0, at = 0, all = 0;
-      if (std::sscanf(line.c_str(), "delivered %lld %lld %lld", &unpaced, &at, &all) == 3) {
-        delivered_unpaced += unpaced;
-        delivered_all += all;
-        last = std::max<int64_t>(last, at);
-      }
+    if (!NextLine(c, &line) || line != "ready") {
+      Fail("consumer start", E_FAIL);
+      return std::nullopt;
     }
   }
-  Tell(producer, "stop");
-
-  std::vector<double> latencies_us;
-  int64_t whole_unpaced = 0;
-  for (int i = 0; i < kConsumers; ++i) {
-    for (const auto& [b, ns] : complete[i]) {
-      if (b < batches) {
-        ++whole_unpaced;
-      } else {
-        latencies_us.push_back(static_cast<double>(std::max<int64_t>(0, ns - returned[b])) / 1000.0);
-      }
-    }
+  Child producer = Spawn({self, "producer"});
+  if (!NextLine(producer, &line) || line != "ready") {
+    Fail("producer start", E_FAIL);
+    return std::nullopt;
   }
-  const double seconds = static_cast<double>(last - start) / 1e9;
-  const long long sent = static_cast<long long>(batches) * kBatchValues * kConsumers;
-  std::printf("valdock end to end: %d channels x %d values per batch, %d consumer processes\n",
-              kChannels, kValuesPerChannel, kConsumers);
-  std::printf("throughput, %d batches back to back: %lld of %lld values delivered (%lld whole batches "
-              "of %d) in %.2f s: %.0f values/s delivered\n",
-              batches, static_cast<long long>(delivered_unpaced), sent,
-              static_cast<long long>(whole_unpaced), batches * kConsumers, seconds,
-              seconds > 0 ? static_cast<double>(delivered_unpaced) / seconds : 0.0);
-  std::printf("latency, AddValues return to the whole batch in the handler, %d batches %d ms apart "
-              "(%zu of %d delivered whole): median %.0f us, p99 %.0f us\n",
-              paced, pace_ms, latencies_us.size(), paced * kConsumers, Percentile(latencies_us, 0.5),
-              Percentile(latencies_us, 0.99));
-  std::printf("values received in all: %lld of %lld\n", static_cast<long long>(delivered_all),
-              static_cast<long long>(batches + paced) * kBatchValues * kConsumers);
-
-  for (Child& c : consumers) Reap(c);
-  Reap(producer);
+  const std::vector<pid_t> servers = ServersOf(ValdockPath(), home);
+  if (servers.size() != 1) {
+    Fail("finding the server", E_FAIL);
+    return std::nullopt;
+  }
+  Rig rig("valdock", servers[0], std::move(producer), std::move(consumers));
+  const Summary s = RunAll(rig, batches, latency_batches, sweep);
+  rig.Stop();
   // The server ends by itself after its idle time; wait for it before the
   // home goes away.
-  for (pid_t pid : ServersOf(MV_VALDOCK_PATH, home)) {
-    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    pollfd p{fd, POLLIN, 0};
-    if (fd < 0 || ::poll(&p, 1, 15000) != 1) ::kill(pid, SIGKILL);
-    if (fd >= 0) ::close(fd);
-  }
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, servers[0], 0));
+  pollfd p{fd, POLLIN, 0};
+  if (fd < 0 || ::poll(&p, 1, 15000) != 1) ::kill(servers[0], SIGKILL);
+  if (fd >= 0) ::close(fd);
   std::error_code ignored;
   std::filesystem::remove_all(home, ignored);
+  return s;
+}
+
+#ifdef MV_HAVE_HIREDIS
+std::optional<Summary> RunRedis(const std::string& self, int batches, int latency_batches, double sweep) {
+  char pattern[] = "/tmp/mv-rdbench-XXXXXX";
+  if (::mkdtemp(pattern) == nullptr) return std::nullopt;
+  const std::string dir = pattern;
+  const std::string socket = dir + "/redis.sock";
+  // No persistence, and no limit on a subscriber's output buffer, so Redis
+  // neither writes files nor cuts a slow subscriber off.
+  Child server = Spawn({MV_REDIS_SERVER_PATH, "--port", "0", "--unixsocket", socket, "--unixsocketperm", "700",
+                        "--dir", dir, "--save", "", "--appendonly", "no", "--client-output-buffer-limit",
+                        "pubsub 0 0 0"},
+                       /*quiet=*/true);
+  std::optional<Summary> summary;
+  const int64_t deadline = NowNs() + 10'000'000'000LL;
+  struct stat st;
+  while (::stat(socket.c_str(), &st) != 0 && NowNs() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (server.pid > 0 && ::stat(socket.c_str(), &st) == 0) {
+    std::vector<Child> consumers;
+    for (int i = 0; i < kConsumers; ++i) consumers.push_back(Spawn({self, "redis-consumer", socket}));
+    std::string line;
+    bool ready = true;
+    for (Child& c : consumers) ready = ready && NextLine(c, &line) && line == "ready";
+    Child producer = Spawn({self, "redis-producer", socket});
+    ready = ready && NextLine(producer, &line) && line == "ready";
+    Rig rig("redis", server.pid, std::move(producer), std::move(consumers));
+    if (ready) summary = RunAll(rig, batches, latency_batches, sweep);
+    else Fail("redis clients start", E_FAIL);
+    rig.Stop();
+  } else {
+    Fail("redis-server start", E_FAIL);
+  }
+  if (server.pid > 0) ::kill(server.pid, SIGTERM);
+  Reap(server);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  return summary;
+}
+#endif
+
+int RunCoordinator(const std::string& self, int batches, int latency_batches, double sweep, bool with_redis) {
+  const std::optional<Summary> ours = RunValdock(self, batches, latency_batches, sweep);
+  if (!ours) return 1;
+  if (!with_redis) return 0;
+#ifdef MV_HAVE_HIREDIS
+  const std::optional<Summary> redis = RunRedis(self, batches, latency_batches, sweep);
+  if (!redis) return 1;
+  const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+  std::printf("ours / redis: per-consumer throughput %.3f; latency median %.2f, p99 %.2f; call %.2f; "
+              "server CPU at 250k/s %.2f; highest rate with nothing lost %.3f\n",
+              ratio(ours->per_consumer, redis->per_consumer),
+              ratio(ours->latency_median_us, redis->latency_median_us),
+              ratio(ours->latency_p99_us, redis->latency_p99_us), ratio(ours->call_median_us, redis->call_median_us),
+              ratio(ours->cpu_250k, redis->cpu_250k), ratio(ours->best_rate, redis->best_rate));
+#else
+  std::printf("hiredis or redis-server not found when built: no comparison with Redis\n");
+#endif
   return 0;
 }
 
@@ -409,12 +779,16 @@ int RunCoordinator(const std::string& self, int batches, int paced, int pace_ms)
 int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
   const std::string role = argc > 1 ? argv[1] : "";
-  const auto number = [&](int i, int fallback) { return argc > i ? std::atoi(argv[i]) : fallback; };
-  if (role == "consumer") return mv::RunConsumer(number(2, 0));
-  if (role == "producer") return mv::RunProducer(number(2, 0), number(3, 0), number(4, 0));
+  if (role == "consumer") return mv::RunConsumer();
+  if (role == "producer") return mv::RunProducer();
+#ifdef MV_HAVE_HIREDIS
+  if (role == "redis-consumer" && argc > 2) return mv::RunRedisConsumer(argv[2]);
+  if (role == "redis-producer" && argc > 2) return mv::RunRedisProducer(argv[2]);
+#endif
+  const auto number = [&](int i, double fallback) { return argc > i ? std::atof(argv[i]) : fallback; };
   char self[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return 1;
-  return mv::RunCoordinator(std::string(self, static_cast<size_t>(n)), number(1, 200), number(2, 100),
-                            number(3, 50));
+  return mv::RunCoordinator(std::string(self, static_cast<size_t>(n)), static_cast<int>(number(1, 200)),
+                            static_cast<int>(number(2, 100)), number(3, 1.0), number(4, 1) != 0);
 }

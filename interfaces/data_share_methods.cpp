@@ -391,18 +391,8 @@ static_assert(std::size(kMethods) == kDataShareMethodCount);
 
 std::span<const MethodInfo> IDataShareMethods() { return kMethods; }
 
-const MethodInfo* FindDataShareMethod(std::string_view name) {
-  for (const MethodInfo& m : kMethods) {
-    if (m.name == name) return &m;
-  }
-  return nullptr;
-}
+const MethodInfo* FindDataShareMethod(std::string_view name) { return FindMethod(kMethods, name); }
 
-const MethodInfo* FindDataShareMethod(DispIdNumber dispid) {
-  for (const MethodInfo& m : kMethods) {
-    if (m.dispid == dispid) return &m;
-  }
-  return nullptr;
-}
+const MethodInfo* FindDataShareMethod(DispIdNumber dispid) { return FindMethod(kMethods, dispid); }
 
 }  // namespace mv

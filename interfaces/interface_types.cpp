@@ -84,4 +84,18 @@ const ParamInfo* RetvalOf(const MethodInfo& method) {
   return nullptr;
 }
 
+const MethodInfo* FindMethod(std::span<const MethodInfo> methods, std::string_view name) {
+  for (const MethodInfo& m : methods) {
+    if (m.name == name) return &m;
+  }
+  return nullptr;
+}
+
+const MethodInfo* FindMethod(std::span<const MethodInfo> methods, DispIdNumber dispid) {
+  for (const MethodInfo& m : methods) {
+    if (m.dispid == dispid) return &m;
+  }
+  return nullptr;
+}
+
 }  // namespace mv

@@ -80,6 +80,10 @@ std::string_view ParamTypeName(ParamType type);
 Variant DefaultValueOf(const ParamInfo& param);
 // The retval parameter of a method, or null when it has none.
 const ParamInfo* RetvalOf(const MethodInfo& method);
+// The method of `methods` with that name (exactly as declared) or dispatch
+// id, or null when the interface has none.
+const MethodInfo* FindMethod(std::span<const MethodInfo> methods, std::string_view name);
+const MethodInfo* FindMethod(std::span<const MethodInfo> methods, DispIdNumber dispid);
 
 }  // namespace mv
 

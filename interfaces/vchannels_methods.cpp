@@ -121,18 +121,8 @@ static_assert(std::size(kMethods) == kVChannelsMethodCount);
 
 std::span<const MethodInfo> IVChannelsMethods() { return kMethods; }
 
-const MethodInfo* FindVChannelsMethod(std::string_view name) {
-  for (const MethodInfo& m : kMethods) {
-    if (m.name == name) return &m;
-  }
-  return nullptr;
-}
+const MethodInfo* FindVChannelsMethod(std::string_view name) { return FindMethod(kMethods, name); }
 
-const MethodInfo* FindVChannelsMethod(DispIdNumber dispid) {
-  for (const MethodInfo& m : kMethods) {
-    if (m.dispid == dispid) return &m;
-  }
-  return nullptr;
-}
+const MethodInfo* FindVChannelsMethod(DispIdNumber dispid) { return FindMethod(kMethods, dispid); }
 
 }  // namespace mv

@@ -1,7 +1,10 @@
 #include "platform/rpc/rpc_value_codec.h"
 
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "platform/safe_array.h"
@@ -63,6 +66,42 @@ bool GetInts(std::span<T> elements, ByteReader* in) {
   return true;
 }
 
+// Arrays of fixed-size numbers travel as their elements' little-endian
+// bytes in order. On a little-endian host that is the elements' memory, so
+// it is copied in one piece rather than element by element.
+template <typename T>
+void PutNumbers(std::span<const T> elements, ByteWriter* out) {
+  if constexpr (std::endian::native == std::endian::little) {
+    out->Raw(elements.data(), elements.size_bytes());
+  } else if constexpr (std::is_same_v<T, float>) {
+    for (float v : elements) out->F32(v);
+  } else if constexpr (std::is_same_v<T, double>) {
+    for (double v : elements) out->F64(v);
+  } else {
+    PutInts(elements, out);
+  }
+}
+
+template <typename T>
+bool GetNumbers(std::span<T> elements, ByteReader* in) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const uint8_t* bytes = nullptr;
+    if (!in->Raw(elements.size_bytes(), &bytes)) return false;
+    if (!elements.empty()) std::memcpy(elements.data(), bytes, elements.size_bytes());
+    return true;
+  } else if constexpr (std::is_same_v<T, float>) {
+    bool ok = true;
+    for (float& v : elements) ok = ok && in->F32(&v);
+    return ok;
+  } else if constexpr (std::is_same_v<T, double>) {
+    bool ok = true;
+    for (double& v : elements) ok = ok && in->F64(&v);
+    return ok;
+  } else {
+    return GetInts(elements, in);
+  }
+}
+
 void EncodeArray(const SafeArray& array, ByteWriter* out) {
   const VARTYPE vt = array.ElementType();
   out->U32(array.Dims());
@@ -71,14 +110,14 @@ void EncodeArray(const SafeArray& array, ByteWriter* out) {
     out->I32(b.lower_bound);
   }
   switch (vt) {
-    case VT_I1: PutInts(array.Elements<int8_t>(), out); break;
-    case VT_UI1: PutInts(array.Elements<uint8_t>(), out); break;
-    case VT_I2: case VT_BOOL: PutInts(array.Elements<int16_t>(), out); break;
-    case VT_I4: PutInts(array.Elements<int32_t>(), out); break;
-    case VT_UI4: PutInts(array.Elements<uint32_t>(), out); break;
-    case VT_I8: case VT_CY: PutInts(array.Elements<int64_t>(), out); break;
-    case VT_R4: for (float v : array.Elements<float>()) out->F32(v); break;
-    case VT_R8: case VT_DATE: for (double v : array.Elements<double>()) out->F64(v); break;
+    case VT_I1: PutNumbers(array.Elements<int8_t>(), out); break;
+    case VT_UI1: PutNumbers(array.Elements<uint8_t>(), out); break;
+    case VT_I2: case VT_BOOL: PutNumbers(array.Elements<int16_t>(), out); break;
+    case VT_I4: PutNumbers(array.Elements<int32_t>(), out); break;
+    case VT_UI4: PutNumbers(array.Elements<uint32_t>(), out); break;
+    case VT_I8: case VT_CY: PutNumbers(array.Elements<int64_t>(), out); break;
+    case VT_R4: PutNumbers(array.Elements<float>(), out); break;
+    case VT_R8: case VT_DATE: PutNumbers(array.Elements<double>(), out); break;
     case VT_BSTR: for (const Bstr& v : array.Elements<Bstr>()) EncodeBstr(v, out); break;
     case VT_VARIANT: for (const Variant& v : array.Elements<Variant>()) EncodeVariant(v, out); break;
     default: break;
@@ -111,18 +150,14 @@ bool DecodeArray(ByteReader* in, VARTYPE vt, Variant* value, int depth) {
   if (FAILED(SafeArray::Create(vt, std::move(bounds), &array))) return false;
   bool ok = true;
   switch (vt) {
-    case VT_I1: ok = GetInts(array.Elements<int8_t>(), in); break;
-    case VT_UI1: ok = GetInts(array.Elements<uint8_t>(), in); break;
-    case VT_I2: case VT_BOOL: ok = GetInts(array.Elements<int16_t>(), in); break;
-    case VT_I4: ok = GetInts(array.Elements<int32_t>(), in); break;
-    case VT_UI4: ok = GetInts(array.Elements<uint32_t>(), in); break;
-    case VT_I8: case VT_CY: ok = GetInts(array.Elements<int64_t>(), in); break;
-    case VT_R4:
-      for (float& v : array.Elements<float>()) ok = ok && in->F32(&v);
-      break;
-    case VT_R8: case VT_DATE:
-      for (double& v : array.Elements<double>()) ok = ok && in->F64(&v);
-      break;
+    case VT_I1: ok = GetNumbers(array.Elements<int8_t>(), in); break;
+    case VT_UI1: ok = GetNumbers(array.Elements<uint8_t>(), in); break;
+    case VT_I2: case VT_BOOL: ok = GetNumbers(array.Elements<int16_t>(), in); break;
+    case VT_I4: ok = GetNumbers(array.Elements<int32_t>(), in); break;
+    case VT_UI4: ok = GetNumbers(array.Elements<uint32_t>(), in); break;
+    case VT_I8: case VT_CY: ok = GetNumbers(array.Elements<int64_t>(), in); break;
+    case VT_R4: ok = GetNumbers(array.Elements<float>(), in); break;
+    case VT_R8: case VT_DATE: ok = GetNumbers(array.Elements<double>(), in); break;
     case VT_BSTR:
       for (Bstr& v : array.Elements<Bstr>()) ok = ok && DecodeBstr(in, &v);
       break;

@@ -33,6 +33,7 @@ HRESULT CExeModule::AddValuesCore(const ValueBatch& batch) {
 
   std::vector<ChannelValues> items;
   std::vector<ValueRecord> run;
+  CSink::ReducedRuns reduced;
   for (size_t begin = 0; begin < entries.size();) {
     const ChannelID id = entries[begin].id;
     size_t end = begin;
@@ -48,8 +49,9 @@ HRESULT CExeModule::AddValuesCore(const ValueBatch& batch) {
 
       ChannelValues item{id, run};
       if (stored.marker_time) InsertMarker(&item.records, *stored.marker_time);
+      reduced.clear();
       for (CSink* s : sinks_) {
-        if (s->WantsChannel(kValueBits, id)) s->PostValuesReduced(item);
+        if (s->WantsChannel(kValueBits, id)) s->PostValuesReduced(item, &reduced);
       }
       items.push_back(std::move(item));
     }

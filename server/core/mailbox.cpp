@@ -21,6 +21,7 @@ bool Mailbox::Post(ItemKind kind, Payload payload, int priority) {
   if (priority < 1 || priority > kMaxPriority) return false;
   const int level = LevelOf(priority);
   bool report_drop = false;
+  bool wake = false;
   uint64_t dropped_total = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -50,6 +51,9 @@ bool Mailbox::Post(ItemKind kind, Payload payload, int priority) {
       levels_[level].push_back(
           Entry{kind, priority, std::this_thread::get_id(), beyond_bound, std::move(payload)});
       ++count_;
+      // The reader waiting for a head needs a look only when this item is it.
+      wake = waiting_ == Waiting::kAnyItem ||
+             (waiting_ == Waiting::kHead && levels_[level].size() == 1 && TopLevelLocked() == level);
     }
   }
   if (dropped_total != 0) {
@@ -60,7 +64,7 @@ bool Mailbox::Post(ItemKind kind, Payload payload, int priority) {
     }
     return false;
   }
-  cv_.notify_all();
+  if (wake) cv_.notify_all();
   return true;
 }
 
@@ -75,11 +79,15 @@ MailboxStatus Mailbox::WaitLocked(std::unique_lock<std::mutex>& lock,
                                   std::chrono::milliseconds timeout) {
   auto ready = [this] { return count_ > 0 || woken_; };
   if (timeout <= kPoll) return count_ > 0 ? MailboxStatus::kOk : MailboxStatus::kEmpty;
+  waiting_ = Waiting::kAnyItem;
+  bool came = true;
   if (timeout == kForever) {
     cv_.wait(lock, ready);
-  } else if (!cv_.wait_for(lock, timeout, ready)) {
-    return MailboxStatus::kTimeout;
+  } else {
+    came = cv_.wait_for(lock, timeout, ready);
   }
+  waiting_ = Waiting::kNothing;
+  if (!came) return MailboxStatus::kTimeout;
   if (count_ > 0) return MailboxStatus::kOk;
   woken_ = false;
   return MailboxStatus::kWoken;
@@ -165,11 +173,15 @@ MailboxStatus Mailbox::WaitForHead(std::initializer_list<ItemKind> kinds,
     if (matches()) return MailboxStatus::kOk;
     return count_ == 0 ? MailboxStatus::kEmpty : MailboxStatus::kTimeout;
   }
+  waiting_ = Waiting::kHead;
+  bool came = true;
   if (timeout == kForever) {
     cv_.wait(lock, ready);
-  } else if (!cv_.wait_for(lock, timeout, ready)) {
-    return MailboxStatus::kTimeout;
+  } else {
+    came = cv_.wait_for(lock, timeout, ready);
   }
+  waiting_ = Waiting::kNothing;
+  if (!came) return MailboxStatus::kTimeout;
   if (matches()) return MailboxStatus::kOk;
   woken_ = false;
   return MailboxStatus::kWoken;

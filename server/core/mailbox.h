@@ -54,6 +54,11 @@ enum class MailboxStatus {
 // kMergeLimitBytes, and returns them as one item (see item_merge.h; kind-9
 // items of several channels come back as one kind 8).
 //
+// Wake-ups: a post wakes the reader only when it waits for an item and
+// none was there, or waits for a head of given kinds and the posted item
+// became the head; so a batch of many value items costs the reader a few
+// wake-ups, not one per item.
+//
 // Locking: the mailbox lock guards the lists only and is never held while
 // waiting, merging or logging; it may be taken while the caller holds the
 // server's global lock and the archive manager's lock (it is always last).
@@ -114,6 +119,9 @@ class Mailbox {
     Payload payload;
   };
 
+  // What the reader is waiting for, if anything. Guarded by mutex_.
+  enum class Waiting { kNothing, kAnyItem, kHead };
+
   static int LevelOf(int priority) { return priority + 1 > kMaxPriority ? kMaxPriority : priority + 1; }
   static bool IsControlKind(ItemKind kind);
   // Highest non-empty level, or 0 when empty. Requires mutex_.
@@ -131,6 +139,7 @@ class Mailbox {
   std::deque<Entry> levels_[kMaxPriority + 1];
   size_t count_ = 0;
   bool woken_ = false;
+  Waiting waiting_ = Waiting::kNothing;
   bool in_drop_burst_ = false;
   std::atomic<uint64_t> dropped_{0};
 };

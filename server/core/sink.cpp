@@ -1,5 +1,6 @@
 #include "server/core/sink.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "common/server_types.h"
@@ -93,11 +94,17 @@ void CSink::PostToSink(ItemKind kind, Payload payload, bool high) {
   pusher_->mailbox().Post(kind, std::move(payload), high ? 10 : 1);
 }
 
-void CSink::PostValuesReduced(const ChannelValues& run) {
+void CSink::PostValuesReduced(const ChannelValues& run, ReducedRuns* reduced) {
   if (!registered_ || !pusher_) return;
-  ChannelValuesItem item;
-  item.run = ThinValues(run, min_interval_);
-  PostToSink(ItemKind::kChannelValues, EncodeChannelValues(item), /*high=*/false);
+  auto it = std::find_if(reduced->begin(), reduced->end(),
+                         [this](const auto& r) { return r.first == min_interval_; });
+  if (it == reduced->end()) {
+    ChannelValuesItem item;
+    item.run = ThinValues(run, min_interval_);
+    reduced->emplace_back(min_interval_, EncodeChannelValues(item));
+    it = reduced->end() - 1;
+  }
+  PostToSink(ItemKind::kChannelValues, it->second, /*high=*/false);
 }
 
 uint64_t CSink::dropped() const { return pusher_ ? pusher_->mailbox().dropped() : 0; }

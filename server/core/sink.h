@@ -5,6 +5,8 @@
 #include <memory>
 #include <span>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "common/channel_id.h"
 #include "common/filetime.h"
@@ -72,8 +74,13 @@ class CSink {
   // Queues an item (priority 10 when high, else 1); discarded when the sink
   // is not registered.
   void PostToSink(ItemKind kind, Payload payload, bool high);
-  // Thins one channel run by the minimum interval and queues it as kind 9.
-  void PostValuesReduced(const ChannelValues& run);
+  // One channel run thinned and encoded, by minimum interval: sinks of one
+  // interval share one encoding. Starts empty for each run.
+  using ReducedRuns = std::vector<std::pair<FileTime, Payload>>;
+  // Thins one channel run by the minimum interval and queues it as kind 9,
+  // taking the encoding from `reduced` when another sink of this interval
+  // made it already (and adding it there otherwise).
+  void PostValuesReduced(const ChannelValues& run, ReducedRuns* reduced);
   // Items dropped by the mailbox for lack of room (0 when not registered).
   uint64_t dropped() const;
   // Items waiting in the mailbox now (0 when not registered).

@@ -16,6 +16,13 @@ struct ValueColumns {
   std::vector<FileTime> times;
   std::vector<Quality> qualities;
 
+  void Reserve(size_t n) {
+    ids.reserve(n);
+    values.reserve(n);
+    floats.reserve(n);
+    times.reserve(n);
+    qualities.reserve(n);
+  }
   void Add(ChannelID id, const ValueRecord& r) {
     ids.push_back(id);
     values.push_back(r.value);
@@ -29,11 +36,13 @@ bool DecodeValueColumns(const MailboxItem& item, ValueColumns* out) {
   if (item.kind == ItemKind::kChannelValues) {
     ChannelValuesItem decoded;
     if (!DecodeChannelValues(item.payload, &decoded)) return false;
+    out->Reserve(decoded.run.records.size());
     for (const ValueRecord& r : decoded.run.records) out->Add(decoded.run.id, r);
     return true;
   }
   ValuesItem decoded;
   if (!DecodeValues(item.payload, &decoded)) return false;
+  out->Reserve(decoded.entries.size());
   for (const ValueEntry& e : decoded.entries) out->Add(e.id, e.record);
   return true;
 }

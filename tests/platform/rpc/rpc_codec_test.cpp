@@ -65,6 +65,48 @@ TEST(RpcValueCodecTest, EveryKindSurvivesTheWire) {
   EXPECT_FALSE(RoundTrip(Variant(Bstr(""))).String().IsNull());
 }
 
+// Arrays of numbers are copied in one piece on this host: their wire bytes
+// must still be each element's little-endian bytes in order, and an array
+// cut short by one byte must be refused.
+TEST(RpcValueCodecTest, NumberArraysTravelAsLittleEndianElementsAndShortOnesAreRefused) {
+  auto expected = [](uint16_t vt, uint32_t n, auto put) {
+    ByteWriter w;
+    w.U16(VT_ARRAY | vt);
+    w.U32(1);
+    w.U32(n);
+    w.I32(0);
+    put(w);
+    return w.Take();
+  };
+  struct Row {
+    Variant value;
+    std::vector<uint8_t> bytes;
+  };
+  const Row rows[] = {
+      {Variant(SafeArray::FromVector<uint8_t>(VT_UI1, {192, 28, 0})),
+       expected(VT_UI1, 3, [](ByteWriter& w) { w.U8(192); w.U8(28); w.U8(0); })},
+      {Variant(SafeArray::FromVector<int16_t>(VT_BOOL, {-1, 0})),
+       expected(VT_BOOL, 2, [](ByteWriter& w) { w.U16(0xFFFF); w.U16(0); })},
+      {Variant(SafeArray::FromVector<int32_t>(VT_I4, {-2, 0x01020304})),
+       expected(VT_I4, 2, [](ByteWriter& w) { w.I32(-2); w.I32(0x01020304); })},
+      {Variant(SafeArray::FromVector<int64_t>(VT_CY, {0x0102030405060708ll, -1})),
+       expected(VT_CY, 2, [](ByteWriter& w) { w.U64(0x0102030405060708ull); w.U64(~0ull); })},
+      {Variant(SafeArray::FromVector<float>(VT_R4, {1.5f, -0.0f})),
+       expected(VT_R4, 2, [](ByteWriter& w) { w.F32(1.5f); w.F32(-0.0f); })},
+      {Variant(SafeArray::FromVector<double>(VT_R8, {-1e300, 0.1})),
+       expected(VT_R8, 2, [](ByteWriter& w) { w.F64(-1e300); w.F64(0.1); })},
+  };
+  for (const Row& row : rows) {
+    ByteWriter out;
+    EncodeVariant(row.value, &out);
+    EXPECT_EQ(out.bytes(), row.bytes) << row.value.DebugString();
+    EXPECT_EQ(RoundTrip(row.value), row.value) << row.value.DebugString();
+    ByteReader in(row.bytes.data(), row.bytes.size() - 1);
+    Variant v;
+    EXPECT_FALSE(DecodeVariant(&in, &v)) << row.value.DebugString();
+  }
+}
+
 RpcMessage SampleInvoke() {
   RpcMessage m;
   m.kind = RpcKind::kInvoke;

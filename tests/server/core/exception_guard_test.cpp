@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -99,12 +100,19 @@ TEST(FatalSignalTest, FatalSignalWritesAReportAndEndsTheProcess) {
   ManualClock clock;
   const struct { int sig; const char* name; } rows[] = {{SIGSEGV, "SIGSEGV"}, {SIGFPE, "SIGFPE"},
                                                         {SIGABRT, "SIGABRT"}};
+  // A re-executed death-test child runs this body again up to its own row,
+  // so every row has a directory of its own, emptied before use. The
+  // directories are named by the parent process, whose environment the
+  // children inherit, so runs of several builds at once keep apart.
+  const bool parent = std::getenv("MV_FATAL_TEST_DIR") == nullptr;
+  if (parent) {
+    const std::string base = ::testing::TempDir() + "exguard_fatal_" + std::to_string(::getpid());
+    ::setenv("MV_FATAL_TEST_DIR", base.c_str(), 1);
+  }
+  const std::string base = std::getenv("MV_FATAL_TEST_DIR");
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    // A re-executed death-test child runs this body again up to its own
-    // row, so every row has a directory of its own, emptied before use.
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
-                                      ("exguard_fatal_" + std::to_string(::getuid()) + "_" + row.name);
+    const std::filesystem::path dir = base + "_" + row.name;
     std::filesystem::remove_all(dir);
     ExceptionReporter reporter(clock, dir.string());
     EXPECT_EXIT(
@@ -119,6 +127,7 @@ TEST(FatalSignalTest, FatalSignalWritesAReportAndEndsTheProcess) {
     EXPECT_NE(report.find("channel step 5"), std::string::npos);
     std::filesystem::remove_all(dir);
   }
+  if (parent) ::unsetenv("MV_FATAL_TEST_DIR");
 }
 
 }  // namespace
