@@ -6,6 +6,7 @@
 #include "app/dialog_text.h"
 #include "app/dlg_retrieve_manual.h"
 #include "app/document/document_context.h"
+#include "app/document/logging_control.h"
 #include "app/document/settings.h"
 #include "app/mdi_view.h"
 #include "app/print_capture.h"
@@ -58,11 +59,16 @@ void ShowRetrieveManualLog(QWidget* owner, const AppDialogContext& context) {
   services.embedded = context.state != nullptr && context.state->embedded();
   services.product_name = Product(context);
   services.text = TextOf(context);
-  services.time_text = TimeText();
   DataHub* hub = context.hub;
   services.group_name = [hub](int32_t number) {
     return hub != nullptr ? hub->LogGroupName(static_cast<int16_t>(number - 1)) : std::string();
   };
+  if (LoggingControl* logging = context.logging; logging != nullptr) {
+    services.export_data = [logging](int64_t start, int64_t end, bool use_channel_list,
+                                     const std::vector<int32_t>& ids, const std::string& name) {
+      logging->ExportData(start, end, use_channel_list, ids, name);
+    };
+  }
   MainForm* form = context.form;
   services.graphics_captions = [form] {
     std::vector<std::string> captions;
@@ -73,6 +79,17 @@ void ShowRetrieveManualLog(QWidget* owner, const AppDialogContext& context) {
   // they exist; until then the call finds no view.
   DlgRetrieveManual dialog(services, services.text, owner);
   dialog.exec();
+}
+
+bool ShowExperimentName(QWidget* owner, const AppDialogContext& context, clsSettings& document) {
+  ManualLogNaming naming{document.ManualLogName, document.ManualLogAskForName,
+                         document.CopyLogNameToGfxTitle, document.ManualLogHasName};
+  const bool accepted = AskExperimentName(owner, &naming, TextOf(context));
+  document.ManualLogName = naming.name;
+  document.ManualLogAskForName = naming.ask_for_name;
+  document.CopyLogNameToGfxTitle = naming.copy_to_graphics;
+  document.ManualLogHasName = naming.has_name;
+  return accepted;
 }
 
 void ShowNetworkStatus(QWidget* owner, const AppDialogContext& context) {

@@ -10,6 +10,7 @@ namespace mv {
 
 class clsSettings;
 class DataHub;
+class LoggingControl;
 class MainForm;
 class Prompter;
 struct StartState;
@@ -22,12 +23,19 @@ struct AppDialogContext {
   DataHub* hub = nullptr;
   MainForm* form = nullptr;
   Prompter* prompter = nullptr;
+  // The document's logging: archive extraction of a retrieved range.
+  LoggingControl* logging = nullptr;
 };
 
 // Logging > Retrieve Manual Log...: a new retrieval dialog, modal over
-// `owner`, over the document's manual log file and activity logs. Archive
-// extraction does nothing until the document can export data.
+// `owner`, over the document's manual log file and activity logs; archive
+// extraction opens the logging's extraction dialog for the range.
 void ShowRetrieveManualLog(QWidget* owner, const AppDialogContext& context);
+
+// Logging > Manual Log Name (and a start that asks for the name): the log
+// name dialog, modal over `owner`, over the names and options of `document`;
+// true when the user pressed OK. Both options are kept on Cancel too.
+bool ShowExperimentName(QWidget* owner, const AppDialogContext& context, clsSettings& document);
 
 // Help > Network Status: a new network-status dialog, modal; an empty list
 // while no configuration is open.

@@ -73,7 +73,7 @@ int RunRegistrationCommand(const std::vector<std::string>& arguments) {
   return 0;
 }
 
-AutomationServer::AutomationServer(ConnectorTarget* target) : target_(target) {}
+AutomationServer::AutomationServer(Connector* connector) : connector_(connector) {}
 
 AutomationServer::~AutomationServer() {
   ui_accepts_ = false;
@@ -103,7 +103,7 @@ bool AutomationServer::Start(std::string* error) {
   config.app_name = kTessavoAppName;
   config.classes.push_back({ConnectorRegistration(), [this] {
                               return std::make_shared<ConnectorObject>(
-                                  target_, [this](const std::function<void()>& work) {
+                                  connector_, [this](const std::function<void()>& work) {
                                     return RunOnUi(work);
                                   });
                             }});

@@ -35,10 +35,10 @@ int RunRegistrationCommand(const std::vector<std::string>& arguments);
 // it is open, so the server stays while the window does; once the window
 // has gone, the program ends when the last client has released its objects
 // (ShouldQuit). Construct and use on the user-interface thread, after the
-// QApplication; `target` must outlive the object.
+// QApplication; `connector` must outlive the object.
 class AutomationServer {
  public:
-  explicit AutomationServer(ConnectorTarget* target);
+  explicit AutomationServer(Connector* connector);
   // Stops serving, keeping the event loop turning until every call has
   // been answered.
   ~AutomationServer();
@@ -54,7 +54,7 @@ class AutomationServer {
  private:
   bool RunOnUi(const std::function<void()>& work);
 
-  ConnectorTarget* target_;
+  Connector* connector_;
   std::unique_ptr<LocalServer> server_;
   std::thread serving_;
   std::atomic<bool> served_{false};

@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QStyle>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -243,10 +244,7 @@ void FrmMain::connectCommands() {
   });
   on("mnuHelpNetworkStatus", [this] { ShowNetworkStatus(); });
   on("mnuHelpContents", [this] { ShowHelpContents(); });
-  on("mnuHelpAbout", [this] {
-    QMessageBox::about(this, windowTitle(),
-                       QString::fromStdString(form_ != nullptr ? form_->this_app() : ""));
-  });
+  on("mnuHelpAbout", [this] { ShowAbout(this, DialogContext()); });
 
   // Every command of the views' menus goes to the active view.
   for (const MenuEntry& entry : MainMenuTree()) {
@@ -409,6 +407,18 @@ void FrmMain::CopyPictureOfView(DocumentView* view) {
   QApplication::clipboard()->setImage(widget->grab().toImage());
 }
 
+AppDialogContext FrmMain::DialogContext() const {
+  AppDialogContext context = dialogs_;
+  if (context.form == nullptr) context.form = form_;
+  return context;
+}
+
+void FrmMain::PrintPictureOfView(DocumentView*) { PrintActiveView(this, DialogContext()); }
+
+void FrmMain::ShowRetrieveManualDialog() { ShowRetrieveManualLog(this, DialogContext()); }
+
+void FrmMain::ShowNetworkStatus() { mv::ShowNetworkStatus(this, DialogContext()); }
+
 void FrmMain::OpenEventViewer(const std::string& path) {
   EventViewer viewer;
   viewer.ShowLog(path, this);
@@ -459,6 +469,53 @@ void FrmMain::ApplyPlacement(const WindowPlacement& placement) {
               std::max(1, placement.width / kTwipsPerPixel),
               std::max(1, placement.height / kTwipsPerPixel));
   if (placement.state == kWindowMaximized) setWindowState(Qt::WindowMaximized);
+}
+
+void FrmMain::SetAutoCloseAllowed(bool allowed) {
+  if (form_ != nullptr) form_->set_auto_close_allowed(allowed);
+}
+
+bool FrmMain::LoadFile(const std::string& path, bool ask) {
+  return form_ != nullptr && form_->LoadFile(path, ask);
+}
+
+void FrmMain::CloseDocument() {
+  if (form_ != nullptr) form_->CloseDocument();
+}
+
+void FrmMain::RemovePanel(const std::string& key) {
+  status_bar_->RemovePanel(QString::fromStdString(key));
+}
+
+void FrmMain::AddPanel(const std::string& key) {
+  (void)status_bar_->AddPanel(QString::fromStdString(key));
+}
+
+void FrmMain::SetPanelIcon(const std::string& key, int icon) {
+  StatusPanel* panel = status_bar_->Panel(QString::fromStdString(key));
+  if (panel == nullptr) return;
+  const QStyle::StandardPixmap symbol = icon == 1 ? QStyle::SP_MediaPlay : QStyle::SP_MediaStop;
+  const int size = style()->pixelMetric(QStyle::PM_SmallIconSize);
+  panel->setPixmap(style()->standardIcon(symbol).pixmap(size, size));
+  panel->setProperty("icon", icon);
+}
+
+std::string FrmMain::PanelText(const std::string& key) const {
+  return status_bar_->PanelText(QString::fromStdString(key)).toStdString();
+}
+
+void FrmMain::SetPanelText(const std::string& key, const std::string& text) {
+  status_bar_->SetPanelText(QString::fromStdString(key), QString::fromStdString(text));
+}
+
+void FrmMain::SetPanelToolTip(const std::string& key, const std::string& text) {
+  StatusPanel* panel = status_bar_->Panel(QString::fromStdString(key));
+  if (panel != nullptr) panel->setToolTip(QString::fromStdString(text));
+}
+
+void FrmMain::RedrawPanel(const std::string& key) {
+  StatusPanel* panel = status_bar_->Panel(QString::fromStdString(key));
+  if (panel != nullptr) panel->update();
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {

@@ -8,6 +8,9 @@
 #include <functional>
 #include <string>
 
+#include "app/app_dialogs.h"
+#include "app/document/connector.h"
+#include "app/document/status_panels.h"
 #include "app/shell/add_device.h"
 #include "app/shell/main_form.h"
 #include "app/shell/menu_commands.h"
@@ -35,7 +38,11 @@ struct WindowHooks {
 // view menus and the context menus the views pop up), the toolbar, the keyed
 // status bar and the 100 ms refresh timer, thin over MainForm and the menu
 // commands. Attach a MainForm (which outlives the window) before showing it.
-class FrmMain : public QMainWindow, public MainWindowSurface, public MenuSurface {
+class FrmMain : public QMainWindow,
+                public MainWindowSurface,
+                public MenuSurface,
+                public AutomationWindow,
+                public StatusPanels {
   Q_OBJECT
 
  public:
@@ -47,6 +54,9 @@ class FrmMain : public QMainWindow, public MainWindowSurface, public MenuSurface
   // owned; both outlive the window). Commands of a missing object do
   // nothing. Call before Attach.
   void SetCommands(MenuCommands* commands, AddDeviceCommands* add_device, WindowHooks hooks);
+  // What the dialogs of the menus (print, retrieval, network status, about)
+  // reach; its form defaults to the attached one. Call before Attach.
+  void SetDialogContext(AppDialogContext context) { dialogs_ = context; }
   // Connects the window to its logic and runs its load: localised texts,
   // title, recent files, placement.
   void Attach(MainForm* form, int lang_offset);
@@ -71,7 +81,28 @@ class FrmMain : public QMainWindow, public MainWindowSurface, public MenuSurface
   void SetItemChecked(const std::string& item, bool checked) override;
   void SetItemEnabled(const std::string& item, bool enabled) override;
   void CopyPictureOfView(DocumentView* view) override;
+  void PrintPictureOfView(DocumentView* view) override;
   void OpenEventViewer(const std::string& path) override;
+  void ShowRetrieveManualDialog() override;
+  void ShowNetworkStatus() override;
+
+  // AutomationWindow, over the attached MainForm (nothing happens, and
+  // LoadFile fails, before Attach). Unload closes the window.
+  void SetAutoCloseAllowed(bool allowed) override;
+  bool LoadFile(const std::string& path, bool ask) override;
+  void CloseDocument() override;
+  bool Unload() override { return close(); }
+
+  // StatusPanels, over the keyed status bar; an icon panel shows a stop
+  // (0, idle) or play (1, logging) symbol.
+  void UseStatusImages() override {}
+  void RemovePanel(const std::string& key) override;
+  void AddPanel(const std::string& key) override;
+  void SetPanelIcon(const std::string& key, int icon) override;
+  std::string PanelText(const std::string& key) const override;
+  void SetPanelText(const std::string& key, const std::string& text) override;
+  void SetPanelToolTip(const std::string& key, const std::string& text) override;
+  void RedrawPanel(const std::string& key) override;
 
   // The view menus and Edit > Cut and Paste as a view of `type_name` has
   // them when it becomes active (the device tree sets its menus itself).
@@ -94,11 +125,13 @@ class FrmMain : public QMainWindow, public MainWindowSurface, public MenuSurface
   void createToolBar();
   void createStatusBar();
   void on(const char* name, std::function<void()> handler);
+  AppDialogContext DialogContext() const;
 
   MainForm* form_ = nullptr;
   MenuCommands* commands_ = nullptr;
   AddDeviceCommands* add_device_ = nullptr;
   WindowHooks hooks_;
+  AppDialogContext dialogs_;
   QMdiArea* mdi_;
   QToolBar* toolbar_ = nullptr;
   KeyedStatusBar* status_bar_ = nullptr;

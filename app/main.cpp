@@ -16,10 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "app/app_connector.h"
+#include "app/app_dialogs.h"
 #include "app/automation.h"
 #include "app/document/data_share_client.h"
+#include "app/document/connector.h"
 #include "app/document/document_context.h"
+#include "app/document/logging_control.h"
+#include "app/document/manual_logging.h"
 #include "app/document/settings.h"
 #include "app/dlg_project_selection.h"
 #include "app/frm_main.h"
@@ -123,9 +126,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   program.settings = &settings_document;
-  mv::SettingsDocument document(&settings_document, [&](const std::string& line) {
-    window.status_bar()->SetPanelText("INFO", QString::fromStdString(line));
-  });
+  // The document's logging: status log, manual.log markers, the log-group
+  // panels and the wait for loggers; manual logging over it.
+  mv::LoggingControl logging(settings_document, mv::SystemClock::Instance());
+  mv::ManualLogging manual_logging(&settings_document, &logging, nullptr);
+  mv::SettingsDocument document(&settings_document, &logging);
 
   // The server connection of an open configuration: the document reaches
   // the server through the program's source object.
@@ -152,24 +157,30 @@ int main(int argc, char** argv) {
   std::unique_ptr<mv::DataShareClient> document_server;
   auto connection_changed = [&](bool connected) {
     settings_document.SetServer(nullptr);
+    logging.SetServer(nullptr);
+    manual_logging.SetServer(nullptr);
     document_server.reset();
     if (connected && hub.source() != nullptr) {
       program.source_id = hub.source_id();
       document_server = std::make_unique<mv::DataShareClient>(hub.source());
       settings_document.SetServer(document_server.get());
+      logging.SetServer(document_server.get());
+      manual_logging.SetServer(document_server.get());
     }
   };
   mv::MainForm form(mv::MainFormServices{
       &state, &document, prompter, &settings, &hub, &window,
       [&](const std::string& type_name) { return window.CreateView(type_name); },
-      [&] { keep_awake.Renew(); }, connection_changed});
+      [&] { keep_awake.Renew(); }, connection_changed,
+      [&] { return logging.WaitingForLoggers(); }});
   mv::MainFormHost host(&form, prompter);
   settings_document.SetHost(&host);
   form_for_events = &form;
 
   // The menus' commands. The device kinds and the measurement dialogs plug
   // into the factory and the dialog hooks as they arrive.
-  mv::SettingsMenuDocument menu_document(&settings_document, mv::MeasurementDialogs{});
+  mv::SettingsMenuDocument menu_document(
+      &settings_document, mv::DocumentLoggingDialogs(&logging, &manual_logging));
   mv::MenuCommands commands(mv::MenuCommandServices{
       &form, &document, &menu_document, &hub, prompter, &registry, &window,
       [&](int32_t language_id, int32_t lang_offset) {
@@ -190,6 +201,14 @@ int main(int argc, char** argv) {
           },
           [&] { return settings_document.ManualLogActive(); },
           state.program_folder + "/doc/user_guide.md"});
+  const mv::AppDialogContext dialog_context{&state, &settings_document, &hub, &form, prompter,
+                                            &logging};
+  logging.SetWindow(mv::LoggingWindow{
+      &window, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); },
+      [&](mv::clsSettings& named) {
+        return !state.embedded() && mv::ShowExperimentName(&window, dialog_context, named);
+      }});
+  window.SetDialogContext(dialog_context);
   window.Attach(&form, state.lang_offset());
 
   const int16_t shown = mv::ShownWindowState(state.start);
@@ -203,14 +222,8 @@ int main(int argc, char** argv) {
 
   // Automation clients reach the program through Tessavo.Connector for as
   // long as the window is open, and until the last one lets go after that.
-  mv::SettingsManualLog manual_log_document(&settings_document);
-  mv::HubManualLogServer manual_log_server(&hub);
-  mv::ManualLogServices manual_log{
-      &manual_log_document, &manual_log_server, prompter, state.embedded(), product,
-      [&](int id, const std::string& fallback) { return mv::StartText(state, id, fallback); },
-      [&] { form.RefreshContents(); }, [&] { form.UpdateLogGroupStatus(); }};
-  mv::AppConnectorTarget connector_target(&form, &window, &settings_document, manual_log);
-  mv::AutomationServer automation(&connector_target);
+  mv::Connector connector(&window, &settings_document, &logging, &manual_logging);
+  mv::AutomationServer automation(&connector);
   if (std::string why; !automation.Start(&why)) {
     std::fprintf(stderr, "tessavo: automation clients cannot reach the program: %s\n",
                  why.c_str());
@@ -219,7 +232,7 @@ int main(int argc, char** argv) {
   QTimer quit_check;
   QObject::connect(&quit_check, &QTimer::timeout, [&] {
     if (!window.isHidden()) return;
-    connector_target.WindowClosed();
+    connector.WindowClosed();
     automation.WindowClosed();
     if (automation.ShouldQuit()) QApplication::quit();
   });
@@ -243,10 +256,13 @@ int main(int argc, char** argv) {
 
   const int result = app.exec();
   // Clients still calling find the window gone.
-  connector_target.WindowClosed();
+  connector.WindowClosed();
+  logging.SetWindow(mv::LoggingWindow{});
   window_owner.reset();
   settings_document.SetHost(nullptr);
   settings_document.SetServer(nullptr);
+  logging.SetServer(nullptr);
+  manual_logging.SetServer(nullptr);
   program.settings = nullptr;
   return result;
 }

@@ -1,22 +1,29 @@
 #ifndef MV_APP_SETTINGS_DOCUMENT_H_
 #define MV_APP_SETTINGS_DOCUMENT_H_
 
-#include <functional>
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "app/document/logging_control.h"
 #include "app/document/settings.h"
 #include "app/shell/shell_document.h"
 
 namespace mv {
 
-// The configuration document clsSettings as the main window sees it. What
-// the document does not track yet (property windows, loggers still logging,
-// buffered measurements) reads as absent. Status lines go to `log`.
+// The configuration document clsSettings as the main window sees it, with
+// its logging control for the loggers, the manual log's stop marker, the
+// log-group panels and the status log. What the document does not track yet
+// (property windows, buffered measurements) reads as absent.
 class SettingsDocument : public ShellDocument {
  public:
-  // `settings` must outlive this object.
-  SettingsDocument(clsSettings* settings, std::function<void(const std::string&)> log)
-      : settings_(settings), log_(std::move(log)) {}
+  // `settings` and `logging` must outlive this object; without `logging`
+  // no logger logs and the logging calls do nothing.
+  SettingsDocument(clsSettings* settings, LoggingControl* logging)
+      : settings_(settings), logging_(logging) {}
 
   bool DocumentChanged() const override { return settings_->bDocumentChanged; }
   void SetDocumentChanged(bool changed) override { settings_->bDocumentChanged = changed; }
@@ -28,24 +35,50 @@ class SettingsDocument : public ShellDocument {
   }
   void Cleanup() override { (void)settings_->Cleanup(); }
   bool HasPropertyWindowsOpen() const override { return false; }
-  bool VantrelIsLogging() const override { return false; }
-  void VantrelStopLogging() override {}
-  void VantrelIgnoreLogging() override {}
+  bool VantrelIsLogging() const override {
+    return logging_ != nullptr && logging_->VantrelIsLogging();
+  }
+  void VantrelStopLogging() override {
+    if (logging_ != nullptr) logging_->VantrelStopLogging();
+  }
+  void VantrelIgnoreLogging() override {
+    if (logging_ != nullptr) logging_->VantrelIgnoreLogging();
+  }
   bool LogStartMarked() const override { return settings_->LogStartMarked; }
   bool ManualLogActive() const override { return settings_->ManualLogActive(); }
-  void ManualLogStoreStop() override { settings_->LogStartMarked = false; }
+  // The stop marker of every manual rule; a failed server call still ends
+  // the period.
+  void ManualLogStoreStop() override {
+    if (logging_ != nullptr) {
+      (void)logging_->ManualLogStoreStop(-1);
+    } else {
+      settings_->LogStartMarked = false;
+    }
+  }
   void SetManualLogActive(bool active) override { settings_->SetManualLogActive(active); }
-  void UpdateLogGroupStatus(int32_t, const std::vector<bool>&, const std::vector<bool>&,
-                            bool) override {}
+  void UpdateLogGroupStatus(int32_t count, const std::vector<bool>& in_use,
+                            const std::vector<bool>& active, bool log_disabled) override {
+    if (logging_ == nullptr || count < 0) return;
+    const size_t n = static_cast<size_t>(count);
+    auto flags = std::make_unique<bool[]>(2 * n);
+    for (size_t i = 0; i < n; ++i) {
+      flags[i] = i < in_use.size() && in_use[i];
+      flags[n + i] = i < active.size() && active[i];
+    }
+    logging_->UpdateLogGroupStatus(static_cast<int16_t>(std::min<int32_t>(count, INT16_MAX)),
+                                   std::span<const bool>(flags.get(), n),
+                                   std::span<const bool>(flags.get() + n, n), log_disabled);
+  }
   bool HasTR5120MeasBufferRequestWaiting() const override { return false; }
   void AcknowledgeTR5120MeasBuffer(bool) override {}
+  // The line goes to the day's status log and the "INFO" panel.
   void StoreInLog(const std::string& line) override {
-    if (log_) log_(line);
+    if (logging_ != nullptr) logging_->StoreInLog(0, line);
   }
 
  private:
   clsSettings* settings_;
-  std::function<void(const std::string&)> log_;
+  LoggingControl* logging_;
 };
 
 }  // namespace mv

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "app/document/logging_control.h"
+#include "app/document/manual_logging.h"
 #include "app/document/settings.h"
 #include "app/shell/menu_commands.h"
 
@@ -19,6 +21,21 @@ struct MeasurementDialogs {
   std::function<void(const std::string& name, bool loadstep)> start_manual_log;
   std::function<void()> stop_manual_log;
 };
+
+// The Measurement menu run by the document's logging control (log rules,
+// extraction, clean archives, manual-log name) and manual logging (start,
+// load step, stop). Both must outlive the commands.
+inline MeasurementDialogs DocumentLoggingDialogs(LoggingControl* logging, ManualLogging* manual) {
+  return MeasurementDialogs{
+      [logging] { (void)logging->ShowLogruleConfiguration(); },
+      [logging] { logging->ShowExtractionDialog(); },
+      [logging] { logging->ShowCleanArchDialog(); },
+      [logging] { logging->ManualLogNameDialog(); },
+      [manual](const std::string& name, bool loadstep) {
+        (void)manual->StartManualLog(name, loadstep);
+      },
+      [manual] { (void)manual->StopManualLog(); }};
+}
 
 // The configuration document clsSettings as the menu commands see it.
 class SettingsMenuDocument : public MenuDocument {

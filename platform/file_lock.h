@@ -21,7 +21,8 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  // Creates `path` when missing (mode 0600; the folder must exist) and waits
+  // Creates `path` when missing (mode 0600; the folder must exist; a symbolic
+  // link is refused) and waits
   // for the lock: exclusive, or shared with other shared holders. False on an
   // I/O failure. Releases any lock this object held before.
   bool Lock(const std::string& path, bool exclusive = true);

@@ -57,10 +57,7 @@ HRESULT Connector::PerformFunction(int32_t code, const std::string& parameter, i
       if (window_->Unload()) {
         // The window and its document are gone; the flag goes with them.
         scope.Release();
-        window_ = nullptr;
-        document_ = nullptr;
-        manual_ = nullptr;
-        logging_ = nullptr;
+        WindowClosed();
       }
       return S_OK;
     }
@@ -78,6 +75,13 @@ HRESULT Connector::PerformFunction(int32_t code, const std::string& parameter, i
     default:
       return S_OK;
   }
+}
+
+void Connector::WindowClosed() {
+  window_ = nullptr;
+  document_ = nullptr;
+  manual_ = nullptr;
+  logging_ = nullptr;
 }
 
 }  // namespace mv

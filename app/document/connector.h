@@ -58,6 +58,9 @@ class Connector {
   // is raised only while codes 1 and 2 run and falls back on every exit.
   [[nodiscard]] HRESULT PerformFunction(int32_t code, const std::string& parameter,
                                         int32_t* result);
+  // The window was closed by other means (the user): every object it
+  // reaches is dropped as after tvfcCloseApplication.
+  void WindowClosed();
 
  private:
   AutomationWindow* window_;

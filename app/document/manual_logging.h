@@ -20,6 +20,8 @@ class ManualLogging {
   // then do nothing. None is owned.
   ManualLogging(clsSettings* document, LoggingControl* logging, LoggingServer* server)
       : document_(document), logging_(logging), server_(server) {}
+  // The server connection changed (null: not connected).
+  void SetServer(LoggingServer* server) { server_ = server; }
 
   // Starts (or keeps) a manual log named `name` ("" lets the document choose
   // or ask). Without any log group a temporary group "*TEMP*" is made over

@@ -104,7 +104,7 @@ void MainForm::UpdateFileMenu(const std::string& path) {
 }
 
 bool MainForm::LoadFile(const std::string& file, bool ask_questions) {
-  if (file.empty()) return false;
+  if (file.empty() || WaitingForLoggers()) return false;
   if (file.size() >= 3 && file.compare(0, 3, "~~~") == 0) return ShowOpenDialog(file.substr(3));
   if (file == "@@@") {
     FileNew();
@@ -122,6 +122,7 @@ bool MainForm::LoadFile(const std::string& file, bool ask_questions) {
 }
 
 void MainForm::FileNew() {
+  if (WaitingForLoggers()) return;
   CloseDocument();
   if (document_open_) return;
   (void)PrepareDocument(true);
@@ -161,6 +162,7 @@ MainForm::Prepared MainForm::PrepareDocument(bool ask_for_file_name) {
 }
 
 bool MainForm::ShowOpenDialog(const std::string& initial_path) {
+  if (WaitingForLoggers()) return false;
   CloseDocument();
   if (document_open_) return false;
   const std::string file = services_.prompter->ChooseFile(FileQuestion{
@@ -192,7 +194,12 @@ bool MainForm::SaveDocument() {
   return true;
 }
 
+bool MainForm::WaitingForLoggers() const {
+  return services_.waiting_for_loggers && services_.waiting_for_loggers();
+}
+
 bool MainForm::CanCloseDocument() const {
+  if (WaitingForLoggers()) return false;
   return services_.document != nullptr && !services_.document->HasPropertyWindowsOpen();
 }
 

@@ -52,6 +52,9 @@ struct MainFormServices {
   // Runs after the connection to the server was made (true) and after it
   // was given up (false).
   std::function<void(bool connected)> connection_changed;
+  // True while the document waits for its loggers to stop: no document may
+  // be opened, made or closed then. Unset: never waiting.
+  std::function<bool()> waiting_for_loggers;
 };
 
 // The logic of the main window frmMain: the one configuration's commands
@@ -147,6 +150,7 @@ class MainForm {
 
   Prepared PrepareDocument(bool ask_for_file_name);
   bool CanCloseDocument() const;
+  bool WaitingForLoggers() const;
   bool AskStopLoggerLogging();
   void EndManualLogPeriod();
   void EnableMenus(bool open);

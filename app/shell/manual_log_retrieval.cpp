@@ -1,9 +1,5 @@
 #include "app/shell/manual_log_retrieval.h"
 
-#include <filesystem>
-#include <fstream>
-
-#include "platform/file_util.h"
 
 namespace mv {
 
@@ -33,8 +29,7 @@ void ManualLogRetrieval::Fail() {
 }
 
 void ManualLogRetrieval::FillManual() {
-  std::ifstream in(services_.manual_log_path);
-  if (!in || !ReadManualLogRanges(in, services_.locale, &ranges_)) {
+  if (!ReadManualLog(services_.manual_log_path, &ranges_)) {
     Fail();
     return;
   }
@@ -42,27 +37,12 @@ void ManualLogRetrieval::FillManual() {
 }
 
 void ManualLogRetrieval::FillArchive() {
-  group_names_.clear();
-  const std::vector<std::string> paths = ListActivityLogs(services_.activity_pattern);
-  const size_t first = FirstActivityLogToRead(paths, [](const std::string& path) -> uint64_t {
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(path, error);
-    return error ? 0 : size;
-  });
-  const auto name_of = [this](int32_t group) {
-    auto cached = group_names_.find(group);
-    if (cached != group_names_.end()) return cached->second;
-    std::string name = services_.group_name ? services_.group_name(group + 1) : "";
-    if (name.empty()) name = Text(1353, "Group") + " " + std::to_string(group + 1);
-    group_names_[group] = name;
-    return name;
+  const auto name_of = [this](int16_t number) {
+    return services_.group_name ? services_.group_name(number) : std::string();
   };
-  for (size_t i = first; i < paths.size() && !paths[i].empty(); ++i) {
-    std::ifstream in(paths[i]);
-    if (!in || !ReadActivityLogRanges(in, services_.locale, name_of, &ranges_)) {
-      Fail();
-      return;
-    }
+  if (!ReadActivityLogs(services_.activity_pattern, name_of, Text(1353, "Group"), &ranges_)) {
+    Fail();
+    return;
   }
   BuildActions();
 }
@@ -82,18 +62,16 @@ void ManualLogRetrieval::BuildActions() {
 
 std::vector<std::string> ManualLogRetrieval::ItemTexts() const {
   std::vector<std::string> texts;
-  const auto time_text = services_.time_text
-                             ? services_.time_text
-                             : [](int64_t t) { return std::to_string(t); };
-  for (const LogRange& range : ranges_) texts.push_back(RangeItemText(range, time_text));
+  for (const ManualLogRange& range : ranges_) texts.push_back(RangeListText(range, services_.locale));
   return texts;
 }
 
 ManualLogRetrieval::Outcome ManualLogRetrieval::Ok(const std::vector<bool>& selected,
                                                    int action) {
   if (action < 0 || action >= static_cast<int>(actions_.size())) return Outcome::kStayOpen;
-  const LogRange merged = MergeSelectedRanges(ranges_, selected);
-  const std::vector<int32_t> ids = ChannelIdsOf(merged.channels);
+  const ManualLogRange merged = MergeSelectedRanges(ranges_, selected);
+  std::vector<int32_t> ids;
+  (void)ParseChannelText(merged.channels, &ids);
   if (action == 0) {
     if (services_.export_data) {
       services_.export_data(merged.start, merged.end, !merged.channels.empty(), ids, merged.name);
@@ -121,9 +99,8 @@ bool ManualLogRetrieval::RemoveSelected(const std::vector<bool>& selected) {
            "data will not be removed. Are you sure you want to remove the selected ranges?"),
       services_.product_name, Buttons::kYesNo, BoxIcon::kQuestion, Answer::kNo});
   if (answer != Answer::kYes) return false;
-  const std::string text = WriteManualLogRanges(ranges_, selected, services_.locale);
   std::string ignored;  // a failed rewrite ends the removal without a message
-  return WriteFileAtomically(services_.manual_log_path, text, &ignored);
+  return RemoveManualLogRanges(services_.manual_log_path, selected, &ignored);
 }
 
 }  // namespace mv

@@ -3,11 +3,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "app/shell/manual_log_ranges.h"
+#include "app/document/activity_log_file.h"
+#include "app/document/manual_log_file.h"
 #include "app/shell/prompter.h"
 #include "common/locale_info.h"
 
@@ -23,7 +23,6 @@ struct RetrievalServices {
   bool embedded = false;
   std::string product_name;
   std::function<std::string(int id, const std::string& fallback)> text;
-  std::function<std::string(int64_t time)> time_text;
   // The name of log group `number` (counted from 1); "" when unknown.
   std::function<std::string(int32_t number)> group_name;
   // Archive extraction of a range (ExportData of the document).
@@ -51,7 +50,7 @@ class ManualLogRetrieval {
   void Fill(int source);
 
   int source() const { return source_; }
-  const std::vector<LogRange>& ranges() const { return ranges_; }
+  const std::vector<ManualLogRange>& ranges() const { return ranges_; }
   std::vector<std::string> ItemTexts() const;
   // "Archive extraction", one item per graphics view, "Remove time
   // range(s) from this list"; empty after a failed fill.
@@ -62,8 +61,9 @@ class ManualLogRetrieval {
   // What OK did.
   enum class Outcome { kClose, kStayOpen };
   // Carries out action `action` on the selected ranges (flags in list
-  // order). Removal asks first and rewrites the manual log file without the
-  // selected ranges; the activity logs' ranges are never written there.
+  // order). Removal asks first and removes the selected ranges from the
+  // manual log file (RemoveManualLogRanges); the activity logs' ranges are
+  // never written there.
   Outcome Ok(const std::vector<bool>& selected, int action);
 
  private:
@@ -76,9 +76,8 @@ class ManualLogRetrieval {
 
   RetrievalServices services_;
   int source_ = 0;
-  std::vector<LogRange> ranges_;
+  std::vector<ManualLogRange> ranges_;
   std::vector<std::string> actions_;
-  std::map<int32_t, std::string> group_names_;
 };
 
 }  // namespace mv

@@ -143,7 +143,7 @@ HRESULT Connect(const Endpoint& endpoint, const ActivationOptions& options,
   if (FAILED(hr) && hr != kRpcServerStopping) return hr;
 
   FileLock start_lock;
-  hr = start_lock.Acquire(endpoint.start_lock, true, error);
+  hr = AcquireFileLock(&start_lock, endpoint.start_lock, true, error);
   if (FAILED(hr)) return hr;
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(options.start_timeout_ms);

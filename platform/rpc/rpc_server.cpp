@@ -71,7 +71,7 @@ HRESULT LocalServer::AcquireInstance(std::string* error) {
     if (error) *error = "Invalid application identity \"" + config_.app_id + "\"";
     return E_INVALIDARG;
   }
-  hr = instance_lock_.Acquire(instance_lock_path_, false, error);
+  hr = AcquireFileLock(&instance_lock_, instance_lock_path_, false, error);
   if (hr != S_FALSE) return hr;
   // Held: either a server serves now, or one is shutting down and has
   // withdrawn its endpoint already; only the second is worth waiting for.
@@ -81,7 +81,7 @@ HRESULT LocalServer::AcquireInstance(std::string* error) {
     if (error) *error = config_.app_name + " is running already";
     return S_FALSE;
   }
-  return instance_lock_.Acquire(instance_lock_path_, true, error);
+  return AcquireFileLock(&instance_lock_, instance_lock_path_, true, error);
 }
 
 HRESULT LocalServer::Bind(std::string* error) {

@@ -211,33 +211,17 @@ HRESULT CheckPeer(int fd, std::string* error) {
   return S_OK;
 }
 
-HRESULT FileLock::Acquire(const std::string& path, bool wait, std::string* error) {
-  Release();
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    if (error) *error = ErrnoText("Cannot open lock file " + path, errno);
-    return E_FAIL;
+HRESULT AcquireFileLock(FileLock* lock, const std::string& path, bool wait,
+                        std::string* error) {
+  if (wait) {
+    if (lock->Lock(path)) return S_OK;
+  } else {
+    const FileLock::Result result = lock->TryLock(path);
+    if (result == FileLock::Result::kAcquired) return S_OK;
+    if (result == FileLock::Result::kBusy) return S_FALSE;
   }
-  int rc;
-  do {
-    rc = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    const int err = errno;
-    ::close(fd);
-    if (err == EWOULDBLOCK) return S_FALSE;
-    if (error) *error = ErrnoText("Cannot lock " + path, err);
-    return E_FAIL;
-  }
-  fd_ = fd;
-  return S_OK;
-}
-
-void FileLock::Release() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  if (error) *error = ErrnoText("Cannot lock " + path, errno);
+  return E_FAIL;
 }
 
 }  // namespace mv

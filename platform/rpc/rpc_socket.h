@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_lock.h"
 #include "platform/hresult.h"
 
 namespace mv {
@@ -61,24 +62,10 @@ bool PeerAllowed(uid_t peer_uid, uid_t own_uid);
 // S_OK, or E_ACCESSDENIED with a text naming the refused user id.
 HRESULT CheckPeer(int fd, std::string* error);
 
-// An advisory lock on a file (flock), held until the object is destroyed or
-// Release() is called. The lock file is created with mode 0600 and kept.
-class FileLock {
- public:
-  FileLock() = default;
-  ~FileLock() { Release(); }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-
-  // Takes the lock, waiting for another holder when `wait` is set. S_OK when
-  // taken, S_FALSE when `wait` is clear and another process holds it.
-  HRESULT Acquire(const std::string& path, bool wait, std::string* error);
-  void Release();
-  bool held() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
+// Takes `lock` on `path` (exclusive), waiting for another holder when `wait`
+// is set. S_OK when taken, S_FALSE when `wait` is clear and another process
+// holds it, E_FAIL with *error naming the file otherwise.
+HRESULT AcquireFileLock(FileLock* lock, const std::string& path, bool wait, std::string* error);
 
 }  // namespace mv
 

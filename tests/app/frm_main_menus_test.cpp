@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 
 #include <filesystem>
@@ -19,14 +20,18 @@
 #include <memory>
 
 #include "app/document/document_context.h"
+#include "app/document/logging_control.h"
+#include "app/document/manual_logging.h"
 #include "app/document/settings.h"
 #include "app/frm_main.h"
 #include "app/keyed_status_bar.h"
 #include "app/placeholder_view.h"
 #include "app/settings_menu_document.h"
 #include "app/shell/menu_tree.h"
+#include "common/clock.h"
 #include "common/language.h"
 #include "common/string_table.h"
+#include "tests/app/document/logging_fakes.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/testing/unique_temp.h"
 
@@ -183,6 +188,50 @@ TEST_F(FrmMainMenusTest, EditCopyPutsAPictureOfTheViewOnTheClipboard) {
   EXPECT_EQ(static_cast<CommandMdiView*>(table)->size(),
             picture.size() / picture.devicePixelRatio());
   picture.save(QString::fromStdString(home_ + "/../frm_main_copy.png"));
+}
+
+TEST_F(FrmMainMenusTest, HelpAndLoggingItemsOpenTheirDialogs) {
+  FrmMain& window = Window();
+  std::vector<std::string> opened;
+  // Each dialog is modal: note which one came up and dismiss it.
+  QTimer dismiss;
+  QObject::connect(&dismiss, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      opened.push_back(dialog->metaObject()->className());
+      dialog->reject();
+    }
+  });
+  dismiss.start(10);
+  for (const char* item : {"mnuHelpAbout", "mnuHelpNetworkStatus", "mnuRetrieveManualLog"}) {
+    window.action(item)->setEnabled(true);
+    window.action(item)->trigger();
+  }
+  EXPECT_EQ((std::vector<std::string>{"mv::FrmAbout", "mv::DlgNetwork", "mv::DlgRetrieveManual"}),
+            opened);
+}
+
+TEST_F(FrmMainMenusTest, LoggingItemsStartAndStopAManualLog) {
+  ManualClock clock;
+  LoggingControl logging(configuration_, clock);
+  testing::FakeLoggingServer server;
+  server.groups = {{"Bridge", {1}}};
+  server.rules.emplace_back();
+  logging.SetServer(&server);
+  ManualLogging manual(&configuration_, &logging, &server);
+  menu_document_ =
+      SettingsMenuDocument(&configuration_, DocumentLoggingDialogs(&logging, &manual));
+  FrmMain& window = Window();
+  const auto run = [&](const char* item) {
+    window.action(item)->setEnabled(true);
+    window.action(item)->trigger();
+  };
+  run("mnuLoggingStart");
+  EXPECT_TRUE(configuration_.ManualLogActive());
+  run("mnuLoggingLoadstep");
+  EXPECT_TRUE(configuration_.ManualLogActive());
+  run("mnuLoggingStop");
+  EXPECT_FALSE(configuration_.ManualLogActive());
+  EXPECT_EQ((std::vector<bool>{true, true, false}), server.activations);
 }
 
 TEST_F(FrmMainMenusTest, ActivityPanelColoursItsTextByState) {

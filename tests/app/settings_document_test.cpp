@@ -11,10 +11,13 @@
 #include <memory>
 
 #include "app/document/document_context.h"
+#include "app/document/logging_control.h"
 #include "app/document/settings.h"
 #include "app/frm_main.h"
+#include "app/keyed_status_bar.h"
 #include "app/main_form_host.h"
 #include "app/settings_document.h"
+#include "common/clock.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/testing/unique_temp.h"
 
@@ -110,6 +113,28 @@ TEST_F(SettingsDocumentTest, DamagedFileIsReportedAndLeavesNoDocument) {
   EXPECT_FALSE(form_->document_open());
   EXPECT_TRUE(ViewTitles().empty());
   EXPECT_EQ("Tessavo 7400", form_->caption());
+}
+
+TEST_F(SettingsDocumentTest, LogGroupsAndStatusLinesReachTheWindowsStatusBar) {
+  ManualClock clock;
+  LoggingControl logging(document_, clock);
+  logging.SetWindow(LoggingWindow{&window_});
+  SettingsDocument shell_document(&document_, &logging);
+  shell_document.UpdateLogGroupStatus(3, {true, false, true}, {true, true, false}, false);
+  KeyedStatusBar* bar = window_.status_bar();
+  ASSERT_NE(nullptr, bar->Panel("GRP0"));
+  EXPECT_EQ(1, bar->Panel("GRP0")->property("icon").toInt());
+  EXPECT_EQ(nullptr, bar->Panel("GRP1"));
+  ASSERT_NE(nullptr, bar->Panel("GRP2"));
+  EXPECT_EQ(0, bar->Panel("GRP2")->property("icon").toInt());
+  EXPECT_FALSE(bar->Panel("GRP0")->pixmap().isNull());
+
+  shell_document.UpdateLogGroupStatus(0, {}, {}, false);
+  EXPECT_EQ(nullptr, bar->Panel("GRP0"));
+
+  shell_document.StoreInLog("Server stopped");
+  EXPECT_NE(std::string::npos,
+            bar->PanelText("INFO").toStdString().find(": Server stopped"));
 }
 
 }  // namespace

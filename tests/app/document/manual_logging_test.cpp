@@ -248,6 +248,18 @@ TEST_F(ConnectorTest, FunctionCodesAndTheirResults) {
   EXPECT_EQ(server.activations.size(), activations);
 }
 
+TEST_F(ConnectorTest, ManualLoggingWaitsForAServerConnection) {
+  server.groups = {{"Bridge", {1}}};
+  server.rules.emplace_back();
+  manual->SetServer(nullptr);
+  EXPECT_EQ(Perform(tvfcStartManualLog, "Run"), 0);
+  EXPECT_TRUE(server.activations.empty());
+  EXPECT_FALSE(document->ManualLogActive());
+  manual->SetServer(&server);
+  EXPECT_EQ(Perform(tvfcStartManualLog, "Run"), 0);
+  EXPECT_TRUE(document->ManualLogActive());
+}
+
 TEST_F(ConnectorTest, AnOpenDialogRequestFailsForAClientWithoutADialog) {
   Program().embedded = true;
   EXPECT_EQ(Perform(tvfcLoadConfig, "~~~/data"), 1);

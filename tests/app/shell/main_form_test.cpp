@@ -32,7 +32,7 @@ class MainFormTest : public ::testing::Test {
             views_.emplace_back(type, &form_->views(), &journal_);
             return ViewCreation{&views_.back(), false};
           },
-          [this] { ++keep_awake_; }});
+          [this] { ++keep_awake_; }, nullptr, [this] { return waiting_; }});
       form_->Load();
     }
     return *form_;
@@ -61,6 +61,7 @@ class MainFormTest : public ::testing::Test {
   std::list<FakeView> views_;
   std::vector<std::string> journal_;
   int keep_awake_ = 0;
+  bool waiting_ = false;
   std::unique_ptr<MainForm> form_;
 };
 
@@ -235,6 +236,24 @@ TEST_F(MainFormTest, OpenPropertyWindowRefusesTheCloseSilently) {
   Form().CloseDocument();
   EXPECT_TRUE(Form().document_open());
   EXPECT_TRUE(prompter_.asked.empty());
+}
+
+TEST_F(MainFormTest, NothingOpensOrClosesWhileTheLoggersAreWaitedFor) {
+  Open("/data/p/first.tvs");
+  waiting_ = true;
+  prompter_.files = {"/data/p/second.tvs"};
+  Form().CloseDocument();
+  EXPECT_FALSE(Form().ShowOpenDialog(""));
+  EXPECT_FALSE(Form().LoadFile("/data/p/second.tvs", false));
+  Form().FileNew();
+  EXPECT_TRUE(Form().document_open());
+  EXPECT_EQ(std::vector<std::string>{"/data/p/first.tvs"}, document_.loads);
+  EXPECT_TRUE(prompter_.dialogs.empty());
+  EXPECT_TRUE(prompter_.asked.empty());
+
+  waiting_ = false;
+  Form().CloseDocument();
+  EXPECT_FALSE(Form().document_open());
 }
 
 TEST_F(MainFormTest, SaveWritesALoadedFileWithoutDialogAndAsksForANewOnesName) {

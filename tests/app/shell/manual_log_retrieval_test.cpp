@@ -27,7 +27,7 @@ class ManualLogRetrievalTest : public ::testing::Test {
     services_.activity_pattern = dir_ + "/archive_????????.log";
     services_.prompter = &prompter_;
     services_.product_name = "Tessavo 7400";
-    services_.group_name = [](int32_t number) { return number == 1 ? "Bridge" : ""; };
+    services_.group_name = [](int16_t number) { return number == 1 ? "Bridge" : ""; };
     services_.export_data = [this](int64_t start, int64_t end, bool use_list,
                                    const std::vector<int32_t>& ids, const std::string& name) {
       calls_.push_back("export " + std::to_string(start) + "-" + std::to_string(end) +

@@ -99,10 +99,10 @@ TEST_F(TempHome, RunDirectoryIsPrivateAndLocksExclude) {
   EXPECT_EQ(0700u, st.st_mode & 0777) << "a loose mode is tightened";
 
   FileLock first, second;
-  ASSERT_EQ(S_OK, first.Acquire(run_dir + "/x.start", false, &error));
-  EXPECT_EQ(S_FALSE, second.Acquire(run_dir + "/x.start", false, &error));
-  first.Release();
-  EXPECT_EQ(S_OK, second.Acquire(run_dir + "/x.start", false, &error));
+  ASSERT_EQ(S_OK, AcquireFileLock(&first, run_dir + "/x.start", false, &error));
+  EXPECT_EQ(S_FALSE, AcquireFileLock(&second, run_dir + "/x.start", false, &error));
+  first.Unlock();
+  EXPECT_EQ(S_OK, AcquireFileLock(&second, run_dir + "/x.start", false, &error));
 
   ASSERT_EQ(0, ::mkdir((home_ + "/h2").c_str(), 0700));
   ASSERT_EQ(0, ::symlink("/tmp", (home_ + "/h2/run").c_str()));
