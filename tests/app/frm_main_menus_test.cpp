@@ -28,7 +28,7 @@
 #include "app/placeholder_view.h"
 #include "app/settings_menu_document.h"
 #include "app/shell/menu_tree.h"
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "common/language.h"
 #include "common/string_table.h"
 #include "tests/app/document/logging_fakes.h"

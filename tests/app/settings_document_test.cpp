@@ -17,7 +17,7 @@
 #include "app/keyed_status_bar.h"
 #include "app/main_form_host.h"
 #include "app/settings_document.h"
-#include "common/clock.h"
+#include "platform/clock.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/testing/unique_temp.h"
 
