@@ -1,21 +1,12 @@
 #include "interfaces/data_share_events.h"
 
+#include "interfaces/param_builders.h"
+
 namespace mv {
 namespace {
 
+using namespace params;
 using enum ParamType;
-
-constexpr ParamInfo In(std::string_view name, ParamType type) {
-  return {.name = name, .type = type};
-}
-// An array passed by reference (the CURRENCY events).
-constexpr ParamInfo RefArr(std::string_view name, ParamType type) {
-  return {.name = name, .type = type, .array = true, .dir = ParamDir::kInOut};
-}
-// An array passed by value (the DN events).
-constexpr ParamInfo ValArr(std::string_view name, ParamType type) {
-  return {.name = name, .type = type, .array = true};
-}
 
 constexpr ParamInfo kOneValue[] = {In("ChannelID", kLong), In("Value", kDouble),
                                    In("msecTimeStamp", kCurrency), In("Quality", kByte)};

@@ -1,36 +1,12 @@
 #include "interfaces/data_share_methods.h"
 
+#include "interfaces/param_builders.h"
+
 namespace mv {
 namespace {
 
+using namespace params;
 using enum ParamType;
-
-constexpr ParamInfo In(std::string_view name, ParamType type) {
-  return {.name = name, .type = type};
-}
-// Optional without a default: the method decides what "left out" means.
-constexpr ParamInfo Opt(std::string_view name, ParamType type) {
-  return {.name = name, .type = type, .optional = true};
-}
-constexpr ParamInfo OptNumber(std::string_view name, ParamType type, int64_t value) {
-  return {.name = name, .type = type, .optional = true, .has_default = true,
-          .default_number = value};
-}
-constexpr ParamInfo OptText(std::string_view name, std::string_view text) {
-  return {.name = name, .type = kBstr, .optional = true, .has_default = true,
-          .default_text = text};
-}
-// A scalar passed by reference ([in, out]).
-constexpr ParamInfo Ref(std::string_view name, ParamType type) {
-  return {.name = name, .type = type, .dir = ParamDir::kInOut};
-}
-// SAFEARRAY(type)* [in, out].
-constexpr ParamInfo Arr(std::string_view name, ParamType type) {
-  return {.name = name, .type = type, .array = true, .dir = ParamDir::kInOut};
-}
-constexpr ParamInfo Ret(std::string_view name, ParamType type) {
-  return {.name = name, .type = type, .dir = ParamDir::kRetval};
-}
 
 constexpr int64_t kDefaultQuality = 192;
 constexpr int64_t kDefaultExponent = 9999;
@@ -47,32 +23,32 @@ constexpr ParamInfo kChannelOnly[] = {In("ChannelID", kLong)};
 constexpr ParamInfo kAddValue[] = {In("ChannelID", kLong), In("Value", kDouble),
                                    Opt("msecTimeStamp", kCurrency),
                                    OptNumber("Quality", kByte, kDefaultQuality)};
-constexpr ParamInfo kAddValues[] = {In("nValues", kLong), Arr("ChannelIDs", kLong),
-                                    Arr("Values", kDouble), Arr("msecTimeStamps", kCurrency),
-                                    Arr("Qualities", kByte)};
+constexpr ParamInfo kAddValues[] = {In("nValues", kLong), RefArr("ChannelIDs", kLong),
+                                    RefArr("Values", kDouble), RefArr("msecTimeStamps", kCurrency),
+                                    RefArr("Qualities", kByte)};
 constexpr ParamInfo kAddValuesSingleChannel[] = {
-    In("nValues", kLong), In("ChannelID", kLong), Arr("Values", kDouble),
-    Arr("msecTimeStamps", kCurrency), Arr("Qualities", kByte)};
-constexpr ParamInfo kAddValuesSingleTime[] = {In("nValues", kLong), Arr("ChannelIDs", kLong),
-                                              Arr("Values", kDouble),
+    In("nValues", kLong), In("ChannelID", kLong), RefArr("Values", kDouble),
+    RefArr("msecTimeStamps", kCurrency), RefArr("Qualities", kByte)};
+constexpr ParamInfo kAddValuesSingleTime[] = {In("nValues", kLong), RefArr("ChannelIDs", kLong),
+                                              RefArr("Values", kDouble),
                                               In("msecTimeStamp", kCurrency),
-                                              Arr("Qualities", kByte)};
+                                              RefArr("Qualities", kByte)};
 constexpr ParamInfo kAddValuesSingleChannelAndQuality[] = {
-    In("nValues", kLong), In("ChannelID", kLong), Arr("Values", kDouble),
-    Arr("msecTimeStamps", kCurrency), OptNumber("Quality", kByte, kDefaultQuality)};
+    In("nValues", kLong), In("ChannelID", kLong), RefArr("Values", kDouble),
+    RefArr("msecTimeStamps", kCurrency), OptNumber("Quality", kByte, kDefaultQuality)};
 constexpr ParamInfo kAddValuesSingleTimeAndQuality[] = {
-    In("nValues", kLong), Arr("ChannelIDs", kLong), Arr("Values", kDouble),
+    In("nValues", kLong), RefArr("ChannelIDs", kLong), RefArr("Values", kDouble),
     Opt("msecTimeStamp", kCurrency), OptNumber("Quality", kByte, kDefaultQuality)};
 constexpr ParamInfo kGetChannelInformation[] = {
     In("ChannelID", kLong),        Ref("Name", kBstr),          Ref("Description", kBstr),
     Ref("Units", kBstr),           Ref("PreferredExponent", kShort),
     Ref("LowerLimit", kDouble),    Ref("UpperLimit", kDouble),  Ret("bSuccess", kVariantBool)};
 constexpr ParamInfo kChannelCount[] = {Ret("pVal", kLong)};
-constexpr ParamInfo kGetChannelIDs[] = {In("nChannels", kLong), Arr("ChannelIDs", kLong),
+constexpr ParamInfo kGetChannelIDs[] = {In("nChannels", kLong), RefArr("ChannelIDs", kLong),
                                         Ret("nChannelsReturned", kLong)};
 constexpr ParamInfo kGetChannelHistory[] = {
-    In("ChannelID", kLong), Ref("nValues", kLong), Arr("Values", kDouble),
-    Arr("msecTimeStamps", kCurrency), Arr("Qualities", kByte), Ret("bSuccess", kVariantBool)};
+    In("ChannelID", kLong), Ref("nValues", kLong), RefArr("Values", kDouble),
+    RefArr("msecTimeStamps", kCurrency), RefArr("Qualities", kByte), Ret("bSuccess", kVariantBool)};
 constexpr ParamInfo kAddTyChannel[] = {
     In("ChannelID", kLong),        In("DataType", kDataType),
     OptText("Name", ""),           OptText("Description", ""),
@@ -81,57 +57,57 @@ constexpr ParamInfo kAddTyChannel[] = {
 constexpr ParamInfo kAddTyValue[] = {In("ChannelID", kLong), In("Value", kVariant),
                                      Opt("msecTimeStamp", kCurrency),
                                      OptNumber("Quality", kByte, kDefaultQuality)};
-constexpr ParamInfo kAddTyValues[] = {In("nValues", kLong), Arr("ChannelIDs", kLong),
-                                      Arr("Values", kVariant), Arr("msecTimeStamps", kCurrency),
-                                      Arr("Qualities", kByte)};
+constexpr ParamInfo kAddTyValues[] = {In("nValues", kLong), RefArr("ChannelIDs", kLong),
+                                      RefArr("Values", kVariant), RefArr("msecTimeStamps", kCurrency),
+                                      RefArr("Qualities", kByte)};
 constexpr ParamInfo kAddTyValuesSingleChannel[] = {
-    In("nValues", kLong), In("ChannelID", kLong), Arr("Values", kVariant),
-    Arr("msecTimeStamps", kCurrency), Arr("Qualities", kByte)};
-constexpr ParamInfo kAddTyValuesSingleTime[] = {In("nValues", kLong), Arr("ChannelIDs", kLong),
-                                                Arr("Values", kVariant),
+    In("nValues", kLong), In("ChannelID", kLong), RefArr("Values", kVariant),
+    RefArr("msecTimeStamps", kCurrency), RefArr("Qualities", kByte)};
+constexpr ParamInfo kAddTyValuesSingleTime[] = {In("nValues", kLong), RefArr("ChannelIDs", kLong),
+                                                RefArr("Values", kVariant),
                                                 In("msecTimeStamp", kCurrency),
-                                                Arr("Qualities", kByte)};
+                                                RefArr("Qualities", kByte)};
 constexpr ParamInfo kAddTyValuesSingleChannelAndQuality[] = {
-    In("nValues", kLong), In("ChannelID", kLong), Arr("Values", kVariant),
-    Arr("msecTimeStamps", kCurrency), OptNumber("Quality", kByte, kDefaultQuality)};
+    In("nValues", kLong), In("ChannelID", kLong), RefArr("Values", kVariant),
+    RefArr("msecTimeStamps", kCurrency), OptNumber("Quality", kByte, kDefaultQuality)};
 constexpr ParamInfo kAddTyValuesSingleTimeAndQuality[] = {
-    In("nValues", kLong), Arr("ChannelIDs", kLong), Arr("Values", kVariant),
+    In("nValues", kLong), RefArr("ChannelIDs", kLong), RefArr("Values", kVariant),
     Opt("msecTimeStamp", kCurrency), OptNumber("Quality", kByte, kDefaultQuality)};
 constexpr ParamInfo kGetTyChannelInformation[] = {
     In("ChannelID", kLong),       Ref("DataType", kDataType),  Ref("Name", kBstr),
     Ref("Description", kBstr),    Ref("Units", kBstr),         Ref("PreferredExponent", kShort),
     Ref("LowerLimit", kVariant),  Ref("UpperLimit", kVariant), Ret("bSuccess", kVariantBool)};
 constexpr ParamInfo kGetTyChannelHistory[] = {
-    In("ChannelID", kLong), Ref("nValues", kLong), Arr("Values", kVariant),
-    Arr("msecTimeStamps", kCurrency), Arr("Qualities", kByte), Ret("bSuccess", kVariantBool)};
+    In("ChannelID", kLong), Ref("nValues", kLong), RefArr("Values", kVariant),
+    RefArr("msecTimeStamps", kCurrency), RefArr("Qualities", kByte), Ret("bSuccess", kVariantBool)};
 constexpr ParamInfo kRequestArchiveTimeSpan[] = {
     In("ChannelID", kLong), In("nValues", kLong), In("msecRangeStart", kCurrency),
     Opt("msecRangeEnd", kCurrency), Ret("bSuccess", kVariantBool)};
 constexpr ParamInfo kMSecTimeToDate[] = {In("msecTimeStamp", kCurrency), Ret("DateTime", kDate)};
 constexpr ParamInfo kDateToMSecTime[] = {In("DateTime", kDate), Ret("msecTimeStamp", kCurrency)};
-constexpr ParamInfo kNewTrips[] = {In("nValues", kLong),          Arr("ChannelIDs", kLong),
-                                   Arr("TripNumbers", kShort),    Arr("TripActivation", kVariantBool),
-                                   Arr("msecTimeStamps", kCurrency), Arr("MeasValues", kVariant)};
+constexpr ParamInfo kNewTrips[] = {In("nValues", kLong),          RefArr("ChannelIDs", kLong),
+                                   RefArr("TripNumbers", kShort),    RefArr("TripActivation", kVariantBool),
+                                   RefArr("msecTimeStamps", kCurrency), RefArr("MeasValues", kVariant)};
 constexpr ParamInfo kSetTripInformation[] = {
-    In("ChannelID", kLong),      In("TripCount", kShort),     Arr("TripTypes", kShort),
-    Arr("TripNames", kBstr),     Arr("TripLevels", kVariant), Arr("TripHysteresis", kVariant)};
+    In("ChannelID", kLong),      In("TripCount", kShort),     RefArr("TripTypes", kShort),
+    RefArr("TripNames", kBstr),     RefArr("TripLevels", kVariant), RefArr("TripHysteresis", kVariant)};
 constexpr ParamInfo kGetTripInformation[] = {
-    In("ChannelID", kLong),          In("TripCount", kShort),     Arr("TripTypes", kShort),
-    Arr("TripNames", kBstr),         Arr("TripLevels", kVariant), Arr("TripHysteresis", kVariant),
-    Arr("TripActivation", kVariantBool), Ret("bSuccess", kVariantBool)};
+    In("ChannelID", kLong),          In("TripCount", kShort),     RefArr("TripTypes", kShort),
+    RefArr("TripNames", kBstr),         RefArr("TripLevels", kVariant), RefArr("TripHysteresis", kVariant),
+    RefArr("TripActivation", kVariantBool), Ret("bSuccess", kVariantBool)};
 constexpr ParamInfo kGetTripList[] = {
-    Arr("ChannelIDs", kLong),     Arr("TripNumbers", kShort),     Arr("TripTypes", kShort),
-    Arr("TripNames", kBstr),      Arr("TripLevels", kVariant),    Arr("TripHysteresis", kVariant),
-    Arr("TripActivation", kVariantBool), Ret("NumTrips", kLong)};
+    RefArr("ChannelIDs", kLong),     RefArr("TripNumbers", kShort),     RefArr("TripTypes", kShort),
+    RefArr("TripNames", kBstr),      RefArr("TripLevels", kVariant),    RefArr("TripHysteresis", kVariant),
+    RefArr("TripActivation", kVariantBool), Ret("NumTrips", kLong)};
 constexpr ParamInfo kShortCount[] = {Ret("pVal", kShort)};
 constexpr ParamInfo kGetLogGroup[] = {
     In("GroupNumber", kShort), Ref("GroupName", kBstr),   Ref("nChannels", kLong),
-    Arr("ChannelIDs", kLong),  Ref("nRules", kShort),     Arr("RuleNumbers", kShort),
+    RefArr("ChannelIDs", kLong),  Ref("nRules", kShort),     RefArr("RuleNumbers", kShort),
     Ret("bSuccess", kVariantBool)};
 constexpr ParamInfo kGetLogRule[] = {
     In("RuleNumber", kShort),            Ref("RuleName", kBstr),
     Ref("RuleType", kRuleType),          Ref("TripCount", kShort),
-    Arr("TripChannelIDs", kLong),        Arr("TripNumbers", kShort),
+    RefArr("TripChannelIDs", kLong),        RefArr("TripNumbers", kShort),
     Ref("ActivationInterval", kCurrency), Ref("ActivationDuration", kCurrency),
     Ref("ActivationStart", kCurrency),   Ref("ActivationStop", kCurrency),
     Ref("ActMaxDuration", kCurrency),    Ref("ActMinPause", kCurrency),
@@ -139,20 +115,20 @@ constexpr ParamInfo kGetLogRule[] = {
 constexpr ParamInfo kGroupNumber[] = {In("GroupNumber", kShort)};
 constexpr ParamInfo kRuleNumber[] = {In("RuleNumber", kShort)};
 constexpr ParamInfo kAddLogGroup[] = {In("GroupName", kBstr),   In("nChannels", kLong),
-                                      Arr("ChannelIDs", kLong), In("nRules", kShort),
-                                      Arr("RuleNumbers", kShort), Ret("nGroupNumber", kLong)};
+                                      RefArr("ChannelIDs", kLong), In("nRules", kShort),
+                                      RefArr("RuleNumbers", kShort), Ret("nGroupNumber", kLong)};
 constexpr ParamInfo kAddLogRule[] = {
     In("RuleName", kBstr),               In("RuleType", kRuleType),
-    In("TripCount", kShort),             Arr("TripChannelIDs", kLong),
-    Arr("TripNumbers", kShort),          In("ActivationInterval", kCurrency),
+    In("TripCount", kShort),             RefArr("TripChannelIDs", kLong),
+    RefArr("TripNumbers", kShort),          In("ActivationInterval", kCurrency),
     In("ActivationDuration", kCurrency), In("ActivationStart", kCurrency),
     In("ActivationStop", kCurrency),     In("ActMaxDuration", kCurrency),
     In("ActMinPause", kCurrency),        Ret("nRuleNumber", kLong)};
 constexpr ParamInfo kGetLogGroupActivation[] = {
-    Arr("InUse", kVariantBool), Arr("Active", kVariantBool), Ret("NumGroups", kLong)};
-constexpr ParamInfo kGetChannelLogActivation[] = {In("nChannels", kLong), Arr("ChannelIDs", kLong),
-                                                  Arr("Active", kVariantBool)};
-constexpr ParamInfo kCleanArchives[] = {In("nChannels", kLong), Arr("ChannelIDs", kLong),
+    RefArr("InUse", kVariantBool), RefArr("Active", kVariantBool), Ret("NumGroups", kLong)};
+constexpr ParamInfo kGetChannelLogActivation[] = {In("nChannels", kLong), RefArr("ChannelIDs", kLong),
+                                                  RefArr("Active", kVariantBool)};
+constexpr ParamInfo kCleanArchives[] = {In("nChannels", kLong), RefArr("ChannelIDs", kLong),
                                         In("msecStartTime", kCurrency),
                                         In("msecEndTime", kCurrency)};
 constexpr ParamInfo kRegisterSinkType[] = {In("SinkTypeMask", kLong),
@@ -170,11 +146,11 @@ constexpr ParamInfo kGetMostRecentArchiveTimestamp[] = {
 constexpr ParamInfo kForceArchiving[] = {In("ChannelID", kLong), In("ChannelMask", kLong),
                                          In("Activate", kVariantBool)};
 constexpr ParamInfo kGetNetworkStatus[] = {
-    Ref("nPCs", kLong), Arr("PCInfo", kLong), Arr("PCNames", kBstr),
-    Arr("msecLastConnectChange", kCurrency), Ret("bSuccess", kVariantBool)};
+    Ref("nPCs", kLong), RefArr("PCInfo", kLong), RefArr("PCNames", kBstr),
+    RefArr("msecLastConnectChange", kCurrency), Ret("bSuccess", kVariantBool)};
 constexpr ParamInfo kGetManualLogChannelIDs[] = {In("nLogRule", kLong), Ref("nChannels", kLong),
-                                                 Arr("ChannelIDs", kLong)};
-constexpr ParamInfo kSinkChannels[] = {In("nChannels", kLong), Arr("ChannelIDs", kLong)};
+                                                 RefArr("ChannelIDs", kLong)};
+constexpr ParamInfo kSinkChannels[] = {In("nChannels", kLong), RefArr("ChannelIDs", kLong)};
 constexpr ParamInfo kAddChannelEx[] = {
     In("ChannelID", kLong),        Ref("Name", kBstr),
     OptText("Description", "`"),   OptText("Units", ""),
@@ -192,7 +168,7 @@ constexpr ParamInfo kGetChannelInformationWithFormat[] = {
 constexpr ParamInfo kGetLogRuleWithReduction[] = {
     In("RuleNumber", kShort),            Ref("RuleName", kBstr),
     Ref("RuleType", kRuleType),          Ref("TripCount", kShort),
-    Arr("TripChannelIDs", kLong),        Arr("TripNumbers", kShort),
+    RefArr("TripChannelIDs", kLong),        RefArr("TripNumbers", kShort),
     Ref("ActivationInterval", kCurrency), Ref("ActivationDuration", kCurrency),
     Ref("ActivationStart", kCurrency),   Ref("ActivationStop", kCurrency),
     Ref("ActMaxDuration", kCurrency),    Ref("ActMinPause", kCurrency),
@@ -200,71 +176,71 @@ constexpr ParamInfo kGetLogRuleWithReduction[] = {
     Ret("bSuccess", kVariantBool)};
 constexpr ParamInfo kAddLogRuleWithReduction[] = {
     In("RuleName", kBstr),               In("RuleType", kRuleType),
-    In("TripCount", kShort),             Arr("TripChannelIDs", kLong),
-    Arr("TripNumbers", kShort),          In("ActivationInterval", kCurrency),
+    In("TripCount", kShort),             RefArr("TripChannelIDs", kLong),
+    RefArr("TripNumbers", kShort),          In("ActivationInterval", kCurrency),
     In("ActivationDuration", kCurrency), In("ActivationStart", kCurrency),
     In("ActivationStop", kCurrency),     In("ActMaxDuration", kCurrency),
     In("ActMinPause", kCurrency),        In("ReductionType", kDataReduction),
     In("ReductionParameter", kFloat),    Ret("nRuleNumber", kLong)};
 constexpr ParamInfo kInjectValues[] = {
-    In("nValues", kLong), In("ChannelID", kLong), Arr("Values", kDouble),
-    Arr("msecTimeStamps", kCurrency), Arr("Qualities", kByte), Ret("bSuccess", kVariantBool)};
+    In("nValues", kLong), In("ChannelID", kLong), RefArr("Values", kDouble),
+    RefArr("msecTimeStamps", kCurrency), RefArr("Qualities", kByte), Ret("bSuccess", kVariantBool)};
 constexpr ParamInfo kAddValueDN[] = {In("ChannelID", kLong), In("Value", kDouble),
                                      Opt("TimeStamp", kInt64),
                                      OptNumber("Quality", kByte, kDefaultQuality)};
-constexpr ParamInfo kAddValuesDN[] = {In("nValues", kLong), Arr("ChannelIDs", kLong),
-                                      Arr("Values", kDouble), Arr("TimeStamps", kInt64),
-                                      Arr("Qualities", kByte)};
+constexpr ParamInfo kAddValuesDN[] = {In("nValues", kLong), RefArr("ChannelIDs", kLong),
+                                      RefArr("Values", kDouble), RefArr("TimeStamps", kInt64),
+                                      RefArr("Qualities", kByte)};
 constexpr ParamInfo kAddValuesSingleChannelDN[] = {
-    In("nValues", kLong), In("ChannelID", kLong), Arr("Values", kDouble),
-    Arr("TimeStamps", kInt64), Arr("Qualities", kByte)};
-constexpr ParamInfo kAddValuesSingleTimeDN[] = {In("nValues", kLong), Arr("ChannelIDs", kLong),
-                                                Arr("Values", kDouble), In("TimeStamp", kInt64),
-                                                Arr("Qualities", kByte)};
+    In("nValues", kLong), In("ChannelID", kLong), RefArr("Values", kDouble),
+    RefArr("TimeStamps", kInt64), RefArr("Qualities", kByte)};
+constexpr ParamInfo kAddValuesSingleTimeDN[] = {In("nValues", kLong), RefArr("ChannelIDs", kLong),
+                                                RefArr("Values", kDouble), In("TimeStamp", kInt64),
+                                                RefArr("Qualities", kByte)};
 constexpr ParamInfo kAddValuesSingleChannelAndQualityDN[] = {
-    In("nValues", kLong), In("ChannelID", kLong), Arr("Values", kDouble),
-    Arr("TimeStamps", kInt64), OptNumber("Quality", kByte, kDefaultQuality)};
+    In("nValues", kLong), In("ChannelID", kLong), RefArr("Values", kDouble),
+    RefArr("TimeStamps", kInt64), OptNumber("Quality", kByte, kDefaultQuality)};
 constexpr ParamInfo kAddValuesSingleTimeAndQualityDN[] = {
-    In("nValues", kLong), Arr("ChannelIDs", kLong), Arr("Values", kDouble),
+    In("nValues", kLong), RefArr("ChannelIDs", kLong), RefArr("Values", kDouble),
     Opt("TimeStamp", kInt64), OptNumber("Quality", kByte, kDefaultQuality)};
 constexpr ParamInfo kGetChannelHistoryDN[] = {
-    In("ChannelID", kLong), Ref("nValues", kLong), Arr("Values", kDouble),
-    Arr("TimeStamps", kInt64), Arr("Qualities", kByte), Ret("bSuccess", kVariantBool)};
+    In("ChannelID", kLong), Ref("nValues", kLong), RefArr("Values", kDouble),
+    RefArr("TimeStamps", kInt64), RefArr("Qualities", kByte), Ret("bSuccess", kVariantBool)};
 constexpr ParamInfo kRequestArchiveTimeSpanDN[] = {
     In("ChannelID", kLong), In("nValues", kLong), In("RangeStart", kInt64),
     Opt("RangeEnd", kInt64), Ret("bSuccess", kVariantBool)};
-constexpr ParamInfo kNewTripsDN[] = {In("nValues", kLong),          Arr("ChannelIDs", kLong),
-                                     Arr("TripNumbers", kShort),    Arr("TripActivation", kVariantBool),
-                                     Arr("TimeStamps", kInt64),     Arr("MeasValues", kVariant)};
+constexpr ParamInfo kNewTripsDN[] = {In("nValues", kLong),          RefArr("ChannelIDs", kLong),
+                                     RefArr("TripNumbers", kShort),    RefArr("TripActivation", kVariantBool),
+                                     RefArr("TimeStamps", kInt64),     RefArr("MeasValues", kVariant)};
 constexpr ParamInfo kGetLogRuleDN[] = {
     In("RuleNumber", kShort),         Ref("RuleName", kBstr),
     Ref("RuleType", kRuleType),       Ref("TripCount", kShort),
-    Arr("TripChannelIDs", kLong),     Arr("TripNumbers", kShort),
+    RefArr("TripChannelIDs", kLong),     RefArr("TripNumbers", kShort),
     Ref("ActivationInterval", kInt64), Ref("ActivationDuration", kInt64),
     Ref("ActivationStart", kInt64),   Ref("ActivationStop", kInt64),
     Ref("ActMaxDuration", kInt64),    Ref("ActMinPause", kInt64),
     Ret("bSuccess", kVariantBool)};
 constexpr ParamInfo kAddLogRuleDN[] = {
     In("RuleName", kBstr),            In("RuleType", kRuleType),
-    In("TripCount", kShort),          Arr("TripChannelIDs", kLong),
-    Arr("TripNumbers", kShort),       In("ActivationInterval", kInt64),
+    In("TripCount", kShort),          RefArr("TripChannelIDs", kLong),
+    RefArr("TripNumbers", kShort),       In("ActivationInterval", kInt64),
     In("ActivationDuration", kInt64), In("ActivationStart", kInt64),
     In("ActivationStop", kInt64),     In("ActMaxDuration", kInt64),
     In("ActMinPause", kInt64),        Ret("nRuleNumber", kLong)};
-constexpr ParamInfo kCleanArchivesDN[] = {In("nChannels", kLong), Arr("ChannelIDs", kLong),
+constexpr ParamInfo kCleanArchivesDN[] = {In("nChannels", kLong), RefArr("ChannelIDs", kLong),
                                           In("StartTime", kInt64), In("EndTime", kInt64)};
 constexpr ParamInfo kRegisterSinkTypeDN[] = {In("SinkTypeMask", kLong), In("MinInterval", kInt64)};
 constexpr ParamInfo kGetMostRecentArchiveTimestampDN[] = {
     In("ChannelID", kLong), In("ChannelMask", kLong), Ret("TimeStamp", kInt64)};
 constexpr ParamInfo kGetNetworkStatusDN[] = {
-    Ref("nPCs", kLong), Arr("PCInfo", kLong), Arr("PCNames", kBstr),
-    Arr("LastConnectChange", kInt64), Ret("bSuccess", kVariantBool)};
+    Ref("nPCs", kLong), RefArr("PCInfo", kLong), RefArr("PCNames", kBstr),
+    RefArr("LastConnectChange", kInt64), Ret("bSuccess", kVariantBool)};
 constexpr ParamInfo kDisableArchiving[] = {In("Disable", kVariantBool)};
 constexpr ParamInfo kIsArchivingDisabled[] = {Ret("Disable", kVariantBool)};
 constexpr ParamInfo kGetLogRuleWithReductionDN[] = {
     In("RuleNumber", kShort),            Ref("RuleName", kBstr),
     Ref("RuleType", kRuleType),          Ref("TripCount", kShort),
-    Arr("TripChannelIDs", kLong),        Arr("TripNumbers", kShort),
+    RefArr("TripChannelIDs", kLong),        RefArr("TripNumbers", kShort),
     Ref("ActivationInterval", kInt64),   Ref("ActivationDuration", kInt64),
     Ref("ActivationStart", kInt64),      Ref("ActivationStop", kInt64),
     Ref("ActMaxDuration", kInt64),       Ref("ActMinPause", kInt64),
@@ -272,15 +248,15 @@ constexpr ParamInfo kGetLogRuleWithReductionDN[] = {
     Ret("bSuccess", kVariantBool)};
 constexpr ParamInfo kAddLogRuleWithReductionDN[] = {
     In("RuleName", kBstr),            In("RuleType", kRuleType),
-    In("TripCount", kShort),          Arr("TripChannelIDs", kLong),
-    Arr("TripNumbers", kShort),       In("ActivationInterval", kInt64),
+    In("TripCount", kShort),          RefArr("TripChannelIDs", kLong),
+    RefArr("TripNumbers", kShort),       In("ActivationInterval", kInt64),
     In("ActivationDuration", kInt64), In("ActivationStart", kInt64),
     In("ActivationStop", kInt64),     In("ActMaxDuration", kInt64),
     In("ActMinPause", kInt64),        In("ReductionType", kDataReduction),
     In("ReductionParameter", kFloat), Ret("nRuleNumber", kLong)};
 constexpr ParamInfo kInjectValuesDN[] = {
-    In("nValues", kLong), In("ChannelID", kLong), Arr("Values", kDouble),
-    Arr("msecTimeStamps", kInt64), Arr("Qualities", kByte), Ret("bSuccess", kVariantBool)};
+    In("nValues", kLong), In("ChannelID", kLong), RefArr("Values", kDouble),
+    RefArr("msecTimeStamps", kInt64), RefArr("Qualities", kByte), Ret("bSuccess", kVariantBool)};
 
 constexpr MethodInfo M(std::string_view name, DispIdNumber dispid,
                        std::span<const ParamInfo> params) {

@@ -1,33 +1,12 @@
 #include "interfaces/vchannels_methods.h"
 
+#include "interfaces/param_builders.h"
+
 namespace mv {
 namespace {
 
+using namespace params;
 using enum ParamType;
-
-constexpr ParamInfo In(std::string_view name, ParamType type) {
-  return {.name = name, .type = type};
-}
-constexpr ParamInfo Opt(std::string_view name, ParamType type) {
-  return {.name = name, .type = type, .optional = true};
-}
-constexpr ParamInfo OptNumber(std::string_view name, ParamType type, int64_t value) {
-  return {.name = name, .type = type, .optional = true, .has_default = true,
-          .default_number = value};
-}
-constexpr ParamInfo OptText(std::string_view name, std::string_view text) {
-  return {.name = name, .type = kBstr, .optional = true, .has_default = true,
-          .default_text = text};
-}
-constexpr ParamInfo Ref(std::string_view name, ParamType type) {
-  return {.name = name, .type = type, .dir = ParamDir::kInOut};
-}
-constexpr ParamInfo Arr(std::string_view name, ParamType type) {
-  return {.name = name, .type = type, .array = true, .dir = ParamDir::kInOut};
-}
-constexpr ParamInfo Ret(std::string_view name, ParamType type) {
-  return {.name = name, .type = type, .dir = ParamDir::kRetval};
-}
 
 constexpr ParamInfo kGetSourceMask[] = {Ret("SourceMask", kLong)};
 constexpr ParamInfo kSetChannel[] = {
@@ -38,10 +17,10 @@ constexpr ParamInfo kSetChannel[] = {
 constexpr ParamInfo kSetChannelFormula[] = {In("ChannelID", kLong), In("Formula", kBstr),
                                             In("msecInterval", kCurrency), Ret("nResult", kShort)};
 constexpr ParamInfo kSetChannelTrips[] = {
-    In("ChannelID", kLong),         In("TripCount", kShort),        Arr("TripTypes", kShort),
-    Arr("TripNames", kBstr),        Arr("TripLevels", kDouble),     Arr("TripHysteresis", kDouble),
-    Arr("TripTimeout", kCurrency)};
-constexpr ParamInfo kGetChannelIDs[] = {In("nChannels", kLong), Arr("ChannelIDs", kLong),
+    In("ChannelID", kLong),         In("TripCount", kShort),        RefArr("TripTypes", kShort),
+    RefArr("TripNames", kBstr),        RefArr("TripLevels", kDouble),     RefArr("TripHysteresis", kDouble),
+    RefArr("TripTimeout", kCurrency)};
+constexpr ParamInfo kGetChannelIDs[] = {In("nChannels", kLong), RefArr("ChannelIDs", kLong),
                                         Ret("nChannelsReturned", kLong)};
 constexpr ParamInfo kGetChannelInformation[] = {
     In("ChannelID", kLong),     Ref("Name", kBstr),           Ref("Description", kBstr),
@@ -55,13 +34,13 @@ constexpr ParamInfo kCheckFormula[] = {
     In("Simplify", kVariantBool), In("ChannelName", kBstr), Ref("Formula", kBstr),
     Ref("errCode", kShort),       Ref("errStart", kShort),  Ref("errSize", kShort)};
 constexpr ParamInfo kGetChannelTrips[] = {
-    In("ChannelID", kLong),        In("TripCount", kShort),        Arr("TripTypes", kShort),
-    Arr("TripNames", kBstr),       Arr("TripLevels", kDouble),     Arr("TripHysteresis", kDouble),
-    Arr("TripTimeout", kCurrency), Ret("bSuccess", kVariantBool)};
+    In("ChannelID", kLong),        In("TripCount", kShort),        RefArr("TripTypes", kShort),
+    RefArr("TripNames", kBstr),       RefArr("TripLevels", kDouble),     RefArr("TripHysteresis", kDouble),
+    RefArr("TripTimeout", kCurrency), Ret("bSuccess", kVariantBool)};
 constexpr ParamInfo kGetChannelTripsDN[] = {
-    In("ChannelID", kLong),        In("TripCount", kShort),        Arr("TripTypes", kShort),
-    Arr("TripNames", kBstr),       Arr("TripLevels", kDouble),     Arr("TripHysteresis", kDouble),
-    Arr("TripTimeout", kInt64),    Ret("bSuccess", kVariantBool)};
+    In("ChannelID", kLong),        In("TripCount", kShort),        RefArr("TripTypes", kShort),
+    RefArr("TripNames", kBstr),       RefArr("TripLevels", kDouble),     RefArr("TripHysteresis", kDouble),
+    RefArr("TripTimeout", kInt64),    Ret("bSuccess", kVariantBool)};
 constexpr ParamInfo kChannelOnly[] = {In("ChannelID", kLong)};
 constexpr ParamInfo kGetProperties[] = {Ret("PropertyData", kVariant)};
 constexpr ParamInfo kSetProperties[] = {In("PropertyData", kVariant)};
@@ -72,19 +51,19 @@ constexpr ParamInfo kSetOutput[] = {In("ChannelID", kLong), In("Value", kDouble)
                                     Ret("bSuccess", kVariantBool)};
 constexpr ParamInfo kIsRosetteChannel[] = {In("ChannelID", kLong), Ret("bSuccess", kVariantBool)};
 constexpr ParamInfo kFindMatchingRosette[] = {
-    In("ChannelID", kLong),       Arr("RosetteOutTypes", kShort), Arr("RosetteOutNames", kBstr),
+    In("ChannelID", kLong),       RefArr("RosetteOutTypes", kShort), RefArr("RosetteOutNames", kBstr),
     Ref("RosetteType", kShort),   Ref("PoissonSpec", kDouble),    Ref("PoissonRef", kDouble),
     Ref("Kt", kDouble),           Ref("EModulus", kDouble),       Ref("SgaId", kLong),
     Ref("SgbId", kLong),          Ref("SgcId", kLong),            Ret("nChannelsReturned", kLong)};
 constexpr ParamInfo kSetListSeparator[] = {In("ListSeparatorChar", kShort)};
 constexpr ParamInfo kGetPossibleRosetteInputs[] = {
-    In("nChannels", kLong), Arr("ChannelIDs", kLong), Arr("ChannelNames", kBstr),
+    In("nChannels", kLong), RefArr("ChannelIDs", kLong), RefArr("ChannelNames", kBstr),
     Ret("nChannelsReturned", kLong)};
 constexpr ParamInfo kSetRosette[] = {
     In("nType", kShort),   In("PoissonSpec", kDouble), In("PoissonRef", kDouble),
     In("Kt", kDouble),     In("EModulus", kDouble),    In("SGA_ID", kLong),
-    In("SGB_ID", kLong),   In("SGC_ID", kLong),        Arr("OutputNames", kBstr),
-    Arr("OutputDescs", kBstr)};
+    In("SGB_ID", kLong),   In("SGC_ID", kLong),        RefArr("OutputNames", kBstr),
+    RefArr("OutputDescs", kBstr)};
 
 constexpr MethodInfo M(std::string_view name, DispIdNumber dispid,
                        std::span<const ParamInfo> params) {

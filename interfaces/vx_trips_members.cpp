@@ -1,27 +1,13 @@
 #include "interfaces/vx_trips_members.h"
 
+#include "interfaces/param_builders.h"
+
 namespace mv {
 namespace {
 
+using namespace params;
 using enum ParamType;
 using enum VxMemberKind;
-
-constexpr ParamInfo In(std::string_view name, ParamType type) {
-  return {.name = name, .type = type};
-}
-constexpr ParamInfo Ref(std::string_view name, ParamType type) {
-  return {.name = name, .type = type, .dir = ParamDir::kInOut};
-}
-constexpr ParamInfo RefArr(std::string_view name, ParamType type) {
-  return {.name = name, .type = type, .array = true, .dir = ParamDir::kInOut};
-}
-constexpr ParamInfo OptNumber(std::string_view name, ParamType type, int64_t value) {
-  return {.name = name, .type = type, .optional = true, .has_default = true,
-          .default_number = value};
-}
-constexpr ParamInfo Ret(std::string_view name, ParamType type) {
-  return {.name = name, .type = type, .dir = ParamDir::kRetval};
-}
 
 constexpr ParamInfo kGetText[] = {Ret("pVal", kBstr)};
 constexpr ParamInfo kSetTextRef[] = {Ref("pVal", kBstr)};
