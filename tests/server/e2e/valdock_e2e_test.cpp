@@ -20,6 +20,7 @@
 #include "common/server_types.h"
 #include "server/core/disk_history.h"
 #include "tests/server/e2e/client_process.h"
+#include "tests/server/e2e/valdock_home_test.h"
 #include "tests/testing/scoped_env.h"
 #include "tests/testing/unique_temp.h"
 #include "tools/valdock_client/json_reader.h"
@@ -80,45 +81,19 @@ auto ValuesEventWith(int32_t id, double value) {
   };
 }
 
-class Valdock : public ::testing::Test {
+class Valdock : public ValdockHomeTest {
  protected:
+  Valdock() : ValdockHomeTest("vd") {}
+
   void SetUp() override {
-    // Test names stay short: the server's socket lives under the home and
-    // a socket path holds at most 107 bytes.
-    home_ = UniqueTempPath("vd");
-    ASSERT_LT(home_.size() + 60, sizeof(sockaddr_un{}.sun_path)) << home_;
-    std::filesystem::create_directories(home_);
-    ::setenv("MARVELT_HOME", home_.c_str(), 1);
-    ASSERT_EQ(0, RunProgram({MV_VALDOCK_PATH, "-RegServer"}));
+    ValdockHomeTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(Servers().empty());
   }
 
-  void TearDown() override {
-    clients_.clear();
-    for (pid_t pid : Servers()) {
-      ::kill(pid, SIGKILL);
-      WaitForProcessEnd(pid, kE2eDeadline);
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
-  }
-
-  std::vector<pid_t> Servers() const { return ServerProcesses(MV_VALDOCK_PATH, home_); }
-
-  ClientProcess& Client() {
-    clients_.push_back(std::make_unique<ClientProcess>(MV_VALDOCK_CLIENT_PATH));
-    return *clients_.back();
-  }
-
+  using ValdockHomeTest::Create;
   static void Create(ClientProcess& client, const std::string& name) {
-    const JsonValue answer =
-        client.Command(R"({"create": ")" + std::string(kDataShare) + R"(", "as": ")" + name + R"("})");
-    ASSERT_EQ(R"({"ok": true})", answer.Write());
-  }
-
-  static JsonValue Call(ClientProcess& client, const std::string& on, const std::string& method,
-                        const std::string& args = "[]") {
-    return client.Command(R"({"call": ")" + method + R"(", "on": ")" + on + R"(", "args": )" + args + "}");
+    Create(client, kDataShare, name);
   }
 
   // Registers the object as source `source` and returns its identifier.
@@ -129,9 +104,6 @@ class Valdock : public ::testing::Test {
     return ret != nullptr ? static_cast<int32_t>(ret->AsInteger()) : 0;
   }
 
-  const ScopedEnv saved_home_{"MARVELT_HOME"};  // put back after each test
-  std::string home_;
-  std::vector<std::unique_ptr<ClientProcess>> clients_;
 };
 
 // Two client processes, no server running: the first creation starts the

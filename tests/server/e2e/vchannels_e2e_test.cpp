@@ -13,6 +13,7 @@
 
 #include "platform/clock.h"
 #include "tests/server/e2e/client_process.h"
+#include "tests/server/e2e/valdock_home_test.h"
 #include "tests/testing/unique_temp.h"
 
 namespace mv {
@@ -47,43 +48,9 @@ auto ValueEvent(int32_t id, double value) {
   };
 }
 
-class VChannels : public ::testing::Test {
+class VChannels : public ValdockHomeTest {
  protected:
-  void SetUp() override {
-    home_ = UniqueTempPath("vc");
-    ASSERT_LT(home_.size() + 60, sizeof(sockaddr_un{}.sun_path)) << home_;
-    std::filesystem::create_directories(home_);
-    ::setenv("MARVELT_HOME", home_.c_str(), 1);
-    ASSERT_EQ(0, RunProgram({MV_VALDOCK_PATH, "-RegServer"}));
-  }
-
-  void TearDown() override {
-    clients_.clear();
-    for (pid_t pid : Servers()) {
-      ::kill(pid, SIGKILL);
-      WaitForProcessEnd(pid, kE2eDeadline);
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
-  }
-
-  std::vector<pid_t> Servers() const { return ServerProcesses(MV_VALDOCK_PATH, home_); }
-
-  ClientProcess& Client() {
-    clients_.push_back(std::make_unique<ClientProcess>(MV_VALDOCK_CLIENT_PATH));
-    return *clients_.back();
-  }
-
-  static void Create(ClientProcess& client, const std::string& prog_id, const std::string& name) {
-    const JsonValue answer =
-        client.Command(R"({"create": ")" + prog_id + R"(", "as": ")" + name + R"("})");
-    ASSERT_EQ(R"({"ok": true})", answer.Write());
-  }
-
-  static JsonValue Call(ClientProcess& client, const std::string& on, const std::string& method,
-                        const std::string& args = "[]") {
-    return client.Command(R"({"call": ")" + method + R"(", "on": ")" + on + R"(", "args": )" + args + "}");
-  }
+  VChannels() : ValdockHomeTest("vc") {}
 
   // A DataShare "p" registered as a source with channels "Load1" and
   // "Load2"; returns the first channel's identifier.
@@ -106,9 +73,6 @@ class VChannels : public ::testing::Test {
                  Str(now) + R"("}, )" + Array("ui1", "192, 192") + "]");
     ASSERT_EQ("0x00000000", Hr(answer)) << answer.Write();
   }
-
-  std::string home_;
-  std::vector<std::unique_ptr<ClientProcess>> clients_;
 };
 
 // A formula channel over two source channels delivers its values to a sink;
