@@ -31,6 +31,7 @@
 #include "controls/logger/logger_bus.h"
 #include "controls/logger/logger_controls.h"
 #include "controls/logger/logger_ids.h"
+#include "tests/testing/process_info.h"
 
 namespace mv {
 namespace {
@@ -50,43 +51,8 @@ double CpuSeconds(clockid_t id) {
 
 // The valdock serving this bench's private home.
 pid_t ValdockPid() {
-  char resolved[PATH_MAX];
-  const std::string exe = ::realpath(MV_VALDOCK_PATH, resolved) ? resolved : MV_VALDOCK_PATH;
-  DIR* proc = ::opendir("/proc");
-  if (proc == nullptr) return -1;
-  pid_t found = -1;
-  while (dirent* entry = ::readdir(proc)) {
-    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-    if (pid <= 0) continue;
-    const std::string dir = std::string("/proc/") + entry->d_name;
-    char link[PATH_MAX];
-    const ssize_t n = ::readlink((dir + "/exe").c_str(), link, sizeof link - 1);
-    if (n <= 0 || std::string(link, static_cast<size_t>(n)) != exe) continue;
-    std::ifstream file(dir + "/environ", std::ios::binary);
-    const std::string env((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (env.find("MARVELT_HOME=" + g_home + '\0') != std::string::npos) found = pid;
-  }
-  ::closedir(proc);
-  return found;
-}
-
-// CPU seconds a process has used (user and system).
-double ProcessCpuSeconds(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const size_t close = stat.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::vector<std::string> fields;
-  size_t start = close + 2;
-  while (start < stat.size()) {
-    size_t space = stat.find(' ', start);
-    if (space == std::string::npos) space = stat.size();
-    fields.push_back(stat.substr(start, space - start));
-    start = space + 1;
-  }
-  if (fields.size() < 13) return 0;
-  const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK));
-  return (std::stod(fields[11]) + std::stod(fields[12])) / ticks;
+  const std::vector<pid_t> pids = ProcessesOfHome(MV_VALDOCK_PATH, g_home);
+  return pids.empty() ? -1 : pids.back();
 }
 
 std::shared_ptr<DataSharePublisher> Connect(benchmark::State& state) {

@@ -70,6 +70,7 @@
 #include "platform/rpc/activation.h"
 #include "platform/safe_array.h"
 #include "tests/testing/run_program.h"
+#include "tests/testing/process_info.h"
 
 extern char** environ;
 
@@ -405,48 +406,6 @@ void Reap(Child& child) {
   ::waitpid(child.pid, nullptr, 0);
 }
 
-std::vector<pid_t> ServersOf(const std::string& program, const std::string& home) {
-  char resolved[PATH_MAX];
-  const std::string exe = ::realpath(program.c_str(), resolved) ? resolved : program;
-  std::vector<pid_t> pids;
-  DIR* proc = ::opendir("/proc");
-  if (proc == nullptr) return pids;
-  while (dirent* entry = ::readdir(proc)) {
-    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-    if (pid <= 0) continue;
-    const std::string dir = std::string("/proc/") + entry->d_name;
-    char link[PATH_MAX];
-    const ssize_t n = ::readlink((dir + "/exe").c_str(), link, sizeof link - 1);
-    if (n <= 0 || std::string(link, static_cast<size_t>(n)) != exe) continue;
-    std::ifstream file(dir + "/environ", std::ios::binary);
-    const std::string env((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (env.find("MARVELT_HOME=" + home + '\0') != std::string::npos) pids.push_back(pid);
-  }
-  ::closedir(proc);
-  return pids;
-}
-
-// CPU seconds (user + system) the process has used so far.
-double CpuSeconds(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::vector<std::string> fields;
-  std::string field;
-  for (size_t i = close + 2; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == ' ') {
-      fields.push_back(field);
-      field.clear();
-    } else {
-      field.push_back(text[i]);
-    }
-  }
-  if (fields.size() < 13) return 0;  // fields[11], [12]: utime, stime
-  return static_cast<double>(std::stoll(fields[11]) + std::stoll(fields[12])) /
-         static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
 // A line "Key: N kB" of /proc/<pid>/status, in MiB.
 double StatusMiB(pid_t pid, const std::string& key) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/status");
@@ -495,7 +454,7 @@ class Rig {
     r.batches = count;
     r.offered = period_ns > 0 ? kBatchValues * 1e9 / static_cast<double>(period_ns) : 0;
     const std::vector<int64_t> before = Counts(nullptr);
-    const double cpu_before = CpuSeconds(server_);
+    const double cpu_before = ProcessCpuSeconds(server_);
     Tell(producer_, "run " + std::to_string(first) + " " + std::to_string(count) + " " +
                         std::to_string(period_ns));
     std::map<int, std::pair<int64_t, int64_t>> calls;
@@ -518,7 +477,7 @@ class Rig {
     }
     std::vector<int64_t> last_at;
     const std::vector<int64_t> after = Counts(&last_at);
-    const double cpu_after = CpuSeconds(server_);
+    const double cpu_after = ProcessCpuSeconds(server_);
     r.rss_mib = StatusMiB(server_, "VmRSS");
     r.peak_rss_mib = StatusMiB(server_, "VmHWM");
 
@@ -682,7 +641,7 @@ std::optional<Summary> RunValdock(const std::string& self, int batches, int late
     Fail("producer start", E_FAIL);
     return std::nullopt;
   }
-  const std::vector<pid_t> servers = ServersOf(ValdockPath(), home);
+  const std::vector<pid_t> servers = ProcessesOfHome(ValdockPath(), home);
   if (servers.size() != 1) {
     Fail("finding the server", E_FAIL);
     return std::nullopt;

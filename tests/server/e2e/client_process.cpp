@@ -1,5 +1,7 @@
 #include "tests/server/e2e/client_process.h"
 
+#include "tests/testing/process_info.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -27,11 +29,6 @@ namespace mv {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string RealPath(const std::string& path) {
-  char buffer[PATH_MAX];
-  return ::realpath(path.c_str(), buffer) != nullptr ? std::string(buffer) : path;
-}
 
 }  // namespace
 
@@ -133,35 +130,7 @@ void ClientProcess::Kill() {
 }
 
 std::vector<pid_t> ServerProcesses(const std::string& program, const std::string& home) {
-  const std::string exe = RealPath(program);
-  const std::string marker = "MARVELT_HOME=" + home;
-  std::vector<pid_t> pids;
-  DIR* proc = ::opendir("/proc");
-  if (proc == nullptr) return pids;
-  while (dirent* entry = ::readdir(proc)) {
-    char* end = nullptr;
-    const long pid = std::strtol(entry->d_name, &end, 10);
-    if (pid <= 0 || *end != '\0') continue;
-    const std::string dir = std::string("/proc/") + entry->d_name;
-    char link[PATH_MAX];
-    const ssize_t n = ::readlink((dir + "/exe").c_str(), link, sizeof link - 1);
-    if (n <= 0 || std::string(link, static_cast<size_t>(n)) != exe) continue;
-    std::ifstream environ_file(dir + "/environ", std::ios::binary);
-    const std::string environment((std::istreambuf_iterator<char>(environ_file)),
-                                  std::istreambuf_iterator<char>());
-    size_t start = 0;
-    while (start < environment.size()) {
-      size_t stop = environment.find('\0', start);
-      if (stop == std::string::npos) stop = environment.size();
-      if (environment.compare(start, stop - start, marker) == 0) {
-        pids.push_back(static_cast<pid_t>(pid));
-        break;
-      }
-      start = stop + 1;
-    }
-  }
-  ::closedir(proc);
-  return pids;
+  return ProcessesOfHome(program, home);
 }
 
 bool WaitForProcessEnd(pid_t pid, std::chrono::milliseconds deadline) {
