@@ -11,7 +11,7 @@ extern char** environ;
 
 namespace mv {
 
-CommandLineParts SplitCommandLine(std::string_view command_line) {
+CommandLineParts SplitExternalCommand(std::string_view command_line) {
   CommandLineParts parts;
   if (!command_line.empty() && command_line.front() == '"') {
     const size_t close = command_line.find('"', 1);

@@ -17,7 +17,7 @@ struct CommandLineParts {
   std::string program;
   std::string parameters;
 };
-CommandLineParts SplitCommandLine(std::string_view command_line);
+CommandLineParts SplitExternalCommand(std::string_view command_line);
 
 // The parameters text as an argument list: words separated by blanks or
 // tabs; a double-quoted stretch belongs to its word with its blanks (the

@@ -65,7 +65,7 @@ void VX_Trips::CheckLaunch(int32_t id, int trip_number) {
 
 void VX_Trips::ExecuteExternalNow() {
   if (external_app_.empty()) return;
-  const CommandLineParts parts = SplitCommandLine(external_app_);
+  const CommandLineParts parts = SplitExternalCommand(external_app_);
   std::string error;
   if (!environment_.launcher->Launch(parts.program, SplitParameters(parts.parameters), &error)) {
     std::fprintf(stderr, "Limtrak: external application: %s\n", error.c_str());

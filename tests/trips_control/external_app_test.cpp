@@ -11,7 +11,7 @@
 namespace mv {
 namespace {
 
-TEST(SplitCommandLine, QuotedProgramOrFirstBlank) {
+TEST(SplitExternalCommandTest, QuotedProgramOrFirstBlank) {
   struct Case {
     const char* line;
     const char* program;
@@ -24,7 +24,7 @@ TEST(SplitCommandLine, QuotedProgramOrFirstBlank) {
       {"", "", ""},
   };
   for (const Case& c : cases) {
-    const CommandLineParts parts = SplitCommandLine(c.line);
+    const CommandLineParts parts = SplitExternalCommand(c.line);
     EXPECT_EQ(c.program, parts.program) << c.line;
     EXPECT_EQ(c.parameters, parts.parameters) << c.line;
   }
