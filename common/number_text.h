@@ -1,6 +1,7 @@
 #ifndef MV_COMMON_NUMBER_TEXT_H_
 #define MV_COMMON_NUMBER_TEXT_H_
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,6 +34,16 @@ std::string StandardNumberText(double value);
 // half to even). False when the text is anything else or the value does not
 // fit into 32 bits; *value is left unchanged then.
 bool ParseWholeNumber(std::string_view text, int32_t* value);
+
+// An integer of type T that is the whole of `text`, in decimal digits with a
+// leading "-" for negative numbers; no blanks, no sign "+". False when the
+// text is anything else or the value does not fit T.
+template <typename T>
+bool ParseInteger(std::string_view text, T* value) {
+  if (text.empty()) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
+  return error == std::errc() && end == text.data() + text.size();
+}
 
 // Strict conversion of a decimal number written with `decimal_separator`:
 // optional blanks around, optional sign, digits with at most one separator,

@@ -3,11 +3,11 @@
 #include <fnmatch.h>
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 #include <map>
 #include <strings.h>
 
+#include "common/number_text.h"
 #include "common/time_format.h"
 #include "platform/file_util.h"
 
@@ -17,12 +17,6 @@ namespace {
 constexpr uintmax_t kBytesPerLine = 80;
 constexpr uintmax_t kLinesToRead = 10000;
 constexpr size_t kMaxActivityLogBytes = 256u << 20;
-
-template <typename T>
-bool ParseInt(std::string_view text, T* out) {
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
-  return !text.empty() && ec == std::errc() && ptr == text.data() + text.size();
-}
 
 }  // namespace
 
@@ -76,8 +70,8 @@ bool ParseActivityLog(std::string_view text, const std::function<std::string(int
     int32_t state = 0;
     int16_t group = 0;
     int32_t rule = 0;
-    if (!ParseCurrencyText(fields[0], &time) || !ParseInt(fields[1], &state) ||
-        !ParseInt(fields[2], &group) || !ParseInt(fields[3], &rule)) {
+    if (!ParseCurrencyText(fields[0], &time) || !ParseInteger(fields[1], &state) ||
+        !ParseInteger(fields[2], &group) || !ParseInteger(fields[3], &rule)) {
       return false;
     }
     auto known = names.find(group);

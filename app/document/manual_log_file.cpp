@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "common/number_text.h"
 #include "platform/file_util.h"
 
 namespace mv {
@@ -25,13 +26,6 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     begin = end + 1;
   }
   return lines;
-}
-
-template <typename T>
-bool ParseInt(std::string_view text, T* out) {
-  if (text.empty()) return false;
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
-  return ec == std::errc() && ptr == text.data() + text.size();
 }
 
 // Cuts the text before the first blank off *rest; false when there is none.
@@ -76,8 +70,8 @@ bool ParseCurrencyText(std::string_view text, int64_t* raw) {
   if (fraction.size() > 4) return false;
   uint64_t w = 0;
   uint64_t f = 0;
-  if (!ParseInt(whole, &w)) return false;
-  if (!fraction.empty() && !ParseInt(fraction, &f)) return false;
+  if (!ParseInteger(whole, &w)) return false;
+  if (!fraction.empty() && !ParseInteger(fraction, &f)) return false;
   for (size_t i = fraction.size(); i < 4; ++i) f *= 10;
   constexpr uint64_t kLimit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
   if (w > (kLimit - f) / 10000) return false;
@@ -131,7 +125,7 @@ bool ParseManualLog(std::string_view text, std::vector<ManualLogRange>* ranges) 
     if (!TakeField(&rest, &kind_text) || !TakeField(&rest, &rule_text)) continue;
     int32_t kind = 0;
     int32_t rule = 0;
-    if (!ParseInt(kind_text, &kind) || !ParseInt(rule_text, &rule)) return false;
+    if (!ParseInteger(kind_text, &kind) || !ParseInteger(rule_text, &rule)) return false;
     const auto line = static_cast<int32_t>(i);
     if (kind == 2) {
       channels = std::string(rest);
