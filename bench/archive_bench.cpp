@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "common/server_types.h"
-#include "server/core/disk_history.h"
+#include "server/core/archive/disk_history.h"
 
 namespace mv {
 namespace {

@@ -24,8 +24,8 @@
 #include "platform/clock.h"
 #include "platform/registry.h"
 #include "server/core/exe_module.h"
-#include "server/core/server_settings.h"
-#include "server/core/sink.h"
+#include "server/core/base/server_settings.h"
+#include "server/core/delivery/sink.h"
 
 namespace mv {
 namespace {

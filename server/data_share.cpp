@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "interfaces/data_share_methods.h"
-#include "server/core/exception_guard.h"
+#include "server/core/diagnostics/exception_guard.h"
 #include "server/data_share_event_forwarder.h"
 #include "server/data_share_fault_context.h"
 

@@ -9,10 +9,10 @@
 #include "platform/clock.h"
 #include "interfaces/interface_types.h"
 #include "platform/rpc/rpc_dispatch.h"
-#include "server/core/disk_history.h"
+#include "server/core/archive/disk_history.h"
 #include "server/core/exe_module.h"
-#include "server/core/peer_network.h"
-#include "server/core/sink.h"
+#include "server/core/peers/peer_network.h"
+#include "server/core/delivery/sink.h"
 #include "server/data_share_args.h"
 #include "server/data_share_peer_archive.h"
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <mutex>
 
-#include "server/core/queue_items.h"
+#include "server/core/base/queue_items.h"
 #include "server/data_share.h"
 
 namespace mv {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/rpc/rpc_dispatch.h"
-#include "server/core/sink_events.h"
+#include "server/core/delivery/sink_events.h"
 
 namespace mv {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "interfaces/data_share_methods.h"
-#include "server/core/exception_guard.h"
+#include "server/core/diagnostics/exception_guard.h"
 
 namespace mv {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "server/core/peer_messages.h"
+#include "server/core/peers/peer_messages.h"
 
 namespace mv {
 namespace {

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "server/core/disk_history.h"
+#include "server/core/archive/disk_history.h"
 #include "server/core/exe_module.h"
-#include "server/core/peer_network.h"
-#include "server/core/sink.h"
+#include "server/core/peers/peer_network.h"
+#include "server/core/delivery/sink.h"
 
 namespace mv {
 

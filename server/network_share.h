@@ -7,8 +7,8 @@
 
 #include "platform/rpc/rpc_dispatch.h"
 #include "platform/rpc/rpc_tcp_server.h"
-#include "server/core/network_share_inbox.h"
-#include "server/core/peer_network.h"
+#include "server/core/peers/network_share_inbox.h"
+#include "server/core/peers/peer_network.h"
 
 namespace mv {
 

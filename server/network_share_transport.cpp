@@ -6,7 +6,7 @@
 
 #include "interfaces/class_ids.h"
 #include "interfaces/network_share_methods.h"
-#include "server/core/diagnostic_log.h"
+#include "server/core/diagnostics/diagnostic_log.h"
 #include "server/network_share.h"
 
 namespace mv {

@@ -6,8 +6,8 @@
 
 #include "platform/clock.h"
 #include "platform/rpc/rpc_tcp_client.h"
-#include "server/core/peer_network.h"
-#include "server/core/peer_transport.h"
+#include "server/core/peers/peer_network.h"
+#include "server/core/peers/peer_transport.h"
 
 namespace mv {
 

@@ -6,7 +6,7 @@
 
 #include "interfaces/vchannels_methods.h"
 #include "platform/clock.h"
-#include "server/core/exception_guard.h"
+#include "server/core/diagnostics/exception_guard.h"
 
 namespace mv {
 

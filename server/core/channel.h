@@ -12,9 +12,9 @@
 #include "common/channel_id.h"
 #include "platform/filetime.h"
 #include "common/server_types.h"
-#include "server/core/archive_writer.h"
-#include "server/core/trip_table.h"
-#include "server/core/value_record.h"
+#include "server/core/archive/archive_writer.h"
+#include "server/core/base/trip_table.h"
+#include "server/core/base/value_record.h"
 
 namespace mv {
 

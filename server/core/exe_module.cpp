@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "server/core/sink.h"
+#include "server/core/delivery/sink.h"
 
 namespace mv {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "platform/ascii.h"
-#include "server/core/channel_names.h"
+#include "server/core/base/channel_names.h"
 #include "server/core/exe_module.h"
-#include "server/core/sink.h"
+#include "server/core/delivery/sink.h"
 
 namespace mv {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "server/core/exe_module.h"
-#include "server/core/sink.h"
+#include "server/core/delivery/sink.h"
 
 namespace mv {
 namespace {

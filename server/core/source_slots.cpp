@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/channel_id.h"
-#include "server/core/diagnostic_log.h"
+#include "server/core/diagnostics/diagnostic_log.h"
 
 namespace mv {
 namespace {

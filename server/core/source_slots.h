@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/hresult.h"
-#include "server/core/server_settings.h"
+#include "server/core/base/server_settings.h"
 
 namespace mv {
 

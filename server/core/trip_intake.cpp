@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "server/core/exe_module.h"
-#include "server/core/item_merge.h"
-#include "server/core/log_activator.h"
-#include "server/core/sink.h"
+#include "server/core/delivery/item_merge.h"
+#include "server/core/logging/log_activator.h"
+#include "server/core/delivery/sink.h"
 
 namespace mv {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/channel_id.h"
-#include "server/core/value_record.h"
+#include "server/core/base/value_record.h"
 
 namespace mv {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <sstream>
 
-#include "server/core/diagnostic_log.h"
+#include "server/core/diagnostics/diagnostic_log.h"
 #include "tests/server/data_share_fixture.h"
 
 namespace mv {

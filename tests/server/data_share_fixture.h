@@ -13,10 +13,10 @@
 #include "platform/registry.h"
 #include "platform/rpc/rpc_dispatch.h"
 #include "platform/safe_array.h"
-#include "server/core/archive_manager.h"
-#include "server/core/disk_history.h"
+#include "server/core/archive/archive_manager.h"
+#include "server/core/archive/disk_history.h"
 #include "server/core/exe_module.h"
-#include "server/core/server_settings.h"
+#include "server/core/base/server_settings.h"
 #include "server/data_share.h"
 #include "tests/testing/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "interfaces/vchannels_methods.h"
-#include "server/core/exception_guard.h"
+#include "server/core/diagnostics/exception_guard.h"
 #include "server/exe_module_vchannel_core.h"
 #include "tests/server/data_share_fixture.h"
 

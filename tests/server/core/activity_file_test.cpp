@@ -1,13 +1,13 @@
 // The daily activity file of log group starts and stops.
 
-#include "server/core/activity_file.h"
+#include "server/core/logging/activity_file.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "server/core/log_files.h"
+#include "server/core/diagnostics/log_files.h"
 #include "tests/testing/temp_dir.h"
 
 namespace mv {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "server/core/archive_index.h"
-#include "server/core/archive_record_codec.h"
+#include "server/core/archive/archive_index.h"
+#include "server/core/archive/archive_record_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Copy into an exact-size heap buffer so a sanitizer sees any overread.

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "common/server_types.h"
-#include "server/core/archive_file.h"
-#include "server/core/archive_file_names.h"
-#include "server/core/archive_index.h"
-#include "server/core/disk_history.h"
+#include "server/core/archive/archive_file.h"
+#include "server/core/archive/archive_file_names.h"
+#include "server/core/archive/archive_index.h"
+#include "server/core/archive/disk_history.h"
 #include "tests/server/core/archive_test_util.h"
 
 namespace mv {

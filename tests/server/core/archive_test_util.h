@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/filetime.h"
-#include "server/core/archive_fs.h"
+#include "server/core/archive/archive_fs.h"
 #include "tests/testing/temp_dir.h"
 
 namespace mv::testing_archive {

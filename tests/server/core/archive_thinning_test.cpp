@@ -3,7 +3,7 @@
 #include <random>
 #include <vector>
 
-#include "server/core/archive_thinning.h"
+#include "server/core/archive/archive_thinning.h"
 
 namespace mv {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "server/core/exe_module.h"
-#include "server/core/sink.h"
+#include "server/core/delivery/sink.h"
 #include "tests/server/core/event_recorder.h"
 #include "tests/server/core/test_settings_store.h"
 #include "tests/server/core/recording_archive.h"

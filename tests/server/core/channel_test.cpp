@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "server/core/channel_names.h"
+#include "server/core/base/channel_names.h"
 #include "tests/server/core/recording_archive.h"
 
 namespace mv {

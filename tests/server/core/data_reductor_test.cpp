@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "server/core/data_reductor.h"
+#include "server/core/archive/data_reductor.h"
 
 namespace mv {
 namespace {

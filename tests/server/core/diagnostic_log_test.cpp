@@ -1,4 +1,4 @@
-#include "server/core/diagnostic_log.h"
+#include "server/core/diagnostics/diagnostic_log.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "server/core/sink_events.h"
-#include "server/core/value_record.h"
+#include "server/core/delivery/sink_events.h"
+#include "server/core/base/value_record.h"
 #include "server/core/vchannel_port.h"
 
 namespace mv::testing_support {

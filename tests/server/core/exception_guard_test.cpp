@@ -1,4 +1,4 @@
-#include "server/core/exception_guard.h"
+#include "server/core/diagnostics/exception_guard.h"
 
 #include <gtest/gtest.h>
 

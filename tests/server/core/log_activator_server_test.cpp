@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "server/core/exe_module.h"
-#include "server/core/sink.h"
+#include "server/core/delivery/sink.h"
 #include "tests/testing/temp_dir.h"
 #include "tests/server/core/event_recorder.h"
 #include "tests/server/core/recording_archive.h"

@@ -1,7 +1,7 @@
 // The log activator against a recording host: rules, groups, the activity
 // file and the times at which channels open and close.
 
-#include "server/core/log_activator.h"
+#include "server/core/logging/log_activator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Log rule definitions and the periodic schedule.
 
-#include "server/core/log_rule.h"
+#include "server/core/logging/log_rule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "server/core/mailbox.h"
+#include "server/core/delivery/mailbox.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/clock.h"
-#include "server/core/diagnostic_log.h"
+#include "server/core/diagnostics/diagnostic_log.h"
 
 namespace mv {
 namespace {

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "server/core/exe_module.h"
-#include "server/core/peer_messages.h"
-#include "server/core/peer_network.h"
-#include "server/core/sink.h"
+#include "server/core/peers/peer_messages.h"
+#include "server/core/peers/peer_network.h"
+#include "server/core/delivery/sink.h"
 #include "tests/server/core/recording_archive.h"
 #include "tests/server/core/test_settings_store.h"
 #include "tests/testing/free_port.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "server/core/peer_messages.h"
+#include "server/core/peers/peer_messages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace mv;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <functional>
 
-#include "server/core/peer_messages.h"
+#include "server/core/peers/peer_messages.h"
 
 namespace mv {
 namespace {

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "server/core/exe_module.h"
-#include "server/core/peer_messages.h"
-#include "server/core/peer_network.h"
+#include "server/core/peers/peer_messages.h"
+#include "server/core/peers/peer_network.h"
 #include "tests/server/core/recording_archive.h"
 #include "tests/server/core/test_settings_store.h"
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "server/core/item_merge.h"
-#include "server/core/queue_items.h"
+#include "server/core/delivery/item_merge.h"
+#include "server/core/base/queue_items.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace mv;

@@ -1,10 +1,10 @@
-#include "server/core/queue_items.h"
+#include "server/core/base/queue_items.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "server/core/item_merge.h"
+#include "server/core/delivery/item_merge.h"
 
 namespace mv {
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "server/core/archive_writer.h"
+#include "server/core/archive/archive_writer.h"
 
 namespace mv::testing_support {
 

@@ -1,4 +1,4 @@
-#include "server/core/server_diagnostics.h"
+#include "server/core/diagnostics/server_diagnostics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "server/core/server_settings.h"
+#include "server/core/base/server_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Sink registration and the delivery thread.
 
-#include "server/core/sink.h"
+#include "server/core/delivery/sink.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include <memory>
 #include <thread>
 
-#include "server/core/tcp_socket.h"
+#include "server/core/peers/tcp_socket.h"
 #include "tests/testing/wait.h"
 
 namespace mv {

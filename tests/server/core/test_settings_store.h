@@ -2,7 +2,7 @@
 #define MV_TESTS_SERVER_CORE_TEST_SETTINGS_STORE_H_
 
 #include "platform/registry.h"
-#include "server/core/server_settings.h"
+#include "server/core/base/server_settings.h"
 #include "tests/testing/temp_dir.h"
 
 namespace mv::testing_support {

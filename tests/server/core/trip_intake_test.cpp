@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "server/core/exe_module.h"
-#include "server/core/sink.h"
+#include "server/core/delivery/sink.h"
 #include "tests/server/core/recording_archive.h"
 #include "tests/server/core/test_settings_store.h"
 

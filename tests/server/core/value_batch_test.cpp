@@ -1,4 +1,4 @@
-#include "server/core/value_batch.h"
+#include "server/core/base/value_batch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "server/core/value_thinning.h"
+#include "server/core/delivery/value_thinning.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include "platform/clock.h"
 #include "common/quality.h"
 #include "common/server_types.h"
-#include "server/core/disk_history.h"
+#include "server/core/archive/disk_history.h"
 #include "tests/server/e2e/client_process.h"
 #include "tests/server/e2e/valdock_home_test.h"
 #include "tests/testing/scoped_env.h"

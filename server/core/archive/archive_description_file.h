@@ -1,0 +1,27 @@
+#ifndef MV_SERVER_CORE_ARCHIVE_ARCHIVE_DESCRIPTION_FILE_H_
+#define MV_SERVER_CORE_ARCHIVE_ARCHIVE_DESCRIPTION_FILE_H_
+
+#include <cstdint>
+#include <string>
+
+#include "common/channel_id.h"
+#include "server/core/archive/archive_description.h"
+#include "server/core/archive/archive_fs.h"
+
+namespace mv {
+
+// The nine lines of the description file, each ended by "\n": name,
+// description, units, data type, exponent, lower and upper limit (printed
+// like "%f", always with "." as decimal point), digits, post-comma digits.
+// A line break inside a text is stored as a space so that the nine-line
+// layout holds.
+std::string FormatDescriptionFile(const ArchiveDescription& d);
+
+// Writes "<directory><letter><7 hex>.DES" whole, through a temporary and a
+// rename. Does nothing, and returns false, when it cannot be written.
+bool WriteDescriptionFile(ArchiveFs& fs, const std::string& directory, ChannelID id,
+                          const ArchiveDescription& d);
+
+}  // namespace mv
+
+#endif  // MV_SERVER_CORE_ARCHIVE_ARCHIVE_DESCRIPTION_FILE_H_

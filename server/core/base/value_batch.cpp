@@ -1,0 +1,57 @@
+#include "server/core/base/value_batch.h"
+
+#include <algorithm>
+
+namespace mv {
+namespace {
+
+bool Before(const ValueEntry& a, const ValueEntry& b) {
+  if (a.id != b.id) return a.id < b.id;
+  return a.record.time < b.record.time;
+}
+
+bool SameKey(const ValueEntry& a, const ValueEntry& b) {
+  return a.id == b.id && a.record.time == b.record.time;
+}
+
+}  // namespace
+
+HRESULT ValidateBatch(const ValueBatch& batch) {
+  const size_t n = batch.values.size();
+  if (n == 0) return E_INVALIDARG;
+  auto fits = [n](size_t size) { return size == n || size == 1; };
+  if (!fits(batch.ids.size()) || !fits(batch.times.size()) || !fits(batch.qualities.size())) {
+    return E_INVALIDARG;
+  }
+  return S_OK;
+}
+
+std::vector<ValueEntry> OrderBatch(const ValueBatch& batch) {
+  const size_t n = batch.values.size();
+  const bool many_ids = batch.ids.size() == n && n > 1;
+  const bool many_times = batch.times.size() == n && n > 1;
+  std::vector<ValueEntry> entries(n);
+  for (size_t i = 0; i < n; ++i) {
+    ValueEntry& e = entries[i];
+    e.id = batch.ids[many_ids ? i : 0];
+    e.record.value = batch.values[i];
+    e.record.time = batch.times[many_times ? i : 0];
+    e.record.quality = batch.qualities[batch.qualities.size() == n ? i : 0];
+  }
+  // A stable sort keeps entries of equal key in the order given, so "the
+  // later wins" below holds for unordered batches too.
+  if (!std::is_sorted(entries.begin(), entries.end(), Before)) {
+    std::stable_sort(entries.begin(), entries.end(), Before);
+  }
+  if (many_ids && many_times) {
+    size_t out = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (i + 1 < entries.size() && SameKey(entries[i], entries[i + 1])) continue;
+      entries[out++] = entries[i];
+    }
+    entries.resize(out);
+  }
+  return entries;
+}
+
+}  // namespace mv

@@ -1,0 +1,42 @@
+#ifndef MV_SERVER_CORE_BASE_VALUE_BATCH_H_
+#define MV_SERVER_CORE_BASE_VALUE_BATCH_H_
+
+#include <vector>
+
+#include "common/channel_id.h"
+#include "platform/filetime.h"
+#include "common/quality.h"
+#include "platform/hresult.h"
+#include "server/core/base/queue_items.h"
+
+namespace mv {
+
+// One batch of values entering the server. `values` holds n entries; each
+// of `ids`, `times` and `qualities` holds either n entries or exactly one,
+// which then applies to every value (a single channel, a single time stamp,
+// a single quality).
+struct ValueBatch {
+  std::vector<ChannelID> ids;
+  std::vector<float> values;
+  std::vector<FileTime> times;
+  std::vector<Quality> qualities;
+  // Where the batch goes besides the channels and sinks: client batches go
+  // to both, peer batches only to the virtual channels, virtual-channel
+  // results only to the peers.
+  bool to_peers = true;
+  bool to_vchannels = true;
+};
+
+// S_OK when every array has n or one entry (n = values.size() >= 1);
+// E_INVALIDARG otherwise.
+HRESULT ValidateBatch(const ValueBatch& batch);
+
+// The entries of a valid batch in ascending order of identifier, then time
+// (as unsigned 64-bit numbers; a batch already in order keeps its order).
+// When both identifiers and times are arrays, of several entries with the
+// same identifier and time only the one given last stays.
+std::vector<ValueEntry> OrderBatch(const ValueBatch& batch);
+
+}  // namespace mv
+
+#endif  // MV_SERVER_CORE_BASE_VALUE_BATCH_H_

@@ -1,0 +1,198 @@
+#include "server/core/delivery/item_merge.h"
+
+#include <algorithm>
+
+namespace mv {
+namespace {
+
+template <typename Item, typename Decode>
+std::vector<Item> DecodeAll(std::span<const Payload> chain, Decode decode, size_t* skipped) {
+  std::vector<Item> items;
+  items.reserve(chain.size());
+  for (const Payload& p : chain) {
+    Item item;
+    if (decode(p, &item)) {
+      items.push_back(std::move(item));
+    } else {
+      ++*skipped;
+    }
+  }
+  return items;
+}
+
+bool MergeIdLists(std::span<const Payload> chain, Payload* merged, size_t* skipped) {
+  Payload out;
+  bool any = false;
+  for (const Payload& p : chain) {
+    if (p.size() % 4 != 0) {
+      ++*skipped;
+      continue;
+    }
+    out.insert(out.end(), p.begin(), p.end());
+    any = true;
+  }
+  if (any) *merged = std::move(out);
+  return any;
+}
+
+bool MergeChannelValues(std::span<const Payload> chain, ItemKind* result_kind, Payload* merged,
+                        size_t* skipped) {
+  auto runs = DecodeAll<ChannelValuesItem>(
+      chain, [](const Payload& p, ChannelValuesItem* i) { return DecodeChannelValues(p, i); },
+      skipped);
+  if (runs.empty()) return false;
+  const bool one_channel = std::all_of(runs.begin(), runs.end(), [&](const ChannelValuesItem& r) {
+    return r.run.id == runs.front().run.id;
+  });
+  if (one_channel) {
+    ChannelValuesItem out;
+    out.header = runs.front().header;
+    out.run.id = runs.front().run.id;
+    for (const auto& r : runs) {
+      out.run.records.insert(out.run.records.end(), r.run.records.begin(), r.run.records.end());
+    }
+    std::stable_sort(out.run.records.begin(), out.run.records.end(),
+                     [](const ValueRecord& a, const ValueRecord& b) { return a.time < b.time; });
+    *result_kind = ItemKind::kChannelValues;
+    *merged = EncodeChannelValues(out);
+    return true;
+  }
+  ValuesItem out;
+  out.header = runs.front().header;
+  for (const auto& r : runs) {
+    for (const ValueRecord& v : r.run.records) out.entries.push_back({r.run.id, v});
+  }
+  SortValueEntries(&out.entries);
+  *result_kind = ItemKind::kValues;
+  *merged = EncodeValues(out);
+  return true;
+}
+
+bool MergeValues(std::span<const Payload> chain, Payload* merged, size_t* skipped) {
+  auto items = DecodeAll<ValuesItem>(
+      chain, [](const Payload& p, ValuesItem* i) { return DecodeValues(p, i); }, skipped);
+  if (items.empty()) return false;
+  ValuesItem out;
+  out.header = items.front().header;
+  for (const auto& i : items) out.entries.insert(out.entries.end(), i.entries.begin(), i.entries.end());
+  SortValueEntries(&out.entries);
+  *merged = EncodeValues(out);
+  return true;
+}
+
+bool MergeTripEvents(std::span<const Payload> chain, Payload* merged, size_t* skipped) {
+  auto items = DecodeAll<TripEventsItem>(
+      chain, [](const Payload& p, TripEventsItem* i) { return DecodeTripEvents(p, i); }, skipped);
+  if (items.empty()) return false;
+  TripEventsItem out;
+  out.header = items.front().header;
+  for (const auto& i : items) out.events.insert(out.events.end(), i.events.begin(), i.events.end());
+  SortTripEvents(&out.events);
+  *merged = EncodeTripEvents(out);
+  return true;
+}
+
+bool MergeTripDefinitions(std::span<const Payload> chain, Payload* merged, size_t* skipped) {
+  auto items = DecodeAll<TripDefinitionsItem>(
+      chain, [](const Payload& p, TripDefinitionsItem* i) { return DecodeTripDefinitions(p, i); },
+      skipped);
+  if (items.empty()) return false;
+  TripDefinitionsItem out;
+  out.header = items.front().header;
+  for (const auto& i : items) out.entries.insert(out.entries.end(), i.entries.begin(), i.entries.end());
+  *merged = EncodeTripDefinitions(out);
+  return true;
+}
+
+bool MergeChannelDefinitions(std::span<const Payload> chain, Payload* merged, size_t* skipped) {
+  auto items = DecodeAll<ChannelDefinitionsItem>(
+      chain,
+      [](const Payload& p, ChannelDefinitionsItem* i) { return DecodeChannelDefinitions(p, i); },
+      skipped);
+  if (items.empty()) return false;
+  ChannelDefinitionsItem out;
+  out.header = items.front().header;
+  out.empty_list_prefix = items.front().empty_list_prefix;
+  for (const auto& i : items) {
+    out.definitions.insert(out.definitions.end(), i.definitions.begin(), i.definitions.end());
+  }
+  *merged = EncodeChannelDefinitions(out);
+  return true;
+}
+
+}  // namespace
+
+bool IsMergeableKind(ItemKind kind) {
+  switch (kind) {
+    case ItemKind::kChannelsChanged:
+    case ItemKind::kChannelsRemoved:
+    case ItemKind::kChannelDefinitions:
+    case ItemKind::kValues:
+    case ItemKind::kChannelValues:
+    case ItemKind::kTripEvents:
+    case ItemKind::kTripDefinitions:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool MergePayloads(ItemKind kind, std::span<const Payload> chain, ItemKind* result_kind,
+                   Payload* merged, size_t* skipped) {
+  size_t bad = 0;
+  ItemKind out_kind = kind;
+  Payload out;
+  bool ok = false;
+  switch (kind) {
+    case ItemKind::kChannelsChanged:
+    case ItemKind::kChannelsRemoved: ok = MergeIdLists(chain, &out, &bad); break;
+    case ItemKind::kChannelDefinitions: ok = MergeChannelDefinitions(chain, &out, &bad); break;
+    case ItemKind::kValues: ok = MergeValues(chain, &out, &bad); break;
+    case ItemKind::kChannelValues: ok = MergeChannelValues(chain, &out_kind, &out, &bad); break;
+    case ItemKind::kTripEvents: ok = MergeTripEvents(chain, &out, &bad); break;
+    case ItemKind::kTripDefinitions: ok = MergeTripDefinitions(chain, &out, &bad); break;
+    default: return false;
+  }
+  if (!ok) return false;
+  *result_kind = out_kind;
+  *merged = std::move(out);
+  *skipped = bad;
+  return true;
+}
+
+void SortValueEntries(std::vector<ValueEntry>* entries) {
+  auto less = [](const ValueEntry& a, const ValueEntry& b) {
+    return a.id != b.id ? a.id < b.id : a.record.time < b.record.time;
+  };
+  if (std::is_sorted(entries->begin(), entries->end(), less)) return;
+  std::stable_sort(entries->begin(), entries->end(), less);
+}
+
+void SortTripEvents(std::vector<TripEvent>* events, bool by_identifier) {
+  auto greater = [by_identifier](const TripEvent& a, const TripEvent& b) {
+    if (by_identifier) {
+      const int32_t ia = static_cast<int32_t>(a.id);
+      const int32_t ib = static_cast<int32_t>(b.id);
+      if (ia != ib) return ia > ib;
+    }
+    return a.time > b.time;
+  };
+  std::vector<TripEvent>& v = *events;
+  const size_t n = v.size();
+  size_t gap = n / 2;
+  while (gap > 0) {
+    for (size_t i = gap; i < n; ++i) {
+      TripEvent moving = v[i];
+      size_t j = i;
+      while (j >= gap && greater(v[j - gap], moving)) {
+        v[j] = v[j - gap];
+        j -= gap;
+      }
+      v[j] = moving;
+    }
+    if (gap == 1) break;
+    gap = gap == 2 ? 1 : std::max<size_t>(gap * 5 / 11, 1);
+  }
+}
+
+}  // namespace mv

@@ -1,0 +1,203 @@
+#include "server/core/delivery/mailbox.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "server/core/diagnostics/diagnostic_log.h"
+#include "server/core/delivery/item_merge.h"
+
+namespace mv {
+
+Mailbox::Mailbox(std::string name) : name_(std::move(name)) {}
+
+Mailbox::~Mailbox() = default;
+
+bool Mailbox::IsControlKind(ItemKind kind) {
+  return kind == ItemKind::kStop || kind == ItemKind::kBatchBegins || kind == ItemKind::kBatchEnds;
+}
+
+bool Mailbox::Post(ItemKind kind, Payload payload, int priority) {
+  if (priority < 1 || priority > kMaxPriority) return false;
+  const int level = LevelOf(priority);
+  bool report_drop = false;
+  bool wake = false;
+  uint64_t dropped_total = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bool beyond_bound = false;
+    if (count_ >= kMaxItems) {
+      std::deque<Entry>& same_level = levels_[level];
+      if (kind == ItemKind::kBatchEnds && !same_level.empty() &&
+          same_level.back().kind == ItemKind::kBatchBegins && same_level.back().beyond_bound) {
+        // The begin this end closes was queued beyond the bound and nothing
+        // of its level followed it: the pair would only announce an empty
+        // batch, so both go.
+        same_level.pop_back();
+        --count_;
+        return true;
+      }
+      if (!IsControlKind(kind)) {
+        dropped_total = ++dropped_;
+        report_drop = !in_drop_burst_;
+        in_drop_burst_ = true;
+      } else {
+        beyond_bound = true;
+      }
+    } else if (!IsControlKind(kind)) {
+      in_drop_burst_ = false;
+    }
+    if (dropped_total == 0) {
+      levels_[level].push_back(
+          Entry{kind, priority, std::this_thread::get_id(), beyond_bound, std::move(payload)});
+      ++count_;
+      // The reader waiting for a head needs a look only when this item is it.
+      wake = waiting_ == Waiting::kAnyItem ||
+             (waiting_ == Waiting::kHead && levels_[level].size() == 1 && TopLevelLocked() == level);
+    }
+  }
+  if (dropped_total != 0) {
+    // Written outside the mailbox lock: the log has its own lock and does I/O.
+    if (report_drop) {
+      LogLine("Mailbox %s full: items dropped (kind %u first, %llu dropped in all)", name_.c_str(),
+              static_cast<unsigned>(kind), static_cast<unsigned long long>(dropped_total));
+    }
+    return false;
+  }
+  if (wake) cv_.notify_all();
+  return true;
+}
+
+int Mailbox::TopLevelLocked() const {
+  for (int level = kMaxPriority; level >= 1; --level) {
+    if (!levels_[level].empty()) return level;
+  }
+  return 0;
+}
+
+MailboxStatus Mailbox::WaitLocked(std::unique_lock<std::mutex>& lock,
+                                  std::chrono::milliseconds timeout) {
+  auto ready = [this] { return count_ > 0 || woken_; };
+  if (timeout <= kPoll) return count_ > 0 ? MailboxStatus::kOk : MailboxStatus::kEmpty;
+  waiting_ = Waiting::kAnyItem;
+  bool came = true;
+  if (timeout == kForever) {
+    cv_.wait(lock, ready);
+  } else {
+    came = cv_.wait_for(lock, timeout, ready);
+  }
+  waiting_ = Waiting::kNothing;
+  if (!came) return MailboxStatus::kTimeout;
+  if (count_ > 0) return MailboxStatus::kOk;
+  woken_ = false;
+  return MailboxStatus::kWoken;
+}
+
+std::deque<Mailbox::Entry> Mailbox::TakeChainLocked() {
+  std::deque<Entry> chain;
+  int level = TopLevelLocked();
+  chain.push_back(std::move(levels_[level].front()));
+  levels_[level].pop_front();
+  --count_;
+  const ItemKind kind = chain.front().kind;
+  if (!IsMergeableKind(kind)) return chain;
+  size_t taken_bytes = chain.front().payload.size();
+  while (taken_bytes <= kMergeLimitBytes) {
+    // The item directly following in queue order: the next of this level,
+    // else the first of the next lower non-empty level.
+    while (level >= 1 && levels_[level].empty()) --level;
+    if (level < 1 || levels_[level].front().kind != kind) break;
+    taken_bytes += levels_[level].front().payload.size();
+    chain.push_back(std::move(levels_[level].front()));
+    levels_[level].pop_front();
+    --count_;
+  }
+  return chain;
+}
+
+MailboxStatus Mailbox::Read(MailboxItem* item, std::chrono::milliseconds timeout) {
+  std::deque<Entry> chain;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const MailboxStatus status = WaitLocked(lock, timeout);
+    if (status != MailboxStatus::kOk) return status;
+    chain = TakeChainLocked();
+  }
+  Entry& first = chain.front();
+  item->kind = first.kind;
+  item->priority = first.priority;
+  item->sender = first.sender;
+  if (chain.size() == 1) {
+    item->payload = std::move(first.payload);
+    return MailboxStatus::kOk;
+  }
+  std::vector<Payload> payloads;
+  payloads.reserve(chain.size());
+  for (Entry& e : chain) payloads.push_back(std::move(e.payload));
+  ItemKind merged_kind = first.kind;
+  Payload merged;
+  size_t skipped = 0;
+  if (MergePayloads(first.kind, payloads, &merged_kind, &merged, &skipped)) {
+    item->kind = merged_kind;
+    item->payload = std::move(merged);
+  } else {
+    // Nothing of the chain decodes: hand on the first as it is; the reader's
+    // own decoding refuses it.
+    item->payload = std::move(payloads.front());
+    skipped = payloads.size() - 1;
+  }
+  if (skipped != 0) {
+    LogLine("Mailbox %s: %zu malformed items of kind %u left out", name_.c_str(), skipped,
+            static_cast<unsigned>(first.kind));
+  }
+  return MailboxStatus::kOk;
+}
+
+MailboxStatus Mailbox::PeekHead(ItemKind* kind, std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const MailboxStatus status = WaitLocked(lock, timeout);
+  if (status == MailboxStatus::kOk) *kind = levels_[TopLevelLocked()].front().kind;
+  return status;
+}
+
+MailboxStatus Mailbox::WaitForHead(std::initializer_list<ItemKind> kinds,
+                                   std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  auto matches = [&] {
+    const int level = TopLevelLocked();
+    return level != 0 &&
+           std::find(kinds.begin(), kinds.end(), levels_[level].front().kind) != kinds.end();
+  };
+  auto ready = [&] { return matches() || woken_; };
+  if (timeout <= kPoll) {
+    if (matches()) return MailboxStatus::kOk;
+    return count_ == 0 ? MailboxStatus::kEmpty : MailboxStatus::kTimeout;
+  }
+  waiting_ = Waiting::kHead;
+  bool came = true;
+  if (timeout == kForever) {
+    cv_.wait(lock, ready);
+  } else {
+    came = cv_.wait_for(lock, timeout, ready);
+  }
+  waiting_ = Waiting::kNothing;
+  if (!came) return MailboxStatus::kTimeout;
+  if (matches()) return MailboxStatus::kOk;
+  woken_ = false;
+  return MailboxStatus::kWoken;
+}
+
+void Mailbox::Wake() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    woken_ = true;
+  }
+  cv_.notify_all();
+}
+
+size_t Mailbox::size() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return count_;
+}
+
+}  // namespace mv

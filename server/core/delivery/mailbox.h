@@ -1,0 +1,149 @@
+#ifndef MV_SERVER_CORE_DELIVERY_MAILBOX_H_
+#define MV_SERVER_CORE_DELIVERY_MAILBOX_H_
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "server/core/base/queue_items.h"
+
+namespace mv {
+
+// One item as a reader receives it. The reader owns the payload.
+struct MailboxItem {
+  ItemKind kind = ItemKind::kStop;
+  int priority = 0;       // as the sender gave it, 1..16 (of the first item of a merged chain)
+  std::thread::id sender;  // the posting thread (of the first item of a merged chain)
+  Payload payload;
+};
+
+enum class MailboxStatus {
+  kOk,       // an item was returned / the head matched
+  kEmpty,    // polled (timeout 0) and nothing was there
+  kTimeout,  // nothing came within the timeout
+  kWoken,    // Wake() was called while nothing was there
+};
+
+// The bounded priority queue through which the server's threads hand work to
+// each other: a sink's "PUSHER", a peer link's "NETWORK", the "DCOM_IN"
+// inbox. Any thread may post; exactly one thread reads.
+//
+// Order: a priority p (1..16) is kept at level min(p + 1, 16), so 15 and 16
+// rank equally. A reader gets the highest level first and, within a level,
+// items in posting order.
+//
+// Bound: at most kMaxItems (30000) ordinary items. A post to a full mailbox
+// is dropped (payload freed, counted in dropped(), and the first drop of a
+// burst writes one diagnostic line) rather than block the poster, so a
+// stalled reader never holds up value intake. The control items - stop
+// (kind 0), batch begins (19) and batch ends (20) - are accepted even when
+// full, so a reader can always leave batch mode and stop. To keep that from
+// growing without bound, a batch-ends posted while full whose batch-begins
+// is still the newest item of its level (and was itself accepted beyond the
+// bound) takes that begin out instead: the pair announced an empty batch.
+//
+// Merging: Read() of a kind 2, 5, 6, 8, 9, 14 or 17 also takes the directly
+// following items of the same kind while the bytes taken so far are at most
+// kMergeLimitBytes, and returns them as one item (see item_merge.h; kind-9
+// items of several channels come back as one kind 8).
+//
+// Wake-ups: a post wakes the reader only when it waits for an item and
+// none was there, or waits for a head of given kinds and the posted item
+// became the head; so a batch of many value items costs the reader a few
+// wake-ups, not one per item.
+//
+// Locking: the mailbox lock guards the lists only and is never held while
+// waiting, merging or logging; it may be taken while the caller holds the
+// server's global lock and the archive manager's lock (it is always last).
+class Mailbox {
+ public:
+  static constexpr size_t kMaxItems = 30000;
+  static constexpr int kMaxPriority = 16;
+  static constexpr size_t kMergeLimitBytes = 19999;
+  // Timeouts for the reading calls: kPoll answers at once, kForever waits
+  // until an item comes or Wake() is called.
+  static constexpr std::chrono::milliseconds kPoll{0};
+  static constexpr std::chrono::milliseconds kForever = std::chrono::milliseconds::max();
+
+  explicit Mailbox(std::string name);
+  Mailbox(const Mailbox&) = delete;
+  Mailbox& operator=(const Mailbox&) = delete;
+  // Frees every queued payload. No thread may still use the mailbox.
+  ~Mailbox();
+
+  // Queues `payload` as `kind` with `priority` 1..16 and wakes the reader.
+  // True when queued (or, for a batch-ends, absorbed as described above);
+  // false when dropped for lack of room or when the priority is outside
+  // 1..16 (then nothing changes).
+  bool Post(ItemKind kind, Payload payload, int priority);
+
+  // Takes the first item (merged with its followers where the kind merges).
+  // Waits up to `timeout` for one; kPoll returns kEmpty at once when empty.
+  // Returns kWoken when Wake() was called and no item is queued.
+  MailboxStatus Read(MailboxItem* item, std::chrono::milliseconds timeout = kForever);
+
+  // Looks at the first item without taking it: its kind, waiting up to
+  // `timeout` for one (kPoll: kEmpty at once).
+  MailboxStatus PeekHead(ItemKind* kind, std::chrono::milliseconds timeout);
+
+  // Waits up to `timeout` until the first item is of one of `kinds`
+  // (for example batch ends or stop, to leave batch mode) and returns kOk;
+  // the item stays queued. kTimeout when the head stayed otherwise, kWoken
+  // when Wake() was called before.
+  MailboxStatus WaitForHead(std::initializer_list<ItemKind> kinds,
+                            std::chrono::milliseconds timeout);
+
+  // Makes the reader's current or next wait on an empty mailbox (or
+  // WaitForHead) return kWoken; consumed by the wait it ends.
+  void Wake();
+
+  const std::string& name() const { return name_; }
+  // Items queued now (merged items count as they were posted).
+  size_t size() const;
+  // Items dropped for lack of room since the mailbox was made.
+  uint64_t dropped() const { return dropped_.load(); }
+
+ private:
+  struct Entry {
+    ItemKind kind;
+    int priority;
+    std::thread::id sender;
+    bool beyond_bound;  // a control item accepted while the mailbox was full
+    Payload payload;
+  };
+
+  // What the reader is waiting for, if anything. Guarded by mutex_.
+  enum class Waiting { kNothing, kAnyItem, kHead };
+
+  static int LevelOf(int priority) { return priority + 1 > kMaxPriority ? kMaxPriority : priority + 1; }
+  static bool IsControlKind(ItemKind kind);
+  // Highest non-empty level, or 0 when empty. Requires mutex_.
+  int TopLevelLocked() const;
+  // Waits for an item, a wake-up or the deadline. Requires `lock` on mutex_.
+  MailboxStatus WaitLocked(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds timeout);
+  // Unlinks the first item and the directly following items it merges with.
+  // Requires mutex_.
+  std::deque<Entry> TakeChainLocked();
+
+  const std::string name_;
+  mutable std::mutex mutex_;
+  std::condition_variable cv_;
+  // levels_[l] holds the items of level l (1..16) in posting order.
+  std::deque<Entry> levels_[kMaxPriority + 1];
+  size_t count_ = 0;
+  bool woken_ = false;
+  Waiting waiting_ = Waiting::kNothing;
+  bool in_drop_burst_ = false;
+  std::atomic<uint64_t> dropped_{0};
+};
+
+}  // namespace mv
+
+#endif  // MV_SERVER_CORE_DELIVERY_MAILBOX_H_

@@ -1,0 +1,114 @@
+#include "server/core/delivery/sink.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "common/server_types.h"
+#include "server/core/exe_module.h"
+#include "server/core/delivery/value_thinning.h"
+
+namespace mv {
+namespace {
+
+constexpr ChannelID kNoChannel = 0xFFFFFFFFu;  // -1 in a client's array
+
+}  // namespace
+
+CSink::CSink(CExeModule& module)
+    : module_(module), cp_(std::make_shared<SinkConnectionPoint>()) {}
+
+CSink::~CSink() {
+  if (registered_) UnregisterSink();
+}
+
+HRESULT CSink::RegisterSinkType(int32_t mask, int64_t min_interval) {
+  return Register(mask | dsskCurrencyTimes, min_interval);
+}
+
+HRESULT CSink::RegisterSinkTypeDN(int32_t mask, int64_t min_interval) {
+  return Register(mask & ~static_cast<int32_t>(dsskCurrencyTimes), min_interval);
+}
+
+HRESULT CSink::RegisterSink() { return RegisterSinkType(kAllButSelected, 1); }
+
+HRESULT CSink::Register(int32_t mask, int64_t min_interval) {
+  std::lock_guard lock(module_.global_lock());
+  min_interval_ = min_interval <= 0 ? 1 : static_cast<FileTime>(min_interval);
+  selected_only_ = (mask & dsskSelectedChannels) != 0;
+  mask_ = mask;
+  cp_->set_mask(mask);
+  if (mask & dsskArchivedValues) module_.EnableArchivedValuesCollection();
+  if (registered_) return S_OK;
+  registered_ = true;
+  pusher_ = std::make_unique<CSinkPusherThread>(cp_);
+  module_.AddSink(this);
+  return S_OK;
+}
+
+HRESULT CSink::UnregisterSink() {
+  std::unique_ptr<CSinkPusherThread> pusher;
+  {
+    std::lock_guard lock(module_.global_lock());
+    if (!registered_) return E_ACCESSDENIED;
+    module_.RemoveSink(this);
+    registered_ = false;
+    pusher = std::move(pusher_);
+  }
+  // Outside the global lock: a handler that is calling into the server
+  // right now must be able to finish.
+  if (pusher) pusher->Stop(CSinkPusherThread::kStopWait);
+  return S_OK;
+}
+
+HRESULT CSink::RegisterSinkChannels(int32_t n, std::span<const ChannelID> ids) {
+  if (n < 0) return E_FAIL;
+  if (n == 0) return S_OK;
+  if (ids.size() < static_cast<size_t>(n)) return DISP_E_BADINDEX;
+  std::lock_guard lock(module_.global_lock());
+  for (ChannelID id : ids.first(static_cast<size_t>(n))) {
+    if (id != kNoChannel) selected_.insert(id);
+  }
+  return S_OK;
+}
+
+HRESULT CSink::UnregisterSinkChannels(int32_t n, std::span<const ChannelID> ids) {
+  if (n == 0) return S_OK;
+  if (n > 0 && ids.size() < static_cast<size_t>(n)) return DISP_E_BADINDEX;
+  std::lock_guard lock(module_.global_lock());
+  if (n < 0) {
+    selected_.clear();
+    return S_OK;
+  }
+  for (ChannelID id : ids.first(static_cast<size_t>(n))) selected_.erase(id);
+  return S_OK;
+}
+
+bool CSink::WantsChannel(int32_t bits, ChannelID id) const {
+  if ((mask_ & bits) == 0) return false;
+  if (!selected_only_) return true;
+  return selected_.contains(id);
+}
+
+void CSink::PostToSink(ItemKind kind, Payload payload, bool high) {
+  if (!registered_ || !pusher_) return;
+  pusher_->mailbox().Post(kind, std::move(payload), high ? 10 : 1);
+}
+
+void CSink::PostValuesReduced(const ChannelValues& run, ReducedRuns* reduced) {
+  if (!registered_ || !pusher_) return;
+  auto it = std::find_if(reduced->begin(), reduced->end(),
+                         [this](const auto& r) { return r.first == min_interval_; });
+  if (it == reduced->end()) {
+    ChannelValuesItem item;
+    item.run = ThinValues(run, min_interval_);
+    reduced->emplace_back(min_interval_, EncodeChannelValues(item));
+    it = reduced->end() - 1;
+  }
+  PostToSink(ItemKind::kChannelValues, it->second, /*high=*/false);
+}
+
+uint64_t CSink::dropped() const { return pusher_ ? pusher_->mailbox().dropped() : 0; }
+
+size_t CSink::queued() const { return pusher_ ? pusher_->mailbox().size() : 0; }
+
+}  // namespace mv

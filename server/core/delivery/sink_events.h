@@ -1,0 +1,97 @@
+#ifndef MV_SERVER_CORE_DELIVERY_SINK_EVENTS_H_
+#define MV_SERVER_CORE_DELIVERY_SINK_EVENTS_H_
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "common/channel_id.h"
+#include "platform/filetime.h"
+#include "common/quality.h"
+#include "common/server_types.h"
+#include "platform/hresult.h"
+#include "server/core/base/queue_items.h"
+
+namespace mv {
+
+// The events a sink's client receives, one method per event of the server's
+// event interface. They are raised on the sink's own delivery thread, never
+// on a caller's thread and never while the server's global lock is held, so a
+// handler may call back into the server. Events of one sink arrive in queue
+// order on that one thread.
+//
+// Times are FILETIME bits in every form; the CURRENCY events and their DN
+// twins differ only in how the client boundary packs them. The spans are
+// valid during the call only. A failing result is written to the diagnostic
+// log and delivery goes on. Every method does nothing by default, so a
+// handler overrides only what it listens to. Handlers must not throw.
+class SinkEvents {
+ public:
+  virtual ~SinkEvents() = default;
+
+  // One value, for a sink with dsskValues and CURRENCY times.
+  virtual HRESULT NewMeasValue(ChannelID, double /*value*/, FileTime, Quality) { return S_OK; }
+  // Several values, for a sink with dsskValues and CURRENCY times.
+  virtual HRESULT NewMeasValues(std::span<const ChannelID>, std::span<const double>,
+                                std::span<const FileTime>, std::span<const Quality>) {
+    return S_OK;
+  }
+  // A channel was added, changed or removed (dsskChannelChanges); ask the
+  // server for the details.
+  virtual HRESULT ChannelChanged(ChannelID) { return S_OK; }
+  // One value as a single-precision float, for a sink with dsskTypedValues
+  // and CURRENCY times.
+  virtual HRESULT NewTyMeasValue(ChannelID, float /*value*/, FileTime, Quality) { return S_OK; }
+  // Values as single-precision floats (dsskTypedValues), any time form.
+  virtual HRESULT NewTyMeasValues(std::span<const ChannelID>, std::span<const float>,
+                                  std::span<const FileTime>, std::span<const Quality>) {
+    return S_OK;
+  }
+  // The answer to an archive request of this sink (dsskArchiveRequests).
+  virtual HRESULT RequestedArchiveValues(ChannelID, std::span<const float>,
+                                         std::span<const FileTime>, std::span<const Quality>) {
+    return S_OK;
+  }
+  // The trip definitions of a channel changed (dsskChannelChanges).
+  virtual HRESULT TripInformationChanged(ChannelID) { return S_OK; }
+  // Trip activations (dsskTrips), CURRENCY times.
+  virtual HRESULT NewTrips(std::span<const TripEvent>) { return S_OK; }
+  // Log status (dsskStatus); group and rule are -1 where none caused it.
+  virtual HRESULT NewLogStatus(int32_t /*LogMessageType*/, int32_t /*group*/, int32_t /*rule*/) {
+    return S_OK;
+  }
+  // File alarm raised or cleared (dsskStatus).
+  virtual HRESULT NewAlarmStatus(EAlarmTypes, bool /*active*/, ChannelID) { return S_OK; }
+  // The connection state of a peer PC changed (dsskStatus), CURRENCY times.
+  virtual HRESULT NewNetworkStatus(int32_t /*pc*/, const std::string& /*name*/,
+                                   int32_t /*PCInfo*/, FileTime) {
+    return S_OK;
+  }
+  // Values just written to the archive (dsskArchivedValues), CURRENCY times.
+  virtual HRESULT NewArchivedValues(std::span<const ChannelID>, std::span<const double>,
+                                    std::span<const FileTime>, std::span<const Quality>) {
+    return S_OK;
+  }
+  // The twins for sinks registered without CURRENCY times.
+  virtual HRESULT NewMeasValuesDN(std::span<const ChannelID>, std::span<const double>,
+                                  std::span<const FileTime>, std::span<const Quality>) {
+    return S_OK;
+  }
+  virtual HRESULT RequestedArchiveValuesDN(ChannelID, std::span<const float>,
+                                           std::span<const FileTime>, std::span<const Quality>) {
+    return S_OK;
+  }
+  virtual HRESULT NewTripEventDN(std::span<const TripEvent>) { return S_OK; }
+  virtual HRESULT NewNetworkStatusDN(int32_t /*pc*/, const std::string& /*name*/,
+                                     int32_t /*PCInfo*/, FileTime) {
+    return S_OK;
+  }
+  virtual HRESULT NewArchivedValuesDN(std::span<const ChannelID>, std::span<const double>,
+                                      std::span<const FileTime>, std::span<const Quality>) {
+    return S_OK;
+  }
+};
+
+}  // namespace mv
+
+#endif  // MV_SERVER_CORE_DELIVERY_SINK_EVENTS_H_

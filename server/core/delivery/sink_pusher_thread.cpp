@@ -1,0 +1,228 @@
+#include "server/core/delivery/sink_pusher_thread.h"
+
+#include <vector>
+
+#include "common/server_types.h"
+#include "server/core/diagnostics/diagnostic_log.h"
+
+namespace mv {
+namespace {
+
+// The columns of a value event.
+struct ValueColumns {
+  std::vector<ChannelID> ids;
+  std::vector<double> values;
+  std::vector<float> floats;
+  std::vector<FileTime> times;
+  std::vector<Quality> qualities;
+
+  void Reserve(size_t n) {
+    ids.reserve(n);
+    values.reserve(n);
+    floats.reserve(n);
+    times.reserve(n);
+    qualities.reserve(n);
+  }
+  void Add(ChannelID id, const ValueRecord& r) {
+    ids.push_back(id);
+    values.push_back(r.value);
+    floats.push_back(r.value);
+    times.push_back(r.time);
+    qualities.push_back(r.quality);
+  }
+};
+
+bool DecodeValueColumns(const MailboxItem& item, ValueColumns* out) {
+  if (item.kind == ItemKind::kChannelValues) {
+    ChannelValuesItem decoded;
+    if (!DecodeChannelValues(item.payload, &decoded)) return false;
+    out->Reserve(decoded.run.records.size());
+    for (const ValueRecord& r : decoded.run.records) out->Add(decoded.run.id, r);
+    return true;
+  }
+  ValuesItem decoded;
+  if (!DecodeValues(item.payload, &decoded)) return false;
+  out->Reserve(decoded.entries.size());
+  for (const ValueEntry& e : decoded.entries) out->Add(e.id, e.record);
+  return true;
+}
+
+void FireValues(const SinkConnectionPoint& cp, const ValueColumns& c) {
+  const int32_t mask = cp.mask();
+  const bool currency = (mask & dsskCurrencyTimes) != 0;
+  if (c.ids.size() == 1 && currency) {
+    if (mask & dsskTypedValues) {
+      cp.Raise("Fire_NewTyMeasValue", [&](SinkEvents& h) {
+        return h.NewTyMeasValue(c.ids[0], c.floats[0], c.times[0], c.qualities[0]);
+      });
+    }
+    if (mask & dsskValues) {
+      cp.Raise("Fire_NewMeasValue", [&](SinkEvents& h) {
+        return h.NewMeasValue(c.ids[0], c.values[0], c.times[0], c.qualities[0]);
+      });
+    }
+    return;
+  }
+  if (mask & dsskTypedValues) {
+    cp.Raise("Fire_NewTyMeasValues", [&](SinkEvents& h) {
+      return h.NewTyMeasValues(c.ids, c.floats, c.times, c.qualities);
+    });
+  }
+  if (mask & dsskValues) {
+    cp.Raise("Fire_NewMeasValues", [&](SinkEvents& h) {
+      return currency ? h.NewMeasValues(c.ids, c.values, c.times, c.qualities)
+                      : h.NewMeasValuesDN(c.ids, c.values, c.times, c.qualities);
+    });
+  }
+}
+
+void FireIdList(const SinkConnectionPoint& cp, const MailboxItem& item, bool trips) {
+  if ((cp.mask() & dsskChannelChanges) == 0) return;
+  std::vector<ChannelID> ids;
+  if (!DecodeChannelIdList(item.payload, &ids)) return;
+  for (ChannelID id : ids) {
+    if (trips) {
+      cp.Raise("Fire_TripInformationChanged",
+               [id](SinkEvents& h) { return h.TripInformationChanged(id); });
+    } else {
+      cp.Raise("Fire_ChannelChanged", [id](SinkEvents& h) { return h.ChannelChanged(id); });
+    }
+  }
+}
+
+}  // namespace
+
+CSinkPusherThread::CSinkPusherThread(std::shared_ptr<SinkConnectionPoint> connection_point)
+    : state_(std::make_shared<State>(std::move(connection_point))),
+      thread_(&CSinkPusherThread::ThreadLoop, state_) {}
+
+CSinkPusherThread::~CSinkPusherThread() { Stop(kStopWait); }
+
+bool CSinkPusherThread::Stop(std::chrono::milliseconds timeout) {
+  if (!thread_.joinable()) return true;
+  state_->stop.store(true);
+  state_->mailbox.Post(ItemKind::kStop, {}, Mailbox::kMaxPriority);
+  state_->mailbox.Wake();
+  bool ended;
+  {
+    std::unique_lock lock(state_->mutex);
+    ended = state_->ended_cv.wait_for(lock, timeout, [this] { return state_->ended; });
+  }
+  if (ended) {
+    thread_.join();
+  } else {
+    LogLine("Sink delivery thread did not stop within %lld ms; it ends on its own",
+            static_cast<long long>(timeout.count()));
+    thread_.detach();
+  }
+  return ended;
+}
+
+bool CSinkPusherThread::IsRunning() const {
+  std::lock_guard lock(state_->mutex);
+  return !state_->ended;
+}
+
+void CSinkPusherThread::ThreadLoop(std::shared_ptr<State> state) {
+  bool batch_mode = false;
+  while (!state->stop.load()) {
+    if (batch_mode) {
+      state->mailbox.WaitForHead({ItemKind::kBatchEnds, ItemKind::kStop}, kBatchWait);
+      batch_mode = false;
+    }
+    MailboxItem item;
+    const MailboxStatus status = state->mailbox.Read(&item, Mailbox::kForever);
+    if (status != MailboxStatus::kOk) continue;
+    if (state->stop.load()) break;
+    Deliver(*state, item, &batch_mode);
+  }
+  std::lock_guard lock(state->mutex);
+  state->ended = true;
+  state->ended_cv.notify_all();
+}
+
+void CSinkPusherThread::Deliver(State& state, const MailboxItem& item, bool* batch_mode) {
+  const SinkConnectionPoint& cp = *state.connection_point;
+  const int32_t mask = cp.mask();
+  const bool currency = (mask & dsskCurrencyTimes) != 0;
+  switch (item.kind) {
+    case ItemKind::kStop:
+      state.stop.store(true);
+      return;
+    case ItemKind::kChannelsChanged:
+      FireIdList(cp, item, /*trips=*/false);
+      return;
+    case ItemKind::kTripDefinitionsChanged:
+      FireIdList(cp, item, /*trips=*/true);
+      return;
+    case ItemKind::kValues:
+    case ItemKind::kChannelValues: {
+      ValueColumns columns;
+      if (DecodeValueColumns(item, &columns) && !columns.ids.empty()) FireValues(cp, columns);
+      return;
+    }
+    case ItemKind::kArchiveAnswer: {
+      ChannelValuesItem answer;
+      if (!DecodeChannelValues(item.payload, &answer)) return;
+      ValueColumns c;
+      for (const ValueRecord& r : answer.run.records) c.Add(answer.run.id, r);
+      const ChannelID id = answer.run.id;
+      cp.Raise("Fire_RequestedArchiveValues", [&](SinkEvents& h) {
+        return currency ? h.RequestedArchiveValues(id, c.floats, c.times, c.qualities)
+                        : h.RequestedArchiveValuesDN(id, c.floats, c.times, c.qualities);
+      });
+      return;
+    }
+    case ItemKind::kTripEvents: {
+      TripEventsItem trips;
+      if ((mask & dsskTrips) == 0 || !DecodeTripEvents(item.payload, &trips)) return;
+      cp.Raise("Fire_NewTrips", [&](SinkEvents& h) {
+        return currency ? h.NewTrips(trips.events) : h.NewTripEventDN(trips.events);
+      });
+      return;
+    }
+    case ItemKind::kLogStatus: {
+      LogStatusItem s;
+      if ((mask & dsskStatus) == 0 || !DecodeLogStatus(item.payload, &s)) return;
+      cp.Raise("Fire_NewLogStatus",
+               [&](SinkEvents& h) { return h.NewLogStatus(s.message_type, s.group, s.rule); });
+      return;
+    }
+    case ItemKind::kAlarmStatus: {
+      AlarmStatusItem s;
+      if ((mask & dsskStatus) == 0 || !DecodeAlarmStatus(item.payload, &s)) return;
+      cp.Raise("Fire_NewAlarmStatus", [&](SinkEvents& h) {
+        return h.NewAlarmStatus(static_cast<EAlarmTypes>(s.alarm_type), s.active != 0, s.id);
+      });
+      return;
+    }
+    case ItemKind::kNetworkStatus: {
+      NetworkStatusItem s;
+      if ((mask & dsskStatus) == 0 || !DecodeNetworkStatus(item.payload, &s)) return;
+      const auto pc = static_cast<int32_t>(s.pc_number);
+      cp.Raise("Fire_NewNetworkStatus", [&](SinkEvents& h) {
+        return currency ? h.NewNetworkStatus(pc, s.pc_name, s.pc_info, s.change_time)
+                        : h.NewNetworkStatusDN(pc, s.pc_name, s.pc_info, s.change_time);
+      });
+      return;
+    }
+    case ItemKind::kBatchBegins:
+      *batch_mode = true;
+      return;
+    case ItemKind::kArchivedValues: {
+      ValuesItem archived;
+      if (!DecodeValues(item.payload, &archived)) return;
+      ValueColumns c;
+      for (const ValueEntry& e : archived.entries) c.Add(e.id, e.record);
+      cp.Raise("Fire_NewArchivedValues", [&](SinkEvents& h) {
+        return currency ? h.NewArchivedValues(c.ids, c.values, c.times, c.qualities)
+                        : h.NewArchivedValuesDN(c.ids, c.values, c.times, c.qualities);
+      });
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+}  // namespace mv

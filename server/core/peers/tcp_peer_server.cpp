@@ -1,0 +1,169 @@
+#include "server/core/peers/tcp_peer_server.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "server/core/diagnostics/diagnostic_log.h"
+
+namespace mv {
+namespace {
+
+bool IsTestCommand(const std::array<char, 4>& command) {
+  static constexpr char kTest[] = "test";
+  for (int i = 0; i < 4; ++i) {
+    if (std::tolower(static_cast<unsigned char>(command[i])) != kTest[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TcpPeerServer::TcpPeerServer(const Clock& clock, Config config, Dispatcher dispatcher,
+                             std::function<void()> round_hook)
+    : clock_(clock),
+      config_(std::move(config)),
+      dispatch_(std::move(dispatcher)),
+      round_hook_(std::move(round_hook)) {}
+
+TcpPeerServer::~TcpPeerServer() { Stop(); }
+
+void TcpPeerServer::Start() {
+  if (thread_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = false;
+  }
+  // The first attempt is made at once, so the server listens before its
+  // own links start knocking at the other PCs.
+  thread_ = std::thread([this, listener = OpenListener()]() mutable {
+    ServerLoop(std::move(listener));
+  });
+}
+
+void TcpPeerServer::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void TcpPeerServer::SetParameters(uint16_t port, uint32_t timeout_ms, uint32_t delay_ms) {
+  std::lock_guard lock(mutex_);
+  pending_ = std::make_tuple(port, timeout_ms, delay_ms);
+}
+
+uint16_t TcpPeerServer::WaitListening(std::chrono::milliseconds deadline) {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, deadline, [this] { return listening_port_ != 0; });
+  return listening_port_;
+}
+
+size_t TcpPeerServer::connection_count() const {
+  std::lock_guard lock(mutex_);
+  return connection_count_;
+}
+
+void TcpPeerServer::ServeConnection(Connection& c) {
+  TcpReceived r;
+  while (c.socket->Receive(&r)) {
+    if (r.is_command) {
+      static constexpr uint8_t kOk[] = {'O', 'K', '!', 0};
+      if (IsTestCommand(r.command)) c.socket->QueueMessage(kOk);
+    } else {
+      dispatch_(r.body, &c.origin);
+    }
+  }
+}
+
+void TcpPeerServer::Take(std::unique_ptr<CVXSocket> accepted, std::vector<Connection>& connections,
+                         std::map<std::string, bool>& verdicts) {
+  const std::string& address = accepted->peer_address();
+  if (config_.admit) {
+    auto verdict = verdicts.find(address);
+    if (verdict == verdicts.end()) {
+      verdict = verdicts.emplace(address, config_.admit(address)).first;
+    }
+    // Not a configured peer: closed as it goes out of scope, before it
+    // holds a slot or sends a byte.
+    if (!verdict->second) return;
+  }
+  if (connections.size() >= config_.max_connections) {
+    auto unbound = std::find_if(connections.begin(), connections.end(),
+                                [](const Connection& c) { return c.origin.pc == 0; });
+    if (unbound == connections.end()) {
+      LogLine("%08X S Too many connections: '%s' refused", accepted->identity(), address.c_str());
+      return;
+    }
+    // The oldest connection that never introduced itself makes room: a
+    // configured peer's link introduces itself as soon as it connects.
+    LogLine("%08X S Too many connections: '%s' dropped", unbound->socket->identity(),
+            unbound->origin.address.c_str());
+    connections.erase(unbound);
+  }
+  PeerOrigin origin{address, 0};
+  connections.push_back(Connection{std::move(accepted), std::move(origin)});
+}
+
+std::unique_ptr<CVXSocket> TcpPeerServer::OpenListener() {
+  auto listener = std::make_unique<CVXSocket>(clock_);
+  listener->SetParameters(config_.port, config_.timeout_ms, config_.delay_ms);
+  listener->SetBindAddress(config_.bind_address);
+  listener->SetMaxBufferedBytes(config_.max_buffered_bytes);
+  if (!listener->Listen()) return nullptr;
+  std::lock_guard lock(mutex_);
+  listening_port_ = listener->local_port();
+  changed_.notify_all();
+  return listener;
+}
+
+void TcpPeerServer::ServerLoop(std::unique_ptr<CVXSocket> listener) {
+  std::vector<Connection> connections;
+  for (;;) {
+    std::optional<std::tuple<uint16_t, uint32_t, uint32_t>> pending;
+    {
+      std::unique_lock lock(mutex_);
+      if (stop_) break;
+      pending.swap(pending_);
+    }
+    if (!listener) listener = OpenListener();
+    if (!listener) {
+      std::unique_lock lock(mutex_);
+      changed_.wait_for(lock, kListenRetry, [this] { return stop_; });
+      continue;
+    }
+    if (pending) {
+      const auto [port, timeout, delay] = *pending;
+      // The listener keeps its port; new connections take the new timing.
+      listener->SetParameters(listener->port(), timeout, delay);
+      for (Connection& c : connections) c.socket->SetParameters(port, timeout, delay);
+    }
+    std::map<std::string, bool> verdicts;
+    while (std::unique_ptr<CVXSocket> accepted = listener->Accept()) {
+      Take(std::move(accepted), connections, verdicts);
+    }
+    for (size_t i = 0; i < connections.size();) {
+      ServeConnection(connections[i]);
+      if (!connections[i].socket->Pump()) {
+        connections.erase(connections.begin() + static_cast<ptrdiff_t>(i));
+      } else {
+        ++i;
+      }
+    }
+    // Messages that arrived during the pump are handed on in this round.
+    for (Connection& c : connections) ServeConnection(c);
+    {
+      std::lock_guard lock(mutex_);
+      connection_count_ = connections.size();
+    }
+    if (round_hook_) round_hook_();
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, kRound, [this] { return stop_; });
+  }
+  std::lock_guard lock(mutex_);
+  listening_port_ = 0;
+  connection_count_ = 0;
+}
+
+}  // namespace mv
