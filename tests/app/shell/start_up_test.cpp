@@ -5,10 +5,10 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
-#include <thread>
 
 #include "common/reg_helpers.h"
 #include "tests/testing/unique_temp.h"
+#include "tests/testing/wait.h"
 
 namespace mv {
 namespace {
@@ -101,11 +101,7 @@ TEST_F(StartUpTest, SpawnRunsTheProgramFileWithoutAShell) {
   const std::string target = home_ + "/out; echo \"x\" 'y' $HOME *";
   ASSERT_TRUE(SpawnProgram("/bin/cp", {"/dev/null", target}));
   EXPECT_FALSE(SpawnProgram(home_ + "/no such program", {}));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!std::filesystem::exists(target) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::yield();
-  }
-  EXPECT_TRUE(std::filesystem::exists(target));
+  EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(target); }, std::chrono::seconds(10)));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/rpc/rpc_socket.h"
 #include "tests/platform/rpc/helpers/toy_object.h"
 #include "tests/testing/temp_dir.h"
+#include "tests/testing/wait.h"
 
 namespace mv {
 namespace {
@@ -206,11 +207,13 @@ TEST_F(LoadedServer, ClientsBeyondTheCapAreRefusedUntilOneLeaves) {
   HRESULT hr = E_FAIL;
   std::shared_ptr<ClientConnection> connection;
   std::shared_ptr<RemoteObject> toy;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
-  while (FAILED(hr) && std::chrono::steady_clock::now() < deadline) {
-    connection.reset();
-    hr = Client(&connection, &toy);
-  }
+  WaitUntil(
+      [&] {
+        connection.reset();
+        hr = Client(&connection, &toy);
+        return SUCCEEDED(hr);
+      },
+      std::chrono::milliseconds(kDeadlineMs));
   ASSERT_EQ(S_OK, hr);
   EXPECT_EQ(5, Call(*toy, kToyAdd, {Variant(2), Variant(3)}).value.I4());
 }

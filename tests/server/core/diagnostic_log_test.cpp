@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "tests/testing/scoped_env.h"
 
 namespace mv {
 namespace {
@@ -124,19 +125,10 @@ TEST(DiagnosticTextTest, ComErrorTextForKnownDispatchAndUnknownCodes) {
 }
 
 TEST(DiagnosticTextTest, LineFormatUsesLocalTimeMillisecondsAndThreadId) {
-  const char* old_tz = std::getenv("TZ");
-  const std::string saved = old_tz ? old_tz : "";
-  ::setenv("TZ", "UTC", 1);
-  ::tzset();
+  const ScopedEnv utc("TZ", "UTC");
   // 2023-11-14 22:13:20.123 UTC
   const FileTime t = kUnixEpochFileTime + 1'700'000'000ull * kTicksPerSecond + 123 * kTicksPerMillisecond;
   EXPECT_EQ(FormatLogLine(t, 0xabcd, "hello"), "20231114 22:13:20.123 (0000abcd): hello\n");
-  if (old_tz) {
-    ::setenv("TZ", saved.c_str(), 1);
-  } else {
-    ::unsetenv("TZ");
-  }
-  ::tzset();
 }
 
 }  // namespace

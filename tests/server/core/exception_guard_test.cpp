@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "platform/clock.h"
+#include "tests/testing/scoped_env.h"
 
 namespace mv {
 namespace {
@@ -105,9 +107,10 @@ TEST(FatalSignalTest, FatalSignalWritesAReportAndEndsTheProcess) {
   // directories are named by the parent process, whose environment the
   // children inherit, so runs of several builds at once keep apart.
   const bool parent = std::getenv("MV_FATAL_TEST_DIR") == nullptr;
+  std::optional<ScopedEnv> named_by_parent;
   if (parent) {
-    const std::string base = ::testing::TempDir() + "exguard_fatal_" + std::to_string(::getpid());
-    ::setenv("MV_FATAL_TEST_DIR", base.c_str(), 1);
+    named_by_parent.emplace("MV_FATAL_TEST_DIR",
+                            ::testing::TempDir() + "exguard_fatal_" + std::to_string(::getpid()));
   }
   const std::string base = std::getenv("MV_FATAL_TEST_DIR");
   for (const auto& row : rows) {
@@ -127,7 +130,6 @@ TEST(FatalSignalTest, FatalSignalWritesAReportAndEndsTheProcess) {
     EXPECT_NE(report.find("channel step 5"), std::string::npos);
     std::filesystem::remove_all(dir);
   }
-  if (parent) ::unsetenv("MV_FATAL_TEST_DIR");
 }
 
 }  // namespace

@@ -11,45 +11,40 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
-#include <thread>
 
 #include "platform/named_mutex.h"
 #include "platform/user_settings.h"
 #include "tip_viewer/tips_session.h"
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/scoped_env.h"
+#include "tests/testing/suite_home.h"
+#include "tests/testing/wait.h"
 
 namespace mv {
 namespace {
 
-// Polls `done` until it holds or `seconds` pass.
-bool WaitFor(const std::function<bool()>& done, int seconds = 20) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
-}
+// Whether `done` holds within a generous deadline.
+bool WaitFor(const std::function<bool()>& done) { return WaitUntil(done, std::chrono::seconds(20)); }
 
 class HintdeskProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ = UniqueTempPath("hintdesk_process_home");
-    std::filesystem::remove_all(home_);
-    std::filesystem::create_directories(home_);
+    // The programs started inherit MARVELT_HOME and the platform.
+    suite_home_ = std::make_unique<ScopedSuiteHome>("hd");
+    home_ = suite_home_->path();
+    ASSERT_TRUE(suite_home_->ok()) << home_;
   }
   void TearDown() override {
     for (pid_t pid : children_) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
+    suite_home_.reset();
   }
   pid_t Start(const std::string& app_name) {
     const pid_t pid = fork();
     if (pid == 0) {
-      setenv("MARVELT_HOME", home_.c_str(), 1);
-      setenv("QT_QPA_PLATFORM", "offscreen", 1);
       execl(HINTDESK_PATH, "hintdesk", app_name.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -76,6 +71,8 @@ class HintdeskProcessTest : public ::testing::Test {
     return false;
   }
 
+  const ScopedEnv offscreen_{"QT_QPA_PLATFORM", "offscreen"};
+  std::unique_ptr<ScopedSuiteHome> suite_home_;
   std::string home_;
   std::vector<pid_t> children_;
 };
