@@ -30,6 +30,7 @@
 #include "platform/registry.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/testing/unique_temp.h"
+#include "tests/testing/test_application.h"
 
 namespace mv {
 namespace {
@@ -37,10 +38,7 @@ namespace {
 class DialogsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "dialogs_test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+    TestApplication();
   }
   DialogsTest() : home_(UniqueTempPath("dl")) { std::filesystem::create_directories(home_); }
   ~DialogsTest() override {

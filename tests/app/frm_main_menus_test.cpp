@@ -34,6 +34,7 @@
 #include "tests/app/document/logging_fakes.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/testing/unique_temp.h"
+#include "tests/testing/test_application.h"
 
 namespace mv {
 namespace {
@@ -57,10 +58,7 @@ class CommandMdiView : public PlaceholderView {
 class FrmMainMenusTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "frm_main_menus_test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+    TestApplication();
   }
 
   FrmMainMenusTest() : home_(UniqueTempPath("mm")), settings_(home_), registry_(home_) {

@@ -15,6 +15,7 @@
 #include "app/placeholder_view.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/testing/unique_temp.h"
+#include "tests/testing/test_application.h"
 
 namespace mv {
 namespace {
@@ -22,10 +23,7 @@ namespace {
 class FrmMainTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "frm_main_test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+    TestApplication();
   }
 
   FrmMainTest() : home_(UniqueTempPath("fm")), settings_(home_) {

@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/testing/unique_temp.h"
+#include "tests/testing/test_application.h"
 
 namespace mv {
 namespace {
@@ -27,10 +28,7 @@ namespace {
 class SettingsDocumentTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "settings_document_test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+    TestApplication();
   }
 
   SettingsDocumentTest() : home_(UniqueTempPath("sd")), settings_(home_) {

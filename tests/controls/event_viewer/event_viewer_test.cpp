@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "tests/testing/unique_temp.h"
+#include "tests/testing/test_application.h"
 
 namespace mv {
 namespace {
@@ -16,10 +17,7 @@ namespace {
 class EventViewerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "event_viewer_test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+    TestApplication();
   }
   EventViewerTest() : dir_(UniqueTempPath("ev")) { std::filesystem::create_directories(dir_); }
   ~EventViewerTest() override { std::filesystem::remove_all(dir_); }
