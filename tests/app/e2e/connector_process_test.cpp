@@ -33,18 +33,15 @@ constexpr int kLoad = 1, kCloseConfig = 2, kCloseApplication = 3, kStopManualLog
 class Automation : public ::testing::Test {
  protected:
   void SetUp() override {
-    suite_home_ = std::make_unique<ScopedSuiteHome>("tc");
-    home_ = suite_home_->path();
-    ASSERT_TRUE(suite_home_->ok()) << home_;
-    ASSERT_TRUE(suite_home_->Register(MV_VALDOCK_PATH));
-    ASSERT_TRUE(suite_home_->Register(MV_TESSAVO_PATH));
+    ASSERT_TRUE(suite_home_.ok()) << home_;
+    ASSERT_TRUE(suite_home_.Register(MV_VALDOCK_PATH));
+    ASSERT_TRUE(suite_home_.Register(MV_TESSAVO_PATH));
     UserSettings settings(home_);
     ASSERT_TRUE(settings.SaveSetting("Tessavo 7400", "Hintreels", "Startup", "N"));
   }
 
   void TearDown() override {
     client_.reset();
-    suite_home_.reset();
   }
 
   // A configuration holding one virtual channel named "Strain".
@@ -77,8 +74,8 @@ class Automation : public ::testing::Test {
   }
 
   const ScopedEnv offscreen_{"QT_QPA_PLATFORM", "offscreen"};
-  std::unique_ptr<ScopedSuiteHome> suite_home_;
-  std::string home_;
+  ScopedSuiteHome suite_home_{"tc"};
+  const std::string home_ = suite_home_.path();
   std::unique_ptr<ClientProcess> client_;
 };
 

@@ -76,10 +76,8 @@ bool WaitForLock(pid_t pid) {
 class Tessavo : public ::testing::Test {
  protected:
   void SetUp() override {
-    suite_home_ = std::make_unique<ScopedSuiteHome>("tv");
-    home_ = suite_home_->path();
-    ASSERT_TRUE(suite_home_->ok()) << home_;
-    ASSERT_TRUE(suite_home_->Register(MV_VALDOCK_PATH));
+    ASSERT_TRUE(suite_home_.ok()) << home_;
+    ASSERT_TRUE(suite_home_.Register(MV_VALDOCK_PATH));
     // No tip viewer in tests.
     UserSettings settings(home_);
     ASSERT_TRUE(settings.SaveSetting("Tessavo 7400", "Hintreels", "Startup", "N"));
@@ -91,7 +89,6 @@ class Tessavo : public ::testing::Test {
       ::waitpid(pid, nullptr, 0);
     }
     clients_.clear();
-    suite_home_.reset();
   }
 
   pid_t Start(const std::vector<std::string>& args) {
@@ -111,8 +108,8 @@ class Tessavo : public ::testing::Test {
   }
 
   const ScopedEnv offscreen_{"QT_QPA_PLATFORM", "offscreen"};
-  std::unique_ptr<ScopedSuiteHome> suite_home_;
-  std::string home_;
+  ScopedSuiteHome suite_home_{"tv"};
+  const std::string home_ = suite_home_.path();
   std::vector<pid_t> programs_;
   std::vector<std::unique_ptr<ClientProcess>> clients_;
 };

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,18 +20,15 @@ class ValdockHomeTest : public ::testing::Test {
  protected:
   // `stem` starts the home's name; keep it short: the server's socket lives
   // under the home and a socket path holds at most 107 bytes.
-  explicit ValdockHomeTest(std::string stem) : stem_(std::move(stem)) {}
+  explicit ValdockHomeTest(std::string_view stem) : suite_home_(stem) {}
 
   void SetUp() override {
-    suite_home_ = std::make_unique<ScopedSuiteHome>(stem_);
-    home_ = suite_home_->path();
-    ASSERT_TRUE(suite_home_->ok()) << home_;
-    ASSERT_TRUE(suite_home_->Register(MV_VALDOCK_PATH));
+    ASSERT_TRUE(suite_home_.ok()) << home_;
+    ASSERT_TRUE(suite_home_.Register(MV_VALDOCK_PATH));
   }
 
   void TearDown() override {
     clients_.clear();
-    suite_home_.reset();
   }
 
   std::vector<pid_t> Servers() const { return ServerProcesses(MV_VALDOCK_PATH, home_); }
@@ -51,12 +49,9 @@ class ValdockHomeTest : public ::testing::Test {
     return client.Command(R"({"call": ")" + method + R"(", "on": ")" + on + R"(", "args": )" + args + "}");
   }
 
-  std::unique_ptr<ScopedSuiteHome> suite_home_;
-  std::string home_;
+  ScopedSuiteHome suite_home_;
+  const std::string home_ = suite_home_.path();
   std::vector<std::unique_ptr<ClientProcess>> clients_;
-
- private:
-  std::string stem_;
 };
 
 }  // namespace mv

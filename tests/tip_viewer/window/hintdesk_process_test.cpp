@@ -31,16 +31,13 @@ class HintdeskProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // The programs started inherit MARVELT_HOME and the platform.
-    suite_home_ = std::make_unique<ScopedSuiteHome>("hd");
-    home_ = suite_home_->path();
-    ASSERT_TRUE(suite_home_->ok()) << home_;
+    ASSERT_TRUE(suite_home_.ok()) << home_;
   }
   void TearDown() override {
     for (pid_t pid : children_) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
-    suite_home_.reset();
   }
   pid_t Start(const std::string& app_name) {
     const pid_t pid = fork();
@@ -72,8 +69,8 @@ class HintdeskProcessTest : public ::testing::Test {
   }
 
   const ScopedEnv offscreen_{"QT_QPA_PLATFORM", "offscreen"};
-  std::unique_ptr<ScopedSuiteHome> suite_home_;
-  std::string home_;
+  ScopedSuiteHome suite_home_{"hd"};
+  const std::string home_ = suite_home_.path();
   std::vector<pid_t> children_;
 };
 

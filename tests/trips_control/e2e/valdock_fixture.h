@@ -120,15 +120,12 @@ class Source {
 class TripsValdock : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_dir_ = std::make_unique<ScopedSuiteHome>("tv");
-    home_ = home_dir_->path();
-    ASSERT_TRUE(home_dir_->ok()) << home_;
-    ASSERT_TRUE(home_dir_->Register(MV_VALDOCK_PATH));
+    ASSERT_TRUE(suite_home_.ok()) << home_;
+    ASSERT_TRUE(suite_home_.Register(MV_VALDOCK_PATH));
   }
   void TearDown() override {
     control_.reset();
     source_.Close();
-    home_dir_.reset();
   }
 
   // Created by its ProgID, as a host does.
@@ -142,8 +139,8 @@ class TripsValdock : public ::testing::Test {
     return *control_;
   }
 
-  std::unique_ptr<ScopedSuiteHome> home_dir_;
-  std::string home_;
+  ScopedSuiteHome suite_home_{"tv"};
+  const std::string home_ = suite_home_.path();
   TaskQueue tasks_;
   Source source_;
   std::unique_ptr<VX_Trips> control_;

@@ -30,10 +30,8 @@ using testing::FakeLogger;
 class ManualLog : public ::testing::Test {
  protected:
   void SetUp() override {
-    suite_home_ = std::make_unique<ScopedSuiteHome>("ml");
-    home_ = suite_home_->path();
-    ASSERT_TRUE(suite_home_->ok()) << home_;
-    ASSERT_TRUE(suite_home_->Register(MV_VALDOCK_PATH));
+    ASSERT_TRUE(suite_home_.ok()) << home_;
+    ASSERT_TRUE(suite_home_.Register(MV_VALDOCK_PATH));
     std::string error;
     ASSERT_EQ(S_OK, CreateObject(kDataShareProgId, &object_, &error)) << error;
     client_ = std::make_unique<DataShareClient>(object_);
@@ -62,7 +60,6 @@ class ManualLog : public ::testing::Test {
     client_.reset();
     object_.reset();
     ResetDocumentContext();
-    suite_home_.reset();
   }
 
   int32_t Call(DispIdNumber dispid, std::vector<Variant> values) {
@@ -82,8 +79,8 @@ class ManualLog : public ::testing::Test {
     return channel->id();
   }
 
-  std::unique_ptr<ScopedSuiteHome> suite_home_;
-  std::string home_;
+  ScopedSuiteHome suite_home_{"ml"};
+  const std::string home_ = suite_home_.path();
   std::shared_ptr<RemoteObject> object_;
   std::unique_ptr<DataShareClient> client_;
   FakeHost host_;

@@ -30,10 +30,8 @@ constexpr auto kDeadline = std::chrono::seconds(30);
 class CtlVd : public LoggerBusTest {
  protected:
   void SetUp() override {
-    suite_home_ = std::make_unique<ScopedSuiteHome>("cv");
-    home_ = suite_home_->path();
-    ASSERT_TRUE(suite_home_->ok()) << home_;
-    ASSERT_TRUE(suite_home_->Register(MV_VALDOCK_PATH));
+    ASSERT_TRUE(suite_home_.ok()) << home_;
+    ASSERT_TRUE(suite_home_.Register(MV_VALDOCK_PATH));
     LoggerBusTest::SetUp();
     clock_.Set(SystemClock::Instance().Now());
   }
@@ -41,7 +39,6 @@ class CtlVd : public LoggerBusTest {
     if (bus_ != nullptr) bus_->SetPublisher(nullptr);
     if (sink_ != nullptr) sink_->Release();
     sink_.reset();
-    suite_home_.reset();
   }
 
   // A second DataShare object as a sink of every channel's values.
@@ -73,8 +70,8 @@ class CtlVd : public LoggerBusTest {
     ASSERT_EQ(S_OK, sink_->Invoke(kDispRegisterSinkType, sink).hr);
   }
 
-  std::unique_ptr<ScopedSuiteHome> suite_home_;
-  std::string home_;
+  ScopedSuiteHome suite_home_{"cv"};
+  const std::string home_ = suite_home_.path();
   std::shared_ptr<RemoteObject> sink_;
   std::mutex mutex_;
   std::condition_variable arrived_;
