@@ -33,7 +33,7 @@
 #include "common/string_table.h"
 #include "tests/app/document/logging_fakes.h"
 #include "tests/app/shell/shell_fakes.h"
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/temp_dir.h"
 #include "tests/testing/test_application.h"
 
 namespace mv {
@@ -61,8 +61,7 @@ class FrmMainMenusTest : public ::testing::Test {
     TestApplication();
   }
 
-  FrmMainMenusTest() : home_(UniqueTempPath("mm")), settings_(home_), registry_(home_) {
-    std::filesystem::create_directories(home_);
+  FrmMainMenusTest() : settings_(home_), registry_(home_) {
     ResetDocumentContext();
   }
   ~FrmMainMenusTest() override {
@@ -71,8 +70,6 @@ class FrmMainMenusTest : public ::testing::Test {
     commands_.reset();
     form_.reset();
     ResetDocumentContext();
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
   }
 
   FrmMain& Window(int lang_offset = 0) {
@@ -95,7 +92,8 @@ class FrmMainMenusTest : public ::testing::Test {
 
   static std::string Text(int id) { return std::string(LoadResString(id).value_or("?")); }
 
-  std::string home_;
+  ScopedTempDir home_dir_{"mm"};
+  const std::string home_ = home_dir_.path();
   UserSettings settings_;
   Registry registry_;
   StartState state_;

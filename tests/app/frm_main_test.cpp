@@ -14,7 +14,7 @@
 
 #include "app/placeholder_view.h"
 #include "tests/app/shell/shell_fakes.h"
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/temp_dir.h"
 #include "tests/testing/test_application.h"
 
 namespace mv {
@@ -26,22 +26,18 @@ class FrmMainTest : public ::testing::Test {
     TestApplication();
   }
 
-  FrmMainTest() : home_(UniqueTempPath("fm")), settings_(home_) {
-    std::filesystem::create_directories(home_);
+  FrmMainTest() : settings_(home_) {
     form_ = std::make_unique<MainForm>(MainFormServices{
         &state_, &document_, &prompter_, &settings_, &hub_, &window_,
         [this](const std::string& type) { return window_.CreateView(type); }, [] {}});
     window_.Attach(form_.get(), 0);
     window_.show();
   }
-  ~FrmMainTest() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
-  }
 
   int Views() const { return static_cast<int>(window_.mdi_area()->subWindowList().size()); }
 
-  std::string home_;
+  ScopedTempDir home_dir_{"fm"};
+  const std::string home_ = home_dir_.path();
   UserSettings settings_;
   StartState state_;
   FakeDocument document_;

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "common/reg_helpers.h"
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/temp_dir.h"
 #include "tests/testing/wait.h"
 
 namespace mv {
@@ -15,13 +15,7 @@ namespace {
 
 class StartUpTest : public ::testing::Test {
  protected:
-  StartUpTest() : home_(UniqueTempPath("su")), registry_(home_), settings_(home_) {
-    std::filesystem::create_directories(home_);
-  }
-  ~StartUpTest() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
-  }
+  StartUpTest() : registry_(home_), settings_(home_) {}
 
   StartState Read(const std::string& exe, const std::vector<std::string>& args,
                     const char* lang = "en_US.UTF-8") {
@@ -35,7 +29,8 @@ class StartUpTest : public ::testing::Test {
         [](const std::string& path) { return path == "/opt/t/Tips_DEU.txt"; });
   }
 
-  std::string home_;
+  ScopedTempDir home_dir_{"su"};
+  const std::string home_ = home_dir_.path();
   Registry registry_;
   UserSettings settings_;
 };

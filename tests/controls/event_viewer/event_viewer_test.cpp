@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/temp_dir.h"
 #include "tests/testing/test_application.h"
 
 namespace mv {
@@ -19,9 +19,8 @@ class EventViewerTest : public ::testing::Test {
   static void SetUpTestSuite() {
     TestApplication();
   }
-  EventViewerTest() : dir_(UniqueTempPath("ev")) { std::filesystem::create_directories(dir_); }
-  ~EventViewerTest() override { std::filesystem::remove_all(dir_); }
-  std::string dir_;
+  ScopedTempDir temp_dir_{"ev"};
+  const std::string dir_ = temp_dir_.path();
 };
 
 TEST_F(EventViewerTest, ShowsTheLogAndItsNewLinesOnReload) {
