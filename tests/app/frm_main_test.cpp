@@ -89,16 +89,8 @@ TEST_F(FrmMainTest, ViewRecordsRestoreInOrder) {
   form_->CreateNewForm(kLedView);
   const auto records = form_->SaveSettingsToFile();
   ASSERT_EQ(3u, records.size());
-  std::vector<std::string> sections;
-  for (const auto& bytes : records) {
-    PropertyBag bag;
-    ASSERT_EQ(S_OK, bag.SetContents(bytes));
-    std::string section;
-    ASSERT_EQ(S_OK, bag.ReadProperty("Section").ToString(&section));
-    sections.push_back(section);
-  }
   EXPECT_EQ((std::vector<std::string>{"WindowDeviceView", "WindowChannelView", "WindowLEDs"}),
-            sections);
+            SectionsOf(records));
 
   // A stored placement comes back with the record.
   PropertyBag moved;
