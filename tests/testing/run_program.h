@@ -34,22 +34,30 @@ inline bool WaitForProcessEnd(pid_t pid, std::chrono::milliseconds deadline) {
   return ready == 1;
 }
 
-// Runs `argv` (argv[0] is the program's path) to its end with the test's
+// Starts `argv` (argv[0] is the program's path) with the test's
 // environment, standard input and output on /dev/null and standard error
-// shared with the test; its exit code, or -1 when it did not start or died by
-// a signal.
-inline int RunProgram(const std::vector<std::string>& argv) {
+// shared with the test (also /dev/null when `quiet`). Its pid, or -1 when it
+// did not start; the caller waits for it or kills it.
+inline pid_t StartProgram(const std::vector<std::string>& argv, bool quiet = false) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = -1;
   const int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  return spawned == 0 ? pid : -1;
+}
+
+// Runs `argv` to its end as StartProgram starts it; its exit code, or -1
+// when it did not start or died by a signal.
+inline int RunProgram(const std::vector<std::string>& argv) {
+  const pid_t pid = StartProgram(argv);
+  if (pid < 0) return -1;
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

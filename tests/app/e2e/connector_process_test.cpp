@@ -1,7 +1,6 @@
 // An outside script drives the main program through its automation class:
 // valdock-client creates Tessavo.Connector, which starts tessavo for
 // automation beside a real valdock.
-#include <sys/un.h>
 
 #include <filesystem>
 #include <memory>

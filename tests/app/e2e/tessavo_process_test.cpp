@@ -1,9 +1,6 @@
 // The main program as its user starts it: a real tessavo process on the
 // offscreen platform, beside a real valdock, in a suite home of its own.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -23,28 +20,19 @@
 #include "platform/registry.h"
 #include "platform/user_settings.h"
 #include "tests/server/e2e/client_process.h"
+#include "tests/testing/run_program.h"
 #include "tests/testing/scoped_env.h"
 #include "tests/testing/suite_home.h"
 #include "tests/testing/wait.h"
 
-extern char** environ;
-
 namespace mv {
 namespace {
 
-// Starts tessavo with `args`; its pid, or -1.
+// Starts tessavo with `args`, its output discarded; its pid, or -1.
 pid_t StartTessavo(const std::vector<std::string>& args) {
-  std::vector<char*> argv{const_cast<char*>(MV_TESSAVO_PATH)};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, MV_TESSAVO_PATH, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
+  std::vector<std::string> argv{MV_TESSAVO_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return StartProgram(argv, /*quiet=*/true);
 }
 
 // Waits for child `pid` to end; its exit code, or -1 when it still runs at

@@ -17,6 +17,7 @@
 #include "platform/named_mutex.h"
 #include "platform/user_settings.h"
 #include "tip_viewer/tips_session.h"
+#include "tests/testing/run_program.h"
 #include "tests/testing/scoped_env.h"
 #include "tests/testing/suite_home.h"
 #include "tests/testing/wait.h"
@@ -40,12 +41,8 @@ class HintdeskProcessTest : public ::testing::Test {
     }
   }
   pid_t Start(const std::string& app_name) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      execl(HINTDESK_PATH, "hintdesk", app_name.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    children_.push_back(pid);
+    const pid_t pid = StartProgram({HINTDESK_PATH, app_name});
+    if (pid > 0) children_.push_back(pid);
     return pid;
   }
   // True while some process holds the viewer lock of `app_name`.

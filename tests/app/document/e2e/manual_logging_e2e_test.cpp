@@ -2,7 +2,6 @@
 // routines talking to a real valdock over the transport, in a suite home of
 // their own.
 #include <signal.h>
-#include <sys/un.h>
 
 #include <filesystem>
 #include <fstream>

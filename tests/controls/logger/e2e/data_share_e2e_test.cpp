@@ -1,7 +1,6 @@
 // A bound card control publishes its values to a real valdock, where a
 // DataShare sink of another object receives them.
 #include <signal.h>
-#include <sys/un.h>
 
 #include <gtest/gtest.h>
 
