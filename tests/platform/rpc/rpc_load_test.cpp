@@ -106,9 +106,7 @@ class Raw {
 class LoadedServer : public ::testing::Test {
  protected:
   void Start(const std::function<void(LocalServerConfig*)>& adjust) {
-    home_dir_ = std::make_unique<ScopedTempDir>("mv-rpc");
-    ASSERT_FALSE(home_dir_->path().empty());
-    home_ = home_dir_->path();
+    ASSERT_FALSE(home_.empty());
     LocalServerConfig config = ToyServerConfig(3600000);
     config.home = home_;
     adjust(&config);
@@ -125,7 +123,6 @@ class LoadedServer : public ::testing::Test {
     server_->RequestStop();
     serving_.join();
     server_.reset();
-    home_dir_.reset();
   }
 
   // A fresh client connection with one toy object; S_OK or why not.
@@ -166,9 +163,9 @@ class LoadedServer : public ::testing::Test {
     return raw;
   }
 
-  std::unique_ptr<ScopedTempDir> home_dir_;
-
-  std::string home_, socket_;
+  ScopedTempDir home_dir_{"mv-rpc"};
+  const std::string home_ = home_dir_.path();
+  std::string socket_;
   std::unique_ptr<LocalServer> server_;
   std::thread serving_;
 };

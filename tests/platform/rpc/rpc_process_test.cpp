@@ -83,9 +83,7 @@ int ExitCode(const std::vector<std::string>& argv) {
 class ServerProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_dir_ = std::make_unique<ScopedTempDir>("mv-rpc");
-    ASSERT_FALSE(home_dir_->path().empty());
-    home_ = home_dir_->path();
+    ASSERT_FALSE(home_.empty());
     home_env_.Set(home_);
     start_log_env_.Set(home_ + "/starts.log");
     idle_env_.Set("60000");
@@ -104,7 +102,6 @@ class ServerProcess : public ::testing::Test {
     for (const std::string& line : Log()) {
       if (line.rfind("start ", 0) == 0) ::kill(std::stoi(line.substr(6)), SIGKILL);
     }
-    home_dir_.reset();
   }
 
   std::vector<std::string> Log() {
@@ -138,8 +135,8 @@ class ServerProcess : public ::testing::Test {
   ScopedEnv home_env_{"MARVELT_HOME"};
   ScopedEnv start_log_env_{"MV_RPC_TEST_START_LOG"};
   ScopedEnv idle_env_{"MV_RPC_TEST_IDLE_MS"};
-  std::unique_ptr<ScopedTempDir> home_dir_;
-  std::string home_;
+  ScopedTempDir home_dir_{"mv-rpc"};
+  const std::string home_ = home_dir_.path();
   ActivationOptions options_;
   std::vector<std::shared_ptr<RemoteObject>> objects_;
   std::vector<Child> children_;

@@ -15,6 +15,7 @@
 
 #include "platform/clock.h"
 #include "tests/testing/scoped_env.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
@@ -28,14 +29,7 @@ std::string ReadFile(const std::string& path) {
 
 class ExceptionGuardTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("exguard_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-  }
   void TearDown() override {
-    std::filesystem::remove_all(dir_);
     ExceptionReporter::Install(nullptr);
     SetAddChannelProgress(0);
     SetChannelProgress(0);
@@ -43,7 +37,8 @@ class ExceptionGuardTest : public ::testing::Test {
   }
 
   ManualClock clock_;
-  std::filesystem::path dir_;
+  ScopedTempDir temp_{"exguard"};
+  const std::filesystem::path dir_ = std::filesystem::path(temp_.path()) / "logs";  // made by the reporter
 };
 
 TEST_F(ExceptionGuardTest, ThrownExceptionBecomesServerFaultWithAReport) {
