@@ -185,7 +185,7 @@ class CExeModule final : public SinkRegistry, public PeerCore {
   HRESULT AddPeerChannels(const std::vector<ChannelDefinition>& definitions, bool full_set,
                           ChannelID full_set_prefix) override;
 
-  // --- Trips (trip_intake.cpp) ---
+  // --- Trips (exe_module_trips.cpp) ---
 
   // Trip activations reported by a source (any channel, not only its own)
   // or a peer: handed to the log rules in the given order, then sorted
