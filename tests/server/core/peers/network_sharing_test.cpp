@@ -344,13 +344,15 @@ TEST_F(NetworkSharingTest, ForgedAndMalformedMessagesAreDroppedAndTheConnectionS
 
 TEST_F(NetworkSharingTest, FloodOfIdleConnectionsLeavesRoomForTheConfiguredPeer) {
   constexpr size_t kSlots = 4;
-  Server a(clock_, 1, port_, kSlots);
-  ASSERT_NE(a.network->WaitListening(seconds(10)), 0);
+  // Alone, the server listens on any free port and tells which.
+  Server a(clock_, 1, 0, kSlots);
+  const uint16_t port = a.network->WaitListening(seconds(10));
+  ASSERT_NE(port, 0);
   // Hosts that no listed PC resolves to are closed at once, unanswered.
   std::vector<std::unique_ptr<RawSocket>> strangers;
   for (size_t i = 0; i < 2 * kSlots; ++i) {
     strangers.push_back(std::make_unique<RawSocket>());
-    ASSERT_TRUE(strangers.back()->Connect("127.0.0.3", kAddress1, port_));
+    ASSERT_TRUE(strangers.back()->Connect("127.0.0.3", kAddress1, port));
     strangers.back()->SendBytes({'t', 'e', 's', 't'});
     EXPECT_TRUE(strangers.back()->ClosedUnanswered()) << "stranger " << i;
   }
@@ -359,14 +361,14 @@ TEST_F(NetworkSharingTest, FloodOfIdleConnectionsLeavesRoomForTheConfiguredPeer)
   std::vector<std::unique_ptr<RawSocket>> squatters;
   for (size_t i = 0; i < kSlots + 1; ++i) {
     squatters.push_back(std::make_unique<RawSocket>());
-    ASSERT_TRUE(squatters.back()->Connect(kAddress2, kAddress1, port_));
+    ASSERT_TRUE(squatters.back()->Connect(kAddress2, kAddress1, port));
     squatters.back()->SendBytes({'t', 'e', 's', 't'});
     ASSERT_EQ(squatters.back()->ReadMessage(), (Payload{'O', 'K', '!', 0})) << "squatter " << i;
   }
   // The configured peer still gets a slot and is heard.
   const ChannelID id = MakeChannelId(2, 1, 1);
   RawSocket peer;
-  ASSERT_TRUE(peer.Connect(kAddress2, kAddress1, port_));
+  ASSERT_TRUE(peer.Connect(kAddress2, kAddress1, port));
   peer.SendMessage(ConfigFrom(2, 1));
   peer.SendMessage(Definition(3, id, "Heard"));
   EXPECT_TRUE(a.recorder->WaitUntil([&] { return a.recorder->Changed(id); }));
