@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/byte_io.h"
+#include "server/core/delivery/value_columns.h"
+
 namespace mv {
 namespace {
 
@@ -35,48 +38,47 @@ bool MergeIdLists(std::span<const Payload> chain, Payload* merged, size_t* skipp
   return any;
 }
 
+// Reads every decodable payload of a value chain into one set of columns;
+// `channels` (when given) receives the channel of each kind-9 item read.
+bool ReadValueChain(ItemKind kind, std::span<const Payload> chain, ValueColumns* columns,
+                    size_t* skipped, std::vector<ChannelID>* channels = nullptr) {
+  size_t read = 0;
+  for (const Payload& p : chain) {
+    if (AppendValuePayload(kind, p, columns)) {
+      ++read;
+      if (channels != nullptr) channels->push_back(LoadLe<uint32_t>(p.data() + 8));
+    } else {
+      ++*skipped;
+    }
+  }
+  return read != 0;
+}
+
 bool MergeChannelValues(std::span<const Payload> chain, ItemKind* result_kind, Payload* merged,
                         size_t* skipped) {
-  auto runs = DecodeAll<ChannelValuesItem>(
-      chain, [](const Payload& p, ChannelValuesItem* i) { return DecodeChannelValues(p, i); },
-      skipped);
-  if (runs.empty()) return false;
-  const bool one_channel = std::all_of(runs.begin(), runs.end(), [&](const ChannelValuesItem& r) {
-    return r.run.id == runs.front().run.id;
-  });
+  ValueColumns columns;
+  std::vector<ChannelID> channels;
+  if (!ReadValueChain(ItemKind::kChannelValues, chain, &columns, skipped, &channels)) return false;
+  // With one channel throughout, the order by channel and time is the order
+  // by time.
+  SortByChannelAndTime(&columns);
+  const bool one_channel = std::all_of(channels.begin(), channels.end(),
+                                       [&](ChannelID id) { return id == channels.front(); });
   if (one_channel) {
-    ChannelValuesItem out;
-    out.header = runs.front().header;
-    out.run.id = runs.front().run.id;
-    for (const auto& r : runs) {
-      out.run.records.insert(out.run.records.end(), r.run.records.begin(), r.run.records.end());
-    }
-    std::stable_sort(out.run.records.begin(), out.run.records.end(),
-                     [](const ValueRecord& a, const ValueRecord& b) { return a.time < b.time; });
     *result_kind = ItemKind::kChannelValues;
-    *merged = EncodeChannelValues(out);
+    *merged = EncodeChannelColumns(columns, channels.front());
     return true;
   }
-  ValuesItem out;
-  out.header = runs.front().header;
-  for (const auto& r : runs) {
-    for (const ValueRecord& v : r.run.records) out.entries.push_back({r.run.id, v});
-  }
-  SortValueEntries(&out.entries);
   *result_kind = ItemKind::kValues;
-  *merged = EncodeValues(out);
+  *merged = EncodeValueColumns(columns);
   return true;
 }
 
 bool MergeValues(std::span<const Payload> chain, Payload* merged, size_t* skipped) {
-  auto items = DecodeAll<ValuesItem>(
-      chain, [](const Payload& p, ValuesItem* i) { return DecodeValues(p, i); }, skipped);
-  if (items.empty()) return false;
-  ValuesItem out;
-  out.header = items.front().header;
-  for (const auto& i : items) out.entries.insert(out.entries.end(), i.entries.begin(), i.entries.end());
-  SortValueEntries(&out.entries);
-  *merged = EncodeValues(out);
+  ValueColumns columns;
+  if (!ReadValueChain(ItemKind::kValues, chain, &columns, skipped)) return false;
+  SortByChannelAndTime(&columns);
+  *merged = EncodeValueColumns(columns);
   return true;
 }
 
