@@ -42,6 +42,14 @@ bool MergeIdLists(std::span<const Payload> chain, Payload* merged, size_t* skipp
 // `channels` (when given) receives the channel of each kind-9 item read.
 bool ReadValueChain(ItemKind kind, std::span<const Payload> chain, ValueColumns* columns,
                     size_t* skipped, std::vector<ChannelID>* channels = nullptr) {
+  // A kind-9 entry takes 13 bytes, a kind-8 entry 17: room for all of them
+  // at once instead of growing the columns item by item.
+  size_t bytes = 0;
+  for (const Payload& p : chain) bytes += p.size();
+  columns->ids.reserve(bytes / 13);
+  columns->values.reserve(bytes / 13);
+  columns->times.reserve(bytes / 13);
+  columns->qualities.reserve(bytes / 13);
   size_t read = 0;
   for (const Payload& p : chain) {
     if (AppendValuePayload(kind, p, columns)) {
