@@ -9,10 +9,10 @@ namespace mv {
 namespace {
 
 template <typename Item, typename Decode>
-std::vector<Item> DecodeAll(std::span<const Payload> chain, Decode decode, size_t* skipped) {
+std::vector<Item> DecodeAll(std::span<const PayloadView> chain, Decode decode, size_t* skipped) {
   std::vector<Item> items;
   items.reserve(chain.size());
-  for (const Payload& p : chain) {
+  for (PayloadView p : chain) {
     Item item;
     if (decode(p, &item)) {
       items.push_back(std::move(item));
@@ -23,10 +23,10 @@ std::vector<Item> DecodeAll(std::span<const Payload> chain, Decode decode, size_
   return items;
 }
 
-bool MergeIdLists(std::span<const Payload> chain, Payload* merged, size_t* skipped) {
+bool MergeIdLists(std::span<const PayloadView> chain, Payload* merged, size_t* skipped) {
   Payload out;
   bool any = false;
-  for (const Payload& p : chain) {
+  for (PayloadView p : chain) {
     if (p.size() % 4 != 0) {
       ++*skipped;
       continue;
@@ -40,18 +40,18 @@ bool MergeIdLists(std::span<const Payload> chain, Payload* merged, size_t* skipp
 
 // Reads every decodable payload of a value chain into one set of columns;
 // `channels` (when given) receives the channel of each kind-9 item read.
-bool ReadValueChain(ItemKind kind, std::span<const Payload> chain, ValueColumns* columns,
+bool ReadValueChain(ItemKind kind, std::span<const PayloadView> chain, ValueColumns* columns,
                     size_t* skipped, std::vector<ChannelID>* channels = nullptr) {
   // A kind-9 entry takes 13 bytes, a kind-8 entry 17: room for all of them
   // at once instead of growing the columns item by item.
   size_t bytes = 0;
-  for (const Payload& p : chain) bytes += p.size();
+  for (PayloadView p : chain) bytes += p.size();
   columns->ids.reserve(bytes / 13);
   columns->values.reserve(bytes / 13);
   columns->times.reserve(bytes / 13);
   columns->qualities.reserve(bytes / 13);
   size_t read = 0;
-  for (const Payload& p : chain) {
+  for (PayloadView p : chain) {
     if (AppendValuePayload(kind, p, columns)) {
       ++read;
       if (channels != nullptr) channels->push_back(LoadLe<uint32_t>(p.data() + 8));
@@ -62,7 +62,7 @@ bool ReadValueChain(ItemKind kind, std::span<const Payload> chain, ValueColumns*
   return read != 0;
 }
 
-bool MergeChannelValues(std::span<const Payload> chain, ItemKind* result_kind, Payload* merged,
+bool MergeChannelValues(std::span<const PayloadView> chain, ItemKind* result_kind, Payload* merged,
                         size_t* skipped) {
   ValueColumns columns;
   std::vector<ChannelID> channels;
@@ -82,7 +82,7 @@ bool MergeChannelValues(std::span<const Payload> chain, ItemKind* result_kind, P
   return true;
 }
 
-bool MergeValues(std::span<const Payload> chain, Payload* merged, size_t* skipped) {
+bool MergeValues(std::span<const PayloadView> chain, Payload* merged, size_t* skipped) {
   ValueColumns columns;
   if (!ReadValueChain(ItemKind::kValues, chain, &columns, skipped)) return false;
   SortByChannelAndTime(&columns);
@@ -90,9 +90,9 @@ bool MergeValues(std::span<const Payload> chain, Payload* merged, size_t* skippe
   return true;
 }
 
-bool MergeTripEvents(std::span<const Payload> chain, Payload* merged, size_t* skipped) {
+bool MergeTripEvents(std::span<const PayloadView> chain, Payload* merged, size_t* skipped) {
   auto items = DecodeAll<TripEventsItem>(
-      chain, [](const Payload& p, TripEventsItem* i) { return DecodeTripEvents(p, i); }, skipped);
+      chain, [](PayloadView p, TripEventsItem* i) { return DecodeTripEvents(p, i); }, skipped);
   if (items.empty()) return false;
   TripEventsItem out;
   out.header = items.front().header;
@@ -102,9 +102,9 @@ bool MergeTripEvents(std::span<const Payload> chain, Payload* merged, size_t* sk
   return true;
 }
 
-bool MergeTripDefinitions(std::span<const Payload> chain, Payload* merged, size_t* skipped) {
+bool MergeTripDefinitions(std::span<const PayloadView> chain, Payload* merged, size_t* skipped) {
   auto items = DecodeAll<TripDefinitionsItem>(
-      chain, [](const Payload& p, TripDefinitionsItem* i) { return DecodeTripDefinitions(p, i); },
+      chain, [](PayloadView p, TripDefinitionsItem* i) { return DecodeTripDefinitions(p, i); },
       skipped);
   if (items.empty()) return false;
   TripDefinitionsItem out;
@@ -114,10 +114,10 @@ bool MergeTripDefinitions(std::span<const Payload> chain, Payload* merged, size_
   return true;
 }
 
-bool MergeChannelDefinitions(std::span<const Payload> chain, Payload* merged, size_t* skipped) {
+bool MergeChannelDefinitions(std::span<const PayloadView> chain, Payload* merged, size_t* skipped) {
   auto items = DecodeAll<ChannelDefinitionsItem>(
       chain,
-      [](const Payload& p, ChannelDefinitionsItem* i) { return DecodeChannelDefinitions(p, i); },
+      [](PayloadView p, ChannelDefinitionsItem* i) { return DecodeChannelDefinitions(p, i); },
       skipped);
   if (items.empty()) return false;
   ChannelDefinitionsItem out;
@@ -147,7 +147,7 @@ bool IsMergeableKind(ItemKind kind) {
   }
 }
 
-bool MergePayloads(ItemKind kind, std::span<const Payload> chain, ItemKind* result_kind,
+bool MergePayloads(ItemKind kind, std::span<const PayloadView> chain, ItemKind* result_kind,
                    Payload* merged, size_t* skipped) {
   size_t bad = 0;
   ItemKind out_kind = kind;
@@ -168,6 +168,12 @@ bool MergePayloads(ItemKind kind, std::span<const Payload> chain, ItemKind* resu
   *merged = std::move(out);
   *skipped = bad;
   return true;
+}
+
+bool MergePayloads(ItemKind kind, std::span<const Payload> chain, ItemKind* result_kind,
+                   Payload* merged, size_t* skipped) {
+  const std::vector<PayloadView> views(chain.begin(), chain.end());
+  return MergePayloads(kind, std::span<const PayloadView>(views), result_kind, merged, skipped);
 }
 
 void SortValueEntries(std::vector<ValueEntry>* entries) {
