@@ -266,8 +266,8 @@ int RunValdock(int argc, char** argv, const ValdockOptions& options) {
   SettingsRegistry store(registry);
   std::unique_ptr<ServerDiagnostics> diagnostics;
   if (options.install_diagnostics) {
-    diagnostics = std::make_unique<ServerDiagnostics>(store, SystemClock::Instance(),
-                                                      home + "/logs");
+    diagnostics = std::make_unique<ServerDiagnostics>(store.DiagnosticSwitches(),
+                                                      SystemClock::Instance(), home + "/logs");
   }
   ServerProcess process(registry, SystemClock::Instance(), home + "/archive");
   {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "platform/clock.h"
+#include "server/core/base/server_settings.h"
 
 namespace mv {
 namespace {
@@ -39,7 +40,7 @@ TEST(ServerDiagnosticsTest, LogAndReportLiveInTheUsersLogsDirectory) {
     SettingsRegistry store(registry);
     ASSERT_TRUE(store.WriteSettingDword(".COMErrorLog", 1));
     ManualClock clock;
-    ServerDiagnostics diagnostics(store, clock);
+    ServerDiagnostics diagnostics(store.DiagnosticSwitches(), clock);
     EXPECT_EQ(DiagnosticsDirectory(), (home / "logs").string());
     LogLine("Valdock startup");
     EXPECT_EQ(GuardedCall("GetTripList(...)", []() -> HRESULT { throw std::logic_error("x"); }),
