@@ -1,19 +1,16 @@
 #ifndef MV_TESTS_TESTING_RUN_PROGRAM_H_
 #define MV_TESTS_TESTING_RUN_PROGRAM_H_
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "platform/spawner.h"
 
 extern char** environ;
 
@@ -51,34 +48,21 @@ inline ProgramRun RunProgramCaptured(const std::vector<std::string>& argv,
   for (const std::string& change : env) {
     if (change.find('=') != std::string::npos) environment.push_back(change);
   }
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return run;
+  SpawnOptions options;
+  options.in = ChildStream::File(input);
+  options.out = ChildStream::File(out_path);
+  options.err = ChildStream::File(err_path);
+  options.environment = &environment;
+  ChildProcess child;
+  int error = 0;
+  if (argv.empty() || !Spawn(argv, options, &child, &error)) return run;
 
   int status = 0;
-  const auto end = std::chrono::steady_clock::now() + deadline;
-  pid_t done = 0;
-  while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (done != pid) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-  } else if (WIFEXITED(status)) {
-    run.exit_code = WEXITSTATUS(status);
+  if (!WaitForExitUntil(child.pid, std::chrono::steady_clock::now() + deadline, &status)) {
+    ::kill(child.pid, SIGKILL);
+    (void)WaitForExit(child.pid);
+  } else {
+    run.exit_code = ExitCodeOf(status);
   }
   auto slurp = [](const std::string& path) {
     std::ifstream in(path);
@@ -107,35 +91,15 @@ struct PipedChild {
 // closed already.
 inline PipedChild SpawnPiped(const std::vector<std::string>& argv, bool quiet = false) {
   PipedChild child;
-  int to_child[2] = {-1, -1};
-  int from_child[2] = {-1, -1};
-  if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0) {
-    child.error = errno;
-    for (int fd : {to_child[0], to_child[1]}) {
-      if (fd >= 0) ::close(fd);
-    }
-    return child;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
-  if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  child.error = ::posix_spawn(&child.pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(to_child[0]);
-  ::close(from_child[1]);
-  if (child.error != 0) {
-    child.pid = -1;
-    ::close(to_child[1]);
-    ::close(from_child[0]);
-    return child;
-  }
-  child.in = to_child[1];
-  child.out = from_child[0];
+  SpawnOptions options;
+  options.in = ChildStream::Pipe();
+  options.out = ChildStream::Pipe();
+  if (quiet) options.err = ChildStream::Null();
+  ChildProcess started;
+  if (!Spawn(argv, options, &started, &child.error)) return child;
+  child.pid = started.pid;
+  child.in = started.in.release();
+  child.out = started.out.release();
   return child;
 }
 
