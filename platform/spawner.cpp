@@ -192,6 +192,21 @@ bool SpawnDetached(const std::vector<std::string>& argv, const SpawnOptions& opt
 
 }  // namespace
 
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& changes) {
+  auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+  std::vector<std::string> environment;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    bool changed = false;
+    for (const std::string& change : changes) changed = changed || name_of(change) == name_of(entry);
+    if (!changed) environment.push_back(entry);
+  }
+  for (const std::string& change : changes) {
+    if (change.find('=') != std::string::npos) environment.push_back(change);
+  }
+  return environment;
+}
+
 bool Spawn(const std::vector<std::string>& argv, const SpawnOptions& options, ChildProcess* child,
            int* error) {
   if (argv.empty() || argv[0].empty()) {

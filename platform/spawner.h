@@ -52,6 +52,11 @@ struct ChildProcess {
   UniqueFd err;  // reads its standard error
 };
 
+// This process's environment changed by `changes`: "NAME=value" entries set
+// NAME (replacing its value), "NAME" alone removes it. For
+// SpawnOptions::environment.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& changes);
+
 // Starts `argv` (argv[0] the program, which must not be empty). True with
 // `child` filled; false with `*error` the errno of the failure (an exec that
 // failed included: a missing program is reported here, not as an exit code).

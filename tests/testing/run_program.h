@@ -12,8 +12,6 @@
 
 #include "platform/spawner.h"
 
-extern char** environ;
-
 namespace mv {
 
 // How a program run by RunProgramCaptured ended and what it wrote.
@@ -37,17 +35,7 @@ inline ProgramRun RunProgramCaptured(const std::vector<std::string>& argv,
   ProgramRun run;
   const std::string out_path = scratch + ".out";
   const std::string err_path = scratch + ".err";
-  std::vector<std::string> environment;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    const std::string name = entry.substr(0, entry.find('='));
-    bool replaced = false;
-    for (const std::string& change : env) replaced = replaced || change.substr(0, change.find('=')) == name;
-    if (!replaced) environment.push_back(entry);
-  }
-  for (const std::string& change : env) {
-    if (change.find('=') != std::string::npos) environment.push_back(change);
-  }
+  const std::vector<std::string> environment = EnvironmentWith(env);
   SpawnOptions options;
   options.in = ChildStream::File(input);
   options.out = ChildStream::File(out_path);

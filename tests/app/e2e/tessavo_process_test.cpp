@@ -2,7 +2,6 @@
 // offscreen platform, beside a real valdock, in a suite home of its own.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 
@@ -22,41 +21,31 @@
 #include "app/shell/data_hub.h"
 #include "common/string_table.h"
 #include "platform/registry.h"
+#include "platform/spawner.h"
 #include "platform/user_settings.h"
 #include "tests/server/e2e/client_process.h"
 #include "tests/testing/unique_temp.h"
-
-extern char** environ;
 
 namespace mv {
 namespace {
 
 // Starts tessavo with `args`; its pid, or -1.
 pid_t StartTessavo(const std::vector<std::string>& args) {
-  std::vector<char*> argv{const_cast<char*>(MV_TESSAVO_PATH)};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, MV_TESSAVO_PATH, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
+  std::vector<std::string> argv{MV_TESSAVO_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  SpawnOptions options;
+  options.out = options.err = ChildStream::Null();
+  ChildProcess child;
+  int error = 0;
+  return Spawn(argv, options, &child, &error) ? child.pid : -1;
 }
 
 // Waits for child `pid` to end; its exit code, or -1 when it still runs at
 // the deadline (or did not end normally).
 int WaitForExit(pid_t pid, std::chrono::milliseconds deadline) {
-  const auto until = std::chrono::steady_clock::now() + deadline;
-  while (std::chrono::steady_clock::now() < until) {
-    int status = 0;
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return -1;
+  int status = 0;
+  if (!WaitForExitUntil(pid, std::chrono::steady_clock::now() + deadline, &status)) return -1;
+  return ExitCodeOf(status);
 }
 
 bool StillRunning(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; }

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/rpc/activation.h"
+#include "platform/unique_fd.h"
 #include "platform/rpc/rpc_client.h"
 #include "platform/rpc/rpc_socket.h"
 #include "tests/platform/rpc/helpers/toy_object.h"
@@ -71,14 +72,14 @@ bool WaitForExit(pid_t pid) {
   if (fd < 0) return errno == ESRCH;
   pollfd p{fd, POLLIN, 0};
   const bool ended = ::poll(&p, 1, kDeadlineMs) == 1;
-  ::close(fd);
+  CloseFd(fd);
   return ended;
 }
 
 int ExitCode(const std::vector<std::string>& argv) {
   Child c = Spawn(argv);
-  ::close(c.in);
-  ::close(c.out);
+  CloseFd(c.in);
+  CloseFd(c.out);
   int status = 0;
   ::waitpid(c.pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -104,8 +105,8 @@ class ServerProcess : public ::testing::Test {
     for (Child& c : children_) {
       ::kill(c.pid, SIGKILL);
       ::waitpid(c.pid, nullptr, 0);
-      ::close(c.in);
-      ::close(c.out);
+      CloseFd(c.in);
+      CloseFd(c.out);
     }
     for (const std::string& line : Log()) {
       if (line.rfind("start ", 0) == 0) ::kill(std::stoi(line.substr(6)), SIGKILL);
@@ -247,7 +248,7 @@ TEST_F(ServerProcess, RunningOutOfDescriptorsIsPassing) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
   while (!exhausted() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
   ASSERT_TRUE(exhausted());
-  for (int fd : flood) ::close(fd);
+  for (int fd : flood) CloseFd(fd);
 
   // The server takes new clients again once descriptors come back.
   std::shared_ptr<ClientConnection> fresh;

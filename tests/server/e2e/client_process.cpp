@@ -7,7 +7,6 @@
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -17,13 +16,14 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include <gtest/gtest.h>
 
+#include "platform/spawner.h"
+#include "platform/unique_fd.h"
 #include "tests/testing/run_program.h"
 #include "tools/valdock_client/json_reader.h"
-
-extern char** environ;
 
 namespace mv {
 namespace {
@@ -42,8 +42,8 @@ ClientProcess::ClientProcess(const std::string& program) {
 
 ClientProcess::~ClientProcess() {
   Kill();
-  if (in_ >= 0) ::close(in_);
-  if (out_ >= 0) ::close(out_);
+  CloseFd(in_);
+  CloseFd(out_);
 }
 
 void ClientProcess::Send(const std::string& line) {
@@ -113,8 +113,7 @@ std::optional<JsonValue> ClientProcess::WaitForEvent(
 }
 
 int ClientProcess::CloseAndWait() {
-  if (in_ >= 0) ::close(in_);
-  in_ = -1;
+  CloseFd(std::exchange(in_, -1));
   if (pid_ < 0 || !WaitForProcessEnd(pid_, kE2eDeadline)) return -1;
   int status = 0;
   ::waitpid(pid_, &status, 0);
@@ -134,29 +133,19 @@ std::vector<pid_t> ServerProcesses(const std::string& program, const std::string
 }
 
 bool WaitForProcessEnd(pid_t pid, std::chrono::milliseconds deadline) {
-  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  if (fd < 0) return errno == ESRCH;
-  pollfd p{fd, POLLIN, 0};
-  const bool ended = ::poll(&p, 1, static_cast<int>(deadline.count())) == 1;
-  ::close(fd);
-  return ended;
+  const UniqueFd fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  if (!fd.valid()) return errno == ESRCH;
+  pollfd p{fd.get(), POLLIN, 0};
+  return ::poll(&p, 1, static_cast<int>(deadline.count())) == 1;
 }
 
 int RunProgram(const std::vector<std::string>& argv) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  SpawnOptions options;
+  options.in = options.out = ChildStream::Null();
+  ChildProcess child;
+  int error = 0;
+  if (!Spawn(argv, options, &child, &error)) return -1;
+  return ExitCodeOf(WaitForExit(child.pid));
 }
 
 }  // namespace mv

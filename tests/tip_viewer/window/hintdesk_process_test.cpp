@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/named_mutex.h"
+#include "platform/spawner.h"
 #include "platform/user_settings.h"
 #include "tip_viewer/tips_session.h"
 #include "tests/testing/unique_temp.h"
@@ -46,15 +47,18 @@ class HintdeskProcessTest : public ::testing::Test {
     }
   }
   pid_t Start(const std::string& app_name) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setenv("MARVELT_HOME", home_.c_str(), 1);
-      setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      execl(HINTDESK_PATH, "hintdesk", app_name.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
+    const std::vector<std::string> environment =
+        EnvironmentWith({"MARVELT_HOME=" + home_, "QT_QPA_PLATFORM=offscreen"});
+    SpawnOptions options;
+    options.environment = &environment;
+    ChildProcess child;
+    int error = 0;
+    if (!Spawn({HINTDESK_PATH, app_name}, options, &child, &error)) {
+      ADD_FAILURE() << "cannot start " << HINTDESK_PATH << ": " << std::strerror(error);
+      return -1;
     }
-    children_.push_back(pid);
-    return pid;
+    children_.push_back(child.pid);
+    return child.pid;
   }
   // True while some process holds the viewer lock of `app_name`.
   bool LockHeld(const std::string& app_name) {
