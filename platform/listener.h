@@ -4,10 +4,20 @@
 #include <netinet/in.h>
 
 #include <chrono>
+#include <cstdint>
+#include <string>
 
 #include "platform/unique_fd.h"
 
 namespace mv {
+
+// Binds the IPv4 socket `fd` to `address` (dotted; empty: every address)
+// and `port` (0: one the system chooses). False with errno set; an address
+// that is not dotted IPv4 fails with EADDRNOTAVAIL.
+bool BindIPv4(int fd, const std::string& address, uint16_t port);
+
+// The local port `fd` is bound to, or 0.
+uint16_t LocalPortOf(int fd);
 
 // What one accept(2) on a listening socket came to.
 enum class AcceptStatus {

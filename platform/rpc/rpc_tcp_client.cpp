@@ -14,6 +14,7 @@
 
 #include "platform/byte_io.h"
 #include "platform/ipv4_address.h"
+#include "platform/listener.h"
 
 namespace mv {
 RemoteObjectClient::RemoteObjectClient() = default;
@@ -59,9 +60,8 @@ HRESULT RemoteObjectClient::Connect(const std::string& host, uint16_t port,
   remote.sin_family = AF_INET;
   remote.sin_port = htons(port);
   if (!ResolveIPv4(host, &remote.sin_addr)) return Fail(E_FAIL, "Unknown host '" + host + "'", error);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  if (!bind_address.empty() && ::inet_pton(AF_INET, bind_address.c_str(), &local.sin_addr) != 1) {
+  in_addr local{};
+  if (!bind_address.empty() && ::inet_pton(AF_INET, bind_address.c_str(), &local) != 1) {
     return Fail(E_FAIL, "Invalid local address '" + bind_address + "'", error);
   }
   UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -77,8 +77,7 @@ HRESULT RemoteObjectClient::Connect(const std::string& host, uint16_t port,
   }
   const int on = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  if (!bind_address.empty() &&
-      ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+  if (!bind_address.empty() && !BindIPv4(fd, bind_address, 0)) {
     return Fail(E_FAIL, "Cannot bind to " + bind_address + ": " + std::strerror(errno), error);
   }
   if (::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {

@@ -62,27 +62,18 @@ RemoteObjectServer::~RemoteObjectServer() {
 }
 
 bool RemoteObjectServer::OpenListener() {
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_port = htons(config_.port);
-  sa.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (!config_.bind_address.empty() &&
-      ::inet_pton(AF_INET, config_.bind_address.c_str(), &sa.sin_addr) != 1) {
-    return false;
-  }
   UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!fd.valid()) return false;
   const int on = 1;
   ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  socklen_t len = sizeof sa;
-  if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
-      ::listen(fd.get(), 16) != 0 ||
-      ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
-    return false;
-  }
+  const uint16_t port = BindIPv4(fd.get(), config_.bind_address, config_.port) &&
+                                ::listen(fd.get(), 16) == 0
+                            ? LocalPortOf(fd.get())
+                            : 0;
+  if (port == 0) return false;
   listen_fd_ = std::move(fd);
   std::lock_guard lock(mutex_);
-  listening_port_ = ntohs(sa.sin_port);
+  listening_port_ = port;
   listening_changed_.notify_all();
   return true;
 }

@@ -30,23 +30,6 @@ constexpr size_t kFirstBodyBytes = 16u << 10;
 
 std::atomic<uint32_t> g_next_identity{0x00A10000};
 
-bool ParseAddress(const std::string& text, in_addr* out) {
-  return ::inet_pton(AF_INET, text.c_str(), out) == 1;
-}
-
-// Binds `fd` to `address` (empty: any) and `port`.
-bool BindTo(int fd, const std::string& address, uint16_t port) {
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_port = htons(port);
-  sa.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (!address.empty() && !ParseAddress(address, &sa.sin_addr)) {
-    errno = EADDRNOTAVAIL;
-    return false;
-  }
-  return ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
-}
-
 }  // namespace
 
 CVXSocket::CVXSocket(const Clock& clock) : clock_(clock), identity_(g_next_identity++) {}
@@ -85,7 +68,7 @@ bool CVXSocket::Listen(uint16_t port) {
   }
   const int on = 1;
   ::setsockopt(fd_.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  if (!BindTo(fd_.get(), bind_address_, port_) || ::listen(fd_.get(), 5) != 0) {
+  if (!BindIPv4(fd_.get(), bind_address_, port_) || ::listen(fd_.get(), 5) != 0) {
     LogLine("%08X %c Server Listen failed #%d", identity_, Letter(), errno);
     fd_.reset();
     return false;
@@ -93,14 +76,7 @@ bool CVXSocket::Listen(uint16_t port) {
   return true;
 }
 
-uint16_t CVXSocket::local_port() const {
-  sockaddr_in sa{};
-  socklen_t len = sizeof sa;
-  if (!fd_.valid() || ::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
-    return 0;
-  }
-  return ntohs(sa.sin_port);
-}
+uint16_t CVXSocket::local_port() const { return LocalPortOf(fd_.get()); }
 
 std::unique_ptr<CVXSocket> CVXSocket::Accept() {
   if (!fd_.valid()) return nullptr;
@@ -164,7 +140,7 @@ bool CVXSocket::ClientConnect(const std::string& host, uint16_t port) {
   if (port != 0) port_ = port;
   host_ = host.substr(0, kMaxHostNameChars);
   if (fd_.valid()) Close();
-  if (!CreateSocket() || (!bind_address_.empty() && !BindTo(fd_.get(), bind_address_, 0))) {
+  if (!CreateSocket() || (!bind_address_.empty() && !BindIPv4(fd_.get(), bind_address_, 0))) {
     LogLine("%08X %c Client Create failed #%d", identity_, Letter(), errno);
     Fail();
     return false;
