@@ -1,9 +1,12 @@
 #ifndef MV_TESTS_TESTING_RUN_PROGRAM_H_
 #define MV_TESTS_TESTING_RUN_PROGRAM_H_
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -11,8 +14,43 @@
 #include <vector>
 
 #include "platform/spawner.h"
+#include "platform/unique_fd.h"
 
 namespace mv {
+
+// Waits for process `pid` (not necessarily a child) to end; false when it
+// still runs after `deadline`. A child that ended is not reaped.
+inline bool WaitForProcessEnd(pid_t pid, std::chrono::milliseconds deadline) {
+  const UniqueFd fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  if (!fd.valid()) return errno == ESRCH;
+  pollfd p{fd.get(), POLLIN, 0};
+  int ready = -1;
+  do {
+    ready = ::poll(&p, 1, static_cast<int>(deadline.count()));
+  } while (ready < 0 && errno == EINTR);
+  return ready == 1;
+}
+
+// Starts `argv` (argv[0] is the program's path) with the test's
+// environment, standard input and output on /dev/null and standard error
+// shared with the test (also /dev/null when `quiet`). Its pid, or -1 when it
+// did not start; the caller waits for it or kills it.
+inline pid_t StartProgram(const std::vector<std::string>& argv, bool quiet = false) {
+  SpawnOptions options;
+  options.in = options.out = ChildStream::Null();
+  if (quiet) options.err = ChildStream::Null();
+  ChildProcess child;
+  int error = 0;
+  return Spawn(argv, options, &child, &error) ? child.pid : -1;
+}
+
+// Runs `argv` to its end as StartProgram starts it; its exit code, or -1
+// when it did not start or died by a signal.
+inline int RunProgram(const std::vector<std::string>& argv) {
+  const pid_t pid = StartProgram(argv);
+  if (pid < 0) return -1;
+  return ExitCodeOf(WaitForExit(pid));
+}
 
 // How a program run by RunProgramCaptured ended and what it wrote.
 struct ProgramRun {
@@ -43,7 +81,7 @@ inline ProgramRun RunProgramCaptured(const std::vector<std::string>& argv,
   options.environment = &environment;
   ChildProcess child;
   int error = 0;
-  if (argv.empty() || !Spawn(argv, options, &child, &error)) return run;
+  if (!Spawn(argv, options, &child, &error)) return run;
 
   int status = 0;
   if (!WaitForExitUntil(child.pid, std::chrono::steady_clock::now() + deadline, &status)) {
@@ -75,8 +113,8 @@ struct PipedChild {
 // Starts `argv` (argv[0] is the program's path) with the test's environment,
 // its standard input and output on pipes and its standard error shared with
 // the test (sent to /dev/null when `quiet`). The caller owns the child (wait
-// for it or kill it) and the two descriptors; on a failed start both are
-// closed already.
+// for it or kill it) and the two descriptors (CloseFd); on a failed start
+// both are closed already.
 inline PipedChild SpawnPiped(const std::vector<std::string>& argv, bool quiet = false) {
   PipedChild child;
   SpawnOptions options;

@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/spawner.h"
 #include "platform/unique_fd.h"
 #include "tests/testing/run_program.h"
 #include "tools/valdock_client/json_reader.h"
@@ -130,22 +129,6 @@ void ClientProcess::Kill() {
 
 std::vector<pid_t> ServerProcesses(const std::string& program, const std::string& home) {
   return ProcessesOfHome(program, home);
-}
-
-bool WaitForProcessEnd(pid_t pid, std::chrono::milliseconds deadline) {
-  const UniqueFd fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-  if (!fd.valid()) return errno == ESRCH;
-  pollfd p{fd.get(), POLLIN, 0};
-  return ::poll(&p, 1, static_cast<int>(deadline.count())) == 1;
-}
-
-int RunProgram(const std::vector<std::string>& argv) {
-  SpawnOptions options;
-  options.in = options.out = ChildStream::Null();
-  ChildProcess child;
-  int error = 0;
-  if (!Spawn(argv, options, &child, &error)) return -1;
-  return ExitCodeOf(WaitForExit(child.pid));
 }
 
 }  // namespace mv
