@@ -49,6 +49,10 @@ IoResult Transfer(int fd, size_t size, short events, IoDeadline deadline, const 
     if (err == EINTR) continue;
     if (!WouldBlock(err)) return Failed(IoStatus::kError, done, err);
     if (blocking) return Failed(IoStatus::kTimedOut, done);  // the socket's own timeout
+    // A deadline already gone costs no further system call.
+    if (deadline == kNoWait || std::chrono::steady_clock::now() >= deadline) {
+      return Failed(IoStatus::kTimedOut, done);
+    }
     const IoStatus ready = WaitReady(fd, events, deadline, wake);
     if (ready != IoStatus::kDone) return Failed(ready, done, ready == IoStatus::kError ? errno : 0);
   }
