@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/unique_fd.h"
 #include "server/core/exe_module.h"
 #include "server/core/peers/peer_messages.h"
 #include "server/core/peers/peer_network.h"
@@ -102,7 +103,7 @@ class RawSocket {
  public:
   RawSocket() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {}
   explicit RawSocket(int fd) : fd_(fd) {}
-  ~RawSocket() { ::close(fd_); }
+  ~RawSocket() { CloseFd(fd_); }
   static sockaddr_in Address(const char* ip, uint16_t port) {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
