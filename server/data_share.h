@@ -93,7 +93,7 @@ class CDataShare : public DispatchObject {
   HRESULT AddChannelEx(CallArgs& a, Variant* ret);
   HRESULT AddChannelWithFormat(CallArgs& a, Variant* ret);
   HRESULT AddTyChannel(CallArgs& a, Variant* ret);
-  HRESULT AddChannelCommon(ChannelSetup& setup, bool unique_name, Variant* name_out);
+  HRESULT AddChannelCommon(ChannelDefinition& setup, bool unique_name, Variant* name_out);
   HRESULT RemoveChannel(CallArgs& a, Variant* ret);
   HRESULT SetChannelDescription(CallArgs& a, Variant* ret);
   HRESULT GetChannelInformation(CallArgs& a, Variant* ret);

@@ -56,8 +56,8 @@ TEST_F(VChannelConnectionTest, ResultsEnterTheCoreAsChannelsOfTheirOwnSource) {
   const ChannelID twice = Formula("Twice", "Load * 2");
   EXPECT_EQ(SourceSlotOf(twice), SourceSlotOf(vchannels_.SourceId()));
   EXPECT_NE(SourceSlotOf(twice), SourceSlotOf(load_));
-  ChannelInformation info;
-  ASSERT_TRUE(module_->GetChannelInformation(twice, &info));
+  ChannelDefinition info;
+  ASSERT_TRUE(module_->GetChannelDefinition(twice, &info));
   EXPECT_EQ(info.name, "Twice");
   EXPECT_EQ(info.data_type, dstyReal32);
 

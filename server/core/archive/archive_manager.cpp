@@ -46,7 +46,7 @@ bool CArchiveManager::FinishInjection(ChannelID channel) {
   return history_.InjectValues(0, channel, nullptr, nullptr, nullptr, nullptr);
 }
 
-bool CArchiveManager::WriteDescription(ChannelID channel, const ArchiveDescription& description) {
+bool CArchiveManager::WriteDescription(ChannelID channel, const ChannelDefinition& description) {
   return history_.WriteDescription(channel, description);
 }
 

@@ -285,19 +285,11 @@ Payload PeerNetwork::BuildChannelList(uint32_t own_id) const {
   list.header = static_cast<uint32_t>(PeerKind::kChannelList);
   list.empty_list_prefix = own_id << kComputerIdShift;
   for (ChannelID id : core_->GetChannelIDs(SIZE_MAX)) {
-    ChannelInformation info;
-    if (ComputerIdOf(id) != own_id || !core_->GetChannelInformation(id, &info)) continue;
     ChannelDefinition d;
-    d.id = id;
-    d.name = info.name.value_or("");
-    d.data_type = static_cast<int16_t>(info.data_type);
-    d.description = info.description.value_or("");
-    d.units = info.units.value_or("");
-    d.exponent = info.exponent;
-    d.lower_limit = static_cast<float>(info.lower_limit.value_or(0.0));
-    d.upper_limit = static_cast<float>(info.upper_limit.value_or(0.0));
-    d.digits = info.digits;
-    d.post_comma_digits = info.post_comma_digits;
+    if (ComputerIdOf(id) != own_id || !core_->GetChannelDefinition(id, &d)) continue;
+    // The list carries the limits as values of the channel's type.
+    d.lower_limit = static_cast<float>(ValueForDataType(d.lower_limit, d.data_type));
+    d.upper_limit = static_cast<float>(ValueForDataType(d.upper_limit, d.data_type));
     list.definitions.push_back(std::move(d));
   }
   return EncodeChannelDefinitions(list);
