@@ -13,8 +13,9 @@
 #include "server/core/exe_module.h"
 #include "server/core/peers/peer_network.h"
 #include "server/core/delivery/sink.h"
-#include "server/data_share_args.h"
-#include "server/data_share_peer_archive.h"
+#include "server/call_args.h"
+#include "server/data_share_directory.h"
+#include "server/peer_archive_context.h"
 
 namespace mv {
 

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "platform/ipv4_address.h"
-#include "server/core/exe_module.h"
 #include "server/core/peers/network_share_inbox.h"
 #include "server/core/peers/tcp_peer_server.h"
 #include "server/core/peers/tcp_peer_transport.h"
@@ -73,7 +72,7 @@ void PeerNetwork::CreateLinkLocked(uint32_t pc) {
                                                          settings_.computer_id, pc);
 }
 
-void PeerNetwork::Start(CExeModule& core) {
+void PeerNetwork::Start(PeerCore& core) {
   std::lock_guard lock(mutex_);
   if (started_ || settings_.share_protocol == 0) return;
   started_ = true;
@@ -286,10 +285,7 @@ Payload PeerNetwork::BuildChannelList(uint32_t own_id) const {
   list.empty_list_prefix = own_id << kComputerIdShift;
   for (ChannelID id : core_->GetChannelIDs(SIZE_MAX)) {
     ChannelDefinition d;
-    if (ComputerIdOf(id) != own_id || !core_->GetChannelDefinition(id, &d)) continue;
-    // The list carries the limits as values of the channel's type.
-    d.lower_limit = static_cast<float>(ValueForDataType(d.lower_limit, d.data_type));
-    d.upper_limit = static_cast<float>(ValueForDataType(d.upper_limit, d.data_type));
+    if (ComputerIdOf(id) != own_id || !core_->GetPeerChannelDefinition(id, &d)) continue;
     list.definitions.push_back(std::move(d));
   }
   return EncodeChannelDefinitions(list);

@@ -4,7 +4,6 @@
 #include <cctype>
 
 #include "platform/ascii.h"
-#include "server/core/exe_module.h"
 #include "server/core/peers/peer_network.h"
 #include "server/core/peers/tcp_peer_server.h"
 
@@ -60,8 +59,7 @@ bool PeerNetwork::DispatchPeerMessage(PayloadView message, PeerOrigin* origin) {
     case PeerKind::kChannelList: {
       const bool full = m.kind == PeerKind::kChannelList;
       if (!full && m.definitions.definitions.empty()) break;
-      core_->AddChannelWithFormat(m.definitions.definitions, full, /*local=*/false,
-                                  pc << kComputerIdShift);
+      core_->AddPeerChannels(m.definitions.definitions, full, pc << kComputerIdShift);
       break;
     }
     case PeerKind::kValues:

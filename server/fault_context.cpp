@@ -1,4 +1,4 @@
-#include "server/data_share_fault_context.h"
+#include "server/fault_context.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -15,7 +15,7 @@
 #include "server/core/archive/archive_file_names.h"
 #include "server/core/archive/archive_index.h"
 #include "server/core/archive/disk_history.h"
-#include "tests/server/core/archive_test_util.h"
+#include "tests/server/core/archive/archive_test_util.h"
 
 namespace mv {
 namespace {

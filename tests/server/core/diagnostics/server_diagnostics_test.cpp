@@ -6,8 +6,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "platform/clock.h"
 
@@ -35,11 +38,13 @@ TEST(ServerDiagnosticsTest, LogAndReportLiveInTheUsersLogsDirectory) {
   ::setenv("MARVELT_HOME", home.c_str(), 1);
   SavedSignal segv(SIGSEGV), bus(SIGBUS), fpe(SIGFPE), ill(SIGILL), abrt(SIGABRT);
   {
-    Registry registry(home.string());
-    SettingsRegistry store(registry);
-    ASSERT_TRUE(store.WriteSettingDword(".COMErrorLog", 1));
+    // The log switched on, as "COMErrorLog" = 1 in the suite's key does.
+    const auto switches = [](const std::string& name) -> std::optional<uint32_t> {
+      if (name == "COMErrorLog") return 1u;
+      return std::nullopt;
+    };
     ManualClock clock;
-    ServerDiagnostics diagnostics(store, clock);
+    ServerDiagnostics diagnostics(switches, clock);
     EXPECT_EQ(DiagnosticsDirectory(), (home / "logs").string());
     LogLine("Valdock startup");
     EXPECT_EQ(GuardedCall("GetTripList(...)", []() -> HRESULT { throw std::logic_error("x"); }),

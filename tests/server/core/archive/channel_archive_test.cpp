@@ -7,9 +7,9 @@
 #include "common/server_types.h"
 #include "server/core/archive/archive_file_names.h"
 #include "server/core/archive/archive_index.h"
-#include "server/core/archive/archive_manager.h"
+#include "server/core/archive/disk_history_writer.h"
 #include "server/core/archive/disk_history.h"
-#include "tests/server/core/archive_test_util.h"
+#include "tests/server/core/archive/archive_test_util.h"
 
 namespace mv {
 namespace {
@@ -360,14 +360,14 @@ TEST_F(ChannelArchiveTest, RescanRestoresWriteStateAndDropsInterruptedMerge) {
   EXPECT_EQ(again.ReadRange(kId, dstyReal32, 100, 1, 0, false).size(), 15u);
 }
 
-TEST(ArchiveManager, OlderValuesAreASkipNotAFailure) {
+TEST(DiskHistoryWriter, OlderValuesAreASkipNotAFailure) {
   TempDir dir;
   CDiskHistory history(PosixArchiveFs::Instance(), dir.path());
-  CArchiveManager manager(history);
+  DiskHistoryWriter writer(history);
   ArchiveChannelParams params;
   params.directory = dir.path();
   bool changed = false;
-  manager.RegisterChannel(kId, dstyReal32, params, &changed);
+  writer.RegisterChannel(kId, dstyReal32, params, &changed);
   const auto run = Values(kMidnight + 100 * kSec, 5, kSec);
   ArchiveWriteRequest request;
   request.channel = kId;
@@ -376,7 +376,7 @@ TEST(ArchiveManager, OlderValuesAreASkipNotAFailure) {
   request.window_start = 1;
   request.archive_marker = true;
   request.collect_written = true;
-  EXPECT_EQ(manager.WriteValues(request), ArchiveWriteResult::kWritten);
+  EXPECT_EQ(writer.WriteValues(request), ArchiveWriteResult::kWritten);
   EXPECT_FALSE(request.archive_marker);
   EXPECT_EQ(request.written.size(), 6u);
   EXPECT_EQ(request.written[0].quality, kQualityOutOfService);
@@ -385,17 +385,17 @@ TEST(ArchiveManager, OlderValuesAreASkipNotAFailure) {
   ArchiveWriteRequest late = request;
   late.items = old;
   late.written.clear();
-  EXPECT_EQ(manager.WriteValues(late), ArchiveWriteResult::kNothingWritten);
+  EXPECT_EQ(writer.WriteValues(late), ArchiveWriteResult::kNothingWritten);
   EXPECT_EQ(late.last_archived_time, run.back().time);
   // Disabled archiving writes nothing unless forced.
   ArchiveWriteRequest disabled = request;
   const auto next = Values(kMidnight + 200 * kSec, 2, kSec);
   disabled.items = next;
   disabled.archiving_disabled = true;
-  EXPECT_EQ(manager.WriteValues(disabled), ArchiveWriteResult::kNothingWritten);
+  EXPECT_EQ(writer.WriteValues(disabled), ArchiveWriteResult::kNothingWritten);
   disabled.forced = true;
-  EXPECT_EQ(manager.WriteValues(disabled), ArchiveWriteResult::kWritten);
-  EXPECT_EQ(manager.ReadLatest(kId, dstyReal32, 100).size(), 8u);
+  EXPECT_EQ(writer.WriteValues(disabled), ArchiveWriteResult::kWritten);
+  EXPECT_EQ(writer.ReadLatest(kId, dstyReal32, 100).size(), 8u);
 }
 
 TEST(DescriptionFile, NineLinesWithLineBreaksFlattened) {

@@ -1,4 +1,4 @@
-#include "server/data_share_peer_archive.h"
+#include "server/peer_archive_context.h"
 
 #include <algorithm>
 
@@ -10,21 +10,6 @@ namespace {
 constexpr int kArchiveAnswerPriority = 1;
 
 }  // namespace
-
-uint32_t DataShareDirectory::Add(CSink* sink) {
-  uint32_t requester = next_;
-  while (requester == 0 || sinks_.count(requester) != 0) ++requester;
-  next_ = requester + 1;
-  sinks_[requester] = sink;
-  return requester;
-}
-
-void DataShareDirectory::Remove(uint32_t requester) { sinks_.erase(requester); }
-
-CSink* DataShareDirectory::Find(uint32_t requester) const {
-  auto it = sinks_.find(requester);
-  return it == sinks_.end() ? nullptr : it->second;
-}
 
 void AnswerPeerArchiveRequest(const PeerArchiveContext& context,
                               const ArchiveRequestItem& request) {

@@ -1,5 +1,5 @@
-#ifndef MV_TESTS_SERVER_CORE_ARCHIVE_TEST_UTIL_H_
-#define MV_TESTS_SERVER_CORE_ARCHIVE_TEST_UTIL_H_
+#ifndef MV_TESTS_SERVER_CORE_ARCHIVE_ARCHIVE_TEST_UTIL_H_
+#define MV_TESTS_SERVER_CORE_ARCHIVE_ARCHIVE_TEST_UTIL_H_
 
 #include <cstdint>
 #include <cstdlib>
@@ -131,4 +131,4 @@ class FaultyFs : public ArchiveFs {
 
 }  // namespace mv::testing_archive
 
-#endif  // MV_TESTS_SERVER_CORE_ARCHIVE_TEST_UTIL_H_
+#endif  // MV_TESTS_SERVER_CORE_ARCHIVE_ARCHIVE_TEST_UTIL_H_

@@ -1,5 +1,5 @@
-#ifndef MV_SERVER_DATA_SHARE_ARGS_H_
-#define MV_SERVER_DATA_SHARE_ARGS_H_
+#ifndef MV_SERVER_CALL_ARGS_H_
+#define MV_SERVER_CALL_ARGS_H_
 
 #include <cstdint>
 #include <span>
@@ -112,4 +112,4 @@ inline VARIANT_BOOL ToVariantBool(bool b) { return b ? VARIANT_TRUE : VARIANT_FA
 
 }  // namespace mv
 
-#endif  // MV_SERVER_DATA_SHARE_ARGS_H_
+#endif  // MV_SERVER_CALL_ARGS_H_

@@ -1,16 +1,16 @@
-#include "server/core/archive/archive_manager.h"
+#include "server/core/archive/disk_history_writer.h"
 
 #include <vector>
 
 namespace mv {
 
-FileTime CArchiveManager::RegisterChannel(ChannelID channel, EDataTypes data_type,
-                                          const ArchiveChannelParams& params, bool* changed) {
+FileTime DiskHistoryWriter::RegisterChannel(ChannelID channel, EDataTypes data_type,
+                                            const ArchiveChannelParams& params, bool* changed) {
   return history_.RegisterChannel(channel, data_type, changed, params.directory,
                                   params.file_size_limit, params.file_time_span);
 }
 
-ArchiveWriteResult CArchiveManager::WriteValues(ArchiveWriteRequest& request) {
+ArchiveWriteResult DiskHistoryWriter::WriteValues(ArchiveWriteRequest& request) {
   FileTime last = request.last_archived_time;
   const int status = history_.WriteValues(
       request.channel, request.data_type, request.items.data(), request.items.size(),
@@ -22,13 +22,13 @@ ArchiveWriteResult CArchiveManager::WriteValues(ArchiveWriteRequest& request) {
   return static_cast<ArchiveWriteResult>(status);
 }
 
-std::vector<ValueRecord> CArchiveManager::ReadLatest(ChannelID channel, EDataTypes data_type,
-                                                     int max_count) {
+std::vector<ValueRecord> DiskHistoryWriter::ReadLatest(ChannelID channel, EDataTypes data_type,
+                                                       int max_count) {
   return history_.ReadLatest(channel, data_type, max_count);
 }
 
-bool CArchiveManager::InjectValues(ChannelID channel, std::span<const ValueRecord> records,
-                                   bool* created) {
+bool DiskHistoryWriter::InjectValues(ChannelID channel, std::span<const ValueRecord> records,
+                                     bool* created) {
   if (records.empty()) return false;
   std::vector<float> values(records.size());
   std::vector<FileTime> times(records.size());
@@ -42,16 +42,17 @@ bool CArchiveManager::InjectValues(ChannelID channel, std::span<const ValueRecor
                                qualities.data(), created);
 }
 
-bool CArchiveManager::FinishInjection(ChannelID channel) {
+bool DiskHistoryWriter::FinishInjection(ChannelID channel) {
   return history_.InjectValues(0, channel, nullptr, nullptr, nullptr, nullptr);
 }
 
-bool CArchiveManager::WriteDescription(ChannelID channel, const ChannelDefinition& description) {
+bool DiskHistoryWriter::WriteDescription(ChannelID channel,
+                                         const ChannelDefinition& description) {
   return history_.WriteDescription(channel, description);
 }
 
-void CArchiveManager::SetChannelReduction(ChannelID channel, FileTime from, int32_t kind,
-                                          float parameter) {
+void DiskHistoryWriter::SetChannelReduction(ChannelID channel, FileTime from, int32_t kind,
+                                            float parameter) {
   history_.SetChannelReduction(channel, from, kind, parameter);
 }
 

@@ -1,11 +1,11 @@
-#ifndef MV_SERVER_DATA_SHARE_FAULT_CONTEXT_H_
-#define MV_SERVER_DATA_SHARE_FAULT_CONTEXT_H_
+#ifndef MV_SERVER_FAULT_CONTEXT_H_
+#define MV_SERVER_FAULT_CONTEXT_H_
 
 #include <cstdint>
 #include <string>
 
 #include "interfaces/interface_types.h"
-#include "server/data_share_args.h"
+#include "server/call_args.h"
 
 namespace mv {
 
@@ -18,4 +18,4 @@ std::string FaultContext(DispIdNumber dispid, const CallArgs& args, uint32_t sou
 
 }  // namespace mv
 
-#endif  // MV_SERVER_DATA_SHARE_FAULT_CONTEXT_H_
+#endif  // MV_SERVER_FAULT_CONTEXT_H_

@@ -1,4 +1,4 @@
-#include "server/data_share_args.h"
+#include "server/call_args.h"
 
 #include <cmath>
 #include <limits>

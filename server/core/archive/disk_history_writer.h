@@ -1,5 +1,5 @@
-#ifndef MV_SERVER_CORE_ARCHIVE_ARCHIVE_MANAGER_H_
-#define MV_SERVER_CORE_ARCHIVE_ARCHIVE_MANAGER_H_
+#ifndef MV_SERVER_CORE_ARCHIVE_DISK_HISTORY_WRITER_H_
+#define MV_SERVER_CORE_ARCHIVE_DISK_HISTORY_WRITER_H_
 
 #include "server/core/archive/archive_writer.h"
 #include "server/core/archive/disk_history.h"
@@ -12,10 +12,10 @@ namespace mv {
 // only because every item was older than the archive is reported as
 // "nothing written": it is a skip, not a disk failure, so it must not raise
 // the file alarm nor close the channel's archive window.
-class CArchiveManager : public ArchiveWriter {
+class DiskHistoryWriter : public ArchiveWriter {
  public:
-  // `history` must outlive the manager.
-  explicit CArchiveManager(CDiskHistory& history) : history_(history) {}
+  // `history` must outlive the writer.
+  explicit DiskHistoryWriter(CDiskHistory& history) : history_(history) {}
 
   FileTime RegisterChannel(ChannelID channel, EDataTypes data_type,
                            const ArchiveChannelParams& params, bool* changed) override;
@@ -37,4 +37,4 @@ class CArchiveManager : public ArchiveWriter {
 
 }  // namespace mv
 
-#endif  // MV_SERVER_CORE_ARCHIVE_ARCHIVE_MANAGER_H_
+#endif  // MV_SERVER_CORE_ARCHIVE_DISK_HISTORY_WRITER_H_

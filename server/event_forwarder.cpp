@@ -1,4 +1,4 @@
-#include "server/data_share_event_forwarder.h"
+#include "server/event_forwarder.h"
 
 #include <vector>
 

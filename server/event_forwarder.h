@@ -1,5 +1,5 @@
-#ifndef MV_SERVER_DATA_SHARE_EVENT_FORWARDER_H_
-#define MV_SERVER_DATA_SHARE_EVENT_FORWARDER_H_
+#ifndef MV_SERVER_EVENT_FORWARDER_H_
+#define MV_SERVER_EVENT_FORWARDER_H_
 
 #include <atomic>
 #include <memory>
@@ -72,4 +72,4 @@ class EventForwarder final : public SinkEvents {
 
 }  // namespace mv
 
-#endif  // MV_SERVER_DATA_SHARE_EVENT_FORWARDER_H_
+#endif  // MV_SERVER_EVENT_FORWARDER_H_
