@@ -135,7 +135,7 @@ TEST_F(VChannelConnectionTest, FaultContextsNameTheCallAndStayShort) {
   ArgumentList list = {Ref(Variant(int32_t{0x0A000001})), In(Variant(std::string(5000, 'n'))),
                        In(Variant("d")), In(Variant("u")), In(Variant(int16_t{3}))};
   ASSERT_EQ(S_OK, args.Bind(*FindVChannelsMethod(kDispVcSetChannel), list));
-  const std::string text = VChannelsFaultContext(kDispVcSetChannel, args);
+  const std::string text = VChannelsFaultContext(connection_, kDispVcSetChannel, args);
   EXPECT_EQ(text, "SetChannel(0A000001," + std::string(64, 'n') + ",d,u,3,...)");
 }
 
