@@ -45,7 +45,7 @@ struct Setup {
     settings.computer_id = 1;
     module.SetSettings(settings);
     for (int i = 0; i < kChannels; ++i) {
-      ChannelSetup d;
+      ChannelDefinition d;
       d.id = MakeChannelId(1, 3, static_cast<uint32_t>(i));
       d.name = "in" + std::to_string(i);
       module.AddChannel(d, false, false);

@@ -207,7 +207,7 @@ struct Server {
     return pcs[pc - 1].info;
   }
   void AddChannel(ChannelID id, const std::string& name) {
-    ChannelSetup d;
+    ChannelDefinition d;
     d.id = id;
     d.name = name;
     ASSERT_EQ(module->AddChannel(d, true, true), S_OK);
@@ -269,8 +269,8 @@ TEST_F(NetworkSharingTest, ChannelsValuesAndStatusTravelBetweenTwoServers) {
   const ChannelID id = MakeChannelId(1, 1, 7);
   a.AddChannel(id, "Force");
   ASSERT_TRUE(b->recorder->WaitUntil([&] { return b->recorder->Changed(id); }));
-  ChannelInformation info;
-  ASSERT_TRUE(b->module->GetChannelInformation(id, &info));
+  ChannelDefinition info;
+  ASSERT_TRUE(b->module->GetChannelDefinition(id, &info));
   EXPECT_EQ(info.name, "Force");
 
   ValueBatch batch;
@@ -337,10 +337,10 @@ TEST_F(NetworkSharingTest, ForgedAndMalformedMessagesAreDroppedAndTheConnectionS
   again.SendMessage(ConfigFrom(2, 1));
   again.SendMessage(Definition(3, good, "Good"));
   ASSERT_TRUE(a.recorder->WaitUntil([&] { return a.recorder->Changed(good); }));
-  ChannelInformation info;
-  EXPECT_FALSE(a.module->GetChannelInformation(forged, &info));
-  EXPECT_FALSE(a.module->GetChannelInformation(own, &info));
-  EXPECT_FALSE(a.module->GetChannelInformation(bad_offset, &info));
+  ChannelDefinition info;
+  EXPECT_FALSE(a.module->GetChannelDefinition(forged, &info));
+  EXPECT_FALSE(a.module->GetChannelDefinition(own, &info));
+  EXPECT_FALSE(a.module->GetChannelDefinition(bad_offset, &info));
 }
 
 TEST_F(NetworkSharingTest, FloodOfIdleConnectionsLeavesRoomForTheConfiguredPeer) {
@@ -423,9 +423,9 @@ TEST_F(NetworkSharingTest, VanishedPeerIsDroppedAfterTimeoutAndReconnectsAfterTh
   back.SendMessage(ConfigFrom(2, 1));
   back.SendMessage(Definition(5, c2, "Two"));
   ASSERT_TRUE(a.recorder->WaitUntil([&] { return a.recorder->Changed(c2); }));
-  ChannelInformation info;
-  EXPECT_TRUE(a.module->GetChannelInformation(c2, &info));
-  EXPECT_FALSE(a.module->GetChannelInformation(c1, &info));  // the new full list replaced it
+  ChannelDefinition info;
+  EXPECT_TRUE(a.module->GetChannelDefinition(c2, &info));
+  EXPECT_FALSE(a.module->GetChannelDefinition(c1, &info));  // the new full list replaced it
 }
 
 }  // namespace
