@@ -14,9 +14,9 @@
 #include "server/core/peers/peer_network.h"
 #include "server/core/delivery/sink.h"
 #include "server/call_args.h"
-#include "server/data_share_directory.h"
 #include "server/dispatch_table.h"
 #include "server/peer_archive_context.h"
+#include "server/requester_directory.h"
 
 namespace mv {
 
@@ -30,7 +30,7 @@ struct DataShareServices {
   CDiskHistory* history = nullptr;
   const Clock* clock = nullptr;
   PeerNetwork* network = nullptr;
-  DataShareDirectory* directory = nullptr;
+  RequesterDirectory* directory = nullptr;
 };
 
 // One client connection's DataShare object: the IDataShare methods bound to

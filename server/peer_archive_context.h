@@ -7,7 +7,7 @@
 #include "server/core/exe_module.h"
 #include "server/core/peers/peer_network.h"
 #include "server/core/delivery/sink.h"
-#include "server/data_share_directory.h"
+#include "server/requester_directory.h"
 
 namespace mv {
 
@@ -17,7 +17,7 @@ struct PeerArchiveContext {
   CExeModule* module = nullptr;
   CDiskHistory* history = nullptr;  // null: requests of peers are not answered
   PeerNetwork* network = nullptr;
-  DataShareDirectory* directory = nullptr;
+  RequesterDirectory* directory = nullptr;
 };
 
 // Peer archive requests (RequestArchiveTimeSpan of another PC): for a

@@ -84,7 +84,7 @@ class ServerProcess {
   bool stopped_ = false;
   std::unique_ptr<CDiskHistory> history_;
   std::unique_ptr<DiskHistoryWriter> archive_;
-  DataShareDirectory directory_;           // guarded by the global lock
+  RequesterDirectory directory_;           // guarded by the global lock
   PeerArchiveContext archive_context_;
   std::unique_ptr<PeerNetwork> network_;
   std::unique_ptr<RemoteObjectServer> listener_;

@@ -21,7 +21,6 @@
 #include "server/core/archive/archive_writer.h"
 #include "server/core/channel.h"
 #include "server/core/delivery/sink_registry.h"
-#include "server/core/exe_module_log_host.h"
 #include "server/core/logging/log_activator.h"
 #include "server/core/peers/peer_core.h"
 #include "server/core/peers/peer_port.h"
@@ -51,7 +50,7 @@ struct HistoryItem {
 // clock, the settings store, the archive writer, the virtual-channel port and
 // the peer port, which must outlive it (null ports mean "none"). Sinks
 // register themselves (CSink) and must unregister before the module goes.
-class CExeModule final : public SinkRegistry, public PeerCore {
+class CExeModule final : public SinkRegistry, public PeerCore, public LogActivatorHost {
  public:
   static constexpr size_t kMaxHistory = CChannel::kMaxRingCapacity;
 
@@ -127,7 +126,7 @@ class CExeModule final : public SinkRegistry, public PeerCore {
   // Switches the archive window of an own channel (others are ignored) at
   // time t (on with t = 0: from the beginning of time). Returns whether the
   // channel is one whose window this switched: an existing archived one.
-  bool SetChannelArchiving(ChannelID id, bool on, FileTime t, bool one_value_only);
+  bool SetChannelArchiving(ChannelID id, bool on, FileTime t, bool one_value_only) override;
   // Switches forced archiving of every channel with (id & mask) equal to
   // (channel_id & mask).
   void ForceArchiving(ChannelID channel_id, uint32_t mask, bool activate);
@@ -189,7 +188,7 @@ class CExeModule final : public SinkRegistry, public PeerCore {
   std::vector<TripListEntry> GetTripList() const;
   // The trip's state byte (non-zero = active); 0 for an unknown channel or a
   // trip number outside 0..3.
-  uint8_t IsTripActive(ChannelID id, int trip_number) const;
+  uint8_t IsTripActive(ChannelID id, int trip_number) const override;
 
   // --- Log groups and log rules ---
 
@@ -201,6 +200,13 @@ class CExeModule final : public SinkRegistry, public PeerCore {
   // logging groups stop (LogMessageType 2). Must be called without the
   // global lock. Idempotent.
   void StopLogActivator();
+  // LogActivatorHost (exe_module_logging.cpp), with SetChannelArchiving,
+  // IsTripActive and PostLogStatus above: the channel's data reduction goes
+  // to the archive (none: ignored); the activity file lives in the
+  // configured archive directory, or in the archive's default folder
+  // (SuiteHome()/archive) while none is configured.
+  void SetChannelReduction(ChannelID id, FileTime from, int32_t kind, float parameter) override;
+  std::string ArchiveDirectory() override;
 
   // --- Sinks ---
 
@@ -214,7 +220,7 @@ class CExeModule final : public SinkRegistry, public PeerCore {
   // is on and a peer link exists.
   bool AnySinkWants(int32_t bits, bool peers_too) const;
   // Kind 15 to every sink with dsskStatus; nothing for message type -1.
-  void PostLogStatus(int32_t message_type, int16_t group, int16_t rule);
+  void PostLogStatus(int32_t message_type, int16_t group, int16_t rule) override;
   // Kind 16 to every sink with dsskStatus.
   void PostAlarmStatus(EAlarmTypes type, bool active, ChannelID id);
   // Kind 18 to every sink with dsskStatus.
@@ -269,9 +275,8 @@ class CExeModule final : public SinkRegistry, public PeerCore {
   std::vector<ChannelValues> archived_runs_;
   std::function<void(ChannelID)> one_value_taken_;
   // Declared last: built on the members above, and gone before them.
-  ExeModuleLogHost log_host_{*this, archive_};
   std::unique_ptr<CLogActivator> log_activator_ =
-      std::make_unique<CLogActivator>(clock_, lock_, log_host_);
+      std::make_unique<CLogActivator>(clock_, lock_, *this);
 };
 
 }  // namespace mv

@@ -41,7 +41,7 @@ class LogActivatorHost {
   virtual void SetChannelReduction(ChannelID id, FileTime from, int32_t kind,
                                    float parameter) = 0;
   // The trip's state byte; 0 for an unknown channel or trip.
-  virtual uint8_t IsTripActive(ChannelID id, int trip_number) = 0;
+  virtual uint8_t IsTripActive(ChannelID id, int trip_number) const = 0;
   // Announces a log status to the sinks (nothing for -1).
   virtual void PostLogStatus(int32_t message_type, int16_t group, int16_t rule) = 0;
   // The archive directory the activity file lives in.

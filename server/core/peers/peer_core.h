@@ -41,8 +41,8 @@ class PeerCore {
   // The definition of channel `id` as peers send it; false when there is no
   // such channel.
   virtual bool GetPeerChannelDefinition(ChannelID id, ChannelDefinition* out) const = 0;
-  // `count` trips of the channel (see CExeModule::GetTripInformation);
-  // false when the channel does not exist.
+  // `count` entries: the channel's trips first (at most four), undefined
+  // ones after; false (all undefined) when the channel does not exist.
   virtual bool GetTripInformation(ChannelID id, size_t count,
                                   std::vector<TripInfo>* out) const = 0;
 

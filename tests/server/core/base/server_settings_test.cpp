@@ -1,4 +1,5 @@
 #include "server/core/base/server_settings.h"
+#include "tests/testing/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,9 @@ namespace {
 class ServerSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("settings_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     registry_ = std::make_unique<Registry>(dir_.string());
     store_ = std::make_unique<SettingsRegistry>(*registry_);
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   void SetDword(const char* name, uint32_t v) {
     ASSERT_TRUE(registry_->SetDword(Hive::kLocalMachine, kServerSettingsKey, name, v));
@@ -30,7 +25,8 @@ class ServerSettingsTest : public ::testing::Test {
     ASSERT_TRUE(registry_->SetString(Hive::kLocalMachine, kServerSettingsKey, name, v));
   }
 
-  std::filesystem::path dir_;
+  ScopedTempDir temp_{"settings"};
+  const std::filesystem::path dir_ = temp_.path();
   std::unique_ptr<Registry> registry_;
   std::unique_ptr<SettingsRegistry> store_;
 };

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "tests/testing/scoped_env.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
@@ -32,16 +34,11 @@ std::string MessageOf(const std::string& line) {
 class DiagnosticLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("diaglog_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
     log_ = std::make_unique<DiagnosticLog>(clock_, dir_.string(), [this](const std::string& name) {
       const auto it = switches_.find(name);
       return it == switches_.end() ? std::nullopt : std::optional<uint32_t>(it->second);
     });
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::vector<std::string> Messages(const std::string& path) {
     std::vector<std::string> out;
@@ -51,7 +48,8 @@ class DiagnosticLogTest : public ::testing::Test {
 
   ManualClock clock_;
   std::map<std::string, uint32_t> switches_{{"COMErrorLog", 1}};
-  std::filesystem::path dir_;
+  ScopedTempDir temp_{"diaglog"};
+  const std::filesystem::path dir_ = std::filesystem::path(temp_.path()) / "logs";  // made by the log
   std::unique_ptr<DiagnosticLog> log_;
 };
 
@@ -124,19 +122,10 @@ TEST(DiagnosticTextTest, ComErrorTextForKnownDispatchAndUnknownCodes) {
 }
 
 TEST(DiagnosticTextTest, LineFormatUsesLocalTimeMillisecondsAndThreadId) {
-  const char* old_tz = std::getenv("TZ");
-  const std::string saved = old_tz ? old_tz : "";
-  ::setenv("TZ", "UTC", 1);
-  ::tzset();
+  const ScopedEnv utc("TZ", "UTC");
   // 2023-11-14 22:13:20.123 UTC
   const FileTime t = kUnixEpochFileTime + 1'700'000'000ull * kTicksPerSecond + 123 * kTicksPerMillisecond;
   EXPECT_EQ(FormatLogLine(t, 0xabcd, "hello"), "20231114 22:13:20.123 (0000abcd): hello\n");
-  if (old_tz) {
-    ::setenv("TZ", saved.c_str(), 1);
-  } else {
-    ::unsetenv("TZ");
-  }
-  ::tzset();
 }
 
 }  // namespace

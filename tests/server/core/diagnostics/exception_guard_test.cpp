@@ -8,11 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "platform/clock.h"
+#include "tests/testing/scoped_env.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
@@ -26,14 +29,7 @@ std::string ReadFile(const std::string& path) {
 
 class ExceptionGuardTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("exguard_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-  }
   void TearDown() override {
-    std::filesystem::remove_all(dir_);
     ExceptionReporter::Install(nullptr);
     SetAddChannelProgress(0);
     SetChannelProgress(0);
@@ -41,7 +37,8 @@ class ExceptionGuardTest : public ::testing::Test {
   }
 
   ManualClock clock_;
-  std::filesystem::path dir_;
+  ScopedTempDir temp_{"exguard"};
+  const std::filesystem::path dir_ = std::filesystem::path(temp_.path()) / "logs";  // made by the reporter
 };
 
 TEST_F(ExceptionGuardTest, ThrownExceptionBecomesServerFaultWithAReport) {
@@ -105,9 +102,10 @@ TEST(FatalSignalTest, FatalSignalWritesAReportAndEndsTheProcess) {
   // directories are named by the parent process, whose environment the
   // children inherit, so runs of several builds at once keep apart.
   const bool parent = std::getenv("MV_FATAL_TEST_DIR") == nullptr;
+  std::optional<ScopedEnv> named_by_parent;
   if (parent) {
-    const std::string base = ::testing::TempDir() + "exguard_fatal_" + std::to_string(::getpid());
-    ::setenv("MV_FATAL_TEST_DIR", base.c_str(), 1);
+    named_by_parent.emplace("MV_FATAL_TEST_DIR",
+                            ::testing::TempDir() + "exguard_fatal_" + std::to_string(::getpid()));
   }
   const std::string base = std::getenv("MV_FATAL_TEST_DIR");
   for (const auto& row : rows) {
@@ -127,7 +125,6 @@ TEST(FatalSignalTest, FatalSignalWritesAReportAndEndsTheProcess) {
     EXPECT_NE(report.find("channel step 5"), std::string::npos);
     std::filesystem::remove_all(dir);
   }
-  if (parent) ::unsetenv("MV_FATAL_TEST_DIR");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "tests/testing/scoped_env.h"
 
 namespace mv {
 namespace {
@@ -33,9 +34,7 @@ TEST(ServerDiagnosticsTest, LogAndReportLiveInTheUsersLogsDirectory) {
       std::filesystem::path(::testing::TempDir()) / ("srvdiag_" + std::to_string(::getpid()));
   std::filesystem::remove_all(home);
   std::filesystem::create_directories(home);
-  const char* old_home = ::getenv("MARVELT_HOME");
-  const std::string saved_home = old_home ? old_home : "";
-  ::setenv("MARVELT_HOME", home.c_str(), 1);
+  const ScopedEnv home_env("MARVELT_HOME", home.string());
   SavedSignal segv(SIGSEGV), bus(SIGBUS), fpe(SIGFPE), ill(SIGILL), abrt(SIGABRT);
   {
     // The log switched on, as "COMErrorLog" = 1 in the suite's key does.
@@ -56,11 +55,6 @@ TEST(ServerDiagnosticsTest, LogAndReportLiveInTheUsersLogsDirectory) {
   EXPECT_EQ(DiagnosticLog::Installed(), nullptr);
   EXPECT_EQ(ExceptionReporter::Installed(), nullptr);
   TakeThreadErrorInfo();
-  if (old_home) {
-    ::setenv("MARVELT_HOME", saved_home.c_str(), 1);
-  } else {
-    ::unsetenv("MARVELT_HOME");
-  }
   std::filesystem::remove_all(home);
 }
 

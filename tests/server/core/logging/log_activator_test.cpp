@@ -52,7 +52,10 @@ class RecordingHost : public LogActivatorHost {
   void SetChannelReduction(ChannelID id, FileTime from, int32_t kind, float parameter) override {
     reductions.push_back({id, from, kind, parameter});
   }
-  uint8_t IsTripActive(ChannelID id, int n) override { return trips[{id, n}]; }
+  uint8_t IsTripActive(ChannelID id, int n) const override {
+    auto it = trips.find({id, n});
+    return it == trips.end() ? 0 : it->second;
+  }
   void PostLogStatus(int32_t type, int16_t group, int16_t rule) override {
     std::lock_guard lock(mu_);
     statuses.push_back({type, group, rule});

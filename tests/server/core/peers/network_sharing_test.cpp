@@ -244,10 +244,11 @@ Payload Definition(uint32_t kind, ChannelID id, const std::string& name) {
 class NetworkSharingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    port_ = FreeLoopbackPort({kAddress1, kAddress2});
+    port_ = reserved_.port();
     ASSERT_NE(port_, 0);
   }
   ManualClock clock_;
+  ReservedPort reserved_{kAddress1, kAddress2};
   uint16_t port_ = 0;
 };
 

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "server/core/peers/tcp_socket.h"
+#include "tests/testing/free_port.h"
 #include "tests/testing/wait.h"
 
 namespace mv {
@@ -220,15 +221,11 @@ TEST_F(TcpSocketTest, DataArrivingDuringARoundIsNotTakenForSilence) {
 }
 
 TEST_F(TcpSocketTest, ClientReconnectsQuicklyThreeTimesThenSlowly) {
-  // Nothing listens on this port any more.
-  uint16_t dead_port = 0;
-  {
-    CVXSocket s(clock_);
-    s.SetParameters(0, 20000, 60000);
-    s.SetBindAddress("127.0.0.1");
-    ASSERT_TRUE(s.Listen(0));
-    dead_port = s.local_port();
-  }
+  // Nothing listens on this port: it is reserved for this test, and the
+  // kernel gives it to no outgoing connection.
+  const ReservedPort reserved;
+  const uint16_t dead_port = reserved.port();
+  ASSERT_NE(dead_port, 0);
   CVXSocket client(clock_);
   client.SetParameters(dead_port, 20000, 60000);  // quick 5 s, slow 60 s
   client.ClientConnect("127.0.0.1");

@@ -1,5 +1,5 @@
-#ifndef MV_SERVER_DATA_SHARE_DIRECTORY_H_
-#define MV_SERVER_DATA_SHARE_DIRECTORY_H_
+#ifndef MV_SERVER_REQUESTER_DIRECTORY_H_
+#define MV_SERVER_REQUESTER_DIRECTORY_H_
 
 #include <cstdint>
 #include <unordered_map>
@@ -15,7 +15,7 @@ namespace mv {
 //
 // Requires the server's global lock for every call: objects come and go
 // under it, and answers are delivered under it.
-class DataShareDirectory {
+class RequesterDirectory {
  public:
   // A number for `sink` (which must stay valid until Remove).
   uint32_t Add(CSink* sink);
@@ -30,4 +30,4 @@ class DataShareDirectory {
 
 }  // namespace mv
 
-#endif  // MV_SERVER_DATA_SHARE_DIRECTORY_H_
+#endif  // MV_SERVER_REQUESTER_DIRECTORY_H_

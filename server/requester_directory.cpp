@@ -1,8 +1,8 @@
-#include "server/data_share_directory.h"
+#include "server/requester_directory.h"
 
 namespace mv {
 
-uint32_t DataShareDirectory::Add(CSink* sink) {
+uint32_t RequesterDirectory::Add(CSink* sink) {
   uint32_t requester = next_;
   while (requester == 0 || sinks_.count(requester) != 0) ++requester;
   next_ = requester + 1;
@@ -10,9 +10,9 @@ uint32_t DataShareDirectory::Add(CSink* sink) {
   return requester;
 }
 
-void DataShareDirectory::Remove(uint32_t requester) { sinks_.erase(requester); }
+void RequesterDirectory::Remove(uint32_t requester) { sinks_.erase(requester); }
 
-CSink* DataShareDirectory::Find(uint32_t requester) const {
+CSink* RequesterDirectory::Find(uint32_t requester) const {
   auto it = sinks_.find(requester);
   return it == sinks_.end() ? nullptr : it->second;
 }
