@@ -6,6 +6,7 @@
 #include <limits>
 #include <mutex>
 
+#include "platform/time_zone.h"
 #include "server/core/base/queue_items.h"
 #include "server/data_share.h"
 
@@ -21,9 +22,8 @@ Variant TimeResult(const CallArgs& a, FileTime t) {
 
 // Seconds east of UTC of the local time zone at UTC second `t`.
 int64_t LocalOffsetSeconds(int64_t t) {
-  const time_t tt = static_cast<time_t>(t);
   struct tm local;
-  if (localtime_r(&tt, &local) == nullptr) return 0;
+  if (!LocalCalendarTime(t, &local)) return 0;
   return local.tm_gmtoff;
 }
 

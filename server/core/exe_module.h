@@ -50,6 +50,8 @@ struct HistoryItem {
 // clock, the settings store, the archive writer, the virtual-channel port and
 // the peer port, which must outlive it (null ports mean "none"). Sinks
 // register themselves (CSink) and must unregister before the module goes.
+// It is what its wings see of the server: the sinks' SinkRegistry, the peer
+// network's PeerCore and the log activator's LogActivatorHost.
 class CExeModule final : public SinkRegistry, public PeerCore, public LogActivatorHost {
  public:
   static constexpr size_t kMaxHistory = CChannel::kMaxRingCapacity;
