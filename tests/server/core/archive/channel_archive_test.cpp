@@ -439,16 +439,16 @@ TEST(DiskHistoryWriter, OlderValuesAreASkipNotAFailure) {
   EXPECT_EQ(writer.ReadLatest(kId, dstyReal32, 100).size(), 8u);
 }
 
-TEST(ArchiveDescription, NineLinesWithLineBreaksFlattened) {
+TEST(DescriptionFile, NineLinesWithLineBreaksFlattened) {
   TempDir dir;
   CDiskHistory history(PosixArchiveFs::Instance(), dir.path());
   bool changed = false;
   history.RegisterChannel(kId, dstyInteger16, &changed, dir.path(), 0, 0);
-  ArchiveDescription d;
+  ChannelDefinition d;
   d.name = "Strain\nA1";
   d.units = "µm/m";
   d.data_type = dstyInteger16;
-  d.preferred_exponent = -3;
+  d.exponent = -3;
   d.lower_limit = -1.5f;
   d.upper_limit = 2500.0f;
   d.digits = 6;
