@@ -44,7 +44,7 @@ bool StartTipViewer(const StartState& state, const std::string& app_name,
                     UserSettings& settings, const ProgramStarter& start);
 
 // Starts `program` with `arguments` (argv[1..]) as a process of its own,
-// through posix_spawn: no shell, no quoting. The child is reaped in the
+// through the platform spawner: no shell, no quoting. The child is reaped in the
 // background. False when it could not be started.
 bool SpawnProgram(const std::string& program, const std::vector<std::string>& arguments);
 

@@ -1,6 +1,8 @@
 #ifndef MV_PLATFORM_RPC_RPC_TCP_SERVER_H_
 #define MV_PLATFORM_RPC_RPC_TCP_SERVER_H_
 
+#include <netinet/in.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -11,9 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/rpc/connection_set.h"
 #include "platform/rpc/rpc_call_pool.h"
 #include "platform/rpc/rpc_dispatch.h"
 #include "platform/rpc/rpc_module.h"
+#include "platform/socket_io.h"
+#include "platform/unique_fd.h"
 
 namespace mv {
 
@@ -81,24 +86,23 @@ class RemoteObjectServer {
  private:
   bool OpenListener();
   void AcceptLoop();
-  void Serve(int fd);
-  // Joins and forgets connections whose client has gone. Requires mutex_.
-  void PruneLocked();
+  // Serves the accepted connection `fd` (a sockaddr_in peer) or closes it.
+  void Serve(UniqueFd fd, const sockaddr_in& peer);
   HRESULT Create(const std::string& address, const std::string& prog_id,
                  std::shared_ptr<DispatchObject>* object) const;
 
   const RemoteObjectServerConfig config_;
   LocalServerModule module_;
   std::unique_ptr<CallPool> pool_;
-  int wake_[2] = {-1, -1};  // written to end the accepting thread's wait
-  int listen_fd_ = -1;      // accepting thread only, once started
+  WakeUp wake_;          // raised to end the accepting thread's wait
+  UniqueFd listen_fd_;   // accepting thread only, once started
   std::thread acceptor_;
 
   std::mutex mutex_;
   std::condition_variable listening_changed_;
   bool stopped_ = false;                                        // guarded by mutex_
-  uint16_t listening_port_ = 0;                                 // guarded by mutex_
-  std::vector<std::shared_ptr<ServerConnection>> connections_;  // guarded by mutex_
+  uint16_t listening_port_ = 0;  // guarded by mutex_
+  ConnectionSet connections_;
 };
 
 }  // namespace mv

@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "server/core/diagnostics/log_files.h"
+#include "platform/file_util.h"
+#include "platform/time_zone.h"
 
 namespace mv {
 namespace {
@@ -57,7 +58,8 @@ bool DiagnosticLog::CheckEnabledLocked() {
   last_message_.clear();
   repeats_ = 0;
   if (const std::optional<uint32_t> lines = read_switch_("COMErrorLines")) max_lines_ = *lines;
-  MakePrivateDirectories(directory_);
+  // A folder that cannot be made shows as lines that cannot be written.
+  if (!directory_.empty()) (void)MakeDirectories(directory_, 0700, nullptr);
   // Above the maximum, so that the first line of this run starts a new file.
   line_counter_ = uint64_t{max_lines_} + 1;
   WriteLineLocked("Error Log Start");
@@ -71,7 +73,7 @@ void DiagnosticLog::WriteLineLocked(std::string_view message) {
     line_counter_ = 0;
   }
   const std::string line = FormatLogLine(clock_.Now(), CurrentThreadId(), message);
-  AppendToFile(CurrentPath(), line);
+  (void)AppendToFile(CurrentPath(), line);  // a diagnostic log has nobody to tell
 }
 
 void DiagnosticLog::Write(std::string_view message) {
