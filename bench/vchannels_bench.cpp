@@ -6,6 +6,12 @@
 // too). The peer in the same run is the bare formula engine calculating the
 // same 1000 formulas without the server; the ratio printed at the end is the
 // server's time over the engine's.
+//
+// The intake benchmarks hand one batch of 1000 channels x 10 values straight
+// to the virtual-channel server (as the core does after each AddValues): with
+// no virtual channel at all, with 1000 timed ones (nothing to calculate at
+// once) and with one event-driven channel reading one input, whose batches
+// must be applied in global time order.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -35,7 +41,7 @@ std::string Formula(int i) {
 // A core with 1000 input channels and the virtual-channel server on it,
 // holding 1000 formula channels of the given interval (0: event-driven).
 struct Setup {
-  explicit Setup(int64_t interval)
+  explicit Setup(int64_t interval, int formulas = kChannels)
       : registry(dir.path()),
         store(registry),
         vchannels(core, clock),
@@ -51,7 +57,7 @@ struct Setup {
       module.AddChannel(d, false, false);
     }
     vchannels.Begin(/*with_thread=*/false);
-    for (int i = 0; i < kChannels; ++i) {
+    for (int i = 0; i < formulas; ++i) {
       ChannelID id = kNoChannel;
       VChannelProperties p;
       p.name = "out" + std::to_string(i);
@@ -95,6 +101,8 @@ struct Setup {
 
 double g_server_ns = 0;
 double g_engine_ns = 0;
+double g_intake_bare_ns = 0;
+double g_intake_event_ns = 0;
 
 // The calculation thread's period with 1000 due timed channels.
 void BM_TimedChannels(benchmark::State& state) {
@@ -137,6 +145,57 @@ void BM_EngineOnly(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kChannels);
 }
 
+constexpr int kValuesPerRun = 10;
+
+// One batch as the core hands it to the virtual-channel server: every
+// channel's run of ten values, oldest first, ten values a millisecond apart.
+std::vector<ChannelValues> IntakeRuns() {
+  std::vector<ChannelValues> runs(kChannels);
+  for (int i = 0; i < kChannels; ++i) {
+    runs[i].id = MakeChannelId(1, 3, static_cast<uint32_t>(i));
+    for (int k = 0; k < kValuesPerRun; ++k) {
+      runs[i].records.push_back(ValueRecord{static_cast<float>(i + k), k * kTicksPerMillisecond,
+                                            kQualityGood});
+    }
+  }
+  return runs;
+}
+
+// Moves every time of the batch one period on (counted in the figure: it is
+// about 10,000 additions).
+void AdvanceRuns(std::vector<ChannelValues>* runs) {
+  for (ChannelValues& run : *runs) {
+    for (ValueRecord& r : run.records) r.time += kPeriod;
+  }
+}
+
+void RunIntake(benchmark::State& state, Setup& s) {
+  std::vector<ChannelValues> runs = IntakeRuns();
+  for (auto _ : state) {
+    AdvanceRuns(&runs);
+    s.vchannels.OnNewValues(runs);
+  }
+  state.SetItemsProcessed(state.iterations() * kChannels * kValuesPerRun);
+}
+
+void BM_IntakeWithoutVirtualChannels(benchmark::State& state) {
+  Setup s(0, 0);
+  RunIntake(state, s);
+}
+
+void BM_IntakeWithTimedChannels(benchmark::State& state) {
+  Setup s(static_cast<int64_t>(kPeriod));
+  RunIntake(state, s);
+}
+
+void BM_IntakeWithOneEventDrivenChannel(benchmark::State& state) {
+  Setup s(0, 1);
+  RunIntake(state, s);
+}
+
+BENCHMARK(BM_IntakeWithoutVirtualChannels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IntakeWithTimedChannels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IntakeWithOneEventDrivenChannel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TimedChannels)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EventDrivenChannels)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineOnly)->Unit(benchmark::kMicrosecond);
@@ -151,7 +210,9 @@ class ShareReporter : public benchmark::ConsoleReporter {
       const std::string name = run.benchmark_name();
       if (name.find("Timed") != std::string::npos) g_server_ns = ns;
       if (name.find("EngineOnly") != std::string::npos) g_engine_ns = ns;
-      if (name.find("EngineOnly") == std::string::npos) {
+      if (name.find("IntakeWithout") != std::string::npos) g_intake_bare_ns = ns;
+      if (name.find("IntakeWithOneEvent") != std::string::npos) g_intake_event_ns = ns;
+      if (name.find("EngineOnly") == std::string::npos && name.find("Intake") == std::string::npos) {
         std::printf("%s: %.2f %% of one core at one period every %lld ms\n", name.c_str(),
                     100.0 * ns / (kPeriodMs * 1e6), static_cast<long long>(kPeriodMs));
       }
@@ -170,6 +231,12 @@ int main(int argc, char** argv) {
   if (mv::g_engine_ns > 0) {
     std::printf("timed period / bare engine for the same 1000 formulas: %.2f\n",
                 mv::g_server_ns / mv::g_engine_ns);
+  }
+  if (mv::g_intake_bare_ns > 0 && mv::g_intake_event_ns > 0) {
+    std::printf("intake of 10,000 values: %.1f us without virtual channels, %.1f us with one "
+                "event-driven channel (ratio %.2f)\n",
+                mv::g_intake_bare_ns / 1e3, mv::g_intake_event_ns / 1e3,
+                mv::g_intake_event_ns / mv::g_intake_bare_ns);
   }
   benchmark::Shutdown();
   return 0;

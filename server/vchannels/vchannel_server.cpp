@@ -45,8 +45,7 @@ void CVChannelServer::Stop() {
   std::lock_guard lock(core_.GlobalLock());
   FlushResults();
   RemoveAllVirtualChannels();
-  records_.clear();
-  ++generation_;
+  DeleteAllRecords();
   const int slot = static_cast<int>(SourceSlotOf(source_id_));
   if (slot != 0) core_.ReleaseSourceSlot(slot);
   source_id_ = 0;
@@ -94,6 +93,7 @@ CDataChannel* CVChannelServer::UpdateInput(ChannelID id, const std::optional<std
   auto made = std::make_unique<CDataChannel>(id, name);
   CDataChannel* record = made.get();
   records_.emplace(id, std::move(made));
+  record_index_.emplace(id, record);
   ++generation_;
   // Event-driven channels that read this channel follow it again when it
   // comes back after a removal.
@@ -110,7 +110,14 @@ CDataChannel* CVChannelServer::UpdateInput(ChannelID id, const std::optional<std
 }
 
 void CVChannelServer::DeleteRecord(ChannelID id) {
+  record_index_.erase(id);
   if (records_.erase(id) != 0) ++generation_;
+}
+
+void CVChannelServer::DeleteAllRecords() {
+  record_index_.clear();
+  records_.clear();
+  ++generation_;
 }
 
 CVChannel* CVChannelServer::Find(ChannelID id) const {
@@ -119,8 +126,8 @@ CVChannel* CVChannelServer::Find(ChannelID id) const {
 }
 
 CDataChannel* CVChannelServer::Record(ChannelID id) const {
-  auto it = records_.find(id);
-  return it == records_.end() ? nullptr : it->second.get();
+  auto it = record_index_.find(id);
+  return it == record_index_.end() ? nullptr : it->second;
 }
 
 bool CVChannelServer::InOwnRange(ChannelID id) const {
@@ -160,40 +167,92 @@ const InputSample* CVChannelServer::FindSample(ChannelID id, bool previous) cons
 
 // --- Values from the core ---
 
+namespace {
+
+// The marker the core puts before the first archived value of a channel is
+// no measurement.
+bool IsFirstValueMarker(const ValueRecord& r) {
+  return r.value == 0.0f && r.quality == kQualityOutOfService;
+}
+
+bool InTimeOrder(const std::vector<ValueRecord>& records) {
+  return std::is_sorted(records.begin(), records.end(),
+                        [](const ValueRecord& a, const ValueRecord& b) { return a.time < b.time; });
+}
+
+}  // namespace
+
 void CVChannelServer::OnNewValues(const std::vector<ChannelValues>& runs) {
-  struct Entry {
-    double value;
-    FileTime time;
-    ChannelID id;
-    Quality quality;
-  };
   std::lock_guard lock(core_.GlobalLock());
-  if (!started_) return;
-  std::vector<Entry> entries;
+  if (!started_ || runs.empty()) return;
+  if (ApplyQuietBatch(runs)) return;
+  ApplyBatchInTimeOrder(runs);
+}
+
+bool CVChannelServer::ApplyQuietBatch(const std::vector<ChannelValues>& runs) {
+  if (!marked_.empty()) return false;
+  // A sample marks nothing here, so the order across channels cannot show;
+  // each record still takes its own values in time order.
+  intake_records_.clear();
+  bool ascending = true;
+  bool any = false;
+  ChannelID last = 0;
+  for (const ChannelValues& run : runs) {
+    CDataChannel* record = Record(run.id);
+    if (record != nullptr) {
+      if (record->SubscriberCount() != 0 || !InTimeOrder(run.records)) return false;
+      if (any && run.id <= last) ascending = false;
+      any = true;
+      last = run.id;
+    }
+    intake_records_.push_back(record);
+  }
+  if (!ascending) {
+    // The core hands over one run per channel in identifier order; anything
+    // else is checked for a channel with two runs, which must interleave.
+    std::vector<CDataChannel*> seen;
+    for (CDataChannel* record : intake_records_) {
+      if (record != nullptr) seen.push_back(record);
+    }
+    std::sort(seen.begin(), seen.end());
+    if (std::adjacent_find(seen.begin(), seen.end()) != seen.end()) return false;
+  }
+  for (size_t i = 0; i < runs.size(); ++i) {
+    CDataChannel* record = intake_records_[i];
+    if (record == nullptr) continue;
+    for (const ValueRecord& r : runs[i].records) {
+      if (!IsFirstValueMarker(r)) record->AddSample(r.value, r.time, r.quality, false, &marked_);
+    }
+  }
+  return true;
+}
+
+void CVChannelServer::ApplyBatchInTimeOrder(const std::vector<ChannelValues>& runs) {
   size_t total = 0;
   for (const ChannelValues& run : runs) total += run.records.size();
   if (total == 0) return;
+  // The buffer is taken for the call: a calculation may call back into the
+  // core while it is in use.
+  std::vector<IntakeEntry> entries;
+  entries.swap(intake_entries_);
+  entries.clear();
   entries.reserve(total);
   for (const ChannelValues& run : runs) {
     for (const ValueRecord& r : run.records) {
-      // The marker the core puts before the first archived value of a
-      // channel is no measurement.
-      if (r.value == 0.0f && r.quality == kQualityOutOfService) continue;
-      entries.push_back(Entry{r.value, r.time, run.id, r.quality});
+      if (!IsFirstValueMarker(r)) entries.push_back(IntakeEntry{r.value, r.time, run.id, r.quality});
     }
   }
   // Runs are applied in global time order; values of one time stamp all
   // before the channels they trigger.
-  if (!std::is_sorted(entries.begin(), entries.end(),
-                      [](const Entry& a, const Entry& b) { return a.time < b.time; })) {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.time < b.time; });
+  const auto earlier = [](const IntakeEntry& a, const IntakeEntry& b) { return a.time < b.time; };
+  if (!std::is_sorted(entries.begin(), entries.end(), earlier)) {
+    std::stable_sort(entries.begin(), entries.end(), earlier);
   }
   bool calculated = false;
   CDataChannel* record = nullptr;
   ChannelID record_id = kNoChannel;
   for (size_t i = 0; i < entries.size(); ++i) {
-    const Entry& e = entries[i];
+    const IntakeEntry& e = entries[i];
     if (i > 0 && e.time != entries[i - 1].time && !marked_.empty()) {
       EvaluateMarked();
       ResetStates();
@@ -211,6 +270,7 @@ void CVChannelServer::OnNewValues(const std::vector<ChannelValues>& runs) {
     calculated = true;
   }
   if (calculated) FlushResults();
+  if (entries.capacity() > intake_entries_.capacity()) intake_entries_.swap(entries);
 }
 
 // --- Results to the core ---

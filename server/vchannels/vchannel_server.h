@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "common/channel_id.h"
@@ -236,6 +237,7 @@ class CVChannelServer final : public VChannelPort, private FormulaLookups {
   // Gives the record of `id` the name, creating it when missing.
   CDataChannel* UpdateInput(ChannelID id, const std::optional<std::string>& name);
   void DeleteRecord(ChannelID id);
+  void DeleteAllRecords();
   bool InOwnRange(ChannelID id) const;
   // Subscribes an event-driven channel to the records its code reads, or
   // cancels every subscription.
@@ -253,6 +255,15 @@ class CVChannelServer final : public VChannelPort, private FormulaLookups {
   void RunTrips(CVChannel& channel, double value, FileTime time);
   void QueueResult(ChannelID id, double value, FileTime time, Quality quality);
   void FlushResults();
+  // Applies a batch that can trigger no calculation (no channel is waiting
+  // to be calculated, no run has a subscriber, every run is in time order
+  // and no channel has two runs) run by run, which ends in the same samples
+  // as the batch applied in global time order. False, changing nothing,
+  // when the batch is not of that kind.
+  bool ApplyQuietBatch(const std::vector<ChannelValues>& runs);
+  // Applies a batch in global time order, calculating the event-driven
+  // channels at every new time stamp.
+  void ApplyBatchInTimeOrder(const std::vector<ChannelValues>& runs);
   void CalculationThread();
   void RemoveAllVirtualChannels();
 
@@ -263,6 +274,18 @@ class CVChannelServer final : public VChannelPort, private FormulaLookups {
   uint32_t source_id_ = 0;
   ChannelMap channels_;
   RecordMap records_;
+  // The same records by identifier for the intake's look-up of every run;
+  // records_ keeps the identifier order the name look-up relies on.
+  std::unordered_map<ChannelID, CDataChannel*> record_index_;
+  // Buffers of the intake, kept between batches.
+  struct IntakeEntry {
+    double value;
+    FileTime time;
+    ChannelID id;
+    Quality quality;
+  };
+  std::vector<IntakeEntry> intake_entries_;
+  std::vector<CDataChannel*> intake_records_;
   uint64_t generation_ = 1;
   MarkedChannels marked_;
   // Channels whose state left idle since the last reset.

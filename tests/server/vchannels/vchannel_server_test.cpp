@@ -150,6 +150,67 @@ TEST_F(VChannelServerTest, LateWithheldAndMarkerValuesChangeNothing) {
   EXPECT_EQ(core.ValuesOf(twice).back().value, 10.0);
 }
 
+// A batch no formula reads is applied run by run; every such batch must end
+// in the samples the batch gives applied in global time order.
+TEST_F(VChannelServerTest, BatchesNoFormulaReadsEndInTheSamplesOfTimeOrder) {
+  struct Row {
+    const char* name;
+    std::vector<ChannelValues> runs;
+    InputSample latest;
+    InputSample previous;
+  };
+  const Row rows[] = {
+      {"one run in time order", {{kA, {{1.0f, 100, 0xC0}, {2.0f, 200, 0xC0}, {3.0f, 300, 0xC0}}}},
+       {3.0, 300, 0xC0}, {2.0, 200, 0xC0}},
+      {"one run out of time order", {{kA, {{1.0f, 200, 0xC0}, {2.0f, 100, 0xC0}}}},
+       {1.0, 200, 0xC0}, {2.0, 100, 0xC0}},
+      {"two runs of one channel interleave in time",
+       {{kA, {{1.0f, 100, 0xC0}, {3.0f, 300, 0xC0}}}, {kB, {{9.0f, 100, 0xC0}}},
+        {kA, {{2.0f, 200, 0xC0}}}},
+       {3.0, 300, 0xC0}, {2.0, 200, 0xC0}},
+      {"two adjacent runs of one channel",
+       {{kA, {{1.0f, 100, 0xC0}, {3.0f, 300, 0xC0}}}, {kA, {{2.0f, 200, 0xC0}}}},
+       {3.0, 300, 0xC0}, {2.0, 200, 0xC0}},
+      {"runs in descending identifier order",
+       {{kB, {{9.0f, 100, 0xC0}}}, {kA, {{1.0f, 100, 0xC0}, {2.0f, 200, 0xC0}}}},
+       {2.0, 200, 0xC0}, {1.0, 100, 0xC0}},
+      {"marker and withheld values between",
+       {{kA, {{1.0f, 100, 0xC0}, {0.0f, 150, kQualityOutOfService}, {7.0f, 200, 0x05},
+              {2.0f, 300, 0xC0}}}},
+       {2.0, 300, 0xC0}, {1.0, 100, 0xC0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakeCore fresh_core;
+    fresh_core.AddForeign(kA, "a");
+    fresh_core.AddForeign(kB, "b");
+    CVChannelServer fresh(fresh_core, clock);
+    fresh.Begin(/*with_thread=*/false);
+    fresh.OnNewValues(row.runs);
+    const CDataChannel* a = fresh.FindRecord(kA);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetSample(0).value, row.latest.value);
+    EXPECT_EQ(a->GetSample(0).time, row.latest.time);
+    EXPECT_EQ(a->GetSample(1).value, row.previous.value);
+    EXPECT_EQ(a->GetSample(1).time, row.previous.time);
+  }
+}
+
+TEST_F(VChannelServerTest, FormulaOnAChannelNoFormulaReadBeforeSeesItsLatestSamples) {
+  server.OnNewValues({ChannelValues{kB, {{4.0f, 100, 0xC0}, {5.0f, 200, 0xC0}}}});
+  const ChannelID sum = Formula("sum", "a + b * 10 + b`");
+  Feed(kA, 1.0, 300);
+  ASSERT_EQ(core.ValuesOf(sum).size(), 1u);
+  EXPECT_EQ(core.ValuesOf(sum)[0].value, 55.0);
+  // Now read, b takes its part in the time order of a batch again.
+  server.OnNewValues({ChannelValues{kA, {{2.0f, 400, 0xC0}}},
+                      ChannelValues{kB, {{6.0f, 350, 0xC0}, {7.0f, 400, 0xC0}}}});
+  const std::vector<VChannelResult> results = core.ValuesOf(sum);
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_EQ(results[1].value, 1.0 + 60.0 + 5.0);
+  EXPECT_EQ(results[2].value, 2.0 + 70.0 + 6.0);
+}
+
 TEST_F(VChannelServerTest, DependantsAreCalculatedInPassesOfIdentifierOrder) {
   // "first" (number 0) reads "second" (number 1); both read a. In the pass
   // that a's value starts, first is calculated before second, so it sees
