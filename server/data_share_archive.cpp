@@ -93,8 +93,8 @@ HRESULT CDataShare::RequestArchiveTimeSpan(CallArgs& a, Variant* ret) {
   bool ok = false;
   {
     std::lock_guard lock(module_.global_lock());
-    ChannelInformation info;
-    const bool known = module_.GetChannelInformation(id, &info);
+    ChannelDefinition info;
+    const bool known = module_.GetChannelDefinition(id, &info);
     const uint32_t own_id = module_.settings().computer_id;
     const bool own = ComputerIdOf(id) == own_id;
     const bool wanted = sink_.registered() && sink_.WantsChannel(dsskArchiveRequests, id);
@@ -134,8 +134,8 @@ HRESULT CDataShare::CleanArchives(CallArgs& a, Variant*) {
   std::lock_guard lock(module_.global_lock());
   const uint32_t own = module_.settings().computer_id;
   for (ChannelID id : list) {
-    ChannelInformation info;
-    if (ComputerIdOf(id) == own && module_.GetChannelInformation(id, &info)) {
+    ChannelDefinition info;
+    if (ComputerIdOf(id) == own && module_.GetChannelDefinition(id, &info)) {
       services_.history->CleanRange(id, info.data_type, start, end);
     }
   }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,6 +24,11 @@ struct MailboxItem {
   std::thread::id sender;  // the posting thread (of the first item of a merged chain)
   Payload payload;
 };
+
+// A payload several mailboxes hold at once (one channel run for every sink
+// that wants it): posted without a copy per mailbox. Never changed once
+// posted.
+using SharedPayload = std::shared_ptr<const Payload>;
 
 enum class MailboxStatus {
   kOk,       // an item was returned / the head matched
@@ -83,6 +89,10 @@ class Mailbox {
   // false when dropped for lack of room or when the priority is outside
   // 1..16 (then nothing changes).
   bool Post(ItemKind kind, Payload payload, int priority);
+  // The same with a payload shared with other mailboxes; the reader gets
+  // its own copy only when the item is read alone (a merged chain is read
+  // in place).
+  bool PostShared(ItemKind kind, SharedPayload payload, int priority);
 
   // Takes the first item (merged with its followers where the kind merges).
   // Waits up to `timeout` for one; kPoll returns kEmpty at once when empty.
@@ -116,7 +126,11 @@ class Mailbox {
     int priority;
     std::thread::id sender;
     bool beyond_bound;  // a control item accepted while the mailbox was full
-    Payload payload;
+    Payload payload;       // owned, or empty when `shared` holds the bytes
+    SharedPayload shared;
+
+    PayloadView bytes() const { return shared ? PayloadView(*shared) : PayloadView(payload); }
+    size_t size() const { return shared ? shared->size() : payload.size(); }
   };
 
   // What the reader is waiting for, if anything. Guarded by mutex_.
@@ -124,6 +138,8 @@ class Mailbox {
 
   static int LevelOf(int priority) { return priority + 1 > kMaxPriority ? kMaxPriority : priority + 1; }
   static bool IsControlKind(ItemKind kind);
+  // Queues one item of either payload form (see Post).
+  bool PostEntry(ItemKind kind, Payload payload, SharedPayload shared, int priority);
   // Highest non-empty level, or 0 when empty. Requires mutex_.
   int TopLevelLocked() const;
   // Waits for an item, a wake-up or the deadline. Requires `lock` on mutex_.

@@ -7,9 +7,11 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "server/core/delivery/mailbox.h"
 #include "server/core/delivery/sink_connection_point.h"
+#include "server/core/delivery/value_columns.h"
 
 namespace mv {
 
@@ -62,6 +64,11 @@ class CSinkPusherThread {
     mutable std::mutex mutex;
     std::condition_variable ended_cv;
     bool ended = false;
+    // The columns of the value event being raised and its values as
+    // doubles; kept across events so their memory is reused. Delivery
+    // thread only.
+    ValueColumns columns;
+    std::vector<double> doubles;
   };
 
   static void ThreadLoop(std::shared_ptr<State> state);

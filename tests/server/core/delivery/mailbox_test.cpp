@@ -93,6 +93,30 @@ TEST(MailboxTest, ChannelValuesOfSeveralChannelsMergeIntoOneValuesItem) {
   EXPECT_EQ(merged.entries[3].record.time, 60u);
 }
 
+// One run posted to several mailboxes without a copy each: every reader gets
+// the same values, alone or merged with owned items, and the shared bytes
+// stay as they were.
+TEST(MailboxTest, SharedPayloadReachesEveryMailboxAndMergesLikeAnOwnedOne) {
+  const SharedPayload shared =
+      std::make_shared<const Payload>(EncodeChannelValues(ValuesRun(0x09000001, 3, 100, 10)));
+  const Payload original = *shared;
+  Mailbox alone("PUSHER");
+  Mailbox merged("PUSHER");
+  ASSERT_TRUE(alone.PostShared(ItemKind::kChannelValues, shared, 1));
+  ASSERT_TRUE(merged.Post(ItemKind::kChannelValues,
+                          EncodeChannelValues(ValuesRun(0x09000001, 2, 0, 10)), 1));
+  ASSERT_TRUE(merged.PostShared(ItemKind::kChannelValues, shared, 1));
+
+  EXPECT_EQ(ReadNow(alone).payload, original);
+  const MailboxItem item = ReadNow(merged);
+  EXPECT_EQ(item.kind, ItemKind::kChannelValues);
+  ChannelValuesItem run;
+  ASSERT_TRUE(DecodeChannelValues(item.payload, &run));
+  ASSERT_EQ(run.run.records.size(), 5u);
+  EXPECT_EQ(run.run.records[2].time, 100u);
+  EXPECT_EQ(*shared, original);
+}
+
 TEST(MailboxTest, OnlyDirectlyFollowingItemsOfOneKindMergeAndOnlyUpToTheSizeLimit) {
   Mailbox box("PUSHER");
   const ChannelID a[] = {1, 2};
@@ -169,8 +193,9 @@ TEST_F(MailboxBoundTest, FullMailboxDropsOrdinaryItemsAndLogsOnceEachBurst) {
   Fill(box);
   EXPECT_FALSE(box.Post(ItemKind::kChannelValues, Payload(100), 1));
   EXPECT_FALSE(box.Post(ItemKind::kLogStatus, Payload(6), 10));
+  EXPECT_FALSE(box.PostShared(ItemKind::kChannelValues, std::make_shared<const Payload>(100), 1));
   EXPECT_EQ(box.size(), Mailbox::kMaxItems);
-  EXPECT_EQ(box.dropped(), 2u);
+  EXPECT_EQ(box.dropped(), 3u);
   EXPECT_EQ(LinesContaining("Mailbox PUSHER full"), 1);
 
   // Room again ends the burst; the next drop starts a new one.
@@ -178,7 +203,7 @@ TEST_F(MailboxBoundTest, FullMailboxDropsOrdinaryItemsAndLogsOnceEachBurst) {
   ASSERT_LT(box.size(), Mailbox::kMaxItems);
   while (box.size() < Mailbox::kMaxItems) ASSERT_TRUE(box.Post(ItemKind::kLogStatus, Payload(6), 1));
   EXPECT_FALSE(box.Post(ItemKind::kLogStatus, Payload(6), 1));
-  EXPECT_EQ(box.dropped(), 3u);
+  EXPECT_EQ(box.dropped(), 4u);
   EXPECT_EQ(LinesContaining("Mailbox PUSHER full"), 2);
 }
 
