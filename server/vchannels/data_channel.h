@@ -58,6 +58,13 @@ class CDataChannel {
   // marked.
   int AddSample(double value, FileTime time, Quality quality, bool force_newer,
                 MarkedChannels* marked);
+  // Sets the latest and previous sample at once: for a caller that has
+  // applied AddSample's rules to a run itself because there is nothing to
+  // mark (no subscriber).
+  void SetSamples(const InputSample& latest, const InputSample& previous) {
+    latest_ = latest;
+    previous_ = previous;
+  }
 
   void SetSubscriber(CVChannel* channel, bool on);
   bool HasSubscriber(ChannelID id) const { return subscribers_.count(id) != 0; }

@@ -138,7 +138,9 @@ class CVChannelServer final : public VChannelPort, private FormulaLookups {
   void RunCalculationPeriod();
 
   // Takes one batch of the core's values in time order and calculates the
-  // event-driven channels they trigger, delivering the results at once.
+  // event-driven channels they trigger, delivering the results at once. The
+  // runs of channels no event-driven formula reads are applied each on its
+  // own, which ends in the same samples.
   void OnNewValues(const std::vector<ChannelValues>& runs) override;
   // Creates, renames or deletes the input record of a channel of another
   // source, asking the core for its name.
@@ -255,15 +257,17 @@ class CVChannelServer final : public VChannelPort, private FormulaLookups {
   void RunTrips(CVChannel& channel, double value, FileTime time);
   void QueueResult(ChannelID id, double value, FileTime time, Quality quality);
   void FlushResults();
-  // Applies a batch that can trigger no calculation (no channel is waiting
-  // to be calculated, no run has a subscriber, every run is in time order
-  // and no channel has two runs) run by run, which ends in the same samples
-  // as the batch applied in global time order. False, changing nothing,
-  // when the batch is not of that kind.
-  bool ApplyQuietBatch(const std::vector<ChannelValues>& runs);
-  // Applies a batch in global time order, calculating the event-driven
-  // channels at every new time stamp.
-  void ApplyBatchInTimeOrder(const std::vector<ChannelValues>& runs);
+  // The intake (vchannel_intake.cpp). Fills intake_records_ with the
+  // record of every run (null for none); true when a channel has two runs.
+  bool LookUpRunRecords(const std::vector<ChannelValues>& runs);
+  // Whether a run of `record` may be applied on its own, outside the time
+  // order of its batch: no formula of an event-driven channel reads the
+  // record, it is no virtual channel's own, and the run is in time order.
+  bool IsUnreadRun(const ChannelValues& run, const CDataChannel& record) const;
+  // Applies the runs whose record intake_records_ holds in global time order,
+  // calculating the event-driven channels at every new time stamp; with
+  // `with_unknown`, the runs of no record take their places in that order too.
+  void ApplyInTimeOrder(const std::vector<ChannelValues>& runs, bool with_unknown);
   void CalculationThread();
   void RemoveAllVirtualChannels();
 
@@ -281,7 +285,7 @@ class CVChannelServer final : public VChannelPort, private FormulaLookups {
   struct IntakeEntry {
     double value;
     FileTime time;
-    ChannelID id;
+    CDataChannel* record;
     Quality quality;
   };
   std::vector<IntakeEntry> intake_entries_;

@@ -150,9 +150,10 @@ TEST_F(VChannelServerTest, LateWithheldAndMarkerValuesChangeNothing) {
   EXPECT_EQ(core.ValuesOf(twice).back().value, 10.0);
 }
 
-// A batch no formula reads is applied run by run; every such batch must end
-// in the samples the batch gives applied in global time order.
-TEST_F(VChannelServerTest, BatchesNoFormulaReadsEndInTheSamplesOfTimeOrder) {
+// The runs of a channel no formula reads are applied each on its own; every
+// batch must still end in the samples it gives applied in global time order,
+// whether or not a formula reads another channel of the batch (b).
+TEST_F(VChannelServerTest, ChannelsNoFormulaReadsEndInTheSamplesOfTimeOrder) {
   struct Row {
     const char* name;
     std::vector<ChannelValues> runs;
@@ -179,13 +180,21 @@ TEST_F(VChannelServerTest, BatchesNoFormulaReadsEndInTheSamplesOfTimeOrder) {
               {2.0f, 300, 0xC0}}}},
        {2.0, 300, 0xC0}, {1.0, 100, 0xC0}},
   };
+  for (const bool b_is_read : {false, true}) {
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
+    SCOPED_TRACE(std::string(row.name) + (b_is_read ? ", b read" : ""));
     FakeCore fresh_core;
     fresh_core.AddForeign(kA, "a");
     fresh_core.AddForeign(kB, "b");
     CVChannelServer fresh(fresh_core, clock);
     fresh.Begin(/*with_thread=*/false);
+    if (b_is_read) {
+      ChannelID twice = kNoChannel;
+      VChannelProperties p;
+      p.name = "twice";
+      fresh.SetChannel(&twice, p, false);
+      ASSERT_GE(fresh.SetChannelFormula(twice, "b * 2", 0), 0);
+    }
     fresh.OnNewValues(row.runs);
     const CDataChannel* a = fresh.FindRecord(kA);
     ASSERT_NE(a, nullptr);
@@ -193,6 +202,7 @@ TEST_F(VChannelServerTest, BatchesNoFormulaReadsEndInTheSamplesOfTimeOrder) {
     EXPECT_EQ(a->GetSample(0).time, row.latest.time);
     EXPECT_EQ(a->GetSample(1).value, row.previous.value);
     EXPECT_EQ(a->GetSample(1).time, row.previous.time);
+  }
   }
 }
 
@@ -209,6 +219,16 @@ TEST_F(VChannelServerTest, FormulaOnAChannelNoFormulaReadBeforeSeesItsLatestSamp
   ASSERT_EQ(results.size(), 3u);
   EXPECT_EQ(results[1].value, 1.0 + 60.0 + 5.0);
   EXPECT_EQ(results[2].value, 2.0 + 70.0 + 6.0);
+}
+
+TEST_F(VChannelServerTest, ChannelWaitingToBeCalculatedIsCalculatedByABatchNoFormulaReads) {
+  const ChannelID x = Formula("x", "");
+  const ChannelID y = Formula("y", "x * 2");
+  ASSERT_GE(server.SetChannelFormula(x, "5", 0), 0);  // marks y, calculates nothing
+  EXPECT_TRUE(core.ValuesOf(y).empty());
+  Feed(kC, 1.0, 100);
+  ASSERT_EQ(core.ValuesOf(y).size(), 1u);
+  EXPECT_EQ(core.ValuesOf(y)[0].value, 10.0);
 }
 
 TEST_F(VChannelServerTest, DependantsAreCalculatedInPassesOfIdentifierOrder) {
