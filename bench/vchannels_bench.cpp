@@ -10,8 +10,9 @@
 // The intake benchmarks hand one batch of 1000 channels x 10 values straight
 // to the virtual-channel server (as the core does after each AddValues): with
 // no virtual channel at all, with 1000 timed ones (nothing to calculate at
-// once) and with one event-driven channel reading one input, whose batches
-// must be applied in global time order.
+// once) and with one event-driven channel reading three inputs, whose runs
+// keep their global time order. The peer in the same run copies the batch's
+// 10,000 values into one array, the least any reader of the batch does.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -103,6 +104,7 @@ double g_server_ns = 0;
 double g_engine_ns = 0;
 double g_intake_bare_ns = 0;
 double g_intake_event_ns = 0;
+double g_intake_copy_ns = 0;
 
 // The calculation thread's period with 1000 due timed channels.
 void BM_TimedChannels(benchmark::State& state) {
@@ -193,6 +195,20 @@ void BM_IntakeWithOneEventDrivenChannel(benchmark::State& state) {
   RunIntake(state, s);
 }
 
+void BM_IntakeCopyPeer(benchmark::State& state) {
+  std::vector<ChannelValues> runs = IntakeRuns();
+  std::vector<ValueRecord> copy;
+  copy.reserve(static_cast<size_t>(kChannels) * kValuesPerRun);
+  for (auto _ : state) {
+    AdvanceRuns(&runs);
+    copy.clear();
+    for (const ChannelValues& run : runs) copy.insert(copy.end(), run.records.begin(), run.records.end());
+    benchmark::DoNotOptimize(copy.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kChannels * kValuesPerRun);
+}
+
+BENCHMARK(BM_IntakeCopyPeer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IntakeWithoutVirtualChannels)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IntakeWithTimedChannels)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IntakeWithOneEventDrivenChannel)->Unit(benchmark::kMicrosecond);
@@ -212,6 +228,7 @@ class ShareReporter : public benchmark::ConsoleReporter {
       if (name.find("EngineOnly") != std::string::npos) g_engine_ns = ns;
       if (name.find("IntakeWithout") != std::string::npos) g_intake_bare_ns = ns;
       if (name.find("IntakeWithOneEvent") != std::string::npos) g_intake_event_ns = ns;
+      if (name.find("IntakeCopyPeer") != std::string::npos) g_intake_copy_ns = ns;
       if (name.find("EngineOnly") == std::string::npos && name.find("Intake") == std::string::npos) {
         std::printf("%s: %.2f %% of one core at one period every %lld ms\n", name.c_str(),
                     100.0 * ns / (kPeriodMs * 1e6), static_cast<long long>(kPeriodMs));
@@ -232,11 +249,12 @@ int main(int argc, char** argv) {
     std::printf("timed period / bare engine for the same 1000 formulas: %.2f\n",
                 mv::g_server_ns / mv::g_engine_ns);
   }
-  if (mv::g_intake_bare_ns > 0 && mv::g_intake_event_ns > 0) {
+  if (mv::g_intake_bare_ns > 0 && mv::g_intake_event_ns > 0 && mv::g_intake_copy_ns > 0) {
     std::printf("intake of 10,000 values: %.1f us without virtual channels, %.1f us with one "
-                "event-driven channel (ratio %.2f)\n",
-                mv::g_intake_bare_ns / 1e3, mv::g_intake_event_ns / 1e3,
-                mv::g_intake_event_ns / mv::g_intake_bare_ns);
+                "event-driven channel; a plain copy of the values %.1f us (ratios %.2f, %.2f)\n",
+                mv::g_intake_bare_ns / 1e3, mv::g_intake_event_ns / 1e3, mv::g_intake_copy_ns / 1e3,
+                mv::g_intake_bare_ns / mv::g_intake_copy_ns,
+                mv::g_intake_event_ns / mv::g_intake_copy_ns);
   }
   benchmark::Shutdown();
   return 0;
