@@ -121,7 +121,8 @@ void ServerConnection::Break() {
 
 bool ServerConnection::Greet() {
   std::string refusal;
-  const HRESULT peer = policy_.admit ? policy_.admit(fd_.get(), &refusal) : CheckPeer(fd_.get(), &refusal);
+  const HRESULT peer =
+      policy_.admit ? policy_.admit(fd_.get(), &refusal) : CheckPeer(fd_.get(), &refusal);
   std::vector<uint8_t> payload;
   RpcMessage hello;
   // A client that connects and stays silent holds a thread: it gets the
@@ -135,7 +136,8 @@ bool ServerConnection::Greet() {
     ::setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &hello_time, sizeof hello_time);
   }
   const bool greeted =
-      ReadFrame(fd_.get(), &payload, std::min(policy_.max_frame_bytes, kMaxHelloBytes)) == FrameStatus::kOk &&
+      ReadFrame(fd_.get(), &payload, std::min(policy_.max_frame_bytes, kMaxHelloBytes)) ==
+          FrameStatus::kOk &&
       DecodeRpcMessage(payload.data(), payload.size(), &hello) && hello.kind == RpcKind::kHello;
   if (timed) ::setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &before, sizeof before);
   if (!greeted) return false;

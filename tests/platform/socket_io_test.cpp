@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/testing/wait.h"
+
 namespace mv {
 namespace {
 
@@ -91,7 +93,7 @@ TEST(SocketIoTest, AWakeUpEndsAWaitWithoutDeadline) {
     waiting = true;
     r = ReceiveExactly(s.b.get(), buffer, sizeof buffer, kNoDeadline, &wake);
   });
-  while (!waiting) std::this_thread::yield();
+  EXPECT_TRUE(WaitUntil([&] { return waiting.load(); }, std::chrono::seconds(20)));
   wake.Signal();
   reader.join();
   EXPECT_EQ(IoStatus::kWoken, r.status);

@@ -55,7 +55,9 @@ class PosixFile : public ArchiveFsFile {
     return true;
   }
 
-  bool Truncate(uint64_t size) override { return ::ftruncate(fd_.get(), static_cast<off_t>(size)) == 0; }
+  bool Truncate(uint64_t size) override {
+    return ::ftruncate(fd_.get(), static_cast<off_t>(size)) == 0;
+  }
   bool Sync() override { return ::fdatasync(fd_.get()) == 0; }
 
  private:

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/byte_io.h"
 #include "server/core/delivery/value_columns.h"
 
 namespace mv {
@@ -52,9 +51,10 @@ bool ReadValueChain(ItemKind kind, std::span<const PayloadView> chain, ValueColu
   columns->qualities.reserve(bytes / 13);
   size_t read = 0;
   for (PayloadView p : chain) {
-    if (AppendValuePayload(kind, p, columns)) {
+    ChannelID channel = 0;
+    if (AppendValuePayload(kind, p, columns, &channel)) {
       ++read;
-      if (channels != nullptr) channels->push_back(LoadLe<uint32_t>(p.data() + 8));
+      if (channels != nullptr) channels->push_back(channel);
     } else {
       ++*skipped;
     }

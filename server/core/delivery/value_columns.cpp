@@ -6,15 +6,11 @@
 #include <numeric>
 #include <type_traits>
 
+#include "server/core/base/column_layout.h"
 #include "server/core/base/item_bytes.h"
 
 namespace mv {
 namespace {
-
-// Header words: kind-8 items hold n and the offsets of ids, values, times
-// and qualities; kind-9 items hold n, the channel and the offsets of
-// values, times and qualities.
-constexpr size_t kHeaderBytes = 24;
 
 // Appends `n` little-endian elements read at `offset`. The caller has
 // checked that they fit.
@@ -60,8 +56,6 @@ void PutArray(const std::vector<T>& column, size_t n, ItemWriter* w) {
   }
 }
 
-uint32_t Word(size_t v) { return static_cast<uint32_t>(v); }
-
 bool Less(const ValueColumns& c, size_t a, size_t b) {
   return c.ids[a] != c.ids[b] ? c.ids[a] < c.ids[b] : c.times[a] < c.times[b];
 }
@@ -83,28 +77,27 @@ void ValueColumns::Clear() {
   qualities.clear();
 }
 
-bool AppendValuePayload(ItemKind kind, PayloadView payload, ValueColumns* columns) {
+bool AppendValuePayload(ItemKind kind, PayloadView payload, ValueColumns* columns,
+                        ChannelID* channel) {
   const bool one_channel = kind == ItemKind::kChannelValues;
   if (!one_channel && kind != ItemKind::kValues && kind != ItemKind::kArchivedValues) return false;
+  const ColumnLayout& layout = one_channel ? kChannelValuesLayout : kValuesLayout;
   const ItemReader r(payload);
-  uint32_t h[6];
-  for (size_t i = 0; i < 6; ++i) {
-    if (!r.U32(4 * i, &h[i])) return false;
-  }
-  const uint32_t n = h[1];
-  // Both kinds keep values, times and qualities at words 3..5; word 2 is
-  // the channel of a kind-9 item and the offset of the ids of a kind 8.
-  if (!r.Fits(h[3], n, 4) || !r.Fits(h[4], n, 8) || !r.Fits(h[5], n, 1)) return false;
-  if (!one_channel && !r.Fits(h[2], n, 4)) return false;
-  if (columns->size() == 0) columns->header = h[0];
+  ColumnHeader h;
+  if (!h.Read(layout, r) || !h.FixedColumnsFit(r)) return false;
+  const uint32_t n = h.count();
+  // A run of one channel has its identifier in the head and no id column.
+  const size_t first = one_channel ? 0 : 1;
+  if (columns->size() == 0) columns->header = h.word(0);
   if (one_channel) {
-    columns->ids.insert(columns->ids.end(), n, h[2]);
+    if (channel != nullptr) *channel = h.word(2);
+    columns->ids.insert(columns->ids.end(), n, h.word(2));
   } else {
-    AppendArray(r, payload, h[2], n, &columns->ids);
+    AppendArray(r, payload, h.column(0), n, &columns->ids);
   }
-  AppendArray(r, payload, h[3], n, &columns->values);
-  AppendArray(r, payload, h[4], n, &columns->times);
-  AppendArray(r, payload, h[5], n, &columns->qualities);
+  AppendArray(r, payload, h.column(first), n, &columns->values);
+  AppendArray(r, payload, h.column(first + 1), n, &columns->times);
+  AppendArray(r, payload, h.column(first + 2), n, &columns->qualities);
   return true;
 }
 
@@ -129,13 +122,10 @@ void SortByChannelAndTime(ValueColumns* c) {
 
 Payload EncodeValueColumns(const ValueColumns& c) {
   const size_t n = c.size();
-  ItemWriter w(kHeaderBytes + 17 * n);
+  ItemWriter w(kValuesLayout.HeaderSize() + kValuesLayout.FixedEntryBytes() * n);
   w.U32(c.header);
-  w.U32(Word(n));
-  w.U32(Word(kHeaderBytes));
-  w.U32(Word(kHeaderBytes + 4 * n));
-  w.U32(Word(kHeaderBytes + 8 * n));
-  w.U32(Word(kHeaderBytes + 16 * n));
+  w.U32(static_cast<uint32_t>(n));
+  kValuesLayout.WriteOffsets(w, n);
   PutArray(c.ids, n, &w);
   PutArray(c.values, n, &w);
   PutArray(c.times, n, &w);
@@ -145,13 +135,11 @@ Payload EncodeValueColumns(const ValueColumns& c) {
 
 Payload EncodeChannelColumns(const ValueColumns& c, ChannelID id) {
   const size_t n = c.size();
-  ItemWriter w(kHeaderBytes + 13 * n);
+  ItemWriter w(kChannelValuesLayout.HeaderSize() + kChannelValuesLayout.FixedEntryBytes() * n);
   w.U32(c.header);
-  w.U32(Word(n));
+  w.U32(static_cast<uint32_t>(n));
   w.U32(id);
-  w.U32(Word(kHeaderBytes));
-  w.U32(Word(kHeaderBytes + 4 * n));
-  w.U32(Word(kHeaderBytes + 12 * n));
+  kChannelValuesLayout.WriteOffsets(w, n);
   PutArray(c.values, n, &w);
   PutArray(c.times, n, &w);
   PutArray(c.qualities, n, &w);

@@ -16,7 +16,8 @@ namespace mv {
 // merged and handed to a sink's handler. Reading and writing a payload
 // copies whole arrays instead of making one object per value, so a merged
 // event of a thousand values costs a few copies, not a thousand. The bytes
-// are those of ValuesItem (kind 8, 21) and ChannelValuesItem (kind 9).
+// are those of ValuesItem (kind 8, 21) and ChannelValuesItem (kind 9), laid
+// out by kValuesLayout and kChannelValuesLayout.
 struct ValueColumns {
   uint32_t header = 0;  // header word 0 of the first payload read
   std::vector<ChannelID> ids;
@@ -34,7 +35,10 @@ struct ValueColumns {
 // the item's identifier). The first payload read into empty columns sets
 // `header`. Bounds-checked at the offsets the header gives: false for a
 // malformed payload or another kind, and the columns stay as they were.
-bool AppendValuePayload(ItemKind kind, PayloadView payload, ValueColumns* columns);
+// `channel`, when given, receives a kind-9 item's identifier (also for an
+// empty run).
+bool AppendValuePayload(ItemKind kind, PayloadView payload, ValueColumns* columns,
+                        ChannelID* channel = nullptr);
 
 // True when the entries are in ascending order of identifier, then time.
 bool IsOrderedByChannelAndTime(const ValueColumns& columns);

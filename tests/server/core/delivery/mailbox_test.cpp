@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "server/core/diagnostics/diagnostic_log.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
@@ -158,8 +159,6 @@ TEST(MailboxTest, MergingTripEventsSortsThem) {
 class MailboxBoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("mailbox_bound_" + std::to_string(::getpid()));
     log_ = std::make_unique<DiagnosticLog>(clock_, dir_.string(),
                                            [](const std::string& name) {
       return name == "COMErrorLog" ? std::optional<uint32_t>(1) : std::nullopt;
@@ -168,7 +167,6 @@ class MailboxBoundTest : public ::testing::Test {
   }
   void TearDown() override {
     DiagnosticLog::Install(previous_);
-    std::filesystem::remove_all(dir_);
   }
   int LinesContaining(const std::string& text) {
     std::ifstream in(log_->CurrentPath());
@@ -183,7 +181,8 @@ class MailboxBoundTest : public ::testing::Test {
   }
 
   ManualClock clock_;
-  std::filesystem::path dir_;
+  ScopedTempDir temp_{"mailbox"};
+  const std::filesystem::path dir_ = std::filesystem::path(temp_.path()) / "logs";  // made by the log
   std::unique_ptr<DiagnosticLog> log_;
   DiagnosticLog* previous_ = nullptr;
 };

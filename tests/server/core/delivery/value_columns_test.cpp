@@ -40,6 +40,15 @@ TEST(ValueColumnsTest, ReadsAndWritesTheBytesOfTheItemEncoders) {
   EXPECT_EQ(r.qualities, (std::vector<Quality>{0xC0, 0xE0, 0xC0}));
   EXPECT_EQ(EncodeChannelColumns(r, 0x09000001), run);
 
+  // An empty run still names its channel.
+  ChannelValuesItem empty;
+  empty.run.id = 0x09000005;
+  ChannelID channel = 0;
+  ValueColumns none;
+  ASSERT_TRUE(AppendValuePayload(ItemKind::kChannelValues, EncodeChannelValues(empty), &none, &channel));
+  EXPECT_EQ(channel, 0x09000005u);
+  EXPECT_EQ(none.size(), 0u);
+
   // Appending keeps the first header and adds the entries behind.
   ASSERT_TRUE(AppendValuePayload(ItemKind::kChannelValues, run, &c));
   EXPECT_EQ(c.header, 0x1234u);
