@@ -457,8 +457,9 @@ bool clsSettings::LoadConfiguration(std::span<const uint8_t> file, const std::st
     }
   }
   if (FAILED(hr)) {
-    // No half-built document stays behind.
+    // No half-built document stays behind, nor its name in the title.
     (void)Cleanup();
+    if (host_ != nullptr) host_->SetDocumentTitle("");
     if (!Program().embedded && host_ != nullptr) {
       host_->ShowMessage(ErrorText(hr, error), "Unable to load configuration " + path,
                          MessageKind::kInformation);

@@ -112,6 +112,11 @@ bool MainForm::LoadFile(const std::string& file, bool ask_questions) {
   }
   if (PrepareDocument(false) != Prepared::kOk) return false;
   if (!services_.document->LoadConfigurationFromFile(file, ask_questions)) {
+    // Nothing of a failed load is the user's work: it is neither offered for
+    // saving nor kept as the file to save to, and the title stops naming the
+    // file that did not load, even where the close is refused.
+    services_.document->SetDocumentChanged(false);
+    SetDocumentTitle("");
     CloseDocument();
     return false;
   }

@@ -9,6 +9,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
 
 #include "platform/civil_date.h"
 #include "platform/file_util.h"
@@ -25,6 +28,22 @@ std::atomic<ExceptionReporter*> g_reporter{nullptr};
 std::atomic<int32_t> g_add_channel_progress{0};
 std::atomic<int32_t> g_channel_progress{0};
 thread_local std::optional<ErrorInfo> t_error_info;
+
+// The one lock of the report file at `path` in this process, created on
+// first use. Spellings of one path that differ only lexically ("logs/./a",
+// "logs//a") share a lock. The locks are never destroyed, so a report made
+// while the process ends still finds its lock.
+std::mutex& ReportFileLock(const std::string& path) {
+  static std::mutex registry_mutex;
+  static auto* locks = new std::map<std::string, std::unique_ptr<std::mutex>>();
+  std::error_code error;
+  std::filesystem::path key = std::filesystem::absolute(path, error);
+  if (error) key = path;
+  std::lock_guard<std::mutex> lock(registry_mutex);
+  std::unique_ptr<std::mutex>& slot = (*locks)[key.lexically_normal().string()];
+  if (slot == nullptr) slot = std::make_unique<std::mutex>();
+  return *slot;
+}
 
 std::string Truncated(std::string_view text, size_t max_chars) {
   return std::string(text.substr(0, max_chars));
@@ -157,7 +176,8 @@ ExceptionReporter::ExceptionReporter(const Clock& clock, std::string directory, 
       product_(std::move(product)),
       source_interface_(std::move(source_interface)),
       file_base_(std::move(file_base)),
-      max_bytes_(max_bytes) {}
+      max_bytes_(max_bytes),
+      file_lock_(ReportFileLock(CurrentPath())) {}
 
 std::string ExceptionReporter::Report(std::string_view context, std::string_view what) {
   const std::string current = CurrentPath();
@@ -172,7 +192,7 @@ std::string ExceptionReporter::Report(std::string_view context, std::string_view
   char progress[96];
   std::snprintf(progress, sizeof progress, "\nProgress: AddChannel step %d, channel step %d\n\n",
                 AddChannelProgress(), ChannelProgress());
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(file_lock_);
   if (!directory_.empty() && MakeDirectories(directory_, 0700, nullptr)) {
     if (FileSizeOf(current) >= static_cast<long long>(max_bytes_)) {
       std::rename(current.c_str(), PreviousPath().c_str());

@@ -20,7 +20,10 @@ namespace mv {
 // progress codes, appended to <directory>/<file_base>1.txt. The report file
 // is size-capped: before a report would be added to a file of max_bytes or
 // more, that file replaces <file_base>2.txt and a new one begins. Every
-// failure of the file is silent. Thread-safe (its own mutex, taken last).
+// failure of the file is silent. Thread-safe: every reporter of one file in
+// this process (the server's, and the virtual-channel server's made afresh
+// for each fault) takes that file's one lock, taken last, so reports never
+// interleave and the file is rotated once.
 class ExceptionReporter {
  public:
   static constexpr size_t kDefaultMaxBytes = 256 * 1024;
@@ -56,7 +59,9 @@ class ExceptionReporter {
   const std::string source_interface_;
   const std::string file_base_;
   const size_t max_bytes_;
-  std::mutex mutex_;
+  // The lock of CurrentPath(), shared by every reporter of that file; lives
+  // as long as the process.
+  std::mutex& file_lock_;
 };
 
 // Makes a fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) append a

@@ -253,6 +253,7 @@ TEST_F(ConfigFileTest, DamagedFilesFailCleanlyAndLeaveAnEmptyDocument) {
     EXPECT_EQ(document->nNodrexCount(), 0);
     EXPECT_EQ(document->TotalChannelCount(), 0);
     EXPECT_EQ(document->DocumentName(), "Untitled");
+    EXPECT_EQ(host.title, "");
   }
 
   host.messages.clear();

@@ -141,6 +141,35 @@ TEST_F(MainFormTest, FailedLoadClosesTheHalfPreparedDocument) {
   EXPECT_TRUE(Form().recent_files().Entry(1).empty());
 }
 
+// The document names the file in the title as it starts to read it and may
+// have changed itself before the load fails; what stays is an empty,
+// untitled document, and nothing is asked about the failed one.
+TEST_F(MainFormTest, FailedLoadLeavesTheTitleOfAnEmptyDocument) {
+  document_.load_ok = false;
+  document_.while_loading = [this](const std::string& path) {
+    Form().SetDocumentTitle(path);
+    document_.changed = true;
+  };
+  prompter_.answers = {Answer::kCancel};
+  EXPECT_FALSE(Form().LoadFile("/data/bad.tvs", true));
+  EXPECT_TRUE(prompter_.asked.empty());
+  EXPECT_FALSE(Form().document_open());
+  EXPECT_EQ("Tessavo 7400", surface_.caption);
+  EXPECT_EQ("", Form().document_file());
+
+  // A close refused after the failed load still leaves no file to save to.
+  document_.while_loading = [this](const std::string& path) {
+    Form().SetDocumentTitle(path);
+    document_.property_window_open = true;  // opened while the load ran
+  };
+  EXPECT_FALSE(Form().LoadFile("/data/bad.tvs", true));
+  EXPECT_EQ("Tessavo 7400", surface_.caption);
+  EXPECT_EQ("", Form().document_file());
+  prompter_.files = {};  // Save asks for a name rather than overwriting bad.tvs
+  EXPECT_FALSE(Form().SaveDocument());
+  EXPECT_TRUE(document_.stores.empty());
+}
+
 TEST_F(MainFormTest, ServerUnreachableIsReportedAndNoDocumentOpens) {
   hub_.connect_ok = false;
   prompter_.answers = {Answer::kOk};

@@ -27,6 +27,7 @@ class FakeDocument : public ShellDocument {
   bool LoadConfigurationFromFile(const std::string& path, bool ask) override {
     loads.push_back(path);
     last_load_asked = ask;
+    if (while_loading) while_loading(path);
     return load_ok;
   }
   bool StoreConfigurationToFile(const std::string& path) override {
@@ -53,6 +54,8 @@ class FakeDocument : public ShellDocument {
   }
   void StoreInLog(const std::string& line) override { log.push_back(line); }
 
+  // Runs inside every load, as the document's own work on the window would.
+  std::function<void(const std::string& path)> while_loading;
   bool changed = false;
   bool load_ok = true;
   bool store_ok = true;

@@ -9,9 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/clock.h"
 #include "tests/testing/scoped_env.h"
@@ -90,6 +94,75 @@ TEST_F(ExceptionGuardTest, ReportFileIsCappedAndRotated) {
   EXPECT_EQ(previous.find("'one'"), std::string::npos);  // the oldest went with the rotation
   EXPECT_NE(current.find("Calcmux Exception 'three'"), std::string::npos);
   EXPECT_EQ(TakeThreadErrorInfo()->source, "IVChannels");
+}
+
+// Splits a report file into its reports; fails the test on any text that is
+// not a whole report. Every report here has one length, so a rotation comes
+// after a fixed number of them.
+std::vector<std::string> WholeReports(const std::string& file) {
+  static const std::regex kReport(
+      "Date: [0-9]{4}\\.[0-9]{2}\\.[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}\n"
+      "(Valdock|Calcmux) Exception '(w[0-9]{2}-[0-9]{3})'\\. Build '[^'\n]*'\\. "
+      "Context 'c[0-9]{2}-[0-9]{3}'\\.\r\nPlease send [^\n]*\\.\n"
+      "Progress: AddChannel step 0, channel step 0\n\n");
+  std::vector<std::string> ids;
+  auto at = file.cbegin();
+  std::smatch m;
+  while (at != file.cend()) {
+    if (!std::regex_search(at, file.cend(), m, kReport, std::regex_constants::match_continuous)) {
+      ADD_FAILURE() << "broken report at offset " << (at - file.cbegin()) << ":\n"
+                    << std::string(at, file.cend()).substr(0, 400);
+      break;
+    }
+    ids.push_back(m[2]);
+    at = m[0].second;
+  }
+  return ids;
+}
+
+TEST_F(ExceptionGuardTest, ReportersOfOneFileWriteWholeReportsAndRotateOnce) {
+  // The server's reporter, shared by its threads, and the virtual-channel
+  // server's, made afresh for each fault: both write the server's file.
+  constexpr int kThreads = 8;
+  constexpr int kReportsPerThread = 60;
+  constexpr int kReports = kThreads * kReportsPerThread;
+  ExceptionReporter server(clock_, dir_.string(), "Valdock", "IDataShare", "Valdock_Exception",
+                           /*max_bytes=*/4000);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kReportsPerThread; ++i) {
+        char what[16];
+        char context[16];
+        std::snprintf(what, sizeof what, "w%02d-%03d", t, i);
+        std::snprintf(context, sizeof context, "c%02d-%03d", t, i);
+        if (t % 2 == 0) {
+          server.Report(context, what);
+        } else {
+          ExceptionReporter calcmux(clock_, dir_.string(), "Calcmux", "IVChannels",
+                                    "Valdock_Exception", server.max_bytes());
+          calcmux.Report(context, what);
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+
+  const std::string current = ReadFile(server.CurrentPath());
+  const std::string previous = ReadFile(server.PreviousPath());
+  const std::vector<std::string> current_ids = WholeReports(current);
+  const std::vector<std::string> previous_ids = WholeReports(previous);
+  ASSERT_FALSE(current_ids.empty());
+  // A file takes reports until it holds max_bytes or more, then rotates.
+  const size_t length = current.size() / current_ids.size();
+  const size_t per_file = (server.max_bytes() + length - 1) / length;
+  ASSERT_GT(static_cast<size_t>(kReports), 2 * per_file);  // the test must rotate
+  EXPECT_EQ(current.size(), current_ids.size() * length);
+  EXPECT_EQ(previous_ids.size(), per_file);
+  EXPECT_EQ(current_ids.size(), (kReports - 1) % per_file + 1);
+  std::set<std::string> distinct(current_ids.begin(), current_ids.end());
+  distinct.insert(previous_ids.begin(), previous_ids.end());
+  EXPECT_EQ(distinct.size(), current_ids.size() + previous_ids.size());  // none written twice
 }
 
 TEST(FatalSignalTest, FatalSignalWritesAReportAndEndsTheProcess) {
