@@ -234,7 +234,7 @@ bool CVChannelServer::GetChannelFormula(ChannelID id, std::optional<std::string>
   *interval = channel->interval;
   if (!channel->code.Empty()) {
     std::string text;
-    if (!engine_.FormatFormula(channel->code.Cells(), &text).code != kFormulaOk) *formula = std::move(text);
+    if (engine_.FormatFormula(channel->code.Cells(), &text).ok()) *formula = std::move(text);
   }
   return true;
 }
