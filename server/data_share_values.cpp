@@ -1,7 +1,7 @@
 // The value methods of a DataShare object: intake, injection and history.
-#include <mutex>
 #include <string>
 
+#include "platform/mutex.h"
 #include "server/data_share.h"
 
 namespace mv {
@@ -216,7 +216,7 @@ HRESULT CDataShare::History(CallArgs& a, Variant* ret, VARTYPE value_vt, VARTYPE
   bool found = false;
   ChannelInformation info;
   {
-    std::lock_guard lock(module_.global_lock());
+    MutexLock lock(module_.global_lock());
     found = module_.GetChannelHistory(id, &n, &items);
     if (found && value_vt == VT_VARIANT) module_.GetChannelInformation(id, &info);
   }

@@ -12,6 +12,7 @@
 
 #include "interfaces/class_ids.h"
 #include "platform/ascii.h"
+#include "platform/mutex.h"
 #include "platform/rpc/rpc_server_main.h"
 #include "server/core/diagnostics/diagnostic_log.h"
 #include "server/core/diagnostics/server_diagnostics.h"
@@ -112,7 +113,7 @@ bool ServerProcess::StartServer() {
   archive_context_ = PeerArchiveContext{module_.get(), history_.get(), network_.get(), &directory_};
   module_->SetSettings(settings_);
   {
-    std::lock_guard lock(module_->global_lock());
+    MutexLock lock(module_->global_lock());
     module_->source_slots().Load(settings_.reserved_apps);
   }
   // With ShareProtocol 0 no link and no receive thread is created.

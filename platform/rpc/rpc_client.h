@@ -2,15 +2,14 @@
 #define MV_PLATFORM_RPC_RPC_CLIENT_H_
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
+#include "platform/mutex.h"
 #include "platform/rpc/rpc_dispatch.h"
 #include "platform/rpc/rpc_message.h"
 
@@ -82,8 +81,7 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   RpcMessage Call(RpcMessage request);
   bool Send(const RpcMessage& message);
   // Answers every waiting call with RPC_E_DISCONNECTED and refuses new ones.
-  // Requires mutex_.
-  void FailCallsLocked();
+  void FailCallsLocked() REQUIRES(mutex_);
   // Stops and forgets every sink. Waits for their handlers on other threads.
   void StopSinks();
   uint32_t AddSink(std::shared_ptr<SinkDispatcher> sink);
@@ -92,14 +90,14 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   const int fd_;
   std::thread reader_;   // set by Open under mutex_ before the reader reads it
   bool orphaned_ = false;  // the last reference went on the reader; reader thread only
-  std::mutex write_mutex_;
-  mutable std::mutex mutex_;
-  std::condition_variable replied_;
-  bool alive_ = true;                                        // guarded by mutex_
-  uint32_t next_call_ = 1;                                   // guarded by mutex_
-  uint32_t next_sink_ = 1;                                   // guarded by mutex_
-  std::map<uint32_t, PendingCall*> calls_;                   // guarded by mutex_
-  std::map<uint32_t, std::shared_ptr<SinkDispatcher>> sinks_;  // guarded by mutex_
+  Mutex write_mutex_;
+  mutable Mutex mutex_;
+  CondVar replied_;
+  bool alive_ GUARDED_BY(mutex_) = true;
+  uint32_t next_call_ GUARDED_BY(mutex_) = 1;
+  uint32_t next_sink_ GUARDED_BY(mutex_) = 1;
+  std::map<uint32_t, PendingCall*> calls_ GUARDED_BY(mutex_);
+  std::map<uint32_t, std::shared_ptr<SinkDispatcher>> sinks_ GUARDED_BY(mutex_);
 };
 
 // A client's reference to one server object. Destroying it releases the
@@ -138,18 +136,18 @@ class RemoteObject {
  private:
   const std::shared_ptr<ClientConnection> connection_;
   const uint32_t handle_;
-  std::mutex mutex_;
-  std::condition_variable advise_done_;  // signalled when advising_ drops
-  bool released_ = false;                // guarded by mutex_
-  int advising_ = 0;                     // Advise calls in flight; guarded by mutex_
+  Mutex mutex_;
+  CondVar advise_done_;  // signalled when advising_ drops
+  bool released_ GUARDED_BY(mutex_) = false;
+  int advising_ GUARDED_BY(mutex_) = 0;  // Advise calls in flight
   struct Advised {
     uint32_t sink;
     std::shared_ptr<SinkDispatcher> dispatcher;
   };
-  std::map<uint32_t, Advised> advised_;  // by cookie; guarded by mutex_
+  std::map<uint32_t, Advised> advised_ GUARDED_BY(mutex_);  // by cookie
   // Sinks being unadvised, or unadvised from inside their own handler: the
   // object must not go away under a handler still running.
-  std::map<SinkDispatcher*, std::shared_ptr<SinkDispatcher>> retired_;  // guarded by mutex_
+  std::map<SinkDispatcher*, std::shared_ptr<SinkDispatcher>> retired_ GUARDED_BY(mutex_);
 };
 
 }  // namespace mv

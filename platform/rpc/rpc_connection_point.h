@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <utility>
 #include <vector>
 
+#include "platform/mutex.h"
 #include "platform/rpc/rpc_dispatch.h"
 
 namespace mv {
@@ -30,9 +30,9 @@ class ConnectionPoint {
               const std::function<void(HRESULT)>& on_failure = {});
 
  private:
-  mutable std::mutex mutex_;
-  uint32_t next_cookie_ = 1;                                          // guarded by mutex_
-  std::vector<std::pair<uint32_t, std::shared_ptr<EventSink>>> sinks_;  // guarded by mutex_
+  mutable Mutex mutex_;
+  uint32_t next_cookie_ GUARDED_BY(mutex_) = 1;
+  std::vector<std::pair<uint32_t, std::shared_ptr<EventSink>>> sinks_ GUARDED_BY(mutex_);
 };
 
 }  // namespace mv

@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "platform/ascii.h"
+#include "platform/mutex.h"
 #include "platform/registry.h"
 #include "platform/rpc/rpc_server_connection.h"
 
@@ -51,7 +52,7 @@ LocalServer::~LocalServer() {
   StopAccepting();
   std::vector<std::shared_ptr<ServerConnection>> connections;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     connections.swap(connections_);
   }
   for (auto& c : connections) c->Shutdown();
@@ -116,7 +117,7 @@ void LocalServer::AcceptLoop() {
       const int err = errno;
       if (err == EINTR || err == ECONNABORTED) continue;
       {
-        std::lock_guard<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         if (accepting_stopped_ || err == EINVAL || err == EBADF || err == ENOTSOCK) return;
         // Out of descriptors, memory or buffers: passing, and clients that
         // have gone give some back. Wait a little and go on.
@@ -127,7 +128,7 @@ void LocalServer::AcceptLoop() {
       continue;
     }
     backoff_ms = 0;
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     ReapLocked();
     if (connections_.size() >= config_.max_connections) {
       Refuse(fd);
@@ -171,9 +172,9 @@ void LocalServer::Refuse(int fd) {
 }
 
 bool LocalServer::WaitForStop(int ms) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  return stop_accepting_.wait_for(lock, std::chrono::milliseconds(ms),
-                                  [this] { return accepting_stopped_; });
+  MutexLock lock(mutex_);
+  return stop_accepting_.WaitFor(mutex_, std::chrono::milliseconds(ms),
+                                 [this]() REQUIRES(mutex_) { return accepting_stopped_; });
 }
 
 void LocalServer::StopAccepting() {
@@ -186,10 +187,10 @@ void LocalServer::StopAccepting() {
     ::unlink(socket_path_.c_str());
   }
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     accepting_stopped_ = true;
   }
-  stop_accepting_.notify_all();
+  stop_accepting_.NotifyAll();
   if (listen_fd_ >= 0) ::shutdown(listen_fd_, SHUT_RDWR);
   if (acceptor_.joinable()) acceptor_.join();
 }
@@ -199,7 +200,7 @@ void LocalServer::Serve() {
   StopAccepting();
   std::vector<std::shared_ptr<ServerConnection>> connections;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     connections.swap(connections_);
   }
   for (auto& c : connections) c->Shutdown();

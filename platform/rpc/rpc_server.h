@@ -1,17 +1,16 @@
 #ifndef MV_PLATFORM_RPC_RPC_SERVER_H_
 #define MV_PLATFORM_RPC_RPC_SERVER_H_
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/mutex.h"
 #include "platform/rpc/activation_registry.h"
 #include "platform/rpc/rpc_call_pool.h"
 #include "platform/rpc/rpc_dispatch.h"
@@ -86,8 +85,8 @@ class LocalServer {
   // Answers a client beyond the connection cap and closes it.
   void Refuse(int fd);
   // Joins and forgets connections whose client has gone, closing their
-  // sockets. Requires mutex_.
-  void ReapLocked();
+  // sockets.
+  void ReapLocked() REQUIRES(mutex_);
   // Waits up to `ms` or until StopAccepting; true when stopping.
   bool WaitForStop(int ms);
   // Withdraws the endpoint (unless a successor's replaced it), ends the
@@ -102,10 +101,10 @@ class LocalServer {
   int listen_fd_ = -1;
   ino_t socket_inode_ = 0;
   std::thread acceptor_;
-  std::mutex mutex_;
-  std::condition_variable stop_accepting_;
-  bool accepting_stopped_ = false;  // guarded by mutex_
-  std::vector<std::shared_ptr<ServerConnection>> connections_;  // guarded by mutex_
+  Mutex mutex_;
+  CondVar stop_accepting_;
+  bool accepting_stopped_ GUARDED_BY(mutex_) = false;
+  std::vector<std::shared_ptr<ServerConnection>> connections_ GUARDED_BY(mutex_);
   std::unique_ptr<CallPool> pool_;
 };
 

@@ -14,6 +14,7 @@
 
 #include "platform/byte_io.h"
 #include "platform/ipv4_address.h"
+#include "platform/mutex.h"
 
 namespace mv {
 namespace {
@@ -40,13 +41,13 @@ RemoteObjectClient::~RemoteObjectClient() {
 }
 
 void RemoteObjectClient::Close() {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }
 
 void RemoteObjectClient::Interrupt() {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   if (interrupted_) return;
   interrupted_ = true;
   if (wake_[1] >= 0) (void)!::write(wake_[1], "x", 1);
@@ -121,7 +122,7 @@ HRESULT RemoteObjectClient::Connect(const std::string& host, uint16_t port,
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return Fail(E_FAIL, std::string("socket: ") + std::strerror(errno), error);
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     fd_ = fd;
     if (interrupted_) {
       ::close(fd_);

@@ -3,11 +3,11 @@
 
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/hresult.h"
+#include "platform/mutex.h"
 #include "platform/rpc/rpc_dispatch.h"
 #include "platform/rpc/rpc_message.h"
 
@@ -79,9 +79,9 @@ class RemoteObjectClient {
   bool timed_out_ = false;
   int wake_[2] = {-1, -1};  // becomes readable on Interrupt
 
-  std::mutex mutex_;         // guards fd_'s closing against Interrupt
+  Mutex mutex_;         // guards fd_'s closing against Interrupt
   int fd_ = -1;              // written under mutex_, read by the owning thread
-  bool interrupted_ = false;  // guarded by mutex_
+  bool interrupted_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace mv

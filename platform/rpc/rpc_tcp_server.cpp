@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "platform/clock.h"
+#include "platform/mutex.h"
 #include "platform/rpc/rpc_server_connection.h"
 
 namespace mv {
@@ -87,15 +88,15 @@ bool RemoteObjectServer::OpenListener() {
     return false;
   }
   listen_fd_ = fd;
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   listening_port_ = ntohs(sa.sin_port);
-  listening_changed_.notify_all();
+  listening_changed_.NotifyAll();
   return true;
 }
 
 void RemoteObjectServer::Start() {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (acceptor_.joinable() || stopped_) return;
   }
   OpenListener();
@@ -104,7 +105,7 @@ void RemoteObjectServer::Start() {
 
 void RemoteObjectServer::Stop() {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (stopped_) return;
     stopped_ = true;
   }
@@ -114,7 +115,7 @@ void RemoteObjectServer::Stop() {
   listen_fd_ = -1;
   std::vector<std::shared_ptr<ServerConnection>> connections;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     connections.swap(connections_);
     listening_port_ = 0;
   }
@@ -123,13 +124,14 @@ void RemoteObjectServer::Stop() {
 }
 
 uint16_t RemoteObjectServer::WaitListening(std::chrono::milliseconds deadline) {
-  std::unique_lock lock(mutex_);
-  listening_changed_.wait_for(lock, deadline, [this] { return listening_port_ != 0 || stopped_; });
+  MutexLock lock(mutex_);
+  const auto settled = [this]() REQUIRES(mutex_) { return listening_port_ != 0 || stopped_; };
+  listening_changed_.WaitFor(mutex_, deadline, settled);
   return listening_port_;
 }
 
 size_t RemoteObjectServer::connection_count() {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   PruneLocked();
   return connections_.size();
 }
@@ -148,7 +150,7 @@ void RemoteObjectServer::PruneLocked() {
 void RemoteObjectServer::AcceptLoop() {
   for (;;) {
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       if (stopped_) return;
     }
     if (listen_fd_ < 0 && !OpenListener()) {
@@ -180,7 +182,7 @@ void RemoteObjectServer::Serve(int fd) {
     ::close(fd);
     return;
   }
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   PruneLocked();
   if (connections_.size() >= config_.max_connections) {
     ::close(fd);

@@ -2,15 +2,14 @@
 #define MV_PLATFORM_RPC_RPC_TCP_SERVER_H_
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/mutex.h"
 #include "platform/rpc/rpc_call_pool.h"
 #include "platform/rpc/rpc_dispatch.h"
 #include "platform/rpc/rpc_module.h"
@@ -82,8 +81,8 @@ class RemoteObjectServer {
   bool OpenListener();
   void AcceptLoop();
   void Serve(int fd);
-  // Joins and forgets connections whose client has gone. Requires mutex_.
-  void PruneLocked();
+  // Joins and forgets connections whose client has gone.
+  void PruneLocked() REQUIRES(mutex_);
   HRESULT Create(const std::string& address, const std::string& prog_id,
                  std::shared_ptr<DispatchObject>* object) const;
 
@@ -94,11 +93,11 @@ class RemoteObjectServer {
   int listen_fd_ = -1;      // accepting thread only, once started
   std::thread acceptor_;
 
-  std::mutex mutex_;
-  std::condition_variable listening_changed_;
-  bool stopped_ = false;                                        // guarded by mutex_
-  uint16_t listening_port_ = 0;                                 // guarded by mutex_
-  std::vector<std::shared_ptr<ServerConnection>> connections_;  // guarded by mutex_
+  Mutex mutex_;
+  CondVar listening_changed_;
+  bool stopped_ GUARDED_BY(mutex_) = false;
+  uint16_t listening_port_ GUARDED_BY(mutex_) = 0;
+  std::vector<std::shared_ptr<ServerConnection>> connections_ GUARDED_BY(mutex_);
 };
 
 }  // namespace mv

@@ -6,7 +6,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +17,7 @@
 #include "platform/filetime.h"
 #include "common/server_types.h"
 #include "platform/hresult.h"
+#include "platform/mutex.h"
 #include "server/core/archive/archive_writer.h"
 #include "server/core/channel.h"
 #include "server/core/logging/log_activator.h"
@@ -81,7 +81,7 @@ class CExeModule {
 
   // The global lock guarding the whole server state. Lock order: this lock,
   // then the archive's lock, then any mailbox lock.
-  std::recursive_mutex& global_lock() const { return lock_; }
+  RecursiveMutex& global_lock() const RETURN_CAPABILITY(lock_) { return lock_; }
 
   // --- Settings and source slots ---
 
@@ -89,9 +89,9 @@ class CExeModule {
   // configuration). The source slots keep their state.
   void SetSettings(const ServerSettings& settings);
   ServerSettings settings() const;
-  // The source-slot table; requires the global lock. The reserved names
-  // give the full-name prefix of each slot's channels.
-  SourceSlots& source_slots() { return slots_; }
+  // The source-slot table. The reserved names give the full-name prefix of
+  // each slot's channels.
+  SourceSlots& source_slots() REQUIRES(lock_) { return slots_; }
 
   // --- Channel store ---
 
@@ -236,25 +236,30 @@ class CExeModule {
  private:
   using ChannelMap = std::map<ChannelID, std::unique_ptr<CChannel>>;
 
-  ArchiveContext MakeArchiveContext();
-  CChannel* Find(ChannelID id) const;
-  bool IsOwn(ChannelID id) const { return ComputerIdOf(id) == settings_.computer_id; }
-  bool Sharing() const { return settings_.share_protocol != 0; }
-  std::string NamePrefix(ChannelID id) const;
-  bool NameTaken(const std::string& prefix, const std::string& name, ChannelID self) const;
-  // Creates or redefines one channel and announces it. Requires the lock.
-  void DefineChannel(const ChannelSetup& definition, bool fill_from_archive);
-  void RegisterWithArchive(CChannel& channel);
+  // Every helper below requires the global lock.
+  ArchiveContext MakeArchiveContext() REQUIRES(lock_);
+  CChannel* Find(ChannelID id) const REQUIRES(lock_);
+  bool IsOwn(ChannelID id) const REQUIRES(lock_) {
+    return ComputerIdOf(id) == settings_.computer_id;
+  }
+  bool Sharing() const REQUIRES(lock_) { return settings_.share_protocol != 0; }
+  std::string NamePrefix(ChannelID id) const REQUIRES(lock_);
+  bool NameTaken(const std::string& prefix, const std::string& name, ChannelID self) const
+      REQUIRES(lock_);
+  // Creates or redefines one channel and announces it.
+  void DefineChannel(const ChannelSetup& definition, bool fill_from_archive) REQUIRES(lock_);
+  void RegisterWithArchive(CChannel& channel) REQUIRES(lock_);
   // Has the archive rewrite the description file of an archived channel
   // whose definition changed since it was last written.
-  void WriteDescriptionIfChanged(CChannel& channel);
-  // Removes one channel and announces it. Requires the lock.
-  bool EraseChannel(ChannelID id);
-  void AnnounceChannelChange(ChannelID id);
-  void SendChannelConfigToPeers(const CChannel& channel);
-  void UpdateFileAlarm(CChannel& channel);
-  void OneValueTaken(ChannelID id);
-  void PostToSinks(int32_t bits, ItemKind kind, const Payload& payload, bool high);
+  void WriteDescriptionIfChanged(CChannel& channel) REQUIRES(lock_);
+  // Removes one channel and announces it.
+  bool EraseChannel(ChannelID id) REQUIRES(lock_);
+  void AnnounceChannelChange(ChannelID id) REQUIRES(lock_);
+  void SendChannelConfigToPeers(const CChannel& channel) REQUIRES(lock_);
+  void UpdateFileAlarm(CChannel& channel) REQUIRES(lock_);
+  void OneValueTaken(ChannelID id) REQUIRES(lock_);
+  void PostToSinks(int32_t bits, ItemKind kind, const Payload& payload, bool high)
+      REQUIRES(lock_);
 
   const Clock& clock_;
   ArchiveWriter* const archive_;
@@ -263,17 +268,16 @@ class CExeModule {
   VChannelPort* const vchannels_;
   PeerPort* const peers_;
 
-  mutable std::recursive_mutex lock_;
-  // Everything below is guarded by lock_.
-  ServerSettings settings_;
-  SourceSlots slots_;
-  ChannelMap channels_;
-  std::vector<CSink*> sinks_;
-  bool archiving_disabled_ = false;
-  int32_t file_alarms_ = 0;
-  bool collect_archived_ = false;
-  std::vector<ChannelValues> archived_runs_;
-  std::function<void(ChannelID)> one_value_taken_;
+  mutable RecursiveMutex lock_;
+  ServerSettings settings_ GUARDED_BY(lock_);
+  SourceSlots slots_ GUARDED_BY(lock_);
+  ChannelMap channels_ GUARDED_BY(lock_);
+  std::vector<CSink*> sinks_ GUARDED_BY(lock_);
+  bool archiving_disabled_ GUARDED_BY(lock_) = false;
+  int32_t file_alarms_ GUARDED_BY(lock_) = 0;
+  bool collect_archived_ GUARDED_BY(lock_) = false;
+  std::vector<ChannelValues> archived_runs_ GUARDED_BY(lock_);
+  std::function<void(ChannelID)> one_value_taken_ GUARDED_BY(lock_);
   // Declared last: built on the members above, and gone before them.
   ExeModuleLogHost log_host_{*this, archive_};
   std::unique_ptr<CLogActivator> log_activator_ =

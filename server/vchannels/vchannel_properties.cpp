@@ -2,6 +2,7 @@
 // channel (doc/vchannel_property_block.md).
 #include <algorithm>
 
+#include "platform/mutex.h"
 #include "server/vchannels/property_block.h"
 #include "server/vchannels/vchannel_server.h"
 
@@ -19,7 +20,7 @@ const std::optional<std::string> kEmptyText = std::string();
 }  // namespace
 
 std::vector<uint8_t> CVChannelServer::GetProperties() const {
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   CPropertyBag bag;
   bag.PutInt32("VChanCount", static_cast<int32_t>(channels_.size()), 0);
   int n = 0;
@@ -54,7 +55,7 @@ bool CVChannelServer::SetProperties(std::span<const uint8_t> block) {
   if (!bag.Parse(block)) return false;
   const int count = std::clamp(bag.GetInt32("VChanCount", 0), 0, kMaxVirtualChannels);
 
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   RemoveAllVirtualChannels();
   for (int n = 1; n <= count; ++n) {
     auto id = static_cast<ChannelID>(bag.GetInt32(Key("ChID_", n), -1));

@@ -1,9 +1,9 @@
 #include "server/core/delivery/sink.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "common/server_types.h"
+#include "platform/mutex.h"
 #include "server/core/exe_module.h"
 #include "server/core/delivery/value_thinning.h"
 
@@ -32,7 +32,7 @@ HRESULT CSink::RegisterSinkTypeDN(int32_t mask, int64_t min_interval) {
 HRESULT CSink::RegisterSink() { return RegisterSinkType(kAllButSelected, 1); }
 
 HRESULT CSink::Register(int32_t mask, int64_t min_interval) {
-  std::lock_guard lock(module_.global_lock());
+  MutexLock lock(module_.global_lock());
   min_interval_ = min_interval <= 0 ? 1 : static_cast<FileTime>(min_interval);
   selected_only_ = (mask & dsskSelectedChannels) != 0;
   mask_ = mask;
@@ -48,7 +48,7 @@ HRESULT CSink::Register(int32_t mask, int64_t min_interval) {
 HRESULT CSink::UnregisterSink() {
   std::unique_ptr<CSinkPusherThread> pusher;
   {
-    std::lock_guard lock(module_.global_lock());
+    MutexLock lock(module_.global_lock());
     if (!registered_) return E_ACCESSDENIED;
     module_.RemoveSink(this);
     registered_ = false;
@@ -64,7 +64,7 @@ HRESULT CSink::RegisterSinkChannels(int32_t n, std::span<const ChannelID> ids) {
   if (n < 0) return E_FAIL;
   if (n == 0) return S_OK;
   if (ids.size() < static_cast<size_t>(n)) return DISP_E_BADINDEX;
-  std::lock_guard lock(module_.global_lock());
+  MutexLock lock(module_.global_lock());
   for (ChannelID id : ids.first(static_cast<size_t>(n))) {
     if (id != kNoChannel) selected_.insert(id);
   }
@@ -74,7 +74,7 @@ HRESULT CSink::RegisterSinkChannels(int32_t n, std::span<const ChannelID> ids) {
 HRESULT CSink::UnregisterSinkChannels(int32_t n, std::span<const ChannelID> ids) {
   if (n == 0) return S_OK;
   if (n > 0 && ids.size() < static_cast<size_t>(n)) return DISP_E_BADINDEX;
-  std::lock_guard lock(module_.global_lock());
+  MutexLock lock(module_.global_lock());
   if (n < 0) {
     selected_.clear();
     return S_OK;

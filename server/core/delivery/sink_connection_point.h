@@ -4,11 +4,11 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "platform/hresult.h"
+#include "platform/mutex.h"
 #include "server/core/delivery/sink_events.h"
 
 namespace mv {
@@ -45,7 +45,7 @@ class SinkConnectionPoint {
   std::vector<std::shared_ptr<SinkEvents>> Snapshot() const;
   static void LogFailure(const char* context, HRESULT hr);
 
-  mutable std::mutex mutex_;
+  mutable Mutex mutex_;
   uint32_t next_cookie_ = 1;
   std::vector<std::pair<uint32_t, std::shared_ptr<SinkEvents>>> handlers_;
   std::atomic<int32_t> mask_{0};

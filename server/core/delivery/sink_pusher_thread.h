@@ -3,11 +3,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 
+#include "platform/mutex.h"
 #include "server/core/delivery/mailbox.h"
 #include "server/core/delivery/sink_connection_point.h"
 
@@ -59,8 +58,8 @@ class CSinkPusherThread {
     Mailbox mailbox;
     std::shared_ptr<SinkConnectionPoint> connection_point;
     std::atomic<bool> stop{false};
-    mutable std::mutex mutex;
-    std::condition_variable ended_cv;
+    mutable Mutex mutex;
+    CondVar ended_cv;
     bool ended = false;
   };
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/mutex.h"
 #include "server/core/diagnostics/log_files.h"
 
 namespace mv {
@@ -39,7 +40,7 @@ DiagnosticLog::DiagnosticLog(const Clock& clock, std::string directory, SwitchRe
       read_switch_(std::move(read_switch)) {}
 
 bool DiagnosticLog::enabled() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return enabled_;
 }
 
@@ -76,7 +77,7 @@ void DiagnosticLog::WriteLineLocked(std::string_view message) {
 
 void DiagnosticLog::Write(std::string_view message) {
   if (message.size() > kMaxMessageChars) message = message.substr(0, kMaxMessageChars);
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (!CheckEnabledLocked()) return;
   if (message == last_message_) {
     ++repeats_;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/civil_date.h"
+#include "platform/mutex.h"
 #include "server/core/diagnostics/log_files.h"
 
 namespace mv {
@@ -170,7 +171,7 @@ std::string ExceptionReporter::Report(std::string_view context, std::string_view
   char progress[96];
   std::snprintf(progress, sizeof progress, "\nProgress: AddChannel step %d, channel step %d\n\n",
                 AddChannelProgress(), ChannelProgress());
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (MakePrivateDirectories(directory_)) {
     if (FileSizeOf(current) >= static_cast<long long>(max_bytes_)) {
       std::rename(current.c_str(), PreviousPath().c_str());

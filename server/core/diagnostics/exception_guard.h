@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/hresult.h"
+#include "platform/mutex.h"
 
 namespace mv {
 
@@ -56,7 +56,7 @@ class ExceptionReporter {
   const std::string source_interface_;
   const std::string file_base_;
   const size_t max_bytes_;
-  std::mutex mutex_;
+  Mutex mutex_;
 };
 
 // Makes a fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) append a

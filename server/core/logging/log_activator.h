@@ -3,10 +3,8 @@
 
 #include <array>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +14,7 @@
 #include "common/channel_id.h"
 #include "platform/clock.h"
 #include "platform/filetime.h"
+#include "platform/mutex.h"
 #include "server/core/logging/activity_file.h"
 #include "server/core/archive/archive_writer.h"
 #include "server/core/logging/log_group.h"
@@ -124,7 +123,7 @@ class CLogActivator {
   static constexpr FileTime kPollTicks = 500 * kTicksPerMillisecond;
   static constexpr std::chrono::milliseconds kStopWait{5000};
 
-  CLogActivator(const Clock& clock, std::recursive_mutex& global_lock, LogActivatorHost& host);
+  CLogActivator(const Clock& clock, RecursiveMutex& global_lock, LogActivatorHost& host);
   // Stops the thread, then removes every group and rule (logging groups
   // stop with LogMessageType 2).
   ~CLogActivator();
@@ -209,41 +208,40 @@ class CLogActivator {
 
  private:
   struct ThreadState {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool stop = false;
-    bool ended = false;
+    Mutex mutex;
+    CondVar cv;
+    bool stop GUARDED_BY(mutex) = false;
+    bool ended GUARDED_BY(mutex) = false;
   };
 
-  // Everything below requires the global lock.
-  bool Owns(int group, int rule, size_t k) const;
-  bool HeldByOtherLoggingGroup(ChannelID id, int group) const;
-  void EvaluateNewGroup(int group, FileTime now);
-  void UpdateRule(int group, int rule, size_t k, FileTime t);
-  void StartGroup(int group, int rule, int32_t message, FileTime t);
-  void StopGroup(int group, int rule, int32_t message, FileTime t);
+  // The helpers below require the global lock.
+  bool Owns(int group, int rule, size_t k) const REQUIRES(global_lock_);
+  bool HeldByOtherLoggingGroup(ChannelID id, int group) const REQUIRES(global_lock_);
+  void EvaluateNewGroup(int group, FileTime now) REQUIRES(global_lock_);
+  void UpdateRule(int group, int rule, size_t k, FileTime t) REQUIRES(global_lock_);
+  void StartGroup(int group, int rule, int32_t message, FileTime t) REQUIRES(global_lock_);
+  void StopGroup(int group, int rule, int32_t message, FileTime t) REQUIRES(global_lock_);
   // Every channel opened for one value took it (or none could be opened):
   // stops the group (LogMessageType 3) and switches its active one-value
   // manual rules off.
-  void EndOneValueSession(int group, FileTime t);
-  void SetActive(int group, int rule, size_t k, bool active, FileTime t);
-  void OnTrip(const TripEvent& event);
-  FileTime StepPeriodicRule(int group, int rule, size_t k, FileTime now);
-  FileTime StepTripRule(int group, int rule, size_t k, FileTime now);
-  void WriteActivity(const ActivityLine& line);
+  void EndOneValueSession(int group, FileTime t) REQUIRES(global_lock_);
+  void SetActive(int group, int rule, size_t k, bool active, FileTime t) REQUIRES(global_lock_);
+  void OnTrip(const TripEvent& event) REQUIRES(global_lock_);
+  FileTime StepPeriodicRule(int group, int rule, size_t k, FileTime now) REQUIRES(global_lock_);
+  FileTime StepTripRule(int group, int rule, size_t k, FileTime now) REQUIRES(global_lock_);
+  void WriteActivity(const ActivityLine& line) REQUIRES(global_lock_);
 
   void ThreadLoop(std::shared_ptr<ThreadState> state);
 
   const Clock& clock_;
-  std::recursive_mutex& global_lock_;
+  RecursiveMutex& global_lock_;
   LogActivatorHost& host_;
 
-  // Guarded by the global lock.
-  std::array<LogRule, kLogRuleSlots> rules_{};
-  std::array<LogGroup, kLogGroupSlots> groups_{};
-  TripRuleIndex trip_index_;
-  ChannelGroupIndex channel_index_;
-  FileTime next_wake_up_ = 0;
+  std::array<LogRule, kLogRuleSlots> rules_ GUARDED_BY(global_lock_){};
+  std::array<LogGroup, kLogGroupSlots> groups_ GUARDED_BY(global_lock_){};
+  TripRuleIndex trip_index_ GUARDED_BY(global_lock_);
+  ChannelGroupIndex channel_index_ GUARDED_BY(global_lock_);
+  FileTime next_wake_up_ GUARDED_BY(global_lock_) = 0;
 
   std::shared_ptr<ThreadState> thread_state_;
   std::thread thread_;
