@@ -23,8 +23,8 @@ ReadResult ReadWholeFile(const std::string& path, size_t max_bytes, std::string*
 // new file, never a part: writes a temporary beside it (mode 0600), syncs it,
 // renames it over `path` and syncs the folder. The temporary is removed on
 // failure and `path` is then unchanged.
-bool WriteFileAtomically(const std::string& path, std::string_view contents,
-                         std::string* error);
+[[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view contents,
+                                       std::string* error);
 
 // Removes the temporaries that WriteFileAtomically left beside `path` when
 // its writer died mid-write ("<path>.tmp.<pid>.<n>" of a process that no

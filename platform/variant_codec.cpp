@@ -63,7 +63,7 @@ void Encode(const Variant& v, ByteWriter* out) {
   const size_t count = array.ElementCount();
   for (size_t i = 0; i < count; ++i) {
     Variant element;
-    array.GetFlat(i, &element);
+    (void)array.GetFlat(i, &element);  // i < ElementCount(): in range
     if (array.ElementType() == VT_VARIANT) {
       Encode(element, out);
     } else {

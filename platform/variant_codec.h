@@ -21,13 +21,13 @@ inline constexpr uint32_t kMaxStoredDims = 32;
 
 // Appends `value` to `out`. E_INVALIDARG (and nothing appended) when arrays
 // nest deeper than kMaxStoredNesting.
-HRESULT EncodeStoredVariant(const Variant& value, ByteWriter* out);
+[[nodiscard]] HRESULT EncodeStoredVariant(const Variant& value, ByteWriter* out);
 
 // Reads one value written by EncodeStoredVariant. False when the bytes end
 // early, hold an unknown type tag or array shape, nest too deep, or claim
 // more elements than the remaining bytes could hold (checked before any
 // allocation); `value` is then unspecified but valid.
-bool DecodeStoredVariant(ByteReader* in, Variant* value);
+[[nodiscard]] bool DecodeStoredVariant(ByteReader* in, Variant* value);
 
 }  // namespace mv
 

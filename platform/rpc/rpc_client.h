@@ -45,15 +45,15 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   // Connects to the endpoint at `socket_path` and greets the server. S_FALSE
   // when no server listens there; kRpcServerStopping when the server is
   // shutting down; E_ACCESSDENIED when it refuses this user.
-  static HRESULT Open(const std::string& socket_path, std::shared_ptr<ClientConnection>* out,
-                      std::string* error);
+  [[nodiscard]] static HRESULT Open(const std::string& socket_path,
+                                    std::shared_ptr<ClientConnection>* out, std::string* error);
   ~ClientConnection();
 
   // Creates an object of `prog_id` in the server.
-  HRESULT CreateObject(const std::string& prog_id, std::shared_ptr<RemoteObject>* object,
-                       std::string* error);
+  [[nodiscard]] HRESULT CreateObject(const std::string& prog_id,
+                                     std::shared_ptr<RemoteObject>* object, std::string* error);
   // False once the server has gone or the socket broke.
-  bool alive() const;
+  [[nodiscard]] bool alive() const;
 
  private:
   friend class RemoteObject;
@@ -119,11 +119,11 @@ class RemoteObject {
   // of this sink (one event at a time, in order) or, with an `executor`, as
   // a task handed to it; the server waits until the handler returns.
   // RPC_E_DISCONNECTED once Release has begun.
-  HRESULT Advise(EventHandler handler, uint32_t* cookie, EventExecutor executor = {});
+  [[nodiscard]] HRESULT Advise(EventHandler handler, uint32_t* cookie, EventExecutor executor = {});
   // Disconnects the sink of `cookie`. No event of it runs after this
   // returns, except one whose handler is calling Unadvise itself. Never
   // waits for an event that is queued behind the caller.
-  HRESULT Unadvise(uint32_t cookie);
+  [[nodiscard]] HRESULT Unadvise(uint32_t cookie);
 
   // Releases the server object now (the destructor does it otherwise). An
   // Advise still waiting for its reply is finished first and fails with

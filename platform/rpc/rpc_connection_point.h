@@ -19,9 +19,9 @@ namespace mv {
 class ConnectionPoint {
  public:
   // Keeps `sink`; `*cookie` is a fresh non-zero number. E_POINTER for null.
-  HRESULT Advise(std::shared_ptr<EventSink> sink, uint32_t* cookie);
+  [[nodiscard]] HRESULT Advise(std::shared_ptr<EventSink> sink, uint32_t* cookie);
   // CONNECT_E_NOCONNECTION for a cookie that is not advised.
-  HRESULT Unadvise(uint32_t cookie);
+  [[nodiscard]] HRESULT Unadvise(uint32_t cookie);
   size_t size() const;
 
   // Raises the event on each sink; `on_failure` (may be empty) hears of each

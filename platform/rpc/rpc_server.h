@@ -49,8 +49,9 @@ struct LocalServerConfig {
 
 // The path of the socket and of the two lock files of server `app_id` in
 // `run_dir`. False when `app_id` is unfit for a file name.
-bool EndpointPaths(const std::string& run_dir, const std::string& app_id, std::string* socket,
-                   std::string* start_lock, std::string* instance_lock);
+[[nodiscard]] bool EndpointPaths(const std::string& run_dir, const std::string& app_id,
+                                 std::string* socket, std::string* start_lock,
+                                 std::string* instance_lock);
 
 // The serving side of a local server: one instance per process. Bind takes
 // the instance lock (one server per identity and user) and announces the
@@ -69,10 +70,10 @@ class LocalServer {
   // Takes the instance lock, waiting while an earlier server of the same
   // identity is still shutting down. S_FALSE (nothing bound) when another
   // server of this identity is serving now.
-  HRESULT AcquireInstance(std::string* error);
+  [[nodiscard]] HRESULT AcquireInstance(std::string* error);
   // Creates the listening endpoint; clients can connect from here on.
   // Requires AcquireInstance.
-  HRESULT Bind(std::string* error);
+  [[nodiscard]] HRESULT Bind(std::string* error);
   // Accepts and serves clients until idle shutdown or RequestStop.
   void Serve();
   // Makes Serve return soon (tests, signals).
@@ -92,7 +93,8 @@ class LocalServer {
   // Withdraws the endpoint (unless a successor's replaced it), ends the
   // acceptor and joins it. Idempotent; never from the acceptor itself.
   void StopAccepting();
-  HRESULT CreateObject(const std::string& prog_id, std::shared_ptr<DispatchObject>* object);
+  [[nodiscard]] HRESULT CreateObject(const std::string& prog_id,
+                                     std::shared_ptr<DispatchObject>* object);
 
   LocalServerConfig config_;
   LocalServerModule module_;

@@ -80,7 +80,7 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
 
   // Raises one event on the client's sink `sink` and waits for its
   // acknowledgement. Used by RemoteEventSink.
-  HRESULT RaiseEvent(uint32_t sink, DispId dispid, const ArgumentList& args);
+  [[nodiscard]] HRESULT RaiseEvent(uint32_t sink, DispId dispid, const ArgumentList& args);
 
  private:
   struct LiveObject;

@@ -43,16 +43,17 @@ class RemoteObjectClient {
   // with `error` telling why (E_ACCESSDENIED when the server refuses this
   // host, RPC_E_TIMEOUT, RPC_E_DISCONNECTED after Interrupt or when the
   // connection breaks, E_FAIL when it cannot be made).
-  HRESULT Connect(const std::string& host, uint16_t port, const std::string& bind_address,
-                  std::string* error);
+  [[nodiscard]] HRESULT Connect(const std::string& host, uint16_t port,
+                                const std::string& bind_address, std::string* error);
   // Creates an object of `prog_id`; its handle in `handle`.
-  HRESULT CreateObject(const std::string& prog_id, uint32_t* handle, std::string* error);
+  [[nodiscard]] HRESULT CreateObject(const std::string& prog_id, uint32_t* handle,
+                                     std::string* error);
   // Calls method `dispid` of object `handle`; by-reference arguments are
   // replaced by the values returned. RPC_E_DISCONNECTED without a
   // connection.
   InvokeResult Invoke(uint32_t handle, DispId dispid, ArgumentList& args);
   // Releases object `handle`.
-  HRESULT Release(uint32_t handle);
+  [[nodiscard]] HRESULT Release(uint32_t handle);
   void Close();
 
   bool connected() const { return fd_ >= 0; }
@@ -70,7 +71,7 @@ class RemoteObjectClient {
   bool RecvAll(uint8_t* data, size_t size, std::chrono::steady_clock::time_point deadline);
   // Waits until `fd_` is ready for `events`; false on timeout, interrupt
   // or error (`timed_out_` tells the first).
-  bool WaitReady(short events, std::chrono::steady_clock::time_point deadline);
+  [[nodiscard]] bool WaitReady(short events, std::chrono::steady_clock::time_point deadline);
   HRESULT Fail(HRESULT hr, const std::string& text, std::string* error);
 
   std::chrono::milliseconds timeout_{20000};

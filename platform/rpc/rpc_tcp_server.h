@@ -83,8 +83,8 @@ class RemoteObjectServer {
   void Serve(int fd);
   // Joins and forgets connections whose client has gone.
   void PruneLocked() REQUIRES(mutex_);
-  HRESULT Create(const std::string& address, const std::string& prog_id,
-                 std::shared_ptr<DispatchObject>* object) const;
+  [[nodiscard]] HRESULT Create(const std::string& address, const std::string& prog_id,
+                               std::shared_ptr<DispatchObject>* object) const;
 
   const RemoteObjectServerConfig config_;
   LocalServerModule module_;

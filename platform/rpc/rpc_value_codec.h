@@ -22,7 +22,7 @@ void EncodeVariant(const Variant& value, ByteWriter* out);
 // of the buffer or nesting deeper than kMaxValueNesting gives false and
 // leaves `value` unspecified but valid. Never allocates more than the input
 // could describe.
-bool DecodeVariant(ByteReader* in, Variant* value);
+[[nodiscard]] bool DecodeVariant(ByteReader* in, Variant* value);
 
 }  // namespace mv
 

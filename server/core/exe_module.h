@@ -101,15 +101,16 @@ class CExeModule {
   // `from_client`: a new channel's ring is refilled from its archive and the
   // definition goes to the peers. E_INVALIDARG for an unknown data type
   // (nothing changes); else S_OK.
-  HRESULT AddChannel(const ChannelSetup& definition, bool unique_name, bool from_client,
-                     std::string* final_name = nullptr);
+  [[nodiscard]] HRESULT AddChannel(const ChannelSetup& definition, bool unique_name,
+                                   bool from_client, std::string* final_name = nullptr);
   // Definitions from a peer (or forwarded locally when `local`). With
   // `full_set`, the list is every channel of that PC: its channels missing
   // from the list are removed (and announced). `full_set_prefix` names the
   // PC of an empty full list. E_INVALIDARG when a data type is unknown
   // (nothing changes).
-  HRESULT AddChannelWithFormat(const std::vector<ChannelSetup>& definitions, bool full_set,
-                               bool local, ChannelID full_set_prefix = 0);
+  [[nodiscard]] HRESULT AddChannelWithFormat(const std::vector<ChannelSetup>& definitions,
+                                             bool full_set, bool local,
+                                             ChannelID full_set_prefix = 0);
   // Removes a channel after writing its unwritten values to the archive and
   // announces it; an unknown identifier is ignored. `forward`: tell peers.
   void RemoveChannel(ChannelID id, bool forward);
@@ -120,7 +121,7 @@ class CExeModule {
   // change, whether or not the channel exists.
   void SetChannelDescription(ChannelID id, const std::string& description);
   // False (and `out` as for an unknown channel) when there is no channel.
-  bool GetChannelInformation(ChannelID id, ChannelInformation* out) const;
+  [[nodiscard]] bool GetChannelInformation(ChannelID id, ChannelInformation* out) const;
   // The first min(n, count) identifiers in ascending order.
   std::vector<ChannelID> GetChannelIDs(size_t n) const;
   size_t ChannelCount() const;
@@ -134,7 +135,7 @@ class CExeModule {
   // in its ring (handing due items to the archive), and passes the batch to
   // the sinks, the virtual-channel server and the peers. E_INVALIDARG (and
   // nothing happens) when the batch's arrays do not fit together.
-  HRESULT AddValuesCore(const ValueBatch& batch);
+  [[nodiscard]] HRESULT AddValuesCore(const ValueBatch& batch);
   // n <= 0: the ring's item count in n and no items. Otherwise the newest
   // min(n, ring) items, oldest first, and n becomes their number. False
   // (n = 0) for an unknown channel.
@@ -169,7 +170,7 @@ class CExeModule {
   // open injection (after writing the ring out). When the archive takes new
   // values they are delivered to the sinks (preceded by a marker {0, first
   // time, 0x1C} when a new injection began). False when the archive refused.
-  bool InjectValues(ChannelID id, std::span<const ValueRecord> records);
+  [[nodiscard]] bool InjectValues(ChannelID id, std::span<const ValueRecord> records);
   // Channels whose archive writing fails now.
   int32_t file_alarm_count() const;
   // Called (under the global lock) when a one-value logging session of a
@@ -191,7 +192,8 @@ class CExeModule {
   void SetTripInformation(std::span<const TripDefinitionEntry> entries, bool to_peers);
   // `count` elements: the channel's trips first (at most four), undefined
   // ones after. False (all undefined) when the channel does not exist.
-  bool GetTripInformation(ChannelID id, size_t count, std::vector<TripInfo>* out) const;
+  [[nodiscard]] bool GetTripInformation(ChannelID id, size_t count,
+                                        std::vector<TripInfo>* out) const;
   // Every defined trip, by ascending identifier and trip number.
   std::vector<TripListEntry> GetTripList() const;
   // The trip's state byte (non-zero = active); 0 for an unknown channel or a

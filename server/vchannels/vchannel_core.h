@@ -83,10 +83,11 @@ class VChannelCore {
   // The identifiers of every core channel, ascending.
   virtual std::vector<ChannelID> GetChannelIDs() = 0;
   // False when the core has no such channel.
-  virtual bool GetChannelInformation(ChannelID id, CoreChannelInfo* out) = 0;
+  [[nodiscard]] virtual bool GetChannelInformation(ChannelID id, CoreChannelInfo* out) = 0;
   // Creates or redefines a channel (made unique in name by the core); the
   // name the core gave it goes to *final_name. False when refused.
-  virtual bool AddChannel(const VChannelDefinition& definition, std::string* final_name) = 0;
+  [[nodiscard]] virtual bool AddChannel(const VChannelDefinition& definition,
+                                        std::string* final_name) = 0;
   virtual void RemoveChannel(ChannelID id) = 0;
   // Results, to sinks and peers but not back to the virtual channels.
   virtual void AddValues(const std::vector<VChannelResult>& results) = 0;

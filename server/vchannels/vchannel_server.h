@@ -165,21 +165,22 @@ class CVChannelServer final : public VChannelPort, private FormulaLookups {
   int SetChannelFormula(ChannelID id, const std::optional<std::string>& formula, int64_t interval);
   // Replaces the code (unchanged code is kept unless `force`), renewing the
   // subscriptions and flags. False for no virtual channel.
-  bool SetFormulaCode(ChannelID id, const FormulaCode& code, bool force);
+  [[nodiscard]] bool SetFormulaCode(ChannelID id, const FormulaCode& code, bool force);
   // Sets the first min(count, 4) trips from `trips` and switches the others
   // off, then publishes the four to the core. False for no virtual channel.
-  bool SetChannelTrips(ChannelID id, std::span<const TripSetting> trips);
+  [[nodiscard]] bool SetChannelTrips(ChannelID id, std::span<const TripSetting> trips);
   // `count` entries: the four trips, then switched-off ones. False (and
   // switched-off entries) for no virtual channel.
-  bool GetChannelTrips(ChannelID id, size_t count, std::vector<TripSetting>* out) const;
+  [[nodiscard]] bool GetChannelTrips(ChannelID id, size_t count,
+                                     std::vector<TripSetting>* out) const;
   // The virtual channels in ascending order, at most `max_count`.
   std::vector<ChannelID> GetChannelIDs(size_t max_count) const;
   // False (and defaults) for no virtual channel.
-  bool GetChannelInformation(ChannelID id, VChannelInformation* out) const;
+  [[nodiscard]] bool GetChannelInformation(ChannelID id, VChannelInformation* out) const;
   // The printed formula (missing when there is none or it cannot be
   // printed) and the interval. False for no virtual channel.
-  bool GetChannelFormula(ChannelID id, std::optional<std::string>* formula,
-                         int64_t* interval) const;
+  [[nodiscard]] bool GetChannelFormula(ChannelID id, std::optional<std::string>* formula,
+                                       int64_t* interval) const;
   // The formula check: see mv::CheckFormula.
   FormulaError CheckFormula(bool simplify, const std::string& channel_name, std::string* formula);
   // The latest sample of any channel the server knows; the default sample
@@ -187,7 +188,7 @@ class CVChannelServer final : public VChannelPort, private FormulaLookups {
   InputSample GetChannelVTQ(ChannelID id) const;
   // Writes a value to a writable virtual channel. False for a channel that
   // is missing or not writable, and for a value that is not finite.
-  bool SetOutput(ChannelID id, double value);
+  [[nodiscard]] bool SetOutput(ChannelID id, double value);
 
   // --- Rosettes (vchannel_rosettes.cpp) ---
 

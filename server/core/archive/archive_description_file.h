@@ -19,8 +19,8 @@ std::string FormatDescriptionFile(const ArchiveDescription& d);
 
 // Writes "<directory><letter><7 hex>.DES" whole, through a temporary and a
 // rename. Does nothing, and returns false, when it cannot be written.
-bool WriteDescriptionFile(ArchiveFs& fs, const std::string& directory, ChannelID id,
-                          const ArchiveDescription& d);
+[[nodiscard]] bool WriteDescriptionFile(ArchiveFs& fs, const std::string& directory, ChannelID id,
+                                        const ArchiveDescription& d);
 
 }  // namespace mv
 

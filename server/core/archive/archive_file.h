@@ -68,7 +68,7 @@ class CArchiveFile {
   // Stores the data size, then writes the changed tail of the index file
   // (the whole file when it was never written). False when it cannot be
   // written; the buffer then stays marked as not on disk.
-  bool WriteIndex(int64_t data_size);
+  [[nodiscard]] bool WriteIndex(int64_t data_size);
   // Loads the index file when it is valid and matches `data_size`; else
   // deletes it and, when `data` is given, rebuilds it from the data file and
   // writes it. A trailing piece of 8 bytes or less (a lone block header) is
@@ -81,10 +81,10 @@ class CArchiveFile {
 
   // Renames data file then index file; keeps the new name. False as soon as
   // a rename fails. A missing index file is not an error (it is rebuilt).
-  bool Rename(const std::string& new_name);
+  [[nodiscard]] bool Rename(const std::string& new_name);
   // Deletes data file then index file; false when the data file could not
   // be deleted (the index is then left alone).
-  bool DeleteFiles();
+  [[nodiscard]] bool DeleteFiles();
 
   // Decodes block `block` (or the last block for -1) of an open data file
   // whose valid part is `data_size` bytes. Appends nothing for a missing or
@@ -114,7 +114,7 @@ class CArchiveFile {
 
 // True when the file system holding `directory` has more than 64 KiB free
 // for the caller; a failed query counts as no space.
-bool CheckDiskSpace(ArchiveFs& fs, const std::string& directory);
+[[nodiscard]] bool CheckDiskSpace(ArchiveFs& fs, const std::string& directory);
 
 }  // namespace mv
 

@@ -82,7 +82,7 @@ class Mailbox {
   // True when queued (or, for a batch-ends, absorbed as described above);
   // false when dropped for lack of room or when the priority is outside
   // 1..16 (then nothing changes).
-  bool Post(ItemKind kind, Payload payload, int priority);
+  [[nodiscard]] bool Post(ItemKind kind, Payload payload, int priority);
 
   // Takes the first item (merged with its followers where the kind merges).
   // Waits up to `timeout` for one; kPoll returns kEmpty at once when empty.

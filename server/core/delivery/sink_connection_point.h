@@ -23,7 +23,7 @@ class SinkConnectionPoint {
   // Connects a handler; returns its cookie (never 0). Null is refused (0).
   uint32_t Advise(std::shared_ptr<SinkEvents> handler);
   // Disconnects the handler of `cookie`; false when there is none.
-  bool Unadvise(uint32_t cookie);
+  [[nodiscard]] bool Unadvise(uint32_t cookie);
   size_t HandlerCount() const;
 
   // Raises an event on every handler connected now, in connection order:

@@ -46,7 +46,7 @@ class CSinkPusherThread {
   // to `timeout` for the thread to end. True when it ended (it is joined);
   // false when it is still inside a handler (it is let go and ends by
   // itself). Idempotent.
-  bool Stop(std::chrono::milliseconds timeout);
+  [[nodiscard]] bool Stop(std::chrono::milliseconds timeout);
 
   // True until the thread has left its loop.
   bool IsRunning() const;

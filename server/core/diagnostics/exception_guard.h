@@ -75,12 +75,12 @@ struct ErrorInfo {
   std::string source;
 };
 // Returns and clears the calling thread's error information.
-std::optional<ErrorInfo> TakeThreadErrorInfo();
+[[nodiscard]] std::optional<ErrorInfo> TakeThreadErrorInfo();
 
 // Reports `what` escaping `context` to the installed reporter (when there is
 // one), leaves the error information for the calling thread and returns
 // RPC_E_SERVERFAULT. Never throws.
-HRESULT ReportServerFault(std::string_view context, std::string_view what) noexcept;
+[[nodiscard]] HRESULT ReportServerFault(std::string_view context, std::string_view what) noexcept;
 
 // Runs `fn` (returning HRESULT) so that no C++ exception escapes a server
 // method: an exception becomes an exception report and RPC_E_SERVERFAULT,
@@ -88,7 +88,7 @@ HRESULT ReportServerFault(std::string_view context, std::string_view what) noexc
 // main arguments, or a callable returning that text, which is called only
 // after a fault (so the hot paths format nothing).
 template <typename Context, typename Fn>
-HRESULT GuardedCall(Context&& context, Fn&& fn) noexcept {
+[[nodiscard]] HRESULT GuardedCall(Context&& context, Fn&& fn) noexcept {
   auto text = [&]() -> std::string {
     if constexpr (std::is_invocable_r_v<std::string, Context>) {
       return std::forward<Context>(context)();

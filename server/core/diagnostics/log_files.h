@@ -21,7 +21,7 @@ bool MakePrivateDirectories(const std::string& directory);
 // Appends `text` to `path` (created 0600 when missing); false when any byte
 // could not be written. Opened and closed per call so that no descriptor
 // outlives a rotation.
-bool AppendToFile(const std::string& path, std::string_view text);
+[[nodiscard]] bool AppendToFile(const std::string& path, std::string_view text);
 
 // The size of `path` in bytes, or 0 when it does not exist.
 long long FileSizeOf(const std::string& path);

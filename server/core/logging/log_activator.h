@@ -38,7 +38,8 @@ class LogActivatorHost {
   // archive window of a channel; channels the host does not archive are
   // ignored. Returns whether the channel's window was switched (false for
   // an ignored channel).
-  virtual bool SetChannelArchiving(ChannelID id, bool on, FileTime t, bool one_value) = 0;
+  [[nodiscard]] virtual bool SetChannelArchiving(ChannelID id, bool on, FileTime t,
+                                                 bool one_value) = 0;
   // Sets the channel's data reduction for its values from `from` on.
   virtual void SetChannelReduction(ChannelID id, FileTime from, int32_t kind,
                                    float parameter) = 0;
@@ -154,7 +155,7 @@ class CLogActivator {
   int16_t LogGroupCount() const;
   int16_t LogRuleCount() const;
   // Nullopt for a number outside the slots or a free slot.
-  std::optional<LogGroupInfo> GetLogGroup(int32_t group) const;
+  [[nodiscard]] std::optional<LogGroupInfo> GetLogGroup(int32_t group) const;
   std::optional<LogRuleSpec> GetLogRule(int32_t rule) const;
   // -1 for a number outside the slots or a free slot.
   int32_t GroupChannelCount(int32_t group) const;
@@ -162,9 +163,9 @@ class CLogActivator {
   int32_t RuleTripCount(int32_t rule) const;
   LogGroupActivation GetGroupActivation() const;
   // Whether a group is logging now (false for a free or unknown slot).
-  bool IsLogging(int32_t group) const;
+  [[nodiscard]] bool IsLogging(int32_t group) const;
   // Whether a rule is active now (false for a free or unknown slot).
-  bool IsRuleActive(int32_t rule) const;
+  [[nodiscard]] bool IsRuleActive(int32_t rule) const;
 
   // Switches the manual rule `rule` (-1: every manual rule) of every group
   // that owns it, at the clock's time. Returns the number of rule entries
@@ -198,12 +199,12 @@ class CLogActivator {
 
   // Starts the thread (first evaluation at the clock's time). False when it
   // runs already or could not start.
-  bool Start();
+  [[nodiscard]] bool Start();
   // Ends the thread: sets the flag, wakes it and waits up to `timeout`.
   // Must be called without the global lock. True when it ended (joined);
   // false when it is still waiting for the global lock (it is let go and
   // ends without touching the activator once it gets the lock). Idempotent.
-  bool Stop(std::chrono::milliseconds timeout = kStopWait);
+  [[nodiscard]] bool Stop(std::chrono::milliseconds timeout = kStopWait);
   bool IsRunning() const;
 
  private:

@@ -69,7 +69,7 @@ class NetworkShareInbox {
   // object unknown; E_INVALIDARG when `length` is negative, larger than
   // `data` or than a peer message may be; E_OUTOFMEMORY when there was no
   // room in time.
-  HRESULT Message(uint32_t identity, int32_t length, std::string_view data);
+  [[nodiscard]] HRESULT Message(uint32_t identity, int32_t length, std::string_view data);
 
   // Inbound objects now (those unregistered but with messages still
   // waiting included).

@@ -80,7 +80,7 @@ class CNetworkCommunicationThread {
   // Offers the held messages to the transport; false while some remain.
   bool FlushHeld();
   // Drains the mailbox while connected; false when the stop item came.
-  bool DrainMailbox();
+  [[nodiscard]] bool DrainMailbox();
 
   PeerLinkHost& host_;
   const std::unique_ptr<PeerTransport> transport_;

@@ -121,7 +121,7 @@ class PeerNetwork final : public PeerPort, public PeerLinkHost {
   // connection is bound to PC n by its first configuration message from n,
   // and only when it comes from an address of n's server name; after that
   // only messages speaking for n's channels are taken. False when dropped.
-  bool DispatchPeerMessage(PayloadView message, PeerOrigin* origin);
+  [[nodiscard]] bool DispatchPeerMessage(PayloadView message, PeerOrigin* origin);
 
   // GetNetworkStatus. n <= 0: n becomes the highest PC number that is this
   // PC or has a server name, and the result tells whether sharing is on.
