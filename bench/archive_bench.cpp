@@ -2,7 +2,7 @@
 // values per channel, as the channel rings hand them over under steady load,
 // beside a plain sequential write of the same bytes to the same directory
 // (in one write per run, and in 64 KiB pieces), and reading one day of a
-// 1 kHz channel.
+// 1 kHz channel thinned beside reading it at full resolution.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -37,6 +37,8 @@ uint64_t DirectoryBytes(const std::string& dir) {
   return total;
 }
 
+double g_thinned_day_ms = 0;
+double g_full_day_ms = 0;
 double g_archive_ns_per_byte = 0;
 double g_plain_ns_per_byte = 0;
 uint64_t g_archive_bytes_per_iteration = 0;
@@ -161,21 +163,28 @@ void BM_ReadOneDayThinned(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadOneDayThinned)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One hour of that day at full resolution (3.6 million values), in one call.
-void BM_ReadOneHourFull(benchmark::State& state) {
+// The same day at full resolution, paged through as a client would (65536
+// records per call, each call starting after the last record it got): the
+// plain read the thinned one is compared with.
+void BM_ReadOneDayFull(benchmark::State& state) {
   OneDayArchive& day = OneDayArchive::Get();
+  constexpr int kPage = 1 << 16;
+  const FileTime end = OneDayArchive::kDayStart + kTicksPerDay - 1;
   size_t got = 0;
-  const FileTime from = OneDayArchive::kDayStart + 12 * 3600 * kTicksPerSecond;
   for (auto _ : state) {
-    auto records = day.history().ReadRange(OneDayArchive::kId, dstyReal32, 10'000'000, from,
-                                           from + 3600 * kTicksPerSecond - 1, false);
-    got = records.size();
-    benchmark::DoNotOptimize(records.data());
+    got = 0;
+    FileTime from = OneDayArchive::kDayStart;
+    for (;;) {
+      auto records = day.history().ReadRange(OneDayArchive::kId, dstyReal32, kPage, from, end, false);
+      got += records.size();
+      if (records.size() < static_cast<size_t>(kPage)) break;
+      from = records.back().time + 1;
+    }
   }
   state.counters["records"] = static_cast<double>(got);
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(got));
 }
-BENCHMARK(BM_ReadOneHourFull)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadOneDayFull)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // Prints how much slower archiving is than writing the same bytes plainly.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -189,6 +198,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (run.benchmark_name().find("PlainSequentialWriteSameBytes/0") != std::string::npos) {
         g_plain_ns_per_byte = ns;
       }
+      if (run.benchmark_name().find("ReadOneDayThinned") != std::string::npos) {
+        g_thinned_day_ms = run.GetAdjustedRealTime();
+      }
+      if (run.benchmark_name().find("ReadOneDayFull") != std::string::npos) {
+        g_full_day_ms = run.GetAdjustedRealTime();
+      }
     }
   }
   void Finalize() override {
@@ -199,6 +214,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
                   g_archive_ns_per_byte * per_value, g_plain_ns_per_byte * per_value);
       std::printf("archive write time / plain write time for the same bytes in one write per run: %.1f\n",
                   g_archive_ns_per_byte / g_plain_ns_per_byte);
+    }
+    if (g_thinned_day_ms > 0 && g_full_day_ms > 0) {
+      std::printf("one 1 kHz day: thinned to 10000 values %.0f ms, full resolution %.0f ms, "
+                  "thinned / full: %.3f\n",
+                  g_thinned_day_ms, g_full_day_ms, g_thinned_day_ms / g_full_day_ms);
     }
   }
 };

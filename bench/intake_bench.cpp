@@ -26,6 +26,7 @@
 #include "server/core/exe_module.h"
 #include "server/core/base/server_settings.h"
 #include "server/core/delivery/sink.h"
+#include "tests/testing/wait.h"
 
 namespace mv {
 namespace {
@@ -157,12 +158,14 @@ void RunIntake(benchmark::State& state, std::chrono::milliseconds table_delay) {
   }
   state.SetItemsProcessed(state.iterations() * kChannels * kValuesPerChannel);
   // Let the delivery threads finish what was queued before counting.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  for (const auto& sink : server.sinks) {
-    while (sink->queued() > 0 && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
+  WaitUntil(
+      [&] {
+        for (const auto& sink : server.sinks) {
+          if (sink->queued() > 0) return false;
+        }
+        return true;
+      },
+      std::chrono::seconds(10));
   const char* masks[] = {"mask6", "mask10", "mask73", "mask13"};
   for (size_t i = 0; i < server.handlers.size(); ++i) {
     state.counters[std::string("got_") + masks[i]] =

@@ -32,6 +32,7 @@
 #include "controls/logger/logger_controls.h"
 #include "controls/logger/logger_ids.h"
 #include "tests/testing/process_info.h"
+#include "tests/testing/scoped_env.h"
 
 namespace mv {
 namespace {
@@ -175,7 +176,7 @@ int main(int argc, char** argv) {
   char pattern[] = "/tmp/mv-lgbench-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) return 1;
   mv::g_home = pattern;
-  ::setenv("MARVELT_HOME", pattern, 1);
+  const mv::ScopedEnv home_env("MARVELT_HOME", std::string(pattern));
   if (std::system((std::string(MV_VALDOCK_PATH) + " -RegServer").c_str()) != 0) return 1;
   benchmark::Initialize(&argc, argv);
   mv::RatioReporter reporter;

@@ -71,6 +71,8 @@
 #include "platform/safe_array.h"
 #include "tests/testing/run_program.h"
 #include "tests/testing/process_info.h"
+#include "tests/testing/scoped_env.h"
+#include "tests/testing/wait.h"
 
 extern char** environ;
 
@@ -616,7 +618,7 @@ std::optional<Summary> RunValdock(const std::string& self, int batches, int late
   char pattern[] = "/tmp/mv-vdbench-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) return std::nullopt;
   const std::string home = pattern;
-  ::setenv("MARVELT_HOME", home.c_str(), 1);
+  const ScopedEnv home_env("MARVELT_HOME", home);
   {
     Child reg = Spawn({ValdockPath(), "-RegServer"});
     int status = 0;
@@ -673,12 +675,10 @@ std::optional<Summary> RunRedis(const std::string& self, int batches, int latenc
                         "pubsub 0 0 0"},
                        /*quiet=*/true);
   std::optional<Summary> summary;
-  const int64_t deadline = NowNs() + 10'000'000'000LL;
   struct stat st;
-  while (::stat(socket.c_str(), &st) != 0 && NowNs() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (server.pid > 0 && ::stat(socket.c_str(), &st) == 0) {
+  const bool listening =
+      WaitUntil([&] { return ::stat(socket.c_str(), &st) == 0; }, std::chrono::seconds(10));
+  if (server.pid > 0 && listening) {
     std::vector<Child> consumers;
     for (int i = 0; i < kConsumers; ++i) consumers.push_back(Spawn({self, "redis-consumer", socket}));
     std::string line;

@@ -66,6 +66,24 @@ function(mv_tests name)
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
+# mv_test_programs(<test target> <program targets>...)
+# For process tests that start the suite's programs: each program is built
+# before the tests and its path given to them as MV_<PROGRAM>_PATH (valdock-client
+# as MV_VALDOCK_CLIENT_PATH), and the support code that drives valdock-client
+# processes (tests/server/e2e/client_process.cpp) is compiled in.
+function(mv_test_programs target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/server/e2e/client_process.cpp)
+  foreach(program IN LISTS ARGN)
+    string(TOUPPER "${program}" name)
+    string(REPLACE "-" "_" name "${name}")
+    target_compile_definitions(${target} PRIVATE MV_${name}_PATH="$<TARGET_FILE:${program}>")
+    add_dependencies(${target} ${program})
+  endforeach()
+endfunction()
+
 # mv_fuzzer(<name> SOURCE <file> DEPS <targets>...)
 # <file> defines LLVMFuzzerTestOneInput. With MV_FUZZ and clang it becomes a
 # libFuzzer program in <build>/fuzzers, linked to libraries built with the

@@ -5,8 +5,8 @@
 #include "interfaces/data_share_methods.h"
 #include "platform/mutex.h"
 #include "server/core/diagnostics/exception_guard.h"
-#include "server/data_share_event_forwarder.h"
-#include "server/data_share_fault_context.h"
+#include "server/event_forwarder.h"
+#include "server/fault_context.h"
 
 namespace mv {
 

@@ -13,8 +13,9 @@
 #include "server/core/exe_module.h"
 #include "server/core/peers/peer_network.h"
 #include "server/core/delivery/sink.h"
-#include "server/data_share_args.h"
-#include "server/data_share_peer_archive.h"
+#include "server/call_args.h"
+#include "server/peer_archive_context.h"
+#include "server/requester_directory.h"
 
 namespace mv {
 
@@ -28,7 +29,7 @@ struct DataShareServices {
   CDiskHistory* history = nullptr;
   const Clock* clock = nullptr;
   PeerNetwork* network = nullptr;
-  DataShareDirectory* directory = nullptr;
+  RequesterDirectory* directory = nullptr;
 };
 
 // One client connection's DataShare object: the IDataShare methods bound to

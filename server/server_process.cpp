@@ -97,7 +97,7 @@ bool ServerProcess::StartServer() {
   started_ = true;
   LogLine("Valdock startup");
   history_ = std::make_unique<CDiskHistory>(PosixArchiveFs::Instance(), archive_default_);
-  archive_ = std::make_unique<CArchiveManager>(*history_);
+  archive_ = std::make_unique<DiskHistoryWriter>(*history_);
   settings_ = ServerSettings::Load(store_);
   PeerNetworkOptions options = PeerNetworkOptions::Load(store_);
   options.remote_transport = [this](const RemoteObjectLinkSetup& setup) {
@@ -267,8 +267,8 @@ int RunValdock(int argc, char** argv, const ValdockOptions& options) {
   SettingsRegistry store(registry);
   std::unique_ptr<ServerDiagnostics> diagnostics;
   if (options.install_diagnostics) {
-    diagnostics = std::make_unique<ServerDiagnostics>(store, SystemClock::Instance(),
-                                                      home + "/logs");
+    diagnostics = std::make_unique<ServerDiagnostics>(store.DiagnosticSwitches(),
+                                                      SystemClock::Instance(), home + "/logs");
   }
   ServerProcess process(registry, SystemClock::Instance(), home + "/archive");
   {

@@ -9,13 +9,13 @@
 #include "platform/rpc/rpc_dispatch.h"
 #include "platform/rpc/rpc_server.h"
 #include "platform/rpc/rpc_tcp_server.h"
-#include "server/core/archive/archive_manager.h"
+#include "server/core/archive/disk_history_writer.h"
 #include "server/core/archive/disk_history.h"
 #include "server/core/exe_module.h"
 #include "server/core/peers/peer_network.h"
 #include "server/core/base/server_settings.h"
 #include "server/data_share.h"
-#include "server/data_share_peer_archive.h"
+#include "server/peer_archive_context.h"
 #include "server/exe_module_vchannel_core.h"
 #include "server/vchannels/vchannel_server.h"
 
@@ -83,8 +83,8 @@ class ServerProcess {
   bool started_ = false;
   bool stopped_ = false;
   std::unique_ptr<CDiskHistory> history_;
-  std::unique_ptr<CArchiveManager> archive_;
-  DataShareDirectory directory_;           // guarded by the global lock
+  std::unique_ptr<DiskHistoryWriter> archive_;
+  RequesterDirectory directory_;           // guarded by the global lock
   PeerArchiveContext archive_context_;
   std::unique_ptr<PeerNetwork> network_;
   std::unique_ptr<RemoteObjectServer> listener_;

@@ -3,7 +3,7 @@
 
 #include "interfaces/interface_types.h"
 #include "platform/rpc/rpc_dispatch.h"
-#include "server/data_share_args.h"
+#include "server/call_args.h"
 #include "server/vchannels/vchannel_server.h"
 
 namespace mv {

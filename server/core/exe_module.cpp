@@ -38,7 +38,7 @@ void CExeModule::StopLogActivator() {
     // The thread still waits for the global lock and will end without
     // touching its activator; that one must therefore stay alive.
     (void)log_activator_.release();
-    log_activator_ = std::make_unique<CLogActivator>(clock_, lock_, log_host_);
+    log_activator_ = std::make_unique<CLogActivator>(clock_, lock_, *this);
   }
   log_activator_->RemoveAll();
 }

@@ -20,7 +20,9 @@
 #include "platform/mutex.h"
 #include "server/core/archive/archive_writer.h"
 #include "server/core/channel.h"
+#include "server/core/delivery/sink_registry.h"
 #include "server/core/logging/log_activator.h"
+#include "server/core/peers/peer_core.h"
 #include "server/core/peers/peer_port.h"
 #include "server/core/base/queue_items.h"
 #include "server/core/base/server_settings.h"
@@ -30,8 +32,6 @@
 #include "server/core/vchannel_port.h"
 
 namespace mv {
-
-class CSink;
 
 // What GetChannelInformation reports. For an unknown channel the strings are
 // absent, the limits cleared, the data type 0, the exponent 9999, digits 5
@@ -67,28 +67,28 @@ struct HistoryItem {
 // clock, the settings store, the archive writer, the virtual-channel port and
 // the peer port, which must outlive it (null ports mean "none"). Sinks
 // register themselves (CSink) and must unregister before the module goes.
-class CExeModule {
+class CExeModule final : public SinkRegistry, public PeerCore, public LogActivatorHost {
  public:
   static constexpr size_t kMaxHistory = CChannel::kMaxRingCapacity;
 
   CExeModule(const Clock& clock, SettingsRegistry& store, ArchiveWriter* archive,
              VChannelPort* vchannels = nullptr, PeerPort* peers = nullptr);
   // Writes every channel's unwritten values to the archive.
-  ~CExeModule();
+  ~CExeModule() override;
 
   CExeModule(const CExeModule&) = delete;
   CExeModule& operator=(const CExeModule&) = delete;
 
   // The global lock guarding the whole server state. Lock order: this lock,
   // then the archive's lock, then any mailbox lock.
-  RecursiveMutex& global_lock() const RETURN_CAPABILITY(lock_) { return lock_; }
+  RecursiveMutex& global_lock() const override RETURN_CAPABILITY(lock_) { return lock_; }
 
   // --- Settings and source slots ---
 
   // Replaces the settings (read at start-up, or a newer network
   // configuration). The source slots keep their state.
-  void SetSettings(const ServerSettings& settings);
-  ServerSettings settings() const;
+  void SetSettings(const ServerSettings& settings) override;
+  ServerSettings settings() const override;
   // The source-slot table. The reserved names give the full-name prefix of
   // each slot's channels.
   SourceSlots& source_slots() REQUIRES(lock_) { return slots_; }
@@ -114,7 +114,7 @@ class CExeModule {
   // Removes a channel after writing its unwritten values to the archive and
   // announces it; an unknown identifier is ignored. `forward`: tell peers.
   void RemoveChannel(ChannelID id, bool forward);
-  void RemoveChannels(std::span<const ChannelID> ids, bool forward);
+  void RemoveChannels(std::span<const ChannelID> ids, bool forward) override;
   // Removes every channel (shutdown), writing their values first.
   void RemoveAllChannels();
   // Sets a description (one backquote keeps the old one) and announces the
@@ -123,7 +123,7 @@ class CExeModule {
   // False (and `out` as for an unknown channel) when there is no channel.
   [[nodiscard]] bool GetChannelInformation(ChannelID id, ChannelInformation* out) const;
   // The first min(n, count) identifiers in ascending order.
-  std::vector<ChannelID> GetChannelIDs(size_t n) const;
+  std::vector<ChannelID> GetChannelIDs(size_t n) const override;
   size_t ChannelCount() const;
   // Channels with units exactly "m/m" that are no rosette outputs, in
   // ascending order, at most n: identifiers and stored names.
@@ -135,7 +135,7 @@ class CExeModule {
   // in its ring (handing due items to the archive), and passes the batch to
   // the sinks, the virtual-channel server and the peers. E_INVALIDARG (and
   // nothing happens) when the batch's arrays do not fit together.
-  [[nodiscard]] HRESULT AddValuesCore(const ValueBatch& batch);
+  [[nodiscard]] HRESULT AddValuesCore(const ValueBatch& batch) override;
   // n <= 0: the ring's item count in n and no items. Otherwise the newest
   // min(n, ring) items, oldest first, and n becomes their number. False
   // (n = 0) for an unknown channel.
@@ -143,7 +143,7 @@ class CExeModule {
   // Switches the archive window of an own channel (others are ignored) at
   // time t (on with t = 0: from the beginning of time). Returns whether the
   // channel is one whose window this switched: an existing archived one.
-  bool SetChannelArchiving(ChannelID id, bool on, FileTime t, bool one_value_only);
+  bool SetChannelArchiving(ChannelID id, bool on, FileTime t, bool one_value_only) override;
   // Switches forced archiving of every channel with (id & mask) equal to
   // (channel_id & mask).
   void ForceArchiving(ChannelID channel_id, uint32_t mask, bool activate);
@@ -177,28 +177,36 @@ class CExeModule {
   // channel took its value; the log activator listens.
   void SetOneValueTakenHandler(std::function<void(ChannelID)> handler);
 
-  // --- Trips (trip_intake.cpp) ---
+  // --- Peers (exe_module_peers.cpp) ---
+
+  // PeerCore: a channel's definition as peers exchange it, and definitions
+  // received from a peer (AddChannelWithFormat, not local).
+  bool GetPeerChannelDefinition(ChannelID id, ChannelDefinition* out) const override;
+  HRESULT AddPeerChannels(const std::vector<ChannelDefinition>& definitions, bool full_set,
+                          ChannelID full_set_prefix) override;
+
+  // --- Trips (exe_module_trips.cpp) ---
 
   // Trip activations reported by a source (any channel, not only its own)
   // or a peer: handed to the log rules in the given order, then sorted
   // (identifier, time), stored per existing channel (trip numbers 0..3; the
   // later event of a trip wins) and passed to every sink with dsskTrips and,
   // with `to_peers` while sharing, to the peer links.
-  void NewTrips(std::vector<TripEvent> events, bool to_peers);
+  void NewTrips(std::vector<TripEvent> events, bool to_peers) override;
   // Trip definitions, in runs of equal identifier; each run replaces the
   // definitions of its channel (TripTable::Define) and is announced to sinks
   // with dsskChannelChanges. With `to_peers` while sharing, every entry goes
   // to the peer links.
-  void SetTripInformation(std::span<const TripDefinitionEntry> entries, bool to_peers);
+  void SetTripInformation(std::span<const TripDefinitionEntry> entries, bool to_peers) override;
   // `count` elements: the channel's trips first (at most four), undefined
   // ones after. False (all undefined) when the channel does not exist.
   [[nodiscard]] bool GetTripInformation(ChannelID id, size_t count,
-                                        std::vector<TripInfo>* out) const;
+                                        std::vector<TripInfo>* out) const override;
   // Every defined trip, by ascending identifier and trip number.
   std::vector<TripListEntry> GetTripList() const;
   // The trip's state byte (non-zero = active); 0 for an unknown channel or a
   // trip number outside 0..3.
-  uint8_t IsTripActive(ChannelID id, int trip_number) const;
+  uint8_t IsTripActive(ChannelID id, int trip_number) const override;
 
   // --- Log groups and log rules ---
 
@@ -210,24 +218,32 @@ class CExeModule {
   // logging groups stop (LogMessageType 2). Must be called without the
   // global lock. Idempotent.
   void StopLogActivator();
+  // LogActivatorHost (exe_module_logging.cpp), with SetChannelArchiving,
+  // IsTripActive and PostLogStatus above: the channel's data reduction goes
+  // to the archive (none: ignored); the activity file lives in the
+  // configured archive directory, or in the archive's default folder
+  // (SuiteHome()/archive) while none is configured.
+  void SetChannelReduction(ChannelID id, FileTime from, int32_t kind, float parameter) override;
+  std::string ArchiveDirectory() override;
 
   // --- Sinks ---
 
-  // Sink list maintenance; called by CSink with the global lock held.
-  void AddSink(CSink* sink);
-  void RemoveSink(CSink* sink);
-  // Set by the first sink that registers for archived values; never cleared.
-  void EnableArchivedValuesCollection();
+  // SinkRegistry: sink list maintenance; called by CSink with the global
+  // lock held. Archived-value collection is switched on by the first sink
+  // that registers for archived values and never off.
+  void AddSink(CSink* sink) override;
+  void RemoveSink(CSink* sink) override;
+  void EnableArchivedValuesCollection() override;
   // Whether a sink's mask has one of `bits`, or, with `peers_too`, sharing
   // is on and a peer link exists.
   bool AnySinkWants(int32_t bits, bool peers_too) const;
   // Kind 15 to every sink with dsskStatus; nothing for message type -1.
-  void PostLogStatus(int32_t message_type, int16_t group, int16_t rule);
+  void PostLogStatus(int32_t message_type, int16_t group, int16_t rule) override;
   // Kind 16 to every sink with dsskStatus.
   void PostAlarmStatus(EAlarmTypes type, bool active, ChannelID id);
   // Kind 18 to every sink with dsskStatus.
   void PostNetworkStatus(uint32_t pc, const std::string& name, int32_t pc_info,
-                         FileTime change_time);
+                         FileTime change_time) override;
   // Remembers values the archive has just written, for the sinks of
   // archived values (only while collecting).
   void QueueArchivedValues(ChannelID id, std::span<const ValueRecord> records);
@@ -281,9 +297,8 @@ class CExeModule {
   std::vector<ChannelValues> archived_runs_ GUARDED_BY(lock_);
   std::function<void(ChannelID)> one_value_taken_ GUARDED_BY(lock_);
   // Declared last: built on the members above, and gone before them.
-  ExeModuleLogHost log_host_{*this, archive_};
   std::unique_ptr<CLogActivator> log_activator_ =
-      std::make_unique<CLogActivator>(clock_, lock_, log_host_);
+      std::make_unique<CLogActivator>(clock_, lock_, *this);
 };
 
 }  // namespace mv

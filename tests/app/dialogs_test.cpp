@@ -29,7 +29,8 @@
 #include "platform/filetime.h"
 #include "platform/registry.h"
 #include "tests/app/shell/shell_fakes.h"
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/temp_dir.h"
+#include "tests/testing/test_application.h"
 
 namespace mv {
 namespace {
@@ -37,15 +38,7 @@ namespace {
 class DialogsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "dialogs_test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
-  }
-  DialogsTest() : home_(UniqueTempPath("dl")) { std::filesystem::create_directories(home_); }
-  ~DialogsTest() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
+    TestApplication();
   }
 
   // Runs `act` on the modal window that the next call opens.
@@ -57,7 +50,8 @@ class DialogsTest : public ::testing::Test {
     });
   }
 
-  std::string home_;
+  ScopedTempDir home_dir_{"dl"};
+  const std::string home_ = home_dir_.path();
 };
 
 TEST_F(DialogsTest, ProjectSelectionButtonsGiveTheirResults) {

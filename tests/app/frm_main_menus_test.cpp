@@ -33,7 +33,8 @@
 #include "common/string_table.h"
 #include "tests/app/document/logging_fakes.h"
 #include "tests/app/shell/shell_fakes.h"
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/temp_dir.h"
+#include "tests/testing/test_application.h"
 
 namespace mv {
 namespace {
@@ -57,14 +58,10 @@ class CommandMdiView : public PlaceholderView {
 class FrmMainMenusTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "frm_main_menus_test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+    TestApplication();
   }
 
-  FrmMainMenusTest() : home_(UniqueTempPath("mm")), settings_(home_), registry_(home_) {
-    std::filesystem::create_directories(home_);
+  FrmMainMenusTest() : settings_(home_), registry_(home_) {
     ResetDocumentContext();
   }
   ~FrmMainMenusTest() override {
@@ -73,8 +70,6 @@ class FrmMainMenusTest : public ::testing::Test {
     commands_.reset();
     form_.reset();
     ResetDocumentContext();
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
   }
 
   FrmMain& Window(int lang_offset = 0) {
@@ -97,7 +92,8 @@ class FrmMainMenusTest : public ::testing::Test {
 
   static std::string Text(int id) { return std::string(LoadResString(id).value_or("?")); }
 
-  std::string home_;
+  ScopedTempDir home_dir_{"mm"};
+  const std::string home_ = home_dir_.path();
   UserSettings settings_;
   Registry registry_;
   StartState state_;

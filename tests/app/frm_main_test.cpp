@@ -14,7 +14,8 @@
 
 #include "app/placeholder_view.h"
 #include "tests/app/shell/shell_fakes.h"
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/temp_dir.h"
+#include "tests/testing/test_application.h"
 
 namespace mv {
 namespace {
@@ -22,28 +23,21 @@ namespace {
 class FrmMainTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "frm_main_test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+    TestApplication();
   }
 
-  FrmMainTest() : home_(UniqueTempPath("fm")), settings_(home_) {
-    std::filesystem::create_directories(home_);
+  FrmMainTest() : settings_(home_) {
     form_ = std::make_unique<MainForm>(MainFormServices{
         &state_, &document_, &prompter_, &settings_, &hub_, &window_,
         [this](const std::string& type) { return window_.CreateView(type); }, [] {}});
     window_.Attach(form_.get(), 0);
     window_.show();
   }
-  ~FrmMainTest() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
-  }
 
   int Views() const { return static_cast<int>(window_.mdi_area()->subWindowList().size()); }
 
-  std::string home_;
+  ScopedTempDir home_dir_{"fm"};
+  const std::string home_ = home_dir_.path();
   UserSettings settings_;
   StartState state_;
   FakeDocument document_;
@@ -95,16 +89,8 @@ TEST_F(FrmMainTest, ViewRecordsRestoreInOrder) {
   form_->CreateNewForm(kLedView);
   const auto records = form_->SaveSettingsToFile();
   ASSERT_EQ(3u, records.size());
-  std::vector<std::string> sections;
-  for (const auto& bytes : records) {
-    PropertyBag bag;
-    ASSERT_EQ(S_OK, bag.SetContents(bytes));
-    std::string section;
-    ASSERT_EQ(S_OK, bag.ReadProperty("Section").ToString(&section));
-    sections.push_back(section);
-  }
   EXPECT_EQ((std::vector<std::string>{"WindowDeviceView", "WindowChannelView", "WindowLEDs"}),
-            sections);
+            SectionsOf(records));
 
   // A stored placement comes back with the record.
   PropertyBag moved;

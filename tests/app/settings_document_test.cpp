@@ -19,7 +19,8 @@
 #include "app/settings_document.h"
 #include "platform/clock.h"
 #include "tests/app/shell/shell_fakes.h"
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/temp_dir.h"
+#include "tests/testing/test_application.h"
 
 namespace mv {
 namespace {
@@ -27,14 +28,10 @@ namespace {
 class SettingsDocumentTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "settings_document_test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+    TestApplication();
   }
 
-  SettingsDocumentTest() : home_(UniqueTempPath("sd")), settings_(home_) {
-    std::filesystem::create_directories(home_);
+  SettingsDocumentTest() : settings_(home_) {
     ResetDocumentContext();
     Program().settings = &document_;
     form_ = std::make_unique<MainForm>(MainFormServices{
@@ -49,8 +46,6 @@ class SettingsDocumentTest : public ::testing::Test {
     window_.close();
     document_.SetHost(nullptr);
     ResetDocumentContext();
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
   }
 
   std::vector<std::string> ViewTitles() const {
@@ -61,7 +56,8 @@ class SettingsDocumentTest : public ::testing::Test {
     return titles;
   }
 
-  std::string home_;
+  ScopedTempDir home_dir_{"sd"};
+  const std::string home_ = home_dir_.path();
   UserSettings settings_;
   StartState state_;
   clsSettings document_;

@@ -1,4 +1,5 @@
 #include "common/time_format.h"
+#include "tests/testing/scoped_env.h"
 
 #include <gtest/gtest.h>
 #include <time.h>
@@ -36,29 +37,13 @@ LocaleInfo Locale(const char* date_sep, const char* time_sep, const char* decima
 class TimeFormatTest : public ::testing::Test {
  protected:
   void SetUp() override { UseZone("CET-1CEST,M3.5.0,M10.5.0/3"); }
-  void TearDown() override {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  void UseZone(const char* zone) {
-    if (!saved_ && !had_saved_) {
-      had_saved_ = true;
-      if (const char* old = std::getenv("TZ")) saved_ = old;
-    }
-    setenv("TZ", zone, 1);
-    tzset();
-  }
+  void UseZone(const char* zone) { tz_.Set(zone); }
 
   const LocaleInfo dmy_ = Locale("-", ":", ",", kDateOrderDayMonthYear);
   const LocaleInfo mdy_ = Locale("/", ":", ".", kDateOrderMonthDayYear);
 
  private:
-  bool had_saved_ = false;
-  std::optional<std::string> saved_;
+  ScopedEnv tz_{"TZ"};  // put back after each test
 };
 
 TEST_F(TimeFormatTest, WritesLocalTimeInTheLocaleOrder) {

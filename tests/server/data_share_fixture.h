@@ -13,7 +13,7 @@
 #include "platform/registry.h"
 #include "platform/rpc/rpc_dispatch.h"
 #include "platform/safe_array.h"
-#include "server/core/archive/archive_manager.h"
+#include "server/core/archive/disk_history_writer.h"
 #include "server/core/archive/disk_history.h"
 #include "server/core/exe_module.h"
 #include "server/core/base/server_settings.h"
@@ -94,7 +94,7 @@ class DataShareTest : public ::testing::Test {
   Registry registry_;
   SettingsRegistry store_;
   CDiskHistory history_;
-  CArchiveManager archive_;
+  DiskHistoryWriter archive_;
   std::unique_ptr<CExeModule> module_;
 };
 

@@ -75,11 +75,13 @@ class NetworkShareListenerTest : public ::testing::Test {
     s.remote_server_names[1] = "127.0.0.1";
     s.remote_server_names[2] = "127.0.0.2";
     options_.bind_address = "127.0.0.1";
-    // The listener takes its port from the settings, so the port is picked
-    // here and bound later; when another program took it in between, the
-    // setup is tried again on another one.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      options_.network_share_port = FreeLoopbackPort();
+    // The listener takes its port from the settings, so the port is
+    // reserved here and bound later; when a program outside the tests took
+    // it meanwhile, the setup is tried again on another one.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (attempt > 0) ASSERT_TRUE(port_.Renew());
+      ASSERT_NE(0, port_.port());
+      options_.network_share_port = port_.port();
       network_ = std::make_unique<PeerNetwork>(clock_, &store_.store, s, options_);
       module_ =
           std::make_unique<CExeModule>(clock_, store_.store, &archive_, nullptr, network_.get());
@@ -111,6 +113,7 @@ class NetworkShareListenerTest : public ::testing::Test {
     return client->Connect("127.0.0.1", options_.network_share_port, address, &error);
   }
 
+  ReservedPort port_;
   ManualClock clock_;
   testing_support::TestSettingsStore store_;
   testing_support::RecordingArchive archive_;

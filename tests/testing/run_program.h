@@ -2,8 +2,10 @@
 #define MV_TESTS_TESTING_RUN_PROGRAM_H_
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,12 +14,55 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 extern char** environ;
 
 namespace mv {
+
+// Waits for process `pid` (not necessarily a child) to end; false when it
+// still runs after `deadline`. A child that ended is not reaped.
+inline bool WaitForProcessEnd(pid_t pid, std::chrono::milliseconds deadline) {
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) return errno == ESRCH;
+  pollfd p{fd, POLLIN, 0};
+  int ready = -1;
+  do {
+    ready = ::poll(&p, 1, static_cast<int>(deadline.count()));
+  } while (ready < 0 && errno == EINTR);
+  ::close(fd);
+  return ready == 1;
+}
+
+// Starts `argv` (argv[0] is the program's path) with the test's
+// environment, standard input and output on /dev/null and standard error
+// shared with the test (also /dev/null when `quiet`). Its pid, or -1 when it
+// did not start; the caller waits for it or kills it.
+inline pid_t StartProgram(const std::vector<std::string>& argv, bool quiet = false) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : -1;
+}
+
+// Runs `argv` to its end as StartProgram starts it; its exit code, or -1
+// when it did not start or died by a signal.
+inline int RunProgram(const std::vector<std::string>& argv) {
+  const pid_t pid = StartProgram(argv);
+  if (pid < 0) return -1;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 // How a program run by RunProgramCaptured ended and what it wrote.
 struct ProgramRun {
@@ -69,15 +114,10 @@ inline ProgramRun RunProgramCaptured(const std::vector<std::string>& argv,
   if (spawned != 0) return run;
 
   int status = 0;
-  const auto end = std::chrono::steady_clock::now() + deadline;
-  pid_t done = 0;
-  while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (done != pid) {
+  if (!WaitForProcessEnd(pid, deadline)) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
-  } else if (WIFEXITED(status)) {
+  } else if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
     run.exit_code = WEXITSTATUS(status);
   }
   auto slurp = [](const std::string& path) {

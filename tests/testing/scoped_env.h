@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace mv {
 
@@ -17,20 +18,22 @@ namespace mv {
 class ScopedEnv {
  public:
   ScopedEnv(std::string name, const std::optional<std::string>& value) : ScopedEnv(std::move(name)) {
-    Put(value);
+    Set(value);
   }
   // Only notes the variable's state now, to put it back at the end of the
-  // scope (for tests that set it several times).
+  // scope; Set() changes it meanwhile (for fixtures that learn the value in
+  // SetUp, and tests that change it several times).
   explicit ScopedEnv(std::string name) : name_(std::move(name)) {
     if (const char* old = ::getenv(name_.c_str())) old_ = old;
   }
-  ~ScopedEnv() { Put(old_); }
+  ~ScopedEnv() { Set(old_); }
 
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
 
- private:
-  void Put(const std::optional<std::string>& value) {
+  // Sets the variable to `value`, or removes it with nullopt, until the next
+  // Set or the end of the scope.
+  void Set(const std::optional<std::string>& value) {
     if (value) {
       ::setenv(name_.c_str(), value->c_str(), 1);
     } else {
@@ -39,6 +42,7 @@ class ScopedEnv {
     if (name_ == "TZ") ::tzset();
   }
 
+ private:
   std::string name_;
   std::optional<std::string> old_;
 };

@@ -5,19 +5,15 @@
 #include <filesystem>
 
 #include "common/language.h"
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
 
 class TipsSessionTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = UniqueTempPath("tips_session_home");
-    std::filesystem::remove_all(home_);
-    std::filesystem::create_directories(home_);
-  }
-  std::string home_;
+  ScopedTempDir home_dir_{"tips"};
+  const std::string home_ = home_dir_.path();
 };
 
 TEST_F(TipsSessionTest, WithoutApplicationNameUsesLocalFileAndSavesNothing) {

@@ -4,9 +4,9 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "tests/testing/unique_temp.h"
+#include "tests/testing/wait.h"
 
 namespace mv {
 namespace {
@@ -42,12 +42,7 @@ TEST(SplitParameters, QuoteAwareWithoutExpansion) {
 }
 
 bool WaitForFile(const std::string& path) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!std::filesystem::exists(path)) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
+  return WaitUntil([&] { return std::filesystem::exists(path); }, std::chrono::seconds(20));
 }
 
 TEST(SpawnLauncher, StartsProgramWithArgumentsAndNoShell) {

@@ -94,9 +94,10 @@ namespace {
 // offset just behind the last good record (0 when there is none); the scan
 // is clean only when it reached the end of the data or a filler that runs
 // to the end of the data.
-BlockExtent ScanBlock(const uint8_t* block, size_t size, int32_t data_type,
-                      std::vector<ValueRecord>* out, std::vector<uint16_t>* starts) {
+BlockExtent ScanBlock(const uint8_t* block, size_t size, int32_t data_type, ValueRecord* out,
+                      uint16_t* starts, size_t* count) {
   BlockExtent extent;
+  size_t n = 0;
   if (size < kBlockHeaderSize) {
     extent.clean = size == 0;
     return extent;
@@ -170,8 +171,9 @@ BlockExtent ScanBlock(const uint8_t* block, size_t size, int32_t data_type,
     previous = r;
     first = false;
     extent.whole_length = pos;
-    if (out) out->push_back(r);
-    if (starts) starts->push_back(static_cast<uint16_t>(start));
+    if (out) out[n] = r;
+    if (starts) starts[n] = static_cast<uint16_t>(start);
+    ++n;
   }
   // Filler runs to the end of the block; anything else after it is a torn
   // or overwritten record, not a place where records end.
@@ -179,22 +181,35 @@ BlockExtent ScanBlock(const uint8_t* block, size_t size, int32_t data_type,
     if (block[k] != kBlockFiller) return damaged();
   }
   extent.clean = true;
+  if (count) *count = n;
   return extent;
 }
 
 }  // namespace
 
 BlockExtent MeasureBlock(const uint8_t* block, size_t size, int32_t data_type) {
-  return ScanBlock(block, size, data_type, nullptr, nullptr);
+  return ScanBlock(block, size, data_type, nullptr, nullptr, nullptr);
+}
+
+int DecodeBlockInto(const uint8_t* block, size_t size, int32_t data_type, ValueRecord* out) {
+  size_t count = 0;
+  if (!ScanBlock(block, size, data_type, out, nullptr, &count).clean) return -1;
+  return static_cast<int>(count);
 }
 
 bool DecodeBlockBytes(const uint8_t* block, size_t size, int32_t data_type,
                       std::vector<ValueRecord>* records, std::vector<uint16_t>* offsets) {
-  std::vector<ValueRecord> out;
-  std::vector<uint16_t> starts;
-  if (!ScanBlock(block, size, data_type, &out, offsets ? &starts : nullptr).clean) return false;
-  records->insert(records->end(), out.begin(), out.end());
-  if (offsets) offsets->insert(offsets->end(), starts.begin(), starts.end());
+  std::vector<ValueRecord> out(kMaxRecordsPerBlock);
+  std::vector<uint16_t> starts(offsets ? kMaxRecordsPerBlock : 0);
+  size_t count = 0;
+  if (!ScanBlock(block, size, data_type, out.data(), offsets ? starts.data() : nullptr, &count)
+           .clean) {
+    return false;
+  }
+  records->insert(records->end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(count));
+  if (offsets) {
+    offsets->insert(offsets->end(), starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(count));
+  }
   return true;
 }
 

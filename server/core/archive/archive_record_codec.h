@@ -17,6 +17,8 @@ inline constexpr size_t kArchiveBlockSize = 2048;
 inline constexpr size_t kBlockHeaderSize = 8;
 inline constexpr size_t kMaxRecordSize = 14;
 inline constexpr uint8_t kBlockFiller = 0xFF;
+// A record is at least one byte: a block holds at most this many.
+inline constexpr size_t kMaxRecordsPerBlock = kArchiveBlockSize - kBlockHeaderSize;
 
 // Flag bits of a record.
 inline constexpr uint8_t kQualityBitsMask = 0x03;
@@ -47,6 +49,11 @@ size_t EncodeRecord(const ValueRecord& record, const ValueRecord& previous,
 [[nodiscard]] bool DecodeBlockBytes(const uint8_t* block, size_t size, int32_t data_type,
                                     std::vector<ValueRecord>* records,
                                     std::vector<uint16_t>* offsets = nullptr);
+
+// DecodeBlockBytes into `out`, which has room for kMaxRecordsPerBlock
+// records: returns their count, or -1 for a damaged block (`out` then holds
+// nothing of use).
+int DecodeBlockInto(const uint8_t* block, size_t size, int32_t data_type, ValueRecord* out);
 
 // How far a block (laid out as for DecodeBlockBytes) holds whole records.
 struct BlockExtent {

@@ -1,10 +1,11 @@
 #include "server/core/archive/channel_archive.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "server/core/archive/archive_file_names.h"
-#include "server/core/archive/archive_thinning.h"
+#include "server/core/archive/record_thinner.h"
 
 namespace mv {
 namespace {
@@ -13,6 +14,45 @@ constexpr Quality kMarkerQuality = kQualityOutOfService;
 // A file whose start time is within this much after the range start may
 // still hold the first records of the range.
 constexpr FileTime kStartSlack = kTicksPerSecond;
+
+// Reads the blocks of one data file a batch at a time, so a read of many
+// blocks costs a system call per batch rather than per block.
+class BlockReadAhead {
+ public:
+  static constexpr size_t kBatch = 32;
+
+  void Open(ArchiveFsFile* data, int64_t size) {
+    data_ = data;
+    size_ = size;
+    count_ = 0;
+  }
+  // The bytes of block `b` (shorter at the end of the file); empty when it
+  // lies beyond the file or cannot be read.
+  std::span<const uint8_t> Block(int64_t b) {
+    const int64_t bs = static_cast<int64_t>(kArchiveBlockSize);
+    if (b < first_ || b >= first_ + count_) {
+      count_ = 0;
+      const int64_t at = b * bs;
+      if (at >= size_) return {};
+      const size_t want = static_cast<size_t>(std::min<int64_t>(kBatch * bs, size_ - at));
+      const int64_t got = data_->ReadAt(static_cast<uint64_t>(at), bytes_.data(), want);
+      if (got <= 0) return {};
+      first_ = b;
+      got_ = got;
+      count_ = (got + bs - 1) / bs;
+    }
+    const int64_t offset = (b - first_) * bs;
+    return {bytes_.data() + offset, static_cast<size_t>(std::min(bs, got_ - offset))};
+  }
+
+ private:
+  ArchiveFsFile* data_ = nullptr;
+  int64_t size_ = 0;
+  std::vector<uint8_t> bytes_ = std::vector<uint8_t>(kBatch * kArchiveBlockSize);
+  int64_t first_ = 0;
+  int64_t count_ = 0;
+  int64_t got_ = 0;
+};
 
 int64_t BlockCountOf(int64_t size) {
   return (size + static_cast<int64_t>(kArchiveBlockSize) - 1) /
@@ -243,6 +283,9 @@ std::vector<ValueRecord> CChannelArchive::ReadRange(size_t maximum, FileTime sta
     if (files_[last]->start_time() > end) return result;
   }
   bool done = false;
+  RecordThinner thinner(maximum);
+  std::vector<ValueRecord> records(kMaxRecordsPerBlock);
+  BlockReadAhead blocks;
   for (size_t i = first; i <= last && !done; ++i) {
     CArchiveFile& file = *files_[i];
     auto data = context_->fs->OpenRead(file.DataPath());
@@ -254,31 +297,35 @@ std::vector<ValueRecord> CChannelArchive::ReadRange(size_t maximum, FileTime sta
     }
     const int64_t first_block = static_cast<int64_t>(file.FindBlock(start));
     const int64_t last_block = (size - 1) / static_cast<int64_t>(kArchiveBlockSize);
+    blocks.Open(data.get(), size);
     for (int64_t b = first_block; b <= last_block && !done; ++b) {
-      std::vector<ValueRecord> records;
-      if (!CArchiveFile::DecodeBlock(*data, size, b, data_type_, &records)) continue;
-      auto from = std::lower_bound(records.begin(), records.end(), start,
-                                   [](const ValueRecord& r, FileTime t) { return r.time < t; });
-      records.erase(records.begin(), from);
-      if (end != 0 && !records.empty() && records.back().time > end) {
-        auto past = std::upper_bound(records.begin(), records.end(), end,
-                                     [](FileTime t, const ValueRecord& r) { return t < r.time; });
-        records.erase(past, records.end());
+      const auto block = blocks.Block(b);
+      if (block.empty()) continue;
+      const int n = DecodeBlockInto(block.data(), block.size(), data_type_, records.data());
+      if (n < 0) continue;
+      const ValueRecord* from = std::lower_bound(
+          records.data(), records.data() + n, start,
+          [](const ValueRecord& r, FileTime t) { return r.time < t; });
+      const ValueRecord* to = records.data() + n;
+      if (end != 0 && from != to && to[-1].time > end) {
+        to = std::upper_bound(from, to, end,
+                              [](FileTime t, const ValueRecord& r) { return t < r.time; });
         done = true;
       }
       if (thin) {
-        MergeRecords(&result, records, maximum);
+        thinner.Add(from, static_cast<size_t>(to - from));
       } else {
         const size_t room = maximum - result.size();
-        if (records.size() >= room) {
-          result.insert(result.end(), records.begin(), records.begin() + static_cast<std::ptrdiff_t>(room));
+        if (static_cast<size_t>(to - from) >= room) {
+          result.insert(result.end(), from, from + room);
           done = true;
         } else {
-          result.insert(result.end(), records.begin(), records.end());
+          result.insert(result.end(), from, to);
         }
       }
     }
   }
+  if (thin) result = thinner.Take();
   return result;
 }
 

@@ -4,7 +4,6 @@
 
 #include "common/server_types.h"
 #include "platform/mutex.h"
-#include "server/core/exe_module.h"
 #include "server/core/delivery/value_thinning.h"
 
 namespace mv {
@@ -14,8 +13,8 @@ constexpr ChannelID kNoChannel = 0xFFFFFFFFu;  // -1 in a client's array
 
 }  // namespace
 
-CSink::CSink(CExeModule& module)
-    : module_(module), cp_(std::make_shared<SinkConnectionPoint>()) {}
+CSink::CSink(SinkRegistry& registry)
+    : registry_(registry), cp_(std::make_shared<SinkConnectionPoint>()) {}
 
 CSink::~CSink() {
   if (registered_) UnregisterSink();
@@ -32,25 +31,25 @@ HRESULT CSink::RegisterSinkTypeDN(int32_t mask, int64_t min_interval) {
 HRESULT CSink::RegisterSink() { return RegisterSinkType(kAllButSelected, 1); }
 
 HRESULT CSink::Register(int32_t mask, int64_t min_interval) {
-  MutexLock lock(module_.global_lock());
+  MutexLock lock(registry_.global_lock());
   min_interval_ = min_interval <= 0 ? 1 : static_cast<FileTime>(min_interval);
   selected_only_ = (mask & dsskSelectedChannels) != 0;
   mask_ = mask;
   cp_->set_mask(mask);
-  if (mask & dsskArchivedValues) module_.EnableArchivedValuesCollection();
+  if (mask & dsskArchivedValues) registry_.EnableArchivedValuesCollection();
   if (registered_) return S_OK;
   registered_ = true;
   pusher_ = std::make_unique<CSinkPusherThread>(cp_);
-  module_.AddSink(this);
+  registry_.AddSink(this);
   return S_OK;
 }
 
 HRESULT CSink::UnregisterSink() {
   std::unique_ptr<CSinkPusherThread> pusher;
   {
-    MutexLock lock(module_.global_lock());
+    MutexLock lock(registry_.global_lock());
     if (!registered_) return E_ACCESSDENIED;
-    module_.RemoveSink(this);
+    registry_.RemoveSink(this);
     registered_ = false;
     pusher = std::move(pusher_);
   }
@@ -64,7 +63,7 @@ HRESULT CSink::RegisterSinkChannels(int32_t n, std::span<const ChannelID> ids) {
   if (n < 0) return E_FAIL;
   if (n == 0) return S_OK;
   if (ids.size() < static_cast<size_t>(n)) return DISP_E_BADINDEX;
-  MutexLock lock(module_.global_lock());
+  MutexLock lock(registry_.global_lock());
   for (ChannelID id : ids.first(static_cast<size_t>(n))) {
     if (id != kNoChannel) selected_.insert(id);
   }
@@ -74,7 +73,7 @@ HRESULT CSink::RegisterSinkChannels(int32_t n, std::span<const ChannelID> ids) {
 HRESULT CSink::UnregisterSinkChannels(int32_t n, std::span<const ChannelID> ids) {
   if (n == 0) return S_OK;
   if (n > 0 && ids.size() < static_cast<size_t>(n)) return DISP_E_BADINDEX;
-  MutexLock lock(module_.global_lock());
+  MutexLock lock(registry_.global_lock());
   if (n < 0) {
     selected_.clear();
     return S_OK;

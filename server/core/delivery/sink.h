@@ -15,23 +15,22 @@
 #include "server/core/delivery/sink_connection_point.h"
 #include "server/core/delivery/sink_events.h"
 #include "server/core/delivery/sink_pusher_thread.h"
+#include "server/core/delivery/sink_registry.h"
 
 namespace mv {
-
-class CExeModule;
 
 // The sink half of one client connection: what the client registered for
 // (mask of ESinkTypes bits, minimum interval, selected channels), its
 // connected event handlers, and, while registered, its mailbox and delivery
 // thread. The client calls the Register… methods from any thread; the server
 // posts to it under its global lock. Destroying a registered sink
-// unregisters it. The module must outlive its sinks.
+// unregisters it. The registry must outlive its sinks.
 class CSink {
  public:
   // The mask of RegisterSink: every bit but dsskSelectedChannels.
   static constexpr int32_t kAllButSelected = -65;
 
-  explicit CSink(CExeModule& module);
+  explicit CSink(SinkRegistry& registry);
   ~CSink();
 
   CSink(const CSink&) = delete;
@@ -89,9 +88,9 @@ class CSink {
  private:
   [[nodiscard]] HRESULT Register(int32_t mask, int64_t min_interval);
 
-  CExeModule& module_;
+  SinkRegistry& registry_;
   const std::shared_ptr<SinkConnectionPoint> cp_;
-  // Guarded by the module's global lock.
+  // Guarded by the registry's global lock.
   bool registered_ = false;
   int32_t mask_ = 0;
   FileTime min_interval_ = 1;

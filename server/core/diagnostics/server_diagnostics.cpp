@@ -1,14 +1,16 @@
 #include "server/core/diagnostics/server_diagnostics.h"
 
+#include <utility>
+
 #include "platform/registry.h"
 
 namespace mv {
 
 std::string DiagnosticsDirectory() { return SuiteHome() + "/logs"; }
 
-ServerDiagnostics::ServerDiagnostics(const SettingsRegistry& store, const Clock& clock,
+ServerDiagnostics::ServerDiagnostics(DiagnosticLog::SwitchReader switches, const Clock& clock,
                                      std::string directory)
-    : log_(clock, directory, store.DiagnosticSwitches()),
+    : log_(clock, directory, std::move(switches)),
       reporter_(clock, directory),
       previous_log_(DiagnosticLog::Install(&log_)),
       previous_reporter_(ExceptionReporter::Install(&reporter_)) {

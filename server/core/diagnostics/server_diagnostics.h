@@ -6,7 +6,6 @@
 #include "platform/clock.h"
 #include "server/core/diagnostics/diagnostic_log.h"
 #include "server/core/diagnostics/exception_guard.h"
-#include "server/core/base/server_settings.h"
 
 namespace mv {
 
@@ -17,15 +16,17 @@ namespace mv {
 std::string DiagnosticsDirectory();
 
 // The server's diagnostics for the life of the process: owns the diagnostic
-// log (switched by "COMErrorLog"/"COMErrorLines" in the suite's key) and the
+// log (switched by what `switches` reads: the server passes the reader of
+// "COMErrorLog"/"COMErrorLines" in the suite's key) and the
 // exception reporter, installs both process-wide for LogLine, LogComError
 // and GuardedCall, and installs the fatal-signal report. Create it first at
 // start-up and destroy it last, after every server thread has ended: the
 // destructor uninstalls the log and the reporter (the signal handlers keep
-// writing to the same file). `store` and `clock` must outlive the object.
+// writing to the same file). `clock`, and whatever `switches` reads, must
+// outlive the object.
 class ServerDiagnostics {
  public:
-  ServerDiagnostics(const SettingsRegistry& store, const Clock& clock,
+  ServerDiagnostics(DiagnosticLog::SwitchReader switches, const Clock& clock,
                     std::string directory = DiagnosticsDirectory());
   ServerDiagnostics(const ServerDiagnostics&) = delete;
   ServerDiagnostics& operator=(const ServerDiagnostics&) = delete;

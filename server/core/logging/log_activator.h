@@ -16,7 +16,6 @@
 #include "platform/filetime.h"
 #include "platform/mutex.h"
 #include "server/core/logging/activity_file.h"
-#include "server/core/archive/archive_writer.h"
 #include "server/core/logging/log_group.h"
 #include "server/core/logging/log_group_index.h"
 #include "server/core/logging/log_rule.h"
@@ -24,8 +23,6 @@
 #include "server/core/base/queue_items.h"
 
 namespace mv {
-
-class CExeModule;
 
 // What the log activator needs of the server around it. Called with the
 // global lock held; implementations only queue or touch channel state and
@@ -44,30 +41,11 @@ class LogActivatorHost {
   virtual void SetChannelReduction(ChannelID id, FileTime from, int32_t kind,
                                    float parameter) = 0;
   // The trip's state byte; 0 for an unknown channel or trip.
-  virtual uint8_t IsTripActive(ChannelID id, int trip_number) = 0;
+  virtual uint8_t IsTripActive(ChannelID id, int trip_number) const = 0;
   // Announces a log status to the sinks (nothing for -1).
   virtual void PostLogStatus(int32_t message_type, int16_t group, int16_t rule) = 0;
   // The archive directory the activity file lives in.
   virtual std::string ArchiveDirectory() = 0;
-};
-
-// The host of the activator inside the server: the server module's channels,
-// trips and sinks, and its archive (null: none). Both must outlive it.
-class ExeModuleLogHost final : public LogActivatorHost {
- public:
-  ExeModuleLogHost(CExeModule& module, ArchiveWriter* archive)
-      : module_(module), archive_(archive) {}
-  bool SetChannelArchiving(ChannelID id, bool on, FileTime t, bool one_value) override;
-  void SetChannelReduction(ChannelID id, FileTime from, int32_t kind, float parameter) override;
-  uint8_t IsTripActive(ChannelID id, int trip_number) override;
-  void PostLogStatus(int32_t message_type, int16_t group, int16_t rule) override;
-  // The configured archive directory, or the archive's default folder
-  // (SuiteHome()/archive) while none is configured.
-  std::string ArchiveDirectory() override;
-
- private:
-  CExeModule& module_;
-  ArchiveWriter* const archive_;
 };
 
 // A group as GetLogGroup reports it.

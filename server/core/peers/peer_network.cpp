@@ -8,7 +8,6 @@
 
 #include "platform/ipv4_address.h"
 #include "platform/mutex.h"
-#include "server/core/exe_module.h"
 #include "server/core/peers/network_share_inbox.h"
 #include "server/core/peers/tcp_peer_server.h"
 #include "server/core/peers/tcp_peer_transport.h"
@@ -74,7 +73,7 @@ void PeerNetwork::CreateLinkLocked(uint32_t pc) {
                                                          settings_.computer_id, pc);
 }
 
-void PeerNetwork::Start(CExeModule& core) {
+void PeerNetwork::Start(PeerCore& core) {
   MutexLock lock(mutex_);
   if (started_ || settings_.share_protocol == 0) return;
   started_ = true;
@@ -286,19 +285,8 @@ Payload PeerNetwork::BuildChannelList(uint32_t own_id) const {
   list.header = static_cast<uint32_t>(PeerKind::kChannelList);
   list.empty_list_prefix = own_id << kComputerIdShift;
   for (ChannelID id : core_->GetChannelIDs(SIZE_MAX)) {
-    ChannelInformation info;
-    if (ComputerIdOf(id) != own_id || !core_->GetChannelInformation(id, &info)) continue;
     ChannelDefinition d;
-    d.id = id;
-    d.name = info.name.value_or("");
-    d.data_type = static_cast<int16_t>(info.data_type);
-    d.description = info.description.value_or("");
-    d.units = info.units.value_or("");
-    d.exponent = info.exponent;
-    d.lower_limit = static_cast<float>(info.lower_limit.value_or(0.0));
-    d.upper_limit = static_cast<float>(info.upper_limit.value_or(0.0));
-    d.digits = info.digits;
-    d.post_comma_digits = info.post_comma_digits;
+    if (ComputerIdOf(id) != own_id || !core_->GetPeerChannelDefinition(id, &d)) continue;
     list.definitions.push_back(std::move(d));
   }
   return EncodeChannelDefinitions(list);

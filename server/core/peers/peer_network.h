@@ -13,6 +13,7 @@
 #include "platform/filetime.h"
 #include "common/server_types.h"
 #include "platform/mutex.h"
+#include "server/core/peers/peer_core.h"
 #include "server/core/peers/peer_link.h"
 #include "server/core/peers/peer_messages.h"
 #include "server/core/peers/peer_origin.h"
@@ -22,7 +23,6 @@
 
 namespace mv {
 
-class CExeModule;
 class NetworkShareInbox;
 class TcpPeerServer;
 
@@ -101,7 +101,7 @@ class PeerNetwork final : public PeerPort, public PeerLinkHost {
   // With sharing on, creates a link for every listed PC but this one and
   // starts the receive side. `core` must outlive Stop(). Not under the
   // global lock.
-  void Start(CExeModule& core);
+  void Start(PeerCore& core);
   // Stops every link and the receive side, marking the PCs disconnected.
   // Not under the global lock.
   void Stop();
@@ -177,7 +177,7 @@ class PeerNetwork final : public PeerPort, public PeerLinkHost {
   SettingsRegistry* const registry_;
   const PeerNetworkOptions options_;
   const PeerServices services_;
-  CExeModule* core_ = nullptr;
+  PeerCore* core_ = nullptr;
   std::unique_ptr<TcpPeerServer> tcp_server_;
   std::shared_ptr<NetworkShareInbox> inbox_ GUARDED_BY(mutex_);
 

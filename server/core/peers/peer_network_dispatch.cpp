@@ -5,32 +5,11 @@
 
 #include "platform/ascii.h"
 #include "platform/mutex.h"
-#include "server/core/exe_module.h"
 #include "server/core/peers/peer_network.h"
 #include "server/core/peers/tcp_peer_server.h"
 
 namespace mv {
 namespace {
-
-std::vector<ChannelSetup> SetupsOf(const ChannelDefinitionsItem& item) {
-  std::vector<ChannelSetup> setups;
-  setups.reserve(item.definitions.size());
-  for (const ChannelDefinition& d : item.definitions) {
-    ChannelSetup s;
-    s.id = d.id;
-    s.data_type = static_cast<EDataTypes>(d.data_type);
-    s.name = d.name;
-    s.description = d.description;
-    s.units = d.units;
-    s.exponent = d.exponent;
-    s.lower_limit = d.lower_limit;
-    s.upper_limit = d.upper_limit;
-    s.digits = d.digits;
-    s.post_comma_digits = d.post_comma_digits;
-    setups.push_back(std::move(s));
-  }
-  return setups;
-}
 
 ValueBatch BatchOf(const ValuesItem& item) {
   ValueBatch b;
@@ -81,8 +60,7 @@ bool PeerNetwork::DispatchPeerMessage(PayloadView message, PeerOrigin* origin) {
     case PeerKind::kChannelList: {
       const bool full = m.kind == PeerKind::kChannelList;
       if (!full && m.definitions.definitions.empty()) break;
-      core_->AddChannelWithFormat(SetupsOf(m.definitions), full, /*local=*/false,
-                                  pc << kComputerIdShift);
+      core_->AddPeerChannels(m.definitions.definitions, full, pc << kComputerIdShift);
       break;
     }
     case PeerKind::kValues:

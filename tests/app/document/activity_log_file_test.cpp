@@ -2,6 +2,7 @@
 
 #include "platform/filetime.h"
 #include "tests/testing/temp_dir.h"
+#include "tests/testing/scoped_env.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -99,10 +100,7 @@ TEST(MergeRanges, SelectedRangesSpanFromEarliestToLatestUnderTheFirstName) {
 }
 
 TEST(RangeList, ItemTextQuotesTheNameAndShowsBothTimes) {
-  const char* saved = std::getenv("TZ");
-  const std::string saved_tz = saved ? saved : "";
-  setenv("TZ", "UTC", 1);
-  tzset();
+  const ScopedEnv utc("TZ", "UTC");
   LocaleInfo locale;
   locale.date_order = kDateOrderDayMonthYear;
   locale.date_separator = ".";
@@ -112,8 +110,6 @@ TEST(RangeList, ItemTextQuotesTheNameAndShowsBothTimes) {
   r.start = static_cast<int64_t>(UnixNanosToFileTime(int64_t{1797288525} * 1'000'000'000));
   r.end = r.start + 15'000'000;
   EXPECT_EQ(RangeListText(r, locale), "'' (14.12.2026 22:48:45.000 - 14.12.2026 22:48:46.500)");
-  setenv("TZ", saved_tz.c_str(), 1);
-  tzset();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "logging_fakes.h"
 #include "platform/registry.h"
 #include "tests/testing/temp_dir.h"
+#include "tests/testing/scoped_env.h"
 
 namespace mv::testing {
 namespace {
@@ -31,9 +32,7 @@ class LoggingControlTest : public DocumentFixture {
  protected:
   void SetUp() override {
     DocumentFixture::SetUp();
-    saved_tz_ = std::getenv("TZ") ? std::getenv("TZ") : "";
-    setenv("TZ", "UTC", 1);
-    tzset();
+    tz_.Set("UTC");
     ASSERT_FALSE(temp_.path().empty());
     dir = temp_.path();
     document->SetDocumentPath((dir / "cfg.tvs").string());
@@ -42,11 +41,6 @@ class LoggingControlTest : public DocumentFixture {
     LoggingWindow window;
     window.panels = &panels;
     control->SetWindow(window);
-  }
-  void TearDown() override {
-    setenv("TZ", saved_tz_.c_str(), 1);
-    tzset();
-    DocumentFixture::TearDown();
   }
   std::string ManualLog() const { return ReadAll(document->LogFileName(1)); }
 
@@ -59,7 +53,7 @@ class LoggingControlTest : public DocumentFixture {
   std::unique_ptr<LoggingControl> control;
 
  private:
-  std::string saved_tz_;
+  ScopedEnv tz_{"TZ"};
 };
 
 TEST_F(LoggingControlTest, StatusLogIsADatedFilePerDayWithOneLinePerCall) {

@@ -1,7 +1,6 @@
 // An outside script drives the main program through its automation class:
 // valdock-client creates Tessavo.Connector, which starts tessavo for
 // automation beside a real valdock.
-#include <sys/un.h>
 
 #include <filesystem>
 #include <memory>
@@ -19,7 +18,7 @@
 #include "controls/vchannel/vchannel.h"
 #include "platform/user_settings.h"
 #include "tests/server/e2e/client_process.h"
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/suite_home.h"
 
 namespace mv {
 namespace {
@@ -33,27 +32,15 @@ constexpr int kLoad = 1, kCloseConfig = 2, kCloseApplication = 3, kStopManualLog
 class Automation : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ = UniqueTempPath("tc");
-    ASSERT_LT(home_.size() + 60, sizeof(sockaddr_un{}.sun_path)) << home_;
-    std::filesystem::create_directories(home_);
-    ::setenv("MARVELT_HOME", home_.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ASSERT_EQ(0, RunProgram({MV_VALDOCK_PATH, "-RegServer"}));
-    ASSERT_EQ(0, RunProgram({MV_TESSAVO_PATH, "-RegServer"}));
+    ASSERT_TRUE(suite_home_.ok()) << home_;
+    ASSERT_TRUE(suite_home_.Register(MV_VALDOCK_PATH));
+    ASSERT_TRUE(suite_home_.Register(MV_TESSAVO_PATH));
     UserSettings settings(home_);
     ASSERT_TRUE(settings.SaveSetting("Tessavo 7400", "Hintreels", "Startup", "N"));
   }
 
   void TearDown() override {
     client_.reset();
-    for (const char* program : {MV_TESSAVO_PATH, MV_VALDOCK_PATH}) {
-      for (pid_t pid : ServerProcesses(program, home_)) {
-        ::kill(pid, SIGKILL);
-        WaitForProcessEnd(pid, kE2eDeadline);
-      }
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
   }
 
   // A configuration holding one virtual channel named "Strain".
@@ -85,7 +72,9 @@ class Automation : public ::testing::Test {
     return std::to_string(ret->AsInteger());
   }
 
-  std::string home_;
+  const ScopedEnv offscreen_{"QT_QPA_PLATFORM", "offscreen"};
+  ScopedSuiteHome suite_home_{"tc"};
+  const std::string home_ = suite_home_.path();
   std::unique_ptr<ClientProcess> client_;
 };
 

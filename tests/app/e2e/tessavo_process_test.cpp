@@ -1,9 +1,6 @@
 // The main program as its user starts it: a real tessavo process on the
 // offscreen platform, beside a real valdock, in a suite home of its own.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -11,7 +8,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,68 +20,52 @@
 #include "platform/registry.h"
 #include "platform/user_settings.h"
 #include "tests/server/e2e/client_process.h"
-#include "tests/testing/unique_temp.h"
-
-extern char** environ;
+#include "tests/testing/run_program.h"
+#include "tests/testing/scoped_env.h"
+#include "tests/testing/suite_home.h"
+#include "tests/testing/wait.h"
 
 namespace mv {
 namespace {
 
-// Starts tessavo with `args`; its pid, or -1.
+// Starts tessavo with `args`, its output discarded; its pid, or -1.
 pid_t StartTessavo(const std::vector<std::string>& args) {
-  std::vector<char*> argv{const_cast<char*>(MV_TESSAVO_PATH)};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, MV_TESSAVO_PATH, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
+  std::vector<std::string> argv{MV_TESSAVO_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return StartProgram(argv, /*quiet=*/true);
 }
 
 // Waits for child `pid` to end; its exit code, or -1 when it still runs at
 // the deadline (or did not end normally).
 int WaitForExit(pid_t pid, std::chrono::milliseconds deadline) {
-  const auto until = std::chrono::steady_clock::now() + deadline;
-  while (std::chrono::steady_clock::now() < until) {
-    int status = 0;
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return -1;
+  int status = 0;
+  if (!WaitForProcessEnd(pid, deadline) || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 bool StillRunning(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
 
 // Waits until process `pid` holds the single-instance lock file open.
 bool WaitForLock(pid_t pid) {
-  const auto until = std::chrono::steady_clock::now() + kE2eDeadline;
   const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-  while (std::chrono::steady_clock::now() < until) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
-      std::error_code ignored;
-      const std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
-      if (target.find("/locks/Tessavo1Mutex") != std::string::npos) return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+  return WaitUntil(
+      [&] {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+          std::error_code ignored;
+          const std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
+          if (target.find("/locks/Tessavo1Mutex") != std::string::npos) return true;
+        }
+        return false;
+      },
+      kE2eDeadline);
 }
 
 class Tessavo : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ = UniqueTempPath("tv");
-    ASSERT_LT(home_.size() + 60, sizeof(sockaddr_un{}.sun_path)) << home_;
-    std::filesystem::create_directories(home_);
-    ::setenv("MARVELT_HOME", home_.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ASSERT_EQ(0, RunProgram({MV_VALDOCK_PATH, "-RegServer"}));
+    ASSERT_TRUE(suite_home_.ok()) << home_;
+    ASSERT_TRUE(suite_home_.Register(MV_VALDOCK_PATH));
     // No tip viewer in tests.
     UserSettings settings(home_);
     ASSERT_TRUE(settings.SaveSetting("Tessavo 7400", "Hintreels", "Startup", "N"));
@@ -97,12 +77,6 @@ class Tessavo : public ::testing::Test {
       ::waitpid(pid, nullptr, 0);
     }
     clients_.clear();
-    for (pid_t pid : ServerProcesses(MV_VALDOCK_PATH, home_)) {
-      ::kill(pid, SIGKILL);
-      WaitForProcessEnd(pid, kE2eDeadline);
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
   }
 
   pid_t Start(const std::vector<std::string>& args) {
@@ -121,7 +95,9 @@ class Tessavo : public ::testing::Test {
     ASSERT_EQ(1u, ServerProcesses(MV_VALDOCK_PATH, home_).size());
   }
 
-  std::string home_;
+  const ScopedEnv offscreen_{"QT_QPA_PLATFORM", "offscreen"};
+  ScopedSuiteHome suite_home_{"tv"};
+  const std::string home_ = suite_home_.path();
   std::vector<pid_t> programs_;
   std::vector<std::unique_ptr<ClientProcess>> clients_;
 };
@@ -132,9 +108,9 @@ TEST_F(Tessavo, Help) {
 
 // Without a display the program says so and ends, instead of aborting.
 TEST_F(Tessavo, NoDisplay) {
-  ::unsetenv("QT_QPA_PLATFORM");
-  ::unsetenv("DISPLAY");
-  ::unsetenv("WAYLAND_DISPLAY");
+  const ScopedEnv no_platform("QT_QPA_PLATFORM", std::nullopt);
+  const ScopedEnv no_display("DISPLAY", std::nullopt);
+  const ScopedEnv no_wayland("WAYLAND_DISPLAY", std::nullopt);
   EXPECT_EQ(1, RunProgram({MV_TESSAVO_PATH}));
 }
 
@@ -146,16 +122,18 @@ TEST_F(Tessavo, Registers) {
   std::ofstream(file) << "";
   ASSERT_GT(Start({"-Embedding", file}), 0);
   Registry registry(home_);
-  const auto deadline = std::chrono::steady_clock::now() + kE2eDeadline;
   // The server's own virtual channels may hold a slot before the program's.
-  bool registered = false;
-  while (!registered && std::chrono::steady_clock::now() < deadline) {
-    for (int slot = 1; slot <= 7 && !registered; ++slot) {
-      registered = registry.GetString(Hive::kLocalMachine, "Software\\Marvelt Virerovaraz\\Valdock",
-                                      "ReservedApps_" + std::to_string(slot)) == "Tessavo|Tessa";
-    }
-    if (!registered) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  const bool registered = WaitUntil(
+      [&] {
+        for (int slot = 1; slot <= 7; ++slot) {
+          if (registry.GetString(Hive::kLocalMachine, "Software\\Marvelt Virerovaraz\\Valdock",
+                                 "ReservedApps_" + std::to_string(slot)) == "Tessavo|Tessa") {
+            return true;
+          }
+        }
+        return false;
+      },
+      kE2eDeadline);
   EXPECT_TRUE(registered) << "no source slot reserved for Tessavo|Tessa";
   // The one server serves it.
   EXPECT_EQ(1u, ServerProcesses(MV_VALDOCK_PATH, home_).size());

@@ -8,20 +8,16 @@
 #include <memory>
 
 #include "tests/app/shell/shell_fakes.h"
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
 
 class MainFormTest : public ::testing::Test {
  protected:
-  MainFormTest() : home_(UniqueTempPath("mf")), settings_(home_) {
-    std::filesystem::create_directories(home_);
-  }
+  MainFormTest() : settings_(home_) {}
   ~MainFormTest() override {
     form_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
   }
 
   MainForm& Form() {
@@ -51,7 +47,8 @@ class MainFormTest : public ::testing::Test {
     throw std::runtime_error("no view " + type);
   }
 
-  std::string home_;
+  ScopedTempDir home_dir_{"mf"};
+  const std::string home_ = home_dir_.path();
   UserSettings settings_;
   StartState state_;
   FakeDocument document_;

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "tests/app/shell/shell_fakes.h"
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
@@ -21,8 +21,7 @@ std::string ReadAll(const std::string& path) {
 
 class ManualLogRetrievalTest : public ::testing::Test {
  protected:
-  ManualLogRetrievalTest() : dir_(UniqueTempPath("rm")) {
-    std::filesystem::create_directories(dir_);
+  ManualLogRetrievalTest() {
     services_.manual_log_path = dir_ + "/manual.log";
     services_.activity_pattern = dir_ + "/archive_????????.log";
     services_.prompter = &prompter_;
@@ -42,12 +41,9 @@ class ManualLogRetrievalTest : public ::testing::Test {
     std::ofstream(services_.manual_log_path)
         << "1 -1 100 Start\n2 -1 9000041 9000042\n0 -1 200 A\n1 -1 300 Start\n0 -1 400 B\n";
   }
-  ~ManualLogRetrievalTest() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
 
-  std::string dir_;
+  ScopedTempDir temp_dir_{"rm"};
+  const std::string dir_ = temp_dir_.path();
   ScriptedPrompter prompter_;
   RetrievalServices services_;
   std::vector<std::string> captions_;

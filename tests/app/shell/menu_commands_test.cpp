@@ -12,7 +12,7 @@
 #include "app/shell/menu_tree.h"
 #include "common/language.h"
 #include "tests/app/shell/shell_fakes.h"
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
@@ -72,15 +72,10 @@ class FakeMenuSurface : public MenuSurface {
 
 class MenuCommandsTest : public ::testing::Test {
  protected:
-  MenuCommandsTest()
-      : home_(UniqueTempPath("mc")), settings_(home_), registry_(home_) {
-    std::filesystem::create_directories(home_);
-  }
+  MenuCommandsTest() : settings_(home_), registry_(home_) {}
   ~MenuCommandsTest() override {
     commands_.reset();
     form_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
   }
 
   MenuCommands& Commands() {
@@ -107,7 +102,8 @@ class MenuCommandsTest : public ::testing::Test {
     return static_cast<CommandView&>(*view);
   }
 
-  std::string home_;
+  ScopedTempDir home_dir_{"mc"};
+  const std::string home_ = home_dir_.path();
   UserSettings settings_;
   Registry registry_;
   StartState state_;

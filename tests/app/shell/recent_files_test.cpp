@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "app/shell/window_placement.h"
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
@@ -14,13 +14,7 @@ constexpr char kApp[] = "Tessavo 7400";
 
 class StoredSettings : public ::testing::Test {
  protected:
-  StoredSettings() : home_(UniqueTempPath("rf")), settings_(home_) {
-    std::filesystem::create_directories(home_);
-  }
-  ~StoredSettings() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
-  }
+  StoredSettings() : settings_(home_) {}
   std::vector<std::string> Stored() const {
     std::vector<std::string> values;
     for (int i = 1; i <= kMruEntries; ++i) {
@@ -29,7 +23,8 @@ class StoredSettings : public ::testing::Test {
     return values;
   }
 
-  std::string home_;
+  ScopedTempDir home_dir_{"rf"};
+  const std::string home_ = home_dir_.path();
   UserSettings settings_;
 };
 

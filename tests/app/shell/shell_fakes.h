@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -219,6 +220,20 @@ class FakeView : public DocumentView {
   ViewManager* manager_;
   std::vector<std::string>* journal_;
 };
+
+// The "Section" of each stored view record, in order; a record that cannot
+// be read fails the running test and gives "?".
+inline std::vector<std::string> SectionsOf(const std::vector<std::vector<uint8_t>>& records) {
+  std::vector<std::string> sections;
+  for (const auto& bytes : records) {
+    PropertyBag bag;
+    std::string section = "?";
+    EXPECT_EQ(S_OK, bag.SetContents(bytes));
+    EXPECT_EQ(S_OK, bag.ReadProperty("Section").ToString(&section));
+    sections.push_back(section);
+  }
+  return sections;
+}
 
 }  // namespace mv
 

@@ -5,23 +5,17 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
-#include <thread>
 
 #include "common/reg_helpers.h"
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/temp_dir.h"
+#include "tests/testing/wait.h"
 
 namespace mv {
 namespace {
 
 class StartUpTest : public ::testing::Test {
  protected:
-  StartUpTest() : home_(UniqueTempPath("su")), registry_(home_), settings_(home_) {
-    std::filesystem::create_directories(home_);
-  }
-  ~StartUpTest() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
-  }
+  StartUpTest() : registry_(home_), settings_(home_) {}
 
   StartState Read(const std::string& exe, const std::vector<std::string>& args,
                     const char* lang = "en_US.UTF-8") {
@@ -35,7 +29,8 @@ class StartUpTest : public ::testing::Test {
         [](const std::string& path) { return path == "/opt/t/Tips_DEU.txt"; });
   }
 
-  std::string home_;
+  ScopedTempDir home_dir_{"su"};
+  const std::string home_ = home_dir_.path();
   Registry registry_;
   UserSettings settings_;
 };
@@ -101,11 +96,7 @@ TEST_F(StartUpTest, SpawnRunsTheProgramFileWithoutAShell) {
   const std::string target = home_ + "/out; echo \"x\" 'y' $HOME *";
   ASSERT_TRUE(SpawnProgram("/bin/cp", {"/dev/null", target}));
   EXPECT_FALSE(SpawnProgram(home_ + "/no such program", {}));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!std::filesystem::exists(target) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::yield();
-  }
-  EXPECT_TRUE(std::filesystem::exists(target));
+  EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(target); }, std::chrono::seconds(10)));
 }
 
 }  // namespace

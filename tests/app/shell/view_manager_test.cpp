@@ -97,15 +97,7 @@ TEST_F(ViewManagerTest, RecordsFollowTheOrderTheViewsWereOpened) {
   trips->visible = false;  // hidden views are stored too
   const auto records = manager_.StoreViewRecords();
   ASSERT_EQ(3u, records.size());
-  std::vector<std::string> sections;
-  for (const auto& bytes : records) {
-    PropertyBag bag;
-    ASSERT_EQ(S_OK, bag.SetContents(bytes));
-    std::string section;
-    ASSERT_EQ(S_OK, bag.ReadProperty("Section").ToString(&section));
-    sections.push_back(section);
-  }
-  EXPECT_EQ((std::vector<std::string>{kDeviceTreeView, kChannelTableView, kTripsView}), sections);
+  EXPECT_EQ((std::vector<std::string>{kDeviceTreeView, kChannelTableView, kTripsView}), SectionsOf(records));
 }
 
 TEST_F(ViewManagerTest, SilentCloseReachesEveryViewEvenAsTheyLeave) {

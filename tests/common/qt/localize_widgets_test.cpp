@@ -1,4 +1,5 @@
 #include "common/qt/localize_widgets.h"
+#include "tests/testing/test_application.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +17,6 @@
 namespace mv {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "localize_widgets_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
 constexpr StringTable::Entry kEntries[] = {
     {1000, "Main"},       {1001, "&Open"},   {1002, "Channel"},     {1003, "Settings"},
     {1004, "&Save..."},   {1005, "Options"}, {1006, "Apply"},       {1007, "Tip text"},
@@ -33,7 +26,7 @@ constexpr StringTable::Entry kEntries[] = {
 constexpr StringTable kTable("Test", kEntries);
 
 TEST(LocalizeWidgetsTest, ReplacesIdsOfEveryKindOfWidget) {
-  App();
+  TestApplication();
   QMainWindow window;
   window.setProperty("tag", "1000");
   window.setWindowTitle("1000");
@@ -81,7 +74,7 @@ TEST(LocalizeWidgetsTest, ReplacesIdsOfEveryKindOfWidget) {
 // authored with one of their own, nested ones included; font ids 20 and 21
 // in the table change the window's font first, a size alone too.
 TEST(LocalizeWidgetsTest, EveryControlShowsTheWindowFont) {
-  App();
+  TestApplication();
   constexpr StringTable::Entry kNoFont[] = {{1002, "Channel"}};
   constexpr StringTable::Entry kSizeOnly[] = {{20, "Sans Serif"}, {21, "14"}, {1002, "Channel"}};
   constexpr StringTable::Entry kNameAndSize[] = {{20, "Serif"}, {21, "9"}, {1002, "Channel"}};
@@ -130,7 +123,7 @@ TEST(LocalizeWidgetsTest, EveryControlShowsTheWindowFont) {
 }
 
 TEST(LocalizeWidgetsTest, EditionIcons) {
-  App();
+  TestApplication();
   QWidget window;
   SetFormIcon(&window, "BBB");
   EXPECT_FALSE(window.windowIcon().isNull());

@@ -8,7 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/temp_dir.h"
+#include "tests/testing/test_application.h"
 
 namespace mv {
 namespace {
@@ -16,14 +17,10 @@ namespace {
 class EventViewerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "event_viewer_test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+    TestApplication();
   }
-  EventViewerTest() : dir_(UniqueTempPath("ev")) { std::filesystem::create_directories(dir_); }
-  ~EventViewerTest() override { std::filesystem::remove_all(dir_); }
-  std::string dir_;
+  ScopedTempDir temp_dir_{"ev"};
+  const std::string dir_ = temp_dir_.path();
 };
 
 TEST_F(EventViewerTest, ShowsTheLogAndItsNewLinesOnReload) {

@@ -12,7 +12,7 @@
 #include "platform/rpc/rpc_client.h"
 #include "platform/rpc/rpc_connection_point.h"
 #include "platform/rpc/rpc_server.h"
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/temp_dir.h"
 #include "tests/testing/wait.h"
 
 namespace mv {
@@ -105,8 +105,6 @@ void RunInline(std::function<void()> task) { task(); }
 class RpcLife : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ = UniqueTempPath("rl");
-    std::filesystem::create_directories(home_);
     LocalServerConfig config;
     config.app_id = "G";  // keeps the socket path short
     config.app_name = "GateServer";
@@ -132,10 +130,10 @@ class RpcLife : public ::testing::Test {
       serving_.join();
     }
     server_.reset();
-    std::filesystem::remove_all(home_);
   }
 
-  std::string home_;
+  ScopedTempDir home_dir_{"rl"};
+  const std::string home_ = home_dir_.path();
   std::shared_ptr<GateObject> gate_ = std::make_shared<GateObject>();
   std::unique_ptr<LocalServer> server_;
   std::thread serving_;

@@ -23,9 +23,7 @@ namespace {
 class InProcessServer : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_dir_ = std::make_unique<ScopedTempDir>("mv-rpc");
-    ASSERT_FALSE(home_dir_->path().empty());
-    home_ = home_dir_->path();
+    ASSERT_FALSE(home_.empty());
     LocalServerConfig config = ToyServerConfig(3600000);
     config.home = home_;
     server_ = std::make_unique<LocalServer>(config);
@@ -44,7 +42,6 @@ class InProcessServer : public ::testing::Test {
     server_->RequestStop();
     serving_.join();
     server_.reset();
-    home_dir_.reset();
   }
 
   InvokeResult Call(DispId dispid, std::vector<Variant> values) {
@@ -53,9 +50,8 @@ class InProcessServer : public ::testing::Test {
     return toy_->Invoke(dispid, args);
   }
 
-  std::unique_ptr<ScopedTempDir> home_dir_;
-
-  std::string home_;
+  ScopedTempDir home_dir_{"mv-rpc"};
+  const std::string home_ = home_dir_.path();
   std::unique_ptr<LocalServer> server_;
   std::thread serving_;
   std::shared_ptr<ClientConnection> connection_;

@@ -24,6 +24,7 @@
 #include "platform/rpc/rpc_socket.h"
 #include "tests/platform/rpc/helpers/toy_object.h"
 #include "tests/testing/temp_dir.h"
+#include "tests/testing/wait.h"
 
 namespace mv {
 namespace {
@@ -105,9 +106,7 @@ class Raw {
 class LoadedServer : public ::testing::Test {
  protected:
   void Start(const std::function<void(LocalServerConfig*)>& adjust) {
-    home_dir_ = std::make_unique<ScopedTempDir>("mv-rpc");
-    ASSERT_FALSE(home_dir_->path().empty());
-    home_ = home_dir_->path();
+    ASSERT_FALSE(home_.empty());
     LocalServerConfig config = ToyServerConfig(3600000);
     config.home = home_;
     adjust(&config);
@@ -124,7 +123,6 @@ class LoadedServer : public ::testing::Test {
     server_->RequestStop();
     serving_.join();
     server_.reset();
-    home_dir_.reset();
   }
 
   // A fresh client connection with one toy object; S_OK or why not.
@@ -165,9 +163,9 @@ class LoadedServer : public ::testing::Test {
     return raw;
   }
 
-  std::unique_ptr<ScopedTempDir> home_dir_;
-
-  std::string home_, socket_;
+  ScopedTempDir home_dir_{"mv-rpc"};
+  const std::string home_ = home_dir_.path();
+  std::string socket_;
   std::unique_ptr<LocalServer> server_;
   std::thread serving_;
 };
@@ -206,11 +204,13 @@ TEST_F(LoadedServer, ClientsBeyondTheCapAreRefusedUntilOneLeaves) {
   HRESULT hr = E_FAIL;
   std::shared_ptr<ClientConnection> connection;
   std::shared_ptr<RemoteObject> toy;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
-  while (FAILED(hr) && std::chrono::steady_clock::now() < deadline) {
-    connection.reset();
-    hr = Client(&connection, &toy);
-  }
+  WaitUntil(
+      [&] {
+        connection.reset();
+        hr = Client(&connection, &toy);
+        return SUCCEEDED(hr);
+      },
+      std::chrono::milliseconds(kDeadlineMs));
   ASSERT_EQ(S_OK, hr);
   EXPECT_EQ(5, Call(*toy, kToyAdd, {Variant(2), Variant(3)}).value.I4());
 }

@@ -26,6 +26,7 @@
 #include "tests/testing/scoped_env.h"
 #include "tests/testing/run_program.h"
 #include "tests/testing/temp_dir.h"
+#include "tests/testing/wait.h"
 
 extern char** environ;
 
@@ -66,14 +67,7 @@ std::string ReadLine(int fd) {
 }
 
 // Waits for the end of process `pid` (not necessarily our child).
-bool WaitForExit(pid_t pid) {
-  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  if (fd < 0) return errno == ESRCH;
-  pollfd p{fd, POLLIN, 0};
-  const bool ended = ::poll(&p, 1, kDeadlineMs) == 1;
-  ::close(fd);
-  return ended;
-}
+bool WaitForExit(pid_t pid) { return WaitForProcessEnd(pid, std::chrono::milliseconds(kDeadlineMs)); }
 
 int ExitCode(const std::vector<std::string>& argv) {
   Child c = Spawn(argv);
@@ -89,12 +83,10 @@ int ExitCode(const std::vector<std::string>& argv) {
 class ServerProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_dir_ = std::make_unique<ScopedTempDir>("mv-rpc");
-    ASSERT_FALSE(home_dir_->path().empty());
-    home_ = home_dir_->path();
-    ::setenv("MARVELT_HOME", home_.c_str(), 1);
-    ::setenv("MV_RPC_TEST_START_LOG", (home_ + "/starts.log").c_str(), 1);
-    ::setenv("MV_RPC_TEST_IDLE_MS", "60000", 1);
+    ASSERT_FALSE(home_.empty());
+    home_env_.Set(home_);
+    start_log_env_.Set(home_ + "/starts.log");
+    idle_env_.Set("60000");
     options_.home = home_;
     ASSERT_EQ(0, ExitCode({MV_RPC_TEST_SERVER, "-RegServer"}));
   }
@@ -110,7 +102,6 @@ class ServerProcess : public ::testing::Test {
     for (const std::string& line : Log()) {
       if (line.rfind("start ", 0) == 0) ::kill(std::stoi(line.substr(6)), SIGKILL);
     }
-    home_dir_.reset();
   }
 
   std::vector<std::string> Log() {
@@ -141,11 +132,11 @@ class ServerProcess : public ::testing::Test {
   }
 
   // The variables the tests set, put back after each test.
-  const ScopedEnv saved_home_{"MARVELT_HOME"};
-  const ScopedEnv saved_start_log_{"MV_RPC_TEST_START_LOG"};
-  const ScopedEnv saved_idle_{"MV_RPC_TEST_IDLE_MS"};
-  std::unique_ptr<ScopedTempDir> home_dir_;
-  std::string home_;
+  ScopedEnv home_env_{"MARVELT_HOME"};
+  ScopedEnv start_log_env_{"MV_RPC_TEST_START_LOG"};
+  ScopedEnv idle_env_{"MV_RPC_TEST_IDLE_MS"};
+  ScopedTempDir home_dir_{"mv-rpc"};
+  const std::string home_ = home_dir_.path();
   ActivationOptions options_;
   std::vector<std::shared_ptr<RemoteObject>> objects_;
   std::vector<Child> children_;
@@ -190,7 +181,7 @@ TEST_F(ServerProcess, KilledClientLosesItsObjectsAndOthersGoOn) {
 }
 
 TEST_F(ServerProcess, ServerEndsAfterTheIdleTimeAndTheNextCreationStartsAFreshOne) {
-  ::setenv("MV_RPC_TEST_IDLE_MS", "200", 1);
+  idle_env_.Set("200");
   std::shared_ptr<RemoteObject> object = Create(kToyProgId);
   ASSERT_TRUE(object);
   const pid_t first = Pid(*object);
@@ -219,9 +210,11 @@ TEST_F(ServerProcess, RunningOutOfDescriptorsIsPassing) {
     GTEST_SKIP() << "needs a server built without sanitizers";
   }
   constexpr int kMaxFiles = 48;
-  ::setenv("MV_RPC_TEST_MAX_FILES", std::to_string(kMaxFiles).c_str(), 1);
-  std::shared_ptr<RemoteObject> mine = Create(kToyProgId);
-  ::unsetenv("MV_RPC_TEST_MAX_FILES");
+  std::shared_ptr<RemoteObject> mine;
+  {
+    const ScopedEnv max_files("MV_RPC_TEST_MAX_FILES", std::to_string(kMaxFiles));
+    mine = Create(kToyProgId);
+  }
   ASSERT_TRUE(mine);
   const pid_t server = Pid(*mine);
   const std::string socket = home_ + "/run/" + kToyAppId + ".sock";
@@ -244,9 +237,7 @@ TEST_F(ServerProcess, RunningOutOfDescriptorsIsPassing) {
     }
     return taken.size() == static_cast<size_t>(kMaxFiles);
   };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
-  while (!exhausted() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-  ASSERT_TRUE(exhausted());
+  ASSERT_TRUE(WaitUntil(exhausted, std::chrono::milliseconds(kDeadlineMs)));
   for (int fd : flood) ::close(fd);
 
   // The server takes new clients again once descriptors come back.

@@ -20,14 +20,9 @@ namespace {
 
 class TempHome : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_dir_ = std::make_unique<ScopedTempDir>("mv-rpc");
-    ASSERT_FALSE(home_dir_->path().empty());
-    home_ = home_dir_->path();
-  }
-  void TearDown() override { home_dir_.reset(); }
-  std::unique_ptr<ScopedTempDir> home_dir_;
-  std::string home_;
+  void SetUp() override { ASSERT_FALSE(home_.empty()); }
+  ScopedTempDir home_dir_{"mv-rpc"};
+  const std::string home_ = home_dir_.path();
 };
 
 TEST(LocalServerModuleTest, SuspendsOnlyAfterTheCountStayedZeroForTheIdleTime) {

@@ -10,6 +10,7 @@
 
 #include "common/channel_id.h"
 #include "platform/clock.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
@@ -17,16 +18,10 @@ namespace {
 class SourceSlotsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("slots_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     registry_ = std::make_unique<Registry>(dir_.string());
     store_ = std::make_unique<SettingsRegistry>(*registry_);
     slots_ = Restart();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   // A server start: the slots as loaded from the registry.
   std::unique_ptr<SourceSlots> Restart() {
@@ -40,7 +35,8 @@ class SourceSlotsTest : public ::testing::Test {
     return id;
   }
 
-  std::filesystem::path dir_;
+  ScopedTempDir temp_{"slots"};
+  const std::filesystem::path dir_ = temp_.path();
   std::unique_ptr<Registry> registry_;
   std::unique_ptr<SettingsRegistry> store_;
   std::unique_ptr<SourceSlots> slots_;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/testing/run_program.h"  // RunProgram, WaitForProcessEnd
 #include "tools/valdock_client/json_value.h"
 
 namespace mv {
@@ -65,14 +66,6 @@ class ClientProcess {
 // The ids of the running processes of `program` (an absolute path) whose
 // environment sets MARVELT_HOME to `home`: the servers a test started.
 std::vector<pid_t> ServerProcesses(const std::string& program, const std::string& home);
-
-// Waits for process `pid` (not necessarily a child) to end; false when it
-// still runs after `deadline`.
-bool WaitForProcessEnd(pid_t pid, std::chrono::milliseconds deadline);
-
-// Runs `argv` to its end with standard streams on /dev/null; its exit code,
-// or -1.
-int RunProgram(const std::vector<std::string>& argv);
 
 }  // namespace mv
 

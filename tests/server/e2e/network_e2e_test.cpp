@@ -36,9 +36,8 @@
 #include "server/core/peers/peer_network.h"
 #include "server/core/base/server_settings.h"
 #include "tests/server/e2e/client_process.h"
-#include "tests/testing/scoped_env.h"
-#include "tests/testing/unique_temp.h"
 #include "tests/testing/free_port.h"
+#include "tests/testing/suite_home.h"
 
 namespace mv {
 namespace {
@@ -111,6 +110,7 @@ Variant ElementOf(const Argument& a, uint32_t i) {
 // on its server with every event it raised.
 struct Pc {
   uint32_t number = 0;
+  std::unique_ptr<ScopedSuiteHome> suite_home;
   std::string home;
   std::shared_ptr<RemoteObject> share;
   std::shared_ptr<EventLog> events = std::make_shared<EventLog>();
@@ -142,19 +142,16 @@ struct Pc {
 class Peers : public ::testing::TestWithParam<uint32_t> {
  protected:
   void SetUp() override {
-    const uint16_t tcp_port = FreeLoopbackPort({"127.0.0.1", "127.0.0.2"});
-    const uint16_t object_port = FreeLoopbackPort({"127.0.0.1", "127.0.0.2"});
+    const uint16_t tcp_port = tcp_port_.port();
+    const uint16_t object_port = object_port_.port();
     ASSERT_NE(0, tcp_port);
     ASSERT_NE(0, object_port);
     for (uint32_t n = 1; n <= 2; ++n) {
       Pc& pc = pcs_[n - 1];
       pc.number = n;
-      // One folder per PC, straight in the temporary folder (the test's
-      // parameter would otherwise make it a subfolder).
-      pc.home = UniqueTempPath("nw" + std::to_string(n));
-      std::replace(pc.home.begin() + ::testing::TempDir().size(), pc.home.end(), '/', '_');
-      ASSERT_LT(pc.home.size() + 60, sizeof(sockaddr_un{}.sun_path)) << pc.home;
-      std::filesystem::create_directories(pc.home);
+      pc.suite_home = std::make_unique<ScopedSuiteHome>("nw" + std::to_string(n));
+      ASSERT_TRUE(pc.suite_home->ok()) << pc.suite_home->path();
+      pc.home = pc.suite_home->path();
       Registry registry(pc.home);
       const auto dword = [&](const char* name, uint32_t v) {
         ASSERT_TRUE(registry.SetDword(Hive::kLocalMachine, kServerSettingsKey, name, v));
@@ -177,33 +174,26 @@ class Peers : public ::testing::TestWithParam<uint32_t> {
       text(kPeerBindAddressValue, n == 1 ? "127.0.0.1" : "127.0.0.2");
       // The diagnostic log tells what the links did should the test fail.
       ASSERT_TRUE(registry.SetDword(Hive::kLocalMachine, kSuiteSettingsKey, "COMErrorLog", 1));
-      ::setenv("MARVELT_HOME", pc.home.c_str(), 1);
-      ASSERT_EQ(0, RunProgram({MV_VALDOCK_PATH, "-RegServer"}));
+      ASSERT_TRUE(pc.suite_home->Register(MV_VALDOCK_PATH));
     }
     for (Pc& pc : pcs_) ASSERT_NO_FATAL_FAILURE(Start(pc));
   }
 
   void TearDown() override {
-    for (Pc& pc : pcs_) {
-      pc.share.reset();
-      for (pid_t pid : ServerProcesses(MV_VALDOCK_PATH, pc.home)) {
-        ::kill(pid, SIGKILL);
-        WaitForProcessEnd(pid, kE2eDeadline);
-      }
+    // The later home first: each puts MARVELT_HOME back as it found it.
+    for (Pc* pc = std::end(pcs_); pc != std::begin(pcs_);) {
+      --pc;
+      pc->share.reset();
       // A failed test leaves the servers' logs behind for a look.
-      std::error_code ignored;
-      if (HasFailure()) {
-        std::printf("Suite home of PC %u kept: %s\n", pc.number, pc.home.c_str());
-      } else {
-        std::filesystem::remove_all(pc.home, ignored);
-      }
+      if (HasFailure() && pc->suite_home) pc->suite_home->Keep();
+      pc->suite_home.reset();
     }
   }
 
   // Creates the PC's DataShare object, which starts its server (the server
   // inherits MARVELT_HOME), and advises its events.
   static void Start(Pc& pc) {
-    ::setenv("MARVELT_HOME", pc.home.c_str(), 1);
+    pc.suite_home->Enter();
     ActivationOptions options;
     options.home = pc.home;
     std::string error;
@@ -223,7 +213,8 @@ class Peers : public ::testing::TestWithParam<uint32_t> {
     pc.share.reset();
   }
 
-  const ScopedEnv saved_home_{"MARVELT_HOME"};  // put back after each test
+  ReservedPort tcp_port_{"127.0.0.1", "127.0.0.2"};
+  ReservedPort object_port_{"127.0.0.1", "127.0.0.2"};
   Pc pcs_[2];
 };
 

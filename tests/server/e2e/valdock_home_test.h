@@ -1,19 +1,15 @@
 #ifndef MV_TESTS_SERVER_E2E_VALDOCK_HOME_TEST_H_
 #define MV_TESTS_SERVER_E2E_VALDOCK_HOME_TEST_H_
 
-#include <signal.h>
-#include <sys/un.h>
-
-#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/server/e2e/client_process.h"
-#include "tests/testing/scoped_env.h"
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/suite_home.h"
 
 namespace mv {
 
@@ -24,24 +20,15 @@ class ValdockHomeTest : public ::testing::Test {
  protected:
   // `stem` starts the home's name; keep it short: the server's socket lives
   // under the home and a socket path holds at most 107 bytes.
-  explicit ValdockHomeTest(std::string stem) : stem_(std::move(stem)) {}
+  explicit ValdockHomeTest(std::string_view stem) : suite_home_(stem) {}
 
   void SetUp() override {
-    home_ = UniqueTempPath(stem_);
-    ASSERT_LT(home_.size() + 60, sizeof(sockaddr_un{}.sun_path)) << home_;
-    std::filesystem::create_directories(home_);
-    ::setenv("MARVELT_HOME", home_.c_str(), 1);
-    ASSERT_EQ(0, RunProgram({MV_VALDOCK_PATH, "-RegServer"}));
+    ASSERT_TRUE(suite_home_.ok()) << home_;
+    ASSERT_TRUE(suite_home_.Register(MV_VALDOCK_PATH));
   }
 
   void TearDown() override {
     clients_.clear();
-    for (pid_t pid : Servers()) {
-      ::kill(pid, SIGKILL);
-      WaitForProcessEnd(pid, kE2eDeadline);
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
   }
 
   std::vector<pid_t> Servers() const { return ServerProcesses(MV_VALDOCK_PATH, home_); }
@@ -62,12 +49,9 @@ class ValdockHomeTest : public ::testing::Test {
     return client.Command(R"({"call": ")" + method + R"(", "on": ")" + on + R"(", "args": )" + args + "}");
   }
 
-  const ScopedEnv saved_home_{"MARVELT_HOME"};
-  std::string home_;
+  ScopedSuiteHome suite_home_;
+  const std::string home_ = suite_home_.path();
   std::vector<std::unique_ptr<ClientProcess>> clients_;
-
- private:
-  std::string stem_;
 };
 
 }  // namespace mv

@@ -4,9 +4,9 @@
 
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "tests/server/vchannels/vchannel_test_fixture.h"
+#include "tests/testing/wait.h"
 
 namespace mv {
 namespace {
@@ -342,15 +342,12 @@ TEST(VChannelThreadTest, CalculationThreadDeliversTimedResults) {
   ChannelID id = kNoChannel;
   server.SetChannel(&id, VChannelProperties{}, false);
   ASSERT_EQ(server.SetChannelFormula(id, "1 + 1", kTicksPerMillisecond), 0);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  bool delivered = false;
-  while (!delivered && std::chrono::steady_clock::now() < deadline) {
-    {
-      std::lock_guard lock(core.lock);
-      delivered = !core.values.empty();
-    }
-    if (!delivered) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  const bool delivered = WaitUntil(
+      [&] {
+        MutexLock lock(core.lock);
+        return !core.values.empty();
+      },
+      std::chrono::seconds(20));
   server.RequestStop();
   server.Stop();
   ASSERT_TRUE(delivered);

@@ -16,22 +16,15 @@
 #include "common/qt/localize_widgets.h"
 #include "resources/strings/hintdesk_strings.h"
 #include "tests/testing/unique_temp.h"
+#include "tests/testing/test_application.h"
 
 namespace mv {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "frm_tips_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
 class FrmTipsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    App();
+    TestApplication();
     path_ = QString::fromStdString(UniqueTempPath("frm_tips_test.txt"));
     std::ofstream out(path_.toStdString());
     for (int i = 1; i <= 5; ++i) out << "Caption " << i << "\nFirst line|Second line " << i << "\n";

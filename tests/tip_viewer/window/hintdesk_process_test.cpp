@@ -11,33 +11,28 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
-#include <thread>
 
 #include "platform/named_mutex.h"
 #include "platform/user_settings.h"
 #include "tip_viewer/tips_session.h"
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/run_program.h"
+#include "tests/testing/scoped_env.h"
+#include "tests/testing/suite_home.h"
+#include "tests/testing/wait.h"
 
 namespace mv {
 namespace {
 
-// Polls `done` until it holds or `seconds` pass.
-bool WaitFor(const std::function<bool()>& done, int seconds = 20) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
-}
+// Whether `done` holds within a generous deadline.
+bool WaitFor(const std::function<bool()>& done) { return WaitUntil(done, std::chrono::seconds(20)); }
 
 class HintdeskProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ = UniqueTempPath("hintdesk_process_home");
-    std::filesystem::remove_all(home_);
-    std::filesystem::create_directories(home_);
+    // The programs started inherit MARVELT_HOME and the platform.
+    ASSERT_TRUE(suite_home_.ok()) << home_;
   }
   void TearDown() override {
     for (pid_t pid : children_) {
@@ -46,14 +41,8 @@ class HintdeskProcessTest : public ::testing::Test {
     }
   }
   pid_t Start(const std::string& app_name) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setenv("MARVELT_HOME", home_.c_str(), 1);
-      setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      execl(HINTDESK_PATH, "hintdesk", app_name.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    children_.push_back(pid);
+    const pid_t pid = StartProgram({HINTDESK_PATH, app_name});
+    if (pid > 0) children_.push_back(pid);
     return pid;
   }
   // True while some process holds the viewer lock of `app_name`.
@@ -76,7 +65,9 @@ class HintdeskProcessTest : public ::testing::Test {
     return false;
   }
 
-  std::string home_;
+  const ScopedEnv offscreen_{"QT_QPA_PLATFORM", "offscreen"};
+  ScopedSuiteHome suite_home_{"hd"};
+  const std::string home_ = suite_home_.path();
   std::vector<pid_t> children_;
 };
 

@@ -1,8 +1,6 @@
 #ifndef MV_TESTS_TRIPS_CONTROL_E2E_VALDOCK_FIXTURE_H_
 #define MV_TESTS_TRIPS_CONTROL_E2E_VALDOCK_FIXTURE_H_
 
-#include <signal.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,7 +20,7 @@
 #include "platform/rpc/activation.h"
 #include "platform/safe_array.h"
 #include "tests/server/e2e/client_process.h"
-#include "tests/testing/temp_dir.h"
+#include "tests/testing/suite_home.h"
 #include "trips_control/limtrak_classes.h"
 #include "trips_control/vx_trips.h"
 
@@ -122,22 +120,12 @@ class Source {
 class TripsValdock : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The server's socket lives under the home: keep its path short.
-    home_dir_ = std::make_unique<ScopedTempDir>("tv");
-    ASSERT_FALSE(home_dir_->path().empty());
-    home_ = home_dir_->path();
-    ASSERT_LT(home_.size() + 60, sizeof(sockaddr_un{}.sun_path)) << home_;
-    ::setenv("MARVELT_HOME", home_.c_str(), 1);
-    ASSERT_EQ(0, RunProgram({MV_VALDOCK_PATH, "-RegServer"}));
+    ASSERT_TRUE(suite_home_.ok()) << home_;
+    ASSERT_TRUE(suite_home_.Register(MV_VALDOCK_PATH));
   }
   void TearDown() override {
     control_.reset();
     source_.Close();
-    for (pid_t pid : ServerProcesses(MV_VALDOCK_PATH, home_)) {
-      ::kill(pid, SIGKILL);
-      WaitForProcessEnd(pid, kE2eDeadline);
-    }
-    home_dir_.reset();
   }
 
   // Created by its ProgID, as a host does.
@@ -151,8 +139,8 @@ class TripsValdock : public ::testing::Test {
     return *control_;
   }
 
-  std::unique_ptr<ScopedTempDir> home_dir_;
-  std::string home_;
+  ScopedSuiteHome suite_home_{"tv"};
+  const std::string home_ = suite_home_.path();
   TaskQueue tasks_;
   Source source_;
   std::unique_ptr<VX_Trips> control_;

@@ -18,20 +18,13 @@
 
 #include "common/drag_data.h"
 #include "tests/trips_control/fake_trips_server.h"
+#include "tests/testing/test_application.h"
 #include "controls/core/qt/property_frame.h"
 #include "trips_control/widgets/property_pages.h"
 #include "trips_control/widgets/select_channels_dialog.h"
 
 namespace mv {
 namespace {
-
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "trips_widgets_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 constexpr int32_t kA = 0x09000001;
 constexpr int32_t kB = 0x09000002;
@@ -41,7 +34,7 @@ constexpr int64_t kT0 = static_cast<int64_t>(kUnixEpochFileTime + 1'700'000'000u
 class TripsWidgetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    App();
+    TestApplication();
     server_ = std::make_shared<FakeServerState>();
     server_->Add(kA, "Force 1", "N", 3);
     server_->Add(kB, "Strain", "m/m", 40);

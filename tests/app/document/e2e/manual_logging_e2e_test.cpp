@@ -2,7 +2,6 @@
 // routines talking to a real valdock over the transport, in a suite home of
 // their own.
 #include <signal.h>
-#include <sys/un.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,7 +18,7 @@
 #include "platform/rpc/activation.h"
 #include "tests/app/document/fake_devices.h"
 #include "tests/server/e2e/client_process.h"
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/suite_home.h"
 
 namespace mv {
 namespace {
@@ -30,11 +29,8 @@ using testing::FakeLogger;
 class ManualLog : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ = UniqueTempPath("ml");
-    ASSERT_LT(home_.size() + 60, sizeof(sockaddr_un{}.sun_path)) << home_;
-    std::filesystem::create_directories(home_);
-    ::setenv("MARVELT_HOME", home_.c_str(), 1);
-    ASSERT_EQ(0, RunProgram({MV_VALDOCK_PATH, "-RegServer"}));
+    ASSERT_TRUE(suite_home_.ok()) << home_;
+    ASSERT_TRUE(suite_home_.Register(MV_VALDOCK_PATH));
     std::string error;
     ASSERT_EQ(S_OK, CreateObject(kDataShareProgId, &object_, &error)) << error;
     client_ = std::make_unique<DataShareClient>(object_);
@@ -63,12 +59,6 @@ class ManualLog : public ::testing::Test {
     client_.reset();
     object_.reset();
     ResetDocumentContext();
-    for (pid_t pid : ServerProcesses(MV_VALDOCK_PATH, home_)) {
-      ::kill(pid, SIGKILL);
-      WaitForProcessEnd(pid, kE2eDeadline);
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
   }
 
   int32_t Call(DispIdNumber dispid, std::vector<Variant> values) {
@@ -88,7 +78,8 @@ class ManualLog : public ::testing::Test {
     return channel->id();
   }
 
-  std::string home_;
+  ScopedSuiteHome suite_home_{"ml"};
+  const std::string home_ = suite_home_.path();
   std::shared_ptr<RemoteObject> object_;
   std::unique_ptr<DataShareClient> client_;
   FakeHost host_;

@@ -10,6 +10,7 @@
 
 #include "controls/core/control_args.h"
 #include "controls/core/qt/fields_page.h"
+#include "tests/testing/test_application.h"
 
 namespace mv {
 namespace {
@@ -40,14 +41,10 @@ class Box final : public ControlObject {
   int writes = 0;
 };
 
-int argc = 1;
-char arg0[] = "test";
-char* argv[] = {arg0, nullptr};
-
 class PropertyFrameTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+    TestApplication();
     RegisterPropertyPage("test.box", [](QWidget* parent) {
       return new FieldsPage("Box",
                             {IntegerField("Number", 1, 0, 20), TextField("Text", 2)},

@@ -1,7 +1,6 @@
 // A bound card control publishes its values to a real valdock, where a
 // DataShare sink of another object receives them.
 #include <signal.h>
-#include <sys/un.h>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +19,7 @@
 #include "platform/safe_array.h"
 #include "tests/controls/logger/logger_test_support.h"
 #include "tests/server/e2e/client_process.h"
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/suite_home.h"
 
 namespace mv {
 namespace {
@@ -30,11 +29,8 @@ constexpr auto kDeadline = std::chrono::seconds(30);
 class CtlVd : public LoggerBusTest {
  protected:
   void SetUp() override {
-    home_ = UniqueTempPath("cv");
-    ASSERT_LT(home_.size() + 60, sizeof(sockaddr_un{}.sun_path)) << home_;
-    std::filesystem::create_directories(home_);
-    ::setenv("MARVELT_HOME", home_.c_str(), 1);
-    ASSERT_EQ(0, RunProgram({MV_VALDOCK_PATH, "-RegServer"}));
+    ASSERT_TRUE(suite_home_.ok()) << home_;
+    ASSERT_TRUE(suite_home_.Register(MV_VALDOCK_PATH));
     LoggerBusTest::SetUp();
     clock_.Set(SystemClock::Instance().Now());
   }
@@ -42,12 +38,6 @@ class CtlVd : public LoggerBusTest {
     if (bus_ != nullptr) bus_->SetPublisher(nullptr);
     if (sink_ != nullptr) sink_->Release();
     sink_.reset();
-    for (pid_t pid : ServerProcesses(MV_VALDOCK_PATH, home_)) {
-      ::kill(pid, SIGKILL);
-      WaitForProcessEnd(pid, std::chrono::seconds(10));
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
   }
 
   // A second DataShare object as a sink of every channel's values.
@@ -79,7 +69,8 @@ class CtlVd : public LoggerBusTest {
     ASSERT_EQ(S_OK, sink_->Invoke(kDispRegisterSinkType, sink).hr);
   }
 
-  std::string home_;
+  ScopedSuiteHome suite_home_{"cv"};
+  const std::string home_ = suite_home_.path();
   std::shared_ptr<RemoteObject> sink_;
   std::mutex mutex_;
   std::condition_variable arrived_;

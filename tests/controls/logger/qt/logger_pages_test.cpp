@@ -11,18 +11,15 @@
 #include "controls/core/qt/fields_page.h"
 #include "controls/core/qt/property_frame.h"
 #include "tests/controls/logger/logger_test_support.h"
+#include "tests/testing/test_application.h"
 
 namespace mv {
 namespace {
 
-int argc = 1;
-char arg0[] = "test";
-char* argv[] = {arg0, nullptr};
-
 class LoggerPagesTest : public LoggerBusTest {
  protected:
   static void SetUpTestSuite() {
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+    TestApplication();
     RegisterLoggerPropertyPages();
   }
 };

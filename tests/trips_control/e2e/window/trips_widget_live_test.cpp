@@ -7,19 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/trips_control/e2e/valdock_fixture.h"
+#include "tests/testing/test_application.h"
 #include "trips_control/remote_trips_server.h"
 #include "trips_control/widgets/trips_widget.h"
 
 namespace mv {
 namespace {
-
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "trips_window_e2e_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 // Runs the Qt event loop until `done` holds; false when the deadline passed.
 bool ProcessUntil(const std::function<bool()>& done) {
@@ -35,7 +28,7 @@ bool ProcessUntil(const std::function<bool()>& done) {
 using TripsWindow = TripsValdock;
 
 TEST_F(TripsWindow, LiveTripsTurnRed) {
-  App();
+  TestApplication();
   source_.Open();
   const int32_t force = source_.Id(1);
   source_.AddChannel(force, "Force 1", "N", 3);
