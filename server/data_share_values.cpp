@@ -218,7 +218,7 @@ HRESULT CDataShare::History(CallArgs& a, Variant* ret, VARTYPE value_vt, VARTYPE
   {
     MutexLock lock(module_.global_lock());
     found = module_.GetChannelHistory(id, &n, &items);
-    if (found && value_vt == VT_VARIANT) module_.GetChannelInformation(id, &info);
+    if (found && value_vt == VT_VARIANT) (void)module_.GetChannelInformation(id, &info);
   }
   if (!items.empty()) {
     const int64_t size = static_cast<int64_t>(items.size());

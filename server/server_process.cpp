@@ -203,7 +203,8 @@ HRESULT RegisterValdock(Registry& registry, const std::string& program_path,
 
 HRESULT UnregisterValdock(Registry& registry, std::string* error) {
   const HRESULT hr = UnregisterServer(registry, ValdockRegistration(""), error);
-  registry.DeleteKey(Hive::kClassesRoot, std::string(kTypeLibKey) + kValdockLibId);
+  // The type library key may be absent already.
+  (void)registry.DeleteKey(Hive::kClassesRoot, std::string(kTypeLibKey) + kValdockLibId);
   return hr;
 }
 
@@ -281,7 +282,7 @@ int RunValdock(int argc, char** argv, const ValdockOptions& options) {
       return 0;
     }
     if (SUCCEEDED(hr)) {
-      process.StartServer();
+      (void)process.StartServer();  // fails only when called twice
       hr = server.Bind(&error);
     }
     if (FAILED(hr)) {

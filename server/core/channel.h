@@ -146,7 +146,7 @@ class CChannel {
   // true when a one-value-only session was open (it is cleared).
   bool CloseWindow(FileTime t, ArchiveContext& ctx);
   // Switches forced archiving; false when the setting did not change.
-  [[nodiscard]] bool SetForced(bool on, ArchiveContext& ctx);
+  bool SetForced(bool on, ArchiveContext& ctx);
 
   // True once when the failure state changed and the file alarm must hear
   // of it; clears the pending report.

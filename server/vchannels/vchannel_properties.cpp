@@ -84,7 +84,7 @@ bool CVChannelServer::SetProperties(std::span<const uint8_t> block) {
       bytes->resize(bytes->size() / kFormulaCellSize * kFormulaCellSize);
       // Code that could not run is refused and the channel keeps none.
       FormulaCode code;
-      if (SUCCEEDED(FormulaCode::FromBytes(*bytes, &code))) SetFormulaCode(id, code, true);
+      if (SUCCEEDED(FormulaCode::FromBytes(*bytes, &code))) (void)SetFormulaCode(id, code, true);
     }
     TripSetting trips[4];
     for (int t = 0; t < 4; ++t) {
@@ -94,7 +94,7 @@ bool CVChannelServer::SetProperties(std::span<const uint8_t> block) {
       trips[t].hysteresis = bag.GetDouble(Key("ChTHyst_", n, t), 0.0);
       trips[t].hold_time = bag.GetInt64(Key("ChTTO_", n, t), 0);
     }
-    SetChannelTrips(id, trips);
+    (void)SetChannelTrips(id, trips);  // the channel exists (found above)
   }
   return true;
 }

@@ -125,7 +125,7 @@ bool CVChannelServer::SetRosette(const RosetteRequest& r) {
     if (three) cells.push_back(MakeReferenceCell(r.gauge_c, false));
     cells.push_back(MakeFunctionCell(function, static_cast<int16_t>(three ? 8 : 7)));
     FormulaCode code;
-    if (SUCCEEDED(FormulaCode::Load(cells, &code))) SetFormulaCode(id, code, true);
+    if (SUCCEEDED(FormulaCode::Load(cells, &code))) (void)SetFormulaCode(id, code, true);
     const CVChannel* channel = Find(id);
     VChannelProperties p;
     p.name = r.names[k - 1];

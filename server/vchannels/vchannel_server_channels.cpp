@@ -110,7 +110,7 @@ int CVChannelServer::SetChannelFormula(ChannelID id, const std::optional<std::st
   }
   if (formula && *formula != kKeepDescription) {
     FormulaCode code;
-    if (engine_.Compile(*formula, &code)) SetFormulaCode(id, code, false);
+    if (engine_.Compile(*formula, &code)) (void)SetFormulaCode(id, code, false);  // exists (above)
   }
   if (kind_changed) SyncSubscriptions(*channel);
   return channel->Flags();

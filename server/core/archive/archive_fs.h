@@ -44,7 +44,8 @@ class ArchiveFs {
   // Renames `from` to `to`, atomically replacing an existing `to`.
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
   // Deletes a file; false when it did not exist or could not be deleted.
-  [[nodiscard]] virtual bool Remove(const std::string& path) = 0;
+  // Callers delete on a best-effort basis and may ignore the result.
+  virtual bool Remove(const std::string& path) = 0;
   virtual bool Exists(const std::string& path) = 0;
   // Names (without directory) of the regular files in `directory`.
   virtual std::vector<std::string> List(const std::string& directory) = 0;

@@ -306,7 +306,9 @@ bool CChannelArchive::MergeFiles(CArchiveFile& existing, CArchiveFile& other,
   // only then is the other input removed.
   if (!fs.Rename(merged.DataPath(), existing.DataPath())) return false;
   if (!fs.Rename(merged.IndexPath(), existing.IndexPath())) fs.Remove(existing.IndexPath());
-  other.DeleteFiles();
+  // Its records are in `existing` now. A file that cannot be deleted stays
+  // behind unreported, as before.
+  (void)other.DeleteFiles();
   existing.set_start_time(merged.start_time());
   auto result = fs.OpenRead(existing.DataPath());
   if (result) existing.LoadIndex(result.get(), at);
@@ -339,7 +341,9 @@ bool CChannelArchive::InjectValues(size_t count, const float* values, const File
     }
     int status = 0;
     const bool appended = AppendAll(*injection_, *data, injection_state_, records, &status);
-    injection_->WriteIndex(injection_state_.data_size);
+    // An index that cannot be written stays marked as not on disk, so the next
+    // WriteIndex writes it again.
+    (void)injection_->WriteIndex(injection_state_.data_size);
     return appended || status != kArchiveWriteFailed;
   }
   if (!injection_) return false;

@@ -81,8 +81,9 @@ class Mailbox {
   // Queues `payload` as `kind` with `priority` 1..16 and wakes the reader.
   // True when queued (or, for a batch-ends, absorbed as described above);
   // false when dropped for lack of room or when the priority is outside
-  // 1..16 (then nothing changes).
-  [[nodiscard]] bool Post(ItemKind kind, Payload payload, int priority);
+  // 1..16 (then nothing changes). Senders may ignore it: drops are counted
+  // (dropped()) and control items are never dropped.
+  bool Post(ItemKind kind, Payload payload, int priority);
 
   // Takes the first item (merged with its followers where the kind merges).
   // Waits up to `timeout` for one; kPoll returns kEmpty at once when empty.

@@ -17,7 +17,7 @@ CSink::CSink(SinkRegistry& registry)
     : registry_(registry), cp_(std::make_shared<SinkConnectionPoint>()) {}
 
 CSink::~CSink() {
-  if (registered_) UnregisterSink();
+  if (registered_) (void)UnregisterSink();  // fails only when not registered
 }
 
 HRESULT CSink::RegisterSinkType(int32_t mask, int64_t min_interval) {
@@ -55,7 +55,8 @@ HRESULT CSink::UnregisterSink() {
   }
   // Outside the global lock: a handler that is calling into the server
   // right now must be able to finish.
-  if (pusher) pusher->Stop(CSinkPusherThread::kStopWait);
+  // A thread that did not end in time is let go (Stop says so); nothing more to do.
+  if (pusher) (void)pusher->Stop(CSinkPusherThread::kStopWait);
   return S_OK;
 }
 

@@ -97,7 +97,8 @@ CSinkPusherThread::CSinkPusherThread(std::shared_ptr<SinkConnectionPoint> connec
     : state_(std::make_shared<State>(std::move(connection_point))),
       thread_(&CSinkPusherThread::ThreadLoop, state_) {}
 
-CSinkPusherThread::~CSinkPusherThread() { Stop(kStopWait); }
+// A thread that does not end in time is let go: a destructor can do no more.
+CSinkPusherThread::~CSinkPusherThread() { (void)Stop(kStopWait); }
 
 bool CSinkPusherThread::Stop(std::chrono::milliseconds timeout) {
   if (!thread_.joinable()) return true;

@@ -72,7 +72,7 @@ void DiagnosticLog::WriteLineLocked(std::string_view message) {
     line_counter_ = 0;
   }
   const std::string line = FormatLogLine(clock_.Now(), CurrentThreadId(), message);
-  AppendToFile(CurrentPath(), line);
+  (void)AppendToFile(CurrentPath(), line);  // a log that cannot be written has nowhere to say so
 }
 
 void DiagnosticLog::Write(std::string_view message) {

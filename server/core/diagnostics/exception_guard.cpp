@@ -176,7 +176,8 @@ std::string ExceptionReporter::Report(std::string_view context, std::string_view
     if (FileSizeOf(current) >= static_cast<long long>(max_bytes_)) {
       std::rename(current.c_str(), PreviousPath().c_str());
     }
-    AppendToFile(current, std::string(date) + text + progress);
+    // A report that cannot be written has nowhere else to go.
+    (void)AppendToFile(current, std::string(date) + text + progress);
   }
   return text;
 }

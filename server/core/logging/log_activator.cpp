@@ -30,7 +30,7 @@ CLogActivator::CLogActivator(const Clock& clock, RecursiveMutex& global_lock,
     : clock_(clock), global_lock_(global_lock), host_(host) {}
 
 CLogActivator::~CLogActivator() {
-  Stop();
+  (void)Stop();  // a thread still waiting for the global lock is let go and ends alone
   RemoveAll();
 }
 

@@ -137,7 +137,7 @@ void CLogActivator::StopGroup(int g, int r, int32_t message, FileTime t) {
   WriteActivity(ActivityLine{t, false, g, r, message, false});
   for (ChannelID id : group.DistinctChannels()) {
     if (HeldByOtherLoggingGroup(id, g)) continue;
-    host_.SetChannelArchiving(id, false, t, false);
+    (void)host_.SetChannelArchiving(id, false, t, false);  // false: nothing to switch off
   }
   host_.PostLogStatus(message, static_cast<int16_t>(g), static_cast<int16_t>(r));
 }

@@ -88,12 +88,12 @@ void PeerNetwork::Start(PeerCore& core) {
     c.max_buffered_bytes = options_.max_buffered_bytes;
     c.admit = [this](const std::string& address) { return IsListedAddress(address); };
     tcp_server_ = std::make_unique<TcpPeerServer>(
-        clock_, c, [this](PayloadView m, PeerOrigin* o) { DispatchPeerMessage(m, o); },
+        clock_, c, [this](PayloadView m, PeerOrigin* o) { (void)DispatchPeerMessage(m, o); },
         [this] { JoinParked(); });
     tcp_server_->Start();
   } else if (settings_.share_protocol == 2) {
     inbox_ = std::make_shared<NetworkShareInbox>(
-        [this](PayloadView m, PeerOrigin* o) { DispatchPeerMessage(m, o); },
+        [this](PayloadView m, PeerOrigin* o) { (void)DispatchPeerMessage(m, o); },
         [this] { JoinParked(); });
     inbox_->Start();
   }

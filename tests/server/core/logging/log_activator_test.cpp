@@ -65,7 +65,7 @@ class RecordingHost : public LogActivatorHost {
 
   bool WaitForStatusCount(size_t n) {
     MutexLock lock(mu_);
-    return cv_.wait_for(lock, std::chrono::seconds(10), [&] { return statuses.size() >= n; });
+    return cv_.WaitFor(mu_, std::chrono::seconds(10), [&] { return statuses.size() >= n; });
   }
 
   std::vector<ArchivingCall> archiving;
