@@ -1,7 +1,6 @@
 #include "app/keep_awake.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 
@@ -14,12 +13,8 @@
 
 namespace mv {
 
-KeepAwake::~KeepAwake() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 void KeepAwake::Renew() {
-  if (fd_ >= 0 || unavailable_) return;
+  if (fd_.valid() || unavailable_) return;
 #ifdef MV_HAVE_QT_DBUS
   QDBusConnection bus = QDBusConnection::systemBus();
   if (bus.isConnected()) {
@@ -31,8 +26,8 @@ void KeepAwake::Renew() {
     const QDBusReply<QDBusUnixFileDescriptor> reply = bus.call(call, QDBus::Block, 2000);
     if (reply.isValid() && reply.value().isValid()) {
       // The descriptor the reply holds closes with it; keep a copy.
-      fd_ = ::fcntl(reply.value().fileDescriptor(), F_DUPFD_CLOEXEC, 0);
-      if (fd_ >= 0) return;
+      fd_.reset(::fcntl(reply.value().fileDescriptor(), F_DUPFD_CLOEXEC, 0));
+      if (fd_.valid()) return;
     }
   }
 #endif

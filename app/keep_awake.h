@@ -1,6 +1,8 @@
 #ifndef MV_APP_KEEP_AWAKE_H_
 #define MV_APP_KEEP_AWAKE_H_
 
+#include "platform/unique_fd.h"
+
 namespace mv {
 
 // Keeps the PC from going to sleep while the program runs (measurements
@@ -11,15 +13,14 @@ namespace mv {
 class KeepAwake {
  public:
   KeepAwake() = default;
-  ~KeepAwake();
   KeepAwake(const KeepAwake&) = delete;
   KeepAwake& operator=(const KeepAwake&) = delete;
 
   void Renew();
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return fd_.valid(); }
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;  // the inhibitor lock: held while open
   bool unavailable_ = false;
 };
 

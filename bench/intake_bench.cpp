@@ -90,7 +90,7 @@ struct Server {
         store(registry),
         module(clock, store, &archive) {
     for (int i = 0; i < kChannels; ++i) {
-      ChannelSetup d;
+      ChannelDefinition d;
       d.id = MakeChannelId(1, 1, static_cast<uint32_t>(i));
       module.AddChannel(d, false, false);
       module.SetChannelArchiving(d.id, true, 0, false);

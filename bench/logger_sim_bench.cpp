@@ -32,7 +32,8 @@
 #include "controls/logger/logger_controls.h"
 #include "controls/logger/logger_ids.h"
 #include "tests/testing/process_info.h"
-#include "tests/testing/scoped_env.h"
+#include "tests/testing/run_program.h"
+#include "tests/testing/suite_home.h"
 
 namespace mv {
 namespace {
@@ -173,17 +174,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace mv
 
 int main(int argc, char** argv) {
-  char pattern[] = "/tmp/mv-lgbench-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr) return 1;
-  mv::g_home = pattern;
-  const mv::ScopedEnv home_env("MARVELT_HOME", std::string(pattern));
-  if (std::system((std::string(MV_VALDOCK_PATH) + " -RegServer").c_str()) != 0) return 1;
+  // A private suite home; the server still running in it at the end is killed.
+  mv::ScopedSuiteHome home("mv-lgbench");
+  if (!home.ok() || !home.Register(MV_VALDOCK_PATH)) return 1;
+  mv::g_home = home.path();
   benchmark::Initialize(&argc, argv);
   mv::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  if (const pid_t pid = mv::ValdockPid(); pid > 0) ::kill(pid, SIGTERM);
-  std::error_code ignored;
-  std::filesystem::remove_all(pattern, ignored);
+  // Ended the way a signal ends it, before its home goes away.
+  if (const pid_t pid = mv::ValdockPid(); pid > 0 && ::kill(pid, SIGTERM) == 0) {
+    mv::WaitForProcessEnd(pid, std::chrono::seconds(15));
+  }
   return 0;
 }

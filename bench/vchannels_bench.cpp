@@ -18,6 +18,7 @@
 #include "server/core/exe_module.h"
 #include "server/exe_module_vchannel_core.h"
 #include "server/vchannels/vchannel_server.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
@@ -35,8 +36,7 @@ std::string Formula(int i) {
 // holding 1000 formula channels of the given interval (0: event-driven).
 struct Setup {
   explicit Setup(int64_t interval)
-      : dir(std::filesystem::temp_directory_path() / ("mv_vch_bench_" + std::to_string(::getpid()))),
-        registry((std::filesystem::create_directories(dir), dir.string())),
+      : registry(dir.path()),
         store(registry),
         vchannels(core, clock),
         module(clock, store, nullptr, &vchannels) {
@@ -45,7 +45,7 @@ struct Setup {
     settings.computer_id = 1;
     module.SetSettings(settings);
     for (int i = 0; i < kChannels; ++i) {
-      ChannelSetup d;
+      ChannelDefinition d;
       d.id = MakeChannelId(1, 3, static_cast<uint32_t>(i));
       d.name = "in" + std::to_string(i);
       module.AddChannel(d, false, false);
@@ -74,8 +74,6 @@ struct Setup {
   }
   ~Setup() {
     vchannels.Stop();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
   }
 
   // One batch of new values for every input at the current time.
@@ -85,7 +83,7 @@ struct Setup {
     (void)module.AddValuesCore(batch);
   }
 
-  std::filesystem::path dir;
+  ScopedTempDir dir{"mv_vch_bench"};
   ManualClock clock;
   Registry registry;
   SettingsRegistry store;

@@ -8,6 +8,7 @@
 #include "common/number_text.h"
 #include "platform/civil_date.h"
 #include "platform/ascii.h"
+#include "platform/time_zone.h"
 
 namespace mv {
 
@@ -32,8 +33,7 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 // represent it.
 bool LocalTimeOf(int64_t seconds, struct tm* fields) {
   tzset();
-  const time_t t = static_cast<time_t>(seconds);
-  return localtime_r(&t, fields) != nullptr;
+  return LocalCalendarTime(seconds, fields);
 }
 
 int64_t UtcOffsetAt(int64_t seconds) {

@@ -21,57 +21,32 @@ int OpenLockFile(const std::string& path) {
 
 }  // namespace
 
-FileLock::~FileLock() { Unlock(); }
-
-FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    Unlock();
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
 bool FileLock::Lock(const std::string& path, bool exclusive) {
   Unlock();
-  const int fd = OpenLockFile(path);
-  if (fd < 0) return false;
+  UniqueFd fd(OpenLockFile(path));
+  if (!fd.valid()) return false;
   int rc;
   do {
-    rc = ::flock(fd, exclusive ? LOCK_EX : LOCK_SH);
+    rc = ::flock(fd.get(), exclusive ? LOCK_EX : LOCK_SH);
   } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    ::close(fd);
-    return false;
-  }
-  fd_ = fd;
+  if (rc != 0) return false;
+  fd_ = std::move(fd);
   return true;
 }
 
 FileLock::Result FileLock::TryLock(const std::string& path) {
   Unlock();
-  const int fd = OpenLockFile(path);
-  if (fd < 0) return Result::kError;
+  UniqueFd fd(OpenLockFile(path));
+  if (!fd.valid()) return Result::kError;
   int rc;
   do {
-    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    rc = ::flock(fd.get(), LOCK_EX | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    const bool busy = errno == EWOULDBLOCK;
-    ::close(fd);
-    return busy ? Result::kBusy : Result::kError;
-  }
-  fd_ = fd;
+  if (rc != 0) return errno == EWOULDBLOCK ? Result::kBusy : Result::kError;
+  fd_ = std::move(fd);
   return Result::kAcquired;
 }
 
-void FileLock::Unlock() {
-  if (fd_ >= 0) {
-    // Closing the only descriptor of the open file releases the flock.
-    ::close(fd_);
-    fd_ = -1;
-  }
-}
+void FileLock::Unlock() { fd_.reset(); }
 
 }  // namespace mv

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/unique_fd.h"
+
 namespace mv {
 
 // An advisory lock (flock) on a lock file, held from a successful Lock or
@@ -15,11 +17,8 @@ class FileLock {
   enum class Result { kAcquired, kBusy, kError };
 
   FileLock() = default;
-  ~FileLock();
-  FileLock(FileLock&& other) noexcept;
-  FileLock& operator=(FileLock&& other) noexcept;
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
+  FileLock(FileLock&& other) noexcept = default;
+  FileLock& operator=(FileLock&& other) noexcept = default;
 
   // Creates `path` when missing (mode 0600; the folder must exist; a symbolic
   // link is refused) and waits
@@ -29,10 +28,11 @@ class FileLock {
   // The same without waiting: kBusy when another holder has it.
   Result TryLock(const std::string& path);
   void Unlock();
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return fd_.valid(); }
 
  private:
-  int fd_ = -1;
+  // Closing the only descriptor of the open file releases the flock.
+  UniqueFd fd_;
 };
 
 }  // namespace mv

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/unique_fd.h"
+
 namespace mv {
 
 namespace {
@@ -50,13 +52,13 @@ bool MakeDirectories(const std::string& path, unsigned mode, std::string* error)
   if (::stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return true;
     errno = ENOTDIR;
-    *error = Reason("cannot create folder", path);
+    if (error) *error = Reason("cannot create folder", path);
     return false;
   }
   const std::string parent = ParentOf(path);
   if (parent != path && !MakeDirectories(parent, mode, error)) return false;
   if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST) {
-    *error = Reason("cannot create folder", path);
+    if (error) *error = Reason("cannot create folder", path);
     return false;
   }
   return true;
@@ -64,8 +66,8 @@ bool MakeDirectories(const std::string& path, unsigned mode, std::string* error)
 
 ReadResult ReadWholeFile(const std::string& path, size_t max_bytes, std::string* contents,
                          std::string* error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) {
     if (errno == ENOENT) return ReadResult::kMissing;
     *error = Reason("cannot open", path);
     return ReadResult::kError;
@@ -73,23 +75,43 @@ ReadResult ReadWholeFile(const std::string& path, size_t max_bytes, std::string*
   contents->clear();
   char buffer[8192];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
       *error = Reason("cannot read", path);
-      ::close(fd);
       return ReadResult::kError;
     }
     if (n == 0) break;
     if (contents->size() + static_cast<size_t>(n) > max_bytes) {
       *error = "file too large: " + path;
-      ::close(fd);
       return ReadResult::kTooLarge;
     }
     contents->append(buffer, static_cast<size_t>(n));
   }
-  ::close(fd);
   return ReadResult::kOk;
+}
+
+bool AppendToFile(const std::string& path, std::string_view text, std::string* error,
+                  unsigned mode) {
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, mode));
+  if (!fd.valid()) {
+    if (error) *error = Reason("cannot open", path);
+    return false;
+  }
+  if (!WriteAll(fd.get(), text)) {
+    if (error) *error = Reason("cannot write", path);
+    return false;
+  }
+  if (!fd.reset()) {
+    if (error) *error = Reason("cannot close", path);
+    return false;
+  }
+  return true;
+}
+
+long long FileSizeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
 }
 
 int RemoveStaleTemporaries(const std::string& path) {
@@ -120,14 +142,14 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents,
                          std::string* error) {
   static std::atomic<unsigned> counter{0};
   const std::string temp = TemporaryName(path, ::getpid(), counter++);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
+  UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (!fd.valid()) {
     *error = Reason("cannot create", temp);
     return false;
   }
-  bool ok = WriteAll(fd, contents) && ::fsync(fd) == 0;
+  bool ok = WriteAll(fd.get(), contents) && ::fsync(fd.get()) == 0;
   if (!ok) *error = Reason("cannot write", temp);
-  if (::close(fd) != 0 && ok) {
+  if (!fd.reset() && ok) {
     ok = false;
     *error = Reason("cannot write", temp);
   }
@@ -141,11 +163,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents,
   }
   // Make the rename itself durable; a failure here loses nothing already
   // visible, so it is not reported.
-  const int dir = ::open(ParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  const UniqueFd dir(::open(ParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.valid()) ::fsync(dir.get());
   return true;
 }
 

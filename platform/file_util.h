@@ -11,8 +11,19 @@ namespace mv {
 // failure with false and a one-line reason naming the path and errno text.
 
 // Creates `path` and its missing parents with `mode` (existing folders are
-// left as they are).
-bool MakeDirectories(const std::string& path, unsigned mode, std::string* error);
+// left as they are). `error` may be null.
+[[nodiscard]] bool MakeDirectories(const std::string& path, unsigned mode, std::string* error);
+
+// Appends `text` to `path` (created with `mode` when missing); false, with
+// `error` (may be null) naming the path and the reason, when the file cannot
+// be opened, any byte could not be written or closing reports an error.
+// Opened and closed per call so that no descriptor outlives a rotation of
+// the file.
+[[nodiscard]] bool AppendToFile(const std::string& path, std::string_view text,
+                                std::string* error = nullptr, unsigned mode = 0600);
+
+// The size of `path` in bytes, or 0 when it does not exist.
+long long FileSizeOf(const std::string& path);
 
 enum class ReadResult { kOk, kMissing, kTooLarge, kError };
 // Reads the whole of `path` into `contents`, refusing files above `max_bytes`.

@@ -26,7 +26,7 @@ class PropertyBag {
   PropertyBag() = default;
 
   // Stores `value` under `name`. E_INVALIDARG (bag unchanged) when arrays
-  // inside `value` nest deeper than kMaxStoredNesting.
+  // inside `value` nest deeper than kMaxValueNesting.
   [[nodiscard]] HRESULT WriteProperty(const std::string& name, const Variant& value);
   // As above, but leaves the value out (and removes an earlier one) when it
   // equals `default_value`: the reader supplies the same default.

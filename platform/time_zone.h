@@ -2,6 +2,7 @@
 #define MV_PLATFORM_TIME_ZONE_H_
 
 #include <cstdint>
+#include <ctime>
 
 #include "platform/filetime.h"
 
@@ -33,6 +34,20 @@ class FixedTimeZone final : public TimeZone {
  private:
   int64_t offset_;
 };
+
+// The machine's local calendar fields of Unix second `unix_seconds`, in the
+// zone the C library last read (call tzset() first to pick up a changed TZ).
+// False when the C library cannot represent that time. The one place this
+// system asks the C library for local time.
+[[nodiscard]] bool LocalCalendarTime(int64_t unix_seconds, struct tm* fields);
+
+// Calendar fields of a FILETIME in the machine's local time zone.
+struct LocalTimeParts {
+  int year = 1601, month = 1, day = 1, hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+// The local calendar fields of `time`; the defaults above when the C library
+// cannot represent it.
+LocalTimeParts ToLocalTime(FileTime time);
 
 }  // namespace mv
 

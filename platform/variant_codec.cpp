@@ -1,26 +1,177 @@
 #include "platform/variant_codec.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <span>
+#include <type_traits>
+#include <vector>
 
 #include "platform/safe_array.h"
 
 namespace mv {
-
 namespace {
 
-constexpr uint32_t kNullString = 0xFFFFFFFFu;
+// ---- The two framings: strings and dimension counts ----
 
-void AppendString(const Bstr& s, ByteWriter* out) {
-  if (s.IsNull()) {
-    out->U32(kNullString);
-    return;
+constexpr uint32_t kStoredNullString = 0xFFFFFFFFu;
+
+void PutString(VariantFraming f, const Bstr& s, ByteWriter* out) {
+  if (f == VariantFraming::kTransport) {
+    out->U8(s.IsNull() ? 0 : 1);
+    out->String(s.Text());
+  } else if (s.IsNull()) {
+    out->U32(kStoredNullString);
+  } else {
+    out->String(s.Text());
   }
-  out->U32(static_cast<uint32_t>(s.Length()));
-  out->Raw(s.Text().data(), s.Text().size());
 }
 
-// The bytes of a scalar of kind `vt` without its tag.
-void AppendScalar(const Variant& v, ByteWriter* out) {
+bool GetString(VariantFraming f, ByteReader* in, Bstr* s) {
+  std::string text;
+  if (f == VariantFraming::kTransport) {
+    uint8_t present;
+    if (!in->U8(&present) || present > 1) return false;
+    if (!in->String(&text, in->remaining())) return false;
+    if (present == 0) {
+      if (!text.empty()) return false;
+      *s = Bstr();
+    } else {
+      *s = Bstr(std::move(text));
+    }
+    return true;
+  }
+  uint32_t size;
+  if (!in->U32(&size)) return false;
+  if (size == kStoredNullString) {
+    *s = Bstr();
+    return true;
+  }
+  if (!in->Text(size, &text)) return false;
+  *s = Bstr(std::move(text));
+  return true;
+}
+
+// Fewest bytes a string takes.
+size_t MinStringBytes(VariantFraming f) { return f == VariantFraming::kTransport ? 5 : 4; }
+
+void PutDims(VariantFraming f, uint32_t dims, ByteWriter* out) {
+  if (f == VariantFraming::kTransport) {
+    out->U32(dims);
+  } else {
+    out->U16(static_cast<uint16_t>(dims));
+  }
+}
+
+bool GetDims(VariantFraming f, ByteReader* in, uint32_t* dims) {
+  if (f == VariantFraming::kTransport) return in->U32(dims);
+  uint16_t d;
+  if (!in->U16(&d)) return false;
+  *dims = d;
+  return true;
+}
+
+// Arrays at this depth and deeper are refused: the stored form keeps
+// kMaxValueNesting levels of arrays; the transport refuses only values
+// deeper than kMaxValueNesting, so its last level may be an array of scalars.
+int ArrayDepthLimit(VariantFraming f) {
+  return f == VariantFraming::kTransport ? kMaxValueNesting + 1 : kMaxValueNesting;
+}
+
+// ---- The shared byte form ----
+
+// Bytes one element of `vt` takes; 0 for the variable-size kinds.
+size_t FixedSize(VARTYPE vt) {
+  switch (vt) {
+    case VT_I1: case VT_UI1: return 1;
+    case VT_I2: case VT_BOOL: return 2;
+    case VT_I4: case VT_UI4: case VT_R4: case VT_ERROR: return 4;
+    case VT_I8: case VT_CY: case VT_R8: case VT_DATE: return 8;
+    default: return 0;
+  }
+}
+
+// Fewest bytes an array element of `vt` takes; bounds the element count
+// that the remaining input can describe.
+size_t MinElementBytes(VariantFraming f, VARTYPE vt) {
+  if (const size_t size = FixedSize(vt); size != 0) return size;
+  return vt == VT_BSTR ? MinStringBytes(f) : 2;  // a VARIANT's tag
+}
+
+// Arrays of fixed-size numbers are their elements' little-endian bytes in
+// order. On a little-endian host that is the elements' memory, so it is
+// copied in one piece rather than element by element.
+template <typename T>
+void PutNumbers(std::span<const T> elements, ByteWriter* out) {
+  if constexpr (std::endian::native == std::endian::little) {
+    out->Raw(elements.data(), elements.size_bytes());
+  } else {
+    for (T v : elements) {
+      if constexpr (std::is_same_v<T, float>) out->F32(v);
+      else if constexpr (std::is_same_v<T, double>) out->F64(v);
+      else if constexpr (sizeof(T) == 1) out->U8(static_cast<uint8_t>(v));
+      else if constexpr (sizeof(T) == 2) out->U16(static_cast<uint16_t>(v));
+      else if constexpr (sizeof(T) == 4) out->U32(static_cast<uint32_t>(v));
+      else out->U64(static_cast<uint64_t>(v));
+    }
+  }
+}
+
+template <typename T>
+bool GetNumbers(std::span<T> elements, ByteReader* in) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const uint8_t* bytes = nullptr;
+    if (!in->Raw(elements.size_bytes(), &bytes)) return false;
+    if (!elements.empty()) std::memcpy(elements.data(), bytes, elements.size_bytes());
+    return true;
+  } else {
+    for (T& v : elements) {
+      if constexpr (std::is_same_v<T, float>) {
+        if (!in->F32(&v)) return false;
+      } else if constexpr (std::is_same_v<T, double>) {
+        if (!in->F64(&v)) return false;
+      } else {
+        uint64_t r = 0;
+        if constexpr (sizeof(T) == 1) { uint8_t x; if (!in->U8(&x)) return false; r = x; }
+        else if constexpr (sizeof(T) == 2) { uint16_t x; if (!in->U16(&x)) return false; r = x; }
+        else if constexpr (sizeof(T) == 4) { uint32_t x; if (!in->U32(&x)) return false; r = x; }
+        else { if (!in->U64(&r)) return false; }
+        v = static_cast<T>(r);
+      }
+    }
+    return true;
+  }
+}
+
+void Encode(VariantFraming f, const Variant& v, ByteWriter* out);
+
+void EncodeArray(VariantFraming f, const SafeArray& array, ByteWriter* out) {
+  PutDims(f, array.Dims(), out);
+  for (const SafeArrayBound& b : array.Bounds()) {
+    out->U32(b.elements);
+    out->I32(b.lower_bound);
+  }
+  switch (array.ElementType()) {
+    case VT_I1: PutNumbers(array.Elements<int8_t>(), out); break;
+    case VT_UI1: PutNumbers(array.Elements<uint8_t>(), out); break;
+    case VT_I2: case VT_BOOL: PutNumbers(array.Elements<int16_t>(), out); break;
+    case VT_I4: PutNumbers(array.Elements<int32_t>(), out); break;
+    case VT_UI4: PutNumbers(array.Elements<uint32_t>(), out); break;
+    case VT_I8: case VT_CY: PutNumbers(array.Elements<int64_t>(), out); break;
+    case VT_R4: PutNumbers(array.Elements<float>(), out); break;
+    case VT_R8: case VT_DATE: PutNumbers(array.Elements<double>(), out); break;
+    case VT_BSTR: for (const Bstr& s : array.Elements<Bstr>()) PutString(f, s, out); break;
+    case VT_VARIANT: for (const Variant& e : array.Elements<Variant>()) Encode(f, e, out); break;
+    default: break;  // the array without dimensions has no elements
+  }
+}
+
+void Encode(VariantFraming f, const Variant& v, ByteWriter* out) {
+  out->U16(v.vt());
+  if (v.IsArray()) {
+    EncodeArray(f, v.Array(), out);
+    return;
+  }
   switch (v.vt()) {
     case VT_I1: out->U8(static_cast<uint8_t>(v.I1())); break;
     case VT_UI1: out->U8(v.Ui1()); break;
@@ -34,56 +185,12 @@ void AppendScalar(const Variant& v, ByteWriter* out) {
     case VT_CY: out->I64(v.CurrencyBits()); break;
     case VT_R8: out->F64(v.R8()); break;
     case VT_DATE: out->F64(v.Date()); break;
-    case VT_BSTR: AppendString(v.String(), out); break;
-    default: break;  // VT_EMPTY and VT_NULL carry no bytes
+    case VT_BSTR: PutString(f, v.String(), out); break;
+    default: break;  // VT_EMPTY and VT_NULL: the tag says it all
   }
 }
 
-int Depth(const Variant& v) {
-  if (!v.IsArray()) return 0;
-  int deepest = 0;
-  for (const Variant& element : v.Array().Elements<Variant>()) {
-    deepest = std::max(deepest, Depth(element));
-  }
-  return deepest + 1;
-}
-
-void Encode(const Variant& v, ByteWriter* out) {
-  out->U16(v.vt());
-  if (!v.IsArray()) {
-    AppendScalar(v, out);
-    return;
-  }
-  const SafeArray& array = v.Array();
-  out->U16(static_cast<uint16_t>(array.Dims()));
-  for (const SafeArrayBound& b : array.Bounds()) {
-    out->U32(b.elements);
-    out->I32(b.lower_bound);
-  }
-  const size_t count = array.ElementCount();
-  for (size_t i = 0; i < count; ++i) {
-    Variant element;
-    (void)array.GetFlat(i, &element);  // i < ElementCount(): in range
-    if (array.ElementType() == VT_VARIANT) {
-      Encode(element, out);
-    } else {
-      AppendScalar(element, out);
-    }
-  }
-}
-
-// Fewest bytes an element of `vt` occupies; bounds the element count that
-// the remaining input can describe.
-size_t MinElementBytes(VARTYPE vt) {
-  switch (vt) {
-    case VT_I1: case VT_UI1: return 1;
-    case VT_I2: case VT_BOOL: case VT_VARIANT: return 2;
-    case VT_I4: case VT_UI4: case VT_R4: case VT_BSTR: return 4;
-    default: return 8;
-  }
-}
-
-bool DecodeScalar(VARTYPE vt, ByteReader* in, Variant* out) {
+bool DecodeScalar(VariantFraming f, VARTYPE vt, ByteReader* in, Variant* out) {
   uint8_t b;
   uint16_t w;
   uint32_t d;
@@ -113,14 +220,9 @@ bool DecodeScalar(VARTYPE vt, ByteReader* in, Variant* out) {
     case VT_R8: if (!in->U64(&q)) return false; *out = Variant(BitsToDouble(q)); return true;
     case VT_DATE: if (!in->U64(&q)) return false; *out = Variant::Date(BitsToDouble(q)); return true;
     case VT_BSTR: {
-      if (!in->U32(&d)) return false;
-      if (d == kNullString) {
-        *out = Variant(Bstr());
-        return true;
-      }
-      std::string text;
-      if (!in->Text(d, &text)) return false;
-      *out = Variant(Bstr(std::move(text)));
+      Bstr s;
+      if (!GetString(f, in, &s)) return false;
+      *out = Variant(std::move(s));
       return true;
     }
     default:
@@ -128,52 +230,90 @@ bool DecodeScalar(VARTYPE vt, ByteReader* in, Variant* out) {
   }
 }
 
-bool Decode(ByteReader* in, int depth, Variant* out) {
-  uint16_t vt;
-  if (!in->U16(&vt)) return false;
-  if ((vt & VT_ARRAY) == 0) return DecodeScalar(vt, in, out);
-  if (depth >= kMaxStoredNesting || (vt & ~(VT_ARRAY | VT_TYPEMASK)) != 0) return false;
-  const VARTYPE element_type = vt & VT_TYPEMASK;
-  uint16_t dims;
-  if (!in->U16(&dims)) return false;
+bool Decode(VariantFraming f, ByteReader* in, int depth, Variant* out);
+
+bool DecodeArray(VariantFraming f, VARTYPE vt, ByteReader* in, int depth, Variant* out) {
+  uint32_t dims;
+  if (!GetDims(f, in, &dims) || dims > kMaxArrayDims) return false;
   if (dims == 0) {
     // The one array without dimensions: a default SafeArray.
-    if (element_type != VT_EMPTY) return false;
+    if (vt != VT_EMPTY) return false;
     *out = Variant(SafeArray());
     return true;
   }
-  if (dims > kMaxStoredDims) return false;
+  if (!SafeArray::IsSupportedElementType(vt)) return false;
   std::vector<SafeArrayBound> bounds(dims);
   uint64_t count = 1;
   for (SafeArrayBound& b : bounds) {
-    uint32_t lower;
-    if (!in->U32(&b.elements) || !in->U32(&lower)) return false;
-    b.lower_bound = static_cast<int32_t>(lower);
+    if (!in->U32(&b.elements) || !in->I32(&b.lower_bound)) return false;
     if (b.elements != 0 && count > UINT64_MAX / b.elements) return false;
     count *= b.elements;
-    if (count > in->remaining()) break;  // refused just below; stops overflow too
+    if (count > in->remaining()) return false;  // also keeps the product from overflowing
   }
-  if (count > in->remaining() / MinElementBytes(element_type)) return false;
+  if (count > in->remaining() / MinElementBytes(f, vt)) return false;
   SafeArray array;
-  if (FAILED(SafeArray::Create(element_type, std::move(bounds), &array))) return false;
-  for (size_t i = 0; i < count; ++i) {
-    Variant element;
-    const bool ok = element_type == VT_VARIANT ? Decode(in, depth + 1, &element)
-                                               : DecodeScalar(element_type, in, &element);
-    if (!ok || FAILED(array.PutFlat(i, element))) return false;
+  if (FAILED(SafeArray::Create(vt, std::move(bounds), &array))) return false;
+  bool ok = true;
+  switch (vt) {
+    case VT_I1: ok = GetNumbers(array.Elements<int8_t>(), in); break;
+    case VT_UI1: ok = GetNumbers(array.Elements<uint8_t>(), in); break;
+    case VT_I2: case VT_BOOL: ok = GetNumbers(array.Elements<int16_t>(), in); break;
+    case VT_I4: ok = GetNumbers(array.Elements<int32_t>(), in); break;
+    case VT_UI4: ok = GetNumbers(array.Elements<uint32_t>(), in); break;
+    case VT_I8: case VT_CY: ok = GetNumbers(array.Elements<int64_t>(), in); break;
+    case VT_R4: ok = GetNumbers(array.Elements<float>(), in); break;
+    case VT_R8: case VT_DATE: ok = GetNumbers(array.Elements<double>(), in); break;
+    case VT_BSTR:
+      for (Bstr& s : array.Elements<Bstr>()) ok = ok && GetString(f, in, &s);
+      break;
+    case VT_VARIANT:
+      for (Variant& e : array.Elements<Variant>()) ok = ok && Decode(f, in, depth + 1, &e);
+      break;
+    default:
+      return false;
   }
+  if (!ok) return false;
   *out = Variant(std::move(array));
   return true;
 }
 
+bool Decode(VariantFraming f, ByteReader* in, int depth, Variant* out) {
+  if (depth > kMaxValueNesting) return false;
+  uint16_t vt;
+  if (!in->U16(&vt)) return false;
+  if ((vt & VT_ARRAY) == 0) return DecodeScalar(f, vt, in, out);
+  if (depth >= ArrayDepthLimit(f) || (vt & ~(VT_ARRAY | VT_TYPEMASK)) != 0) return false;
+  return DecodeArray(f, vt & VT_TYPEMASK, in, depth, out);
+}
+
+// Levels of arrays in `v`: 0 for a scalar.
+int Depth(const Variant& v) {
+  if (!v.IsArray() || v.Array().ElementType() != VT_VARIANT) return v.IsArray() ? 1 : 0;
+  int deepest = 0;
+  for (const Variant& element : v.Array().Elements<Variant>()) {
+    deepest = std::max(deepest, Depth(element));
+  }
+  return deepest + 1;
+}
+
 }  // namespace
 
+void EncodeVariantBytes(VariantFraming framing, const Variant& value, ByteWriter* out) {
+  Encode(framing, value, out);
+}
+
+bool DecodeVariantBytes(VariantFraming framing, ByteReader* in, Variant* value) {
+  return Decode(framing, in, 0, value);
+}
+
 HRESULT EncodeStoredVariant(const Variant& value, ByteWriter* out) {
-  if (Depth(value) > kMaxStoredNesting) return E_INVALIDARG;
-  Encode(value, out);
+  if (Depth(value) > kMaxValueNesting) return E_INVALIDARG;
+  Encode(VariantFraming::kStored, value, out);
   return S_OK;
 }
 
-bool DecodeStoredVariant(ByteReader* in, Variant* value) { return Decode(in, 0, value); }
+bool DecodeStoredVariant(ByteReader* in, Variant* value) {
+  return DecodeVariantBytes(VariantFraming::kStored, in, value);
+}
 
 }  // namespace mv

@@ -14,6 +14,7 @@
 #include "server/core/peers/peer_network.h"
 #include "server/core/delivery/sink.h"
 #include "server/call_args.h"
+#include "server/dispatch_table.h"
 #include "server/peer_archive_context.h"
 #include "server/requester_directory.h"
 
@@ -64,13 +65,9 @@ class CDataShare : public DispatchObject {
   uint32_t source_id() const { return source_id_.load(); }
 
  private:
-  using Handler = HRESULT (CDataShare::*)(CallArgs& a, Variant* ret);
-  struct Entry {
-    DispIdNumber dispid;
-    Handler handler;
-    bool guarded;
-  };
-  static const Entry* FindEntry(DispIdNumber dispid);
+  // One row per method (data_share_table.cpp): DISPID, body, fault text.
+  using Row = DispatchRow<CDataShare>;
+  static std::span<const Row> Rows();
 
   // Source checks: E_ACCESSDENIED without a source; with `id`, E_HANDLE when
   // the channel lies outside the source's range.
@@ -94,7 +91,7 @@ class CDataShare : public DispatchObject {
   HRESULT AddChannelEx(CallArgs& a, Variant* ret);
   [[nodiscard]] HRESULT AddChannelWithFormat(CallArgs& a, Variant* ret);
   HRESULT AddTyChannel(CallArgs& a, Variant* ret);
-  [[nodiscard]] HRESULT AddChannelCommon(ChannelSetup& setup, bool unique_name, Variant* name_out);
+  [[nodiscard]] HRESULT AddChannelCommon(ChannelDefinition& setup, bool unique_name, Variant* name_out);
   HRESULT RemoveChannel(CallArgs& a, Variant* ret);
   [[nodiscard]] HRESULT SetChannelDescription(CallArgs& a, Variant* ret);
   HRESULT GetChannelInformation(CallArgs& a, Variant* ret);
@@ -160,7 +157,7 @@ class CDataShare : public DispatchObject {
   [[nodiscard]] HRESULT ActivateManualLogRule(CallArgs& a, Variant* ret);
   HRESULT GetManualLogChannelIDs(CallArgs& a, Variant* ret);
 
-  static const Entry kEntries[];
+  static const Row kRows[];
 
   const DataShareServices services_;
   CExeModule& module_;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/mutex.h"
+#include "platform/time_zone.h"
 #include "server/core/base/queue_items.h"
 #include "server/data_share.h"
 
@@ -21,9 +22,8 @@ Variant TimeResult(const CallArgs& a, FileTime t) {
 
 // Seconds east of UTC of the local time zone at UTC second `t`.
 int64_t LocalOffsetSeconds(int64_t t) {
-  const time_t tt = static_cast<time_t>(t);
   struct tm local;
-  if (localtime_r(&tt, &local) == nullptr) return 0;
+  if (!LocalCalendarTime(t, &local)) return 0;
   return local.tm_gmtoff;
 }
 
@@ -93,8 +93,8 @@ HRESULT CDataShare::RequestArchiveTimeSpan(CallArgs& a, Variant* ret) {
   bool ok = false;
   {
     MutexLock lock(module_.global_lock());
-    ChannelInformation info;
-    const bool known = module_.GetChannelInformation(id, &info);
+    ChannelDefinition info;
+    const bool known = module_.GetChannelDefinition(id, &info);
     const uint32_t own_id = module_.settings().computer_id;
     const bool own = ComputerIdOf(id) == own_id;
     const bool wanted = sink_.registered() && sink_.WantsChannel(dsskArchiveRequests, id);
@@ -134,8 +134,8 @@ HRESULT CDataShare::CleanArchives(CallArgs& a, Variant*) {
   MutexLock lock(module_.global_lock());
   const uint32_t own = module_.settings().computer_id;
   for (ChannelID id : list) {
-    ChannelInformation info;
-    if (ComputerIdOf(id) == own && module_.GetChannelInformation(id, &info)) {
+    ChannelDefinition info;
+    if (ComputerIdOf(id) == own && module_.GetChannelDefinition(id, &info)) {
       services_.history->CleanRange(id, info.data_type, start, end);
     }
   }

@@ -9,32 +9,41 @@ namespace {
 constexpr int16_t kDefaultDigits = 5;
 constexpr int16_t kDefaultPostCommaDigits = 4;
 
-double LimitOrZero(const CallArgs& a, size_t i) { return a.Missing(i) ? 0.0 : a.Double(i); }
-
-std::optional<double> VariantLimit(const Variant& v) {
-  double d = 0.0;
-  if (FAILED(VariantToDouble(v, &d))) return std::nullopt;
-  return d;
+float LimitOrZero(const CallArgs& a, size_t i) {
+  return a.Missing(i) ? 0.0f : static_cast<float>(a.Double(i));
 }
 
-void PutText(Variant* slot, const std::optional<std::string>& text) {
-  if (slot != nullptr) *slot = Variant(text ? Bstr(*text) : Bstr());
+// Sets both limits from VARIANTs; both become 0 when either does not
+// convert to a number.
+void SetVariantLimits(const Variant& lower, const Variant& upper, ChannelDefinition* d) {
+  double l = 0.0;
+  double u = 0.0;
+  if (FAILED(VariantToDouble(lower, &l)) || FAILED(VariantToDouble(upper, &u))) {
+    l = 0.0;
+    u = 0.0;
+  }
+  d->lower_limit = static_cast<float>(l);
+  d->upper_limit = static_cast<float>(u);
+}
+
+// A text of a known channel, or a null string for an unknown one.
+void PutText(Variant* slot, bool found, const std::string& text) {
+  if (slot != nullptr) *slot = Variant(found ? Bstr(text) : Bstr());
 }
 
 void PutShort(Variant* slot, int16_t v) {
   if (slot != nullptr) *slot = Variant(v);
 }
 
-// The double forms leave the caller's variable alone when a limit has no
-// number.
-// A cleared limit (unknown channel) converts to 0.0 like an empty VARIANT.
-void PutLimit(Variant* slot, const std::optional<double>& limit) {
-  if (slot != nullptr) *slot = Variant(limit.value_or(0.0));
+// A limit as a value of the channel's type; 0.0 for an unknown channel, like
+// an empty VARIANT.
+void PutLimit(Variant* slot, bool found, float limit, EDataTypes type) {
+  if (slot != nullptr) *slot = Variant(found ? ValueForDataType(limit, type) : 0.0);
 }
 
 }  // namespace
 
-HRESULT CDataShare::AddChannelCommon(ChannelSetup& setup, bool unique_name, Variant* name_out) {
+HRESULT CDataShare::AddChannelCommon(ChannelDefinition& setup, bool unique_name, Variant* name_out) {
   HRESULT hr = NeedOwnChannel(setup.id);
   if (FAILED(hr)) return hr;
   std::string final_name;
@@ -47,8 +56,8 @@ namespace {
 
 // The channel that AddChannel and AddChannelEx describe: their arguments
 // differ only in how the name arrives.
-ChannelSetup AddChannelSetup(CallArgs& a, std::string name) {
-  ChannelSetup s;
+ChannelDefinition DefinitionFromArgs(CallArgs& a, std::string name) {
+  ChannelDefinition s;
   s.id = static_cast<ChannelID>(a.Long(0));
   s.data_type = dstyReal32;
   s.name = std::move(name);
@@ -65,41 +74,40 @@ ChannelSetup AddChannelSetup(CallArgs& a, std::string name) {
 }  // namespace
 
 HRESULT CDataShare::AddChannel(CallArgs& a, Variant*) {
-  ChannelSetup s = AddChannelSetup(a, a.Text(1));
+  ChannelDefinition s = DefinitionFromArgs(a, a.Text(1));
   return AddChannelCommon(s, /*unique_name=*/true, nullptr);
 }
 
 HRESULT CDataShare::AddChannelEx(CallArgs& a, Variant*) {
   Variant* name = a.Ref(1);
-  ChannelSetup s = AddChannelSetup(a, name != nullptr ? name->String().Text() : std::string());
+  ChannelDefinition s = DefinitionFromArgs(a, name != nullptr ? name->String().Text() : std::string());
   return AddChannelCommon(s, /*unique_name=*/true, name);
 }
 
 HRESULT CDataShare::AddChannelWithFormat(CallArgs& a, Variant*) {
-  ChannelSetup s;
+  ChannelDefinition s;
   s.id = static_cast<ChannelID>(a.Long(0));
   s.data_type = dstyReal32;
   s.name = a.Text(1);
   s.description = a.Text(2);
   s.units = a.Text(3);
   s.exponent = a.Short(4);
-  s.lower_limit = a.Double(5);
-  s.upper_limit = a.Double(6);
+  s.lower_limit = static_cast<float>(a.Double(5));
+  s.upper_limit = static_cast<float>(a.Double(6));
   s.digits = a.Short(7);
   s.post_comma_digits = a.Short(8);
   return AddChannelCommon(s, /*unique_name=*/true, nullptr);
 }
 
 HRESULT CDataShare::AddTyChannel(CallArgs& a, Variant*) {
-  ChannelSetup s;
+  ChannelDefinition s;
   s.id = static_cast<ChannelID>(a.Long(0));
   s.data_type = static_cast<EDataTypes>(a.Long(1));
   s.name = a.Text(2);
   s.description = a.Text(3);
   s.units = a.Text(4);
   s.exponent = a.Short(5);
-  s.lower_limit = VariantLimit(a.Value(6));
-  s.upper_limit = VariantLimit(a.Value(7));
+  SetVariantLimits(a.Value(6), a.Value(7), &s);
   s.digits = kDefaultDigits;
   s.post_comma_digits = kDefaultPostCommaDigits;
   return AddChannelCommon(s, /*unique_name=*/false, nullptr);
@@ -122,49 +130,51 @@ namespace {
 
 // Fills the outputs that GetChannelInformation and its format twin share:
 // arguments 1..6 (name, description, units, exponent, lower and upper limit).
-void PutChannelInformation(const ChannelInformation& info, CallArgs& a) {
-  PutText(a.Ref(1), info.name);
-  PutText(a.Ref(2), info.description);
-  PutText(a.Ref(3), info.units);
-  PutShort(a.Ref(4), info.exponent);
-  PutLimit(a.Ref(5), info.lower_limit);
-  PutLimit(a.Ref(6), info.upper_limit);
+// `d` is left at its defaults for an unknown channel.
+void PutChannelInformation(bool found, const ChannelDefinition& d, CallArgs& a) {
+  PutText(a.Ref(1), found, d.name);
+  PutText(a.Ref(2), found, d.description);
+  PutText(a.Ref(3), found, d.units);
+  PutShort(a.Ref(4), d.exponent);
+  PutLimit(a.Ref(5), found, d.lower_limit, d.data_type);
+  PutLimit(a.Ref(6), found, d.upper_limit, d.data_type);
 }
 
 }  // namespace
 
 HRESULT CDataShare::GetChannelInformation(CallArgs& a, Variant* ret) {
-  ChannelInformation info;
-  const bool found = module_.GetChannelInformation(static_cast<ChannelID>(a.Long(0)), &info);
-  PutChannelInformation(info, a);
+  ChannelDefinition d;
+  const bool found = module_.GetChannelDefinition(static_cast<ChannelID>(a.Long(0)), &d);
+  PutChannelInformation(found, d, a);
   *ret = Variant(found);
   return S_OK;
 }
 
 HRESULT CDataShare::GetChannelInformationWithFormat(CallArgs& a, Variant* ret) {
-  ChannelInformation info;
-  const bool found = module_.GetChannelInformation(static_cast<ChannelID>(a.Long(0)), &info);
-  PutChannelInformation(info, a);
-  PutShort(a.Ref(7), info.digits);
-  PutShort(a.Ref(8), info.post_comma_digits);
+  ChannelDefinition d;
+  const bool found = module_.GetChannelDefinition(static_cast<ChannelID>(a.Long(0)), &d);
+  PutChannelInformation(found, d, a);
+  PutShort(a.Ref(7), d.digits);
+  PutShort(a.Ref(8), d.post_comma_digits);
   *ret = Variant(found);
   return S_OK;
 }
 
 HRESULT CDataShare::GetTyChannelInformation(CallArgs& a, Variant* ret) {
-  ChannelInformation info;
-  const bool found = module_.GetChannelInformation(static_cast<ChannelID>(a.Long(0)), &info);
-  if (Variant* type = a.Ref(1)) *type = Variant(static_cast<int32_t>(info.data_type));
-  PutText(a.Ref(2), info.name);
-  PutText(a.Ref(3), info.description);
-  PutText(a.Ref(4), info.units);
-  PutShort(a.Ref(5), info.exponent);
-  // A limit without a number is cleared (VT_EMPTY).
+  ChannelDefinition d;
+  const bool found = module_.GetChannelDefinition(static_cast<ChannelID>(a.Long(0)), &d);
+  // An unknown channel reports type 0 and cleared (VT_EMPTY) limits.
+  const EDataTypes type = found ? d.data_type : dstyReal64;
+  if (Variant* slot = a.Ref(1)) *slot = Variant(static_cast<int32_t>(type));
+  PutText(a.Ref(2), found, d.name);
+  PutText(a.Ref(3), found, d.description);
+  PutText(a.Ref(4), found, d.units);
+  PutShort(a.Ref(5), d.exponent);
   if (Variant* lower = a.Ref(6)) {
-    *lower = info.lower_limit ? TypedValue(*info.lower_limit, info.data_type) : Variant();
+    *lower = found ? TypedValue(ValueForDataType(d.lower_limit, type), type) : Variant();
   }
   if (Variant* upper = a.Ref(7)) {
-    *upper = info.upper_limit ? TypedValue(*info.upper_limit, info.data_type) : Variant();
+    *upper = found ? TypedValue(ValueForDataType(d.upper_limit, type), type) : Variant();
   }
   *ret = Variant(found);
   return S_OK;

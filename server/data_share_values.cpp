@@ -214,11 +214,11 @@ HRESULT CDataShare::History(CallArgs& a, Variant* ret, VARTYPE value_vt, VARTYPE
   if (n > 0 && (values == nullptr || times == nullptr || qualities == nullptr)) return E_POINTER;
   std::vector<HistoryItem> items;
   bool found = false;
-  ChannelInformation info;
+  ChannelDefinition info;
   {
     MutexLock lock(module_.global_lock());
     found = module_.GetChannelHistory(id, &n, &items);
-    if (found && value_vt == VT_VARIANT) (void)module_.GetChannelInformation(id, &info);
+    if (found && value_vt == VT_VARIANT) (void)module_.GetChannelDefinition(id, &info);
   }
   if (!items.empty()) {
     const int64_t size = static_cast<int64_t>(items.size());

@@ -30,26 +30,27 @@ std::vector<ChannelID> ExeModuleVChannelCore::GetChannelIDs() {
 }
 
 bool ExeModuleVChannelCore::GetChannelInformation(ChannelID id, CoreChannelInfo* out) {
-  ChannelInformation info;
-  if (module_ == nullptr || !module_->GetChannelInformation(id, &info)) return false;
-  out->name = info.name;
-  out->units = info.units;
-  out->lower_limit = static_cast<float>(info.lower_limit.value_or(0.0));
-  out->upper_limit = static_cast<float>(info.upper_limit.value_or(0.0));
+  ChannelDefinition d;
+  if (module_ == nullptr || !module_->GetChannelDefinition(id, &d)) return false;
+  out->name = d.name;
+  out->units = d.units;
+  // The limits as values of the channel's type, rounded to a float.
+  out->lower_limit = static_cast<float>(ValueForDataType(d.lower_limit, d.data_type));
+  out->upper_limit = static_cast<float>(ValueForDataType(d.upper_limit, d.data_type));
   return true;
 }
 
 bool ExeModuleVChannelCore::AddChannel(const VChannelDefinition& d, std::string* final_name) {
   if (module_ == nullptr) return false;
-  ChannelSetup setup;
+  ChannelDefinition setup;
   setup.id = d.id;
   setup.data_type = dstyReal32;
   setup.name = d.name;
   setup.description = d.description;
   setup.units = d.units;
   setup.exponent = d.exponent;
-  setup.lower_limit = d.lower_limit;
-  setup.upper_limit = d.upper_limit;
+  setup.lower_limit = static_cast<float>(d.lower_limit);
+  setup.upper_limit = static_cast<float>(d.upper_limit);
   setup.digits = d.digits;
   setup.post_comma_digits = d.post_comma_digits;
   return SUCCEEDED(module_->AddChannel(setup, /*unique_name=*/true, /*from_client=*/true,

@@ -14,9 +14,9 @@ constexpr int kArchiveAnswerPriority = 1;
 void AnswerPeerArchiveRequest(const PeerArchiveContext& context,
                               const ArchiveRequestItem& request) {
   if (context.module == nullptr || context.history == nullptr || context.network == nullptr) return;
-  ChannelInformation info;
+  ChannelDefinition info;
   if (ComputerIdOf(request.id) != context.module->settings().computer_id ||
-      !context.module->GetChannelInformation(request.id, &info)) {
+      !context.module->GetChannelDefinition(request.id, &info)) {
     return;
   }
   // A peer may ask for any count; more than one message series may carry
@@ -35,8 +35,8 @@ void DeliverPeerArchiveAnswer(const PeerArchiveContext& context,
                               const PeerArchiveAnswerItem& answer) {
   if (context.module == nullptr || context.directory == nullptr) return;
   CSink* sink = context.directory->Find(answer.requester);
-  ChannelInformation info;
-  if (sink == nullptr || !context.module->GetChannelInformation(answer.run.id, &info) ||
+  ChannelDefinition info;
+  if (sink == nullptr || !context.module->GetChannelDefinition(answer.run.id, &info) ||
       !sink->registered() || !sink->WantsChannel(dsskArchiveRequests, answer.run.id)) {
     return;
   }

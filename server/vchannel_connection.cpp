@@ -65,59 +65,113 @@ HRESULT ReportVChannelsFault(std::string_view context, std::string_view what, st
   return RPC_E_SERVERFAULT;
 }
 
-const CConnection::Entry CConnection::kEntries[] = {
-    {kDispVcGetSourceMask, &CConnection::GetSourceMask, true},
-    {kDispVcSetChannel, &CConnection::SetChannel, true},
-    {kDispVcSetChannelFormula, &CConnection::SetChannelFormula, true},
-    {kDispVcSetChannelTrips, &CConnection::SetChannelTrips, true},
-    {kDispVcGetChannelIDs, &CConnection::GetChannelIDs, true},
-    {kDispVcGetChannelInformation, &CConnection::GetChannelInformation, true},
-    {kDispVcGetChannelFormula, &CConnection::GetChannelFormula, true},
-    {kDispVcCheckFormula, &CConnection::CheckFormula, true},
-    {kDispVcGetChannelTrips, &CConnection::GetChannelTrips, true},
-    {kDispVcRemoveChannel, &CConnection::RemoveChannel, true},
-    {kDispVcGetProperties, &CConnection::GetProperties, true},
-    {kDispVcSetProperties, &CConnection::SetProperties, true},
-    {kDispVcGetChannelVTQ, &CConnection::GetChannelVTQ, true},
-    {kDispVcSetDecimalPoint, &CConnection::SetDecimalPoint, false},
-    {kDispVcSetOutput, &CConnection::SetOutput, true},
-    {kDispVcIsRosetteChannel, &CConnection::IsRosetteChannel, true},
-    {kDispVcFindMatchingRosette, &CConnection::FindMatchingRosette, true},
-    {kDispVcSetListSeparator, &CConnection::SetListSeparator, false},
-    {kDispVcGetPossibleRosetteInputs, &CConnection::GetPossibleRosetteInputs, true},
-    {kDispVcSetRosette, &CConnection::SetRosette, true},
-    {kDispVcGetChannelTripsDN, &CConnection::GetChannelTripsDN, true},
+namespace {
+
+// Fault texts: the method's name with its leading arguments, client texts cut
+// to kMaxContextText characters.
+using Self = CConnection;
+unsigned Id(CallArgs& a, size_t i) { return static_cast<unsigned>(a.Long(i)); }
+
+std::string GetSourceMaskText(CallArgs&, const Self&) { return "GetSourceMask(...)"; }
+std::string SetChannelText(CallArgs& a, const Self&) {
+  const Variant* slot = a.Ref(0);
+  int32_t channel = 0;
+  if (slot != nullptr) (void)slot->ToInt32(&channel);
+  return Format("SetChannel(%08X,%s,%s,%s,%d,...)", static_cast<unsigned>(channel),
+                Cut(a.Text(1)).c_str(), Cut(a.Text(2)).c_str(), Cut(a.Text(3)).c_str(),
+                a.Short(4));
+}
+std::string SetChannelFormulaText(CallArgs& a, const Self&) {
+  return Format("SetChannelFormula(%08X,%s,...)", Id(a, 0), Cut(a.Text(1)).c_str());
+}
+std::string SetChannelTripsText(CallArgs& a, const Self&) {
+  return Format("SetChannelTrips(%08X,%d, ...)", Id(a, 0), a.Short(1));
+}
+std::string GetChannelTripsText(CallArgs& a, const Self&) {
+  return Format("GetChannelTrips(%08X,%d, ...)", Id(a, 0), a.Short(1));
+}
+std::string GetChannelIDsText(CallArgs& a, const Self&) {
+  return Format("GetChannelIDs(%08X, ...)", Id(a, 0));
+}
+std::string GetChannelInformationText(CallArgs& a, const Self&) {
+  return Format("GetChannelInformation(%08X,...,%d)", Id(a, 0), 0);
+}
+std::string GetChannelFormulaText(CallArgs& a, const Self&) {
+  return Format("GetChannelFormula(%08X,...,%d)", Id(a, 0), 0);
+}
+std::string CheckFormulaText(CallArgs& a, const Self&) {
+  std::string formula;
+  if (const Variant* slot = a.Ref(2); slot != nullptr) (void)slot->ToString(&formula);
+  return Format("CheckFormula(%c,%s,%s,...)", a.Bool(0) ? 'T' : 'F', Cut(a.Text(1)).c_str(),
+                Cut(formula).c_str());
+}
+std::string RemoveChannelText(CallArgs& a, const Self&) {
+  return Format("RemoveChannel(%08X)", Id(a, 0));
+}
+std::string GetPropertiesText(CallArgs&, const Self&) { return "GetProperties(...)"; }
+std::string SetPropertiesText(CallArgs&, const Self&) { return "SetProperties(...)"; }
+std::string GetChannelVTQText(CallArgs& a, const Self&) {
+  return Format("GetChannelVTQ(%08x,...)", Id(a, 0));
+}
+std::string SetOutputText(CallArgs& a, const Self&) {
+  return Format("SetOutput(%08x,%g)", Id(a, 0), a.Double(1));
+}
+std::string IsRosetteChannelText(CallArgs& a, const Self&) {
+  return Format("IsRosetteChannel(%08x)", Id(a, 0));
+}
+std::string FindMatchingRosetteText(CallArgs& a, const Self&) {
+  return Format("FindMatchingRosette(%08X, ...)", Id(a, 0));
+}
+std::string SetRosetteText(CallArgs& a, const Self&) {
+  return Format("try_SetRosette(%d, ...)", a.Short(0));
+}
+std::string GetPossibleRosetteInputsText(CallArgs& a, const Self&) {
+  return Format("GetRosetteInputs(%08X, ...)", Id(a, 0));
+}
+
+// SetDecimalPoint and SetListSeparator run unguarded.
+constexpr DispatchRow<CConnection>::FaultText kUnguarded = nullptr;
+
+}  // namespace
+
+const CConnection::Row CConnection::kRows[] = {
+    {kDispVcGetSourceMask, &Self::GetSourceMask, GetSourceMaskText},
+    {kDispVcSetChannel, &Self::SetChannel, SetChannelText},
+    {kDispVcSetChannelFormula, &Self::SetChannelFormula, SetChannelFormulaText},
+    {kDispVcSetChannelTrips, &Self::SetChannelTrips, SetChannelTripsText},
+    {kDispVcGetChannelIDs, &Self::GetChannelIDs, GetChannelIDsText},
+    {kDispVcGetChannelInformation, &Self::GetChannelInformation, GetChannelInformationText},
+    {kDispVcGetChannelFormula, &Self::GetChannelFormula, GetChannelFormulaText},
+    {kDispVcCheckFormula, &Self::CheckFormula, CheckFormulaText},
+    {kDispVcGetChannelTrips, &Self::GetChannelTrips, GetChannelTripsText},
+    {kDispVcRemoveChannel, &Self::RemoveChannel, RemoveChannelText},
+    {kDispVcGetProperties, &Self::GetProperties, GetPropertiesText},
+    {kDispVcSetProperties, &Self::SetProperties, SetPropertiesText},
+    {kDispVcGetChannelVTQ, &Self::GetChannelVTQ, GetChannelVTQText},
+    {kDispVcSetDecimalPoint, &Self::SetDecimalPoint, kUnguarded},
+    {kDispVcSetOutput, &Self::SetOutput, SetOutputText},
+    {kDispVcIsRosetteChannel, &Self::IsRosetteChannel, IsRosetteChannelText},
+    {kDispVcFindMatchingRosette, &Self::FindMatchingRosette, FindMatchingRosetteText},
+    {kDispVcSetListSeparator, &Self::SetListSeparator, kUnguarded},
+    {kDispVcGetPossibleRosetteInputs, &Self::GetPossibleRosetteInputs,
+     GetPossibleRosetteInputsText},
+    {kDispVcSetRosette, &Self::SetRosette, SetRosetteText},
+    {kDispVcGetChannelTripsDN, &Self::GetChannelTripsDN, GetChannelTripsText},
 };
 
 InvokeResult CConnection::Invoke(DispId dispid, ArgumentList& args) {
-  static_assert(std::size(kEntries) == kVChannelsMethodCount);
-  InvokeResult result;
-  const MethodInfo* method = FindVChannelsMethod(dispid);
-  const Entry* entry = nullptr;
-  for (const Entry& e : kEntries) {
-    if (e.dispid == dispid) entry = &e;
-  }
-  if (method == nullptr || entry == nullptr) {
-    result.hr = DISP_E_MEMBERNOTFOUND;
-    return result;
-  }
-  CallArgs call;
-  result.hr = call.Bind(*method, args);
-  if (FAILED(result.hr)) return result;
-  Variant* ret = RetvalOf(*method) != nullptr ? &result.value : nullptr;
-  if (!entry->guarded) {
-    result.hr = (this->*(entry->handler))(call, ret);
-    return result;
-  }
-  try {
-    result.hr = (this->*(entry->handler))(call, ret);
-  } catch (const std::exception& e) {
-    result.hr = ReportVChannelsFault(VChannelsFaultContext(dispid, call), e.what(), &result.error_text);
-  } catch (...) {
-    result.hr = ReportVChannelsFault(VChannelsFaultContext(dispid, call), "unknown exception",
-                                     &result.error_text);
-  }
-  return result;
+  static_assert(std::size(kRows) == kVChannelsMethodCount);
+  auto guard = [](auto& text, auto& run, std::string* error_text) -> HRESULT {
+    try {
+      return run();
+    } catch (const std::exception& e) {
+      return ReportVChannelsFault(text(), e.what(), error_text);
+    } catch (...) {
+      return ReportVChannelsFault(text(), "unknown exception", error_text);
+    }
+  };
+  return InvokeDispatchRow(*this, std::span<const Row>(kRows), FindVChannelsMethod(dispid), dispid,
+                           args, guard);
 }
 
 HRESULT CConnection::GetSourceMask(CallArgs&, Variant* ret) {
@@ -389,46 +443,12 @@ HRESULT CConnection::SetRosette(CallArgs& a, Variant*) {
   return server_.SetRosette(r) ? S_OK : E_INVALIDARG;
 }
 
-std::string VChannelsFaultContext(DispIdNumber dispid, CallArgs& a) {
-  auto id = [&](size_t i) { return static_cast<unsigned>(a.Long(i)); };
-  switch (dispid) {
-    case kDispVcGetSourceMask: return "GetSourceMask(...)";
-    case kDispVcSetChannel: {
-      const Variant* slot = a.Ref(0);
-      int32_t channel = 0;
-      if (slot != nullptr) (void)slot->ToInt32(&channel);
-      return Format("SetChannel(%08X,%s,%s,%s,%d,...)", static_cast<unsigned>(channel),
-                    Cut(a.Text(1)).c_str(), Cut(a.Text(2)).c_str(), Cut(a.Text(3)).c_str(),
-                    a.Short(4));
-    }
-    case kDispVcSetChannelFormula:
-      return Format("SetChannelFormula(%08X,%s,...)", id(0), Cut(a.Text(1)).c_str());
-    case kDispVcSetChannelTrips: return Format("SetChannelTrips(%08X,%d, ...)", id(0), a.Short(1));
-    case kDispVcGetChannelTrips:
-    case kDispVcGetChannelTripsDN:
-      return Format("GetChannelTrips(%08X,%d, ...)", id(0), a.Short(1));
-    case kDispVcGetChannelIDs: return Format("GetChannelIDs(%08X, ...)", id(0));
-    case kDispVcGetChannelInformation: return Format("GetChannelInformation(%08X,...,%d)", id(0), 0);
-    case kDispVcGetChannelFormula: return Format("GetChannelFormula(%08X,...,%d)", id(0), 0);
-    case kDispVcCheckFormula: {
-      std::string formula;
-      if (const Variant* slot = a.Ref(2); slot != nullptr) {
-        (void)slot->ToString(&formula);
-      }
-      return Format("CheckFormula(%c,%s,%s,...)", a.Bool(0) ? 'T' : 'F', Cut(a.Text(1)).c_str(),
-                    Cut(formula).c_str());
-    }
-    case kDispVcRemoveChannel: return Format("RemoveChannel(%08X)", id(0));
-    case kDispVcGetProperties: return "GetProperties(...)";
-    case kDispVcSetProperties: return "SetProperties(...)";
-    case kDispVcGetChannelVTQ: return Format("GetChannelVTQ(%08x,...)", id(0));
-    case kDispVcSetOutput: return Format("SetOutput(%08x,%g)", id(0), a.Double(1));
-    case kDispVcIsRosetteChannel: return Format("IsRosetteChannel(%08x)", id(0));
-    case kDispVcFindMatchingRosette: return Format("FindMatchingRosette(%08X, ...)", id(0));
-    case kDispVcSetRosette: return Format("try_SetRosette(%d, ...)", a.Short(0));
-    case kDispVcGetPossibleRosetteInputs: return Format("GetRosetteInputs(%08X, ...)", id(0));
-    default: return "IVChannels";
-  }
+std::string VChannelsFaultContext(const CConnection& connection, DispIdNumber dispid,
+                                  CallArgs& args) {
+  const CConnection::Row* row =
+      FindDispatchRow(std::span<const CConnection::Row>(CConnection::kRows), dispid);
+  if (row == nullptr || row->fault_text == nullptr) return "IVChannels";
+  return row->fault_text(args, connection);
 }
 
 }  // namespace mv

@@ -4,6 +4,7 @@
 #include "interfaces/interface_types.h"
 #include "platform/rpc/rpc_dispatch.h"
 #include "server/call_args.h"
+#include "server/dispatch_table.h"
 #include "server/vchannels/vchannel_server.h"
 
 namespace mv {
@@ -24,13 +25,12 @@ class CConnection final : public DispatchObject {
   InvokeResult Invoke(DispId dispid, ArgumentList& args) override;
 
  private:
-  using Handler = HRESULT (CConnection::*)(CallArgs& a, Variant* ret);
-  struct Entry {
-    DispIdNumber dispid;
-    Handler handler;
-    bool guarded;
-  };
-  static const Entry kEntries[];
+  friend std::string VChannelsFaultContext(const CConnection& connection, DispIdNumber dispid,
+                                           CallArgs& args);
+
+  // One row per method: DISPID, body, fault text (null: unguarded).
+  using Row = DispatchRow<CConnection>;
+  static const Row kRows[];
 
   [[nodiscard]] HRESULT GetSourceMask(CallArgs& a, Variant* ret);
   HRESULT SetChannel(CallArgs& a, Variant* ret);
@@ -59,9 +59,10 @@ class CConnection final : public DispatchObject {
 };
 
 // The text an exception report gives for a fault inside IVChannels method
-// `dispid`: its name with its leading arguments, client texts cut to 64
-// characters.
-std::string VChannelsFaultContext(DispIdNumber dispid, CallArgs& args);
+// `dispid` of `connection`: its name with its leading arguments, client
+// texts cut to 64 characters ("IVChannels" for an unguarded or unknown one).
+std::string VChannelsFaultContext(const CConnection& connection, DispIdNumber dispid,
+                                  CallArgs& args);
 
 // Appends the report of `what` escaping the call described by `context` to
 // the server's exception report file (that of the installed reporter),

@@ -1,13 +1,8 @@
 #include "trips_control/external_app.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cerrno>
 #include <cstring>
-#include <thread>
 
-extern char** environ;
+#include "platform/spawner.h"
 
 namespace mv {
 
@@ -71,29 +66,21 @@ bool SpawnLauncher::Launch(const std::string& program, const std::vector<std::st
     *error = "no program to start";
     return false;
   }
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attr, &none);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) {
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  // Its own session and no blocked signals: the program lives on its own,
+  // untouched by this host's terminal and signal handling.
+  SpawnOptions options;
+  options.search_path = true;
+  options.new_session = true;
+  options.clear_signal_mask = true;
+  ChildProcess child;
+  int rc = 0;
+  if (!Spawn(argv, options, &child, &rc)) {
     *error = "cannot start " + program + ": " + std::strerror(rc);
     return false;
   }
-  std::thread([pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  ReapInBackground(child.pid);
   return true;
 }
 

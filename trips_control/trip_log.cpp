@@ -1,12 +1,7 @@
 #include "trips_control/trip_log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "common/time_format.h"
+#include "platform/file_util.h"
 #include "trips_control/prefix_value.h"
 
 namespace mv {
@@ -39,27 +34,7 @@ bool AppendTripLogLine(const std::string& path, const std::string& line, std::st
     if (c == '\r' || c == '\n') c = ' ';
   }
   record += "\r\n";
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    *error = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  ssize_t written;
-  do {
-    written = ::write(fd, record.data(), record.size());
-  } while (written < 0 && errno == EINTR);
-  const int write_errno = errno;
-  const bool closed = ::close(fd) == 0;
-  if (written != static_cast<ssize_t>(record.size())) {
-    *error = "cannot write " + path + ": " +
-             (written < 0 ? std::strerror(write_errno) : "short write");
-    return false;
-  }
-  if (!closed) {
-    *error = "cannot close " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  return AppendToFile(path, record, error, 0644);
 }
 
 }  // namespace mv

@@ -8,6 +8,7 @@
 #include "common/device_kind.h"
 #include "common/time_format.h"
 #include "platform/registry.h"
+#include "platform/time_zone.h"
 
 namespace mv {
 namespace {
@@ -24,9 +25,8 @@ constexpr int32_t kRuleOneValueFlag = 128;
 constexpr const char* kSaveError = " (SAVE ERROR!)";
 
 std::tm LocalTime(FileTime t) {
-  const std::time_t seconds = static_cast<std::time_t>(FileTimeToUnixNanos(t) / 1'000'000'000);
   std::tm local{};
-  localtime_r(&seconds, &local);
+  (void)LocalCalendarTime(FileTimeToUnixNanos(t) / 1'000'000'000, &local);  // zeros when unrepresentable
   return local;
 }
 

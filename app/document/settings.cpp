@@ -13,6 +13,7 @@
 #include "controls/logging/vx_log_rules.h"
 #include "controls/vchannel/vchannel.h"
 #include "platform/file_util.h"
+#include "platform/time_zone.h"
 
 namespace mv {
 namespace {
@@ -147,7 +148,7 @@ std::string clsSettings::LogFileName(int16_t log_type) const {
     case 0: {
       const std::time_t now = std::time(nullptr);
       std::tm local{};
-      localtime_r(&now, &local);
+      (void)LocalCalendarTime(now, &local);  // zeros when unrepresentable
       char date[16];
       std::strftime(date, sizeof date, "%Y%m%d", &local);
       name = std::string("status_log_") + date + ".txt";

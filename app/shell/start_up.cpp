@@ -1,13 +1,7 @@
 #include "app/shell/start_up.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <thread>
-
 #include "common/reg_helpers.h"
-
-extern char** environ;
+#include "platform/spawner.h"
 
 namespace mv {
 
@@ -42,18 +36,12 @@ bool StartTipViewer(const StartState& state, const std::string& app_name,
 }
 
 bool SpawnProgram(const std::string& program, const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-    return false;
-  }
-  std::thread([pid] {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-  }).detach();
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  ChildProcess child;
+  int error = 0;
+  if (!Spawn(argv, SpawnOptions{}, &child, &error)) return false;
+  ReapInBackground(child.pid);
   return true;
 }
 

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include "platform/unique_fd.h"
+
 namespace mv {
 namespace {
 
@@ -16,25 +18,22 @@ constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
 // The pipe is shared with the handler, which touches nothing else; the
 // handlers it replaced are put back by the owner.
-int g_pipe[2] = {-1, -1};
+UniqueFd g_read_end, g_write_end;
 struct sigaction g_former[kSignalCount];
 
 void OnSignal(int signal_number) {
   const int saved_errno = errno;
   const unsigned char byte = static_cast<unsigned char>(signal_number);
   // A full pipe already holds a wake-up; the byte is not needed then.
-  (void)!::write(g_pipe[1], &byte, 1);
+  (void)!::write(g_write_end.get(), &byte, 1);
   errno = saved_errno;
 }
 
 }  // namespace
 
 QuitOnSignals::QuitOnSignals() {
-  if (g_pipe[0] >= 0) return;  // another object owns the handlers
-  if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    g_pipe[0] = g_pipe[1] = -1;
-    return;
-  }
+  if (g_read_end.valid()) return;  // another object owns the handlers
+  if (!MakePipe(&g_read_end, &g_write_end, O_NONBLOCK)) return;
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
@@ -43,9 +42,8 @@ QuitOnSignals::QuitOnSignals() {
   for (int i = 0; i < kSignalCount; ++i) {
     if (::sigaction(kSignals[i], &action, &g_former[i]) != 0) {
       for (int j = 0; j < i; ++j) ::sigaction(kSignals[j], &g_former[j], nullptr);
-      ::close(g_pipe[0]);
-      ::close(g_pipe[1]);
-      g_pipe[0] = g_pipe[1] = -1;
+      g_read_end.reset();
+      g_write_end.reset();
       ok_ = false;
       return;
     }
@@ -56,17 +54,16 @@ QuitOnSignals::~QuitOnSignals() {
   notifier_.reset();
   if (!ok_) return;
   for (int i = 0; i < kSignalCount; ++i) ::sigaction(kSignals[i], &g_former[i], nullptr);
-  ::close(g_pipe[0]);
-  ::close(g_pipe[1]);
-  g_pipe[0] = g_pipe[1] = -1;
+  g_read_end.reset();
+  g_write_end.reset();
 }
 
 void QuitOnSignals::Watch(QCoreApplication* app) {
   if (!ok_ || notifier_) return;
-  notifier_ = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
+  notifier_ = std::make_unique<QSocketNotifier>(g_read_end.get(), QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, app, [app] {
     unsigned char bytes[16];
-    while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
+    while (::read(g_read_end.get(), bytes, sizeof bytes) > 0) {
     }
     app->quit();
   });

@@ -18,6 +18,7 @@
 #include "platform/rpc/rpc_server.h"
 #include "platform/rpc/rpc_server_connection.h"
 #include "platform/rpc/rpc_socket.h"
+#include "platform/spawner.h"
 
 namespace mv {
 namespace {
@@ -52,64 +53,16 @@ void Forget(const std::string& socket) {
 // first client and never holds a client's pipes. Returns its process id, or
 // -1 with `error` set.
 pid_t StartDetached(const std::string& program, std::string* error) {
-  int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
-    if (error) *error = std::string("pipe: ") + std::strerror(errno);
+  SpawnOptions options;
+  options.detached = true;
+  options.in = options.out = options.err = ChildStream::Null();
+  ChildProcess child;
+  int err = 0;
+  if (!Spawn({program, "-Embedding"}, options, &child, &err)) {
+    if (error) *error = "Cannot start " + program + ": " + std::strerror(err);
     return -1;
   }
-  // Everything the children need is prepared here: after fork they call
-  // only async-signal-safe functions.
-  const char* path = program.c_str();
-  char embedding[] = "-Embedding";
-  char* argv[] = {const_cast<char*>(path), embedding, nullptr};
-  const pid_t child = ::fork();
-  if (child < 0) {
-    if (error) *error = std::string("fork: ") + std::strerror(errno);
-    ::close(pipe_fds[0]);
-    ::close(pipe_fds[1]);
-    return -1;
-  }
-  if (child == 0) {
-    ::setsid();
-    pid_t server = ::fork();
-    if (server == 0) {
-      const int null_fd = ::open("/dev/null", O_RDWR);
-      if (null_fd >= 0) {
-        ::dup2(null_fd, 0);
-        ::dup2(null_fd, 1);
-        ::dup2(null_fd, 2);
-        if (null_fd > 2) ::close(null_fd);
-      }
-      ::execv(path, argv);
-      const int err = errno;
-      (void)!::write(pipe_fds[1], &err, sizeof err);
-      ::_exit(127);
-    }
-    (void)!::write(pipe_fds[1], &server, sizeof server);
-    ::_exit(0);
-  }
-  ::close(pipe_fds[1]);
-  int status;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  pid_t server = -1;
-  int exec_error = 0;
-  ssize_t n;
-  while ((n = ::read(pipe_fds[0], &server, sizeof server)) < 0 && errno == EINTR) {
-  }
-  if (n != static_cast<ssize_t>(sizeof server) || server <= 0) {
-    ::close(pipe_fds[0]);
-    if (error) *error = "Cannot start " + program;
-    return -1;
-  }
-  while ((n = ::read(pipe_fds[0], &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
-  }
-  ::close(pipe_fds[0]);
-  if (n > 0) {
-    if (error) *error = "Cannot start " + program + ": " + std::strerror(exec_error);
-    return -1;
-  }
-  return server;
+  return child.pid;
 }
 
 // Whether process `pid` still runs (a zombie no longer counts).

@@ -38,30 +38,30 @@ RpcMessage FailedReply(HRESULT hr, std::string text) {
 
 HRESULT ClientConnection::Open(const std::string& socket_path,
                                std::shared_ptr<ClientConnection>* out, std::string* error) {
-  int fd = -1;
-  HRESULT hr = ConnectTo(socket_path, &fd, error);
+  int raw_fd = -1;
+  HRESULT hr = ConnectTo(socket_path, &raw_fd, error);
   if (hr != S_OK) return hr;
+  UniqueFd fd(raw_fd);
   RpcMessage hello;
   hello.kind = RpcKind::kHello;
   hello.version = kRpcProtocolVersion;
-  SetReceiveTimeout(fd, kHelloTimeoutSeconds);
+  SetReceiveTimeout(fd.get(), kHelloTimeoutSeconds);
   std::vector<uint8_t> payload;
   RpcMessage reply;
-  if (!WriteFrame(fd, EncodeRpcMessage(hello)) || ReadFrame(fd, &payload) != FrameStatus::kOk ||
+  if (!WriteFrame(fd.get(), EncodeRpcMessage(hello)) ||
+      ReadFrame(fd.get(), &payload) != FrameStatus::kOk ||
       !DecodeRpcMessage(payload.data(), payload.size(), &reply) ||
       reply.kind != RpcKind::kHelloReply) {
-    ::close(fd);
     // A server that closes on a greeting is going away: start afresh.
     if (error) *error = "The server closed the connection";
     return kRpcServerStopping;
   }
   if (FAILED(reply.hr)) {
-    ::close(fd);
     if (error) *error = reply.text;
     return reply.hr;
   }
-  SetReceiveTimeout(fd, 0);
-  std::shared_ptr<ClientConnection> connection(new ClientConnection(fd),
+  SetReceiveTimeout(fd.get(), 0);
+  std::shared_ptr<ClientConnection> connection(new ClientConnection(fd.release()),
                                                &ClientConnection::Destroy);
   {
     MutexLock lock(connection->mutex_);
@@ -84,7 +84,7 @@ void ClientConnection::Destroy(ClientConnection* connection) {
   // it. Calls are failed before the sinks are stopped: a handler on another
   // thread may be waiting for a reply that this thread would have read.
   connection->orphaned_ = true;
-  ::shutdown(connection->fd_, SHUT_RDWR);
+  ::shutdown(connection->fd_.get(), SHUT_RDWR);
   {
     MutexLock lock(connection->mutex_);
     connection->FailCallsLocked();
@@ -94,7 +94,7 @@ void ClientConnection::Destroy(ClientConnection* connection) {
 
 ClientConnection::~ClientConnection() {
   StopSinks();
-  ::shutdown(fd_, SHUT_RDWR);
+  ::shutdown(fd_.get(), SHUT_RDWR);
   if (reader_.joinable()) {
     // Deleted by ReaderMain on the reader thread itself: nothing to wait for.
     if (reader_.get_id() == std::this_thread::get_id()) {
@@ -103,7 +103,6 @@ ClientConnection::~ClientConnection() {
       reader_.join();
     }
   }
-  ::close(fd_);
 }
 
 void ClientConnection::ReaderMain() {
@@ -144,8 +143,8 @@ bool ClientConnection::alive() const {
 bool ClientConnection::Send(const RpcMessage& message) {
   const std::vector<uint8_t> frame = EncodeRpcMessage(message);
   MutexLock lock(write_mutex_);
-  if (WriteFrame(fd_, frame)) return true;
-  ::shutdown(fd_, SHUT_RDWR);  // the reader ends and fails every waiting call
+  if (WriteFrame(fd_.get(), frame)) return true;
+  ::shutdown(fd_.get(), SHUT_RDWR);  // the reader ends and fails every waiting call
   return false;
 }
 
@@ -179,7 +178,7 @@ RpcMessage ClientConnection::Call(RpcMessage request) {
 
 void ClientConnection::ReadLoop() {
   std::vector<uint8_t> payload;
-  while (ReadFrame(fd_, &payload) == FrameStatus::kOk) {
+  while (ReadFrame(fd_.get(), &payload) == FrameStatus::kOk) {
     RpcMessage m;
     if (!DecodeRpcMessage(payload.data(), payload.size(), &m)) break;
     if (m.kind == RpcKind::kReply) {
@@ -210,7 +209,7 @@ void ClientConnection::ReadLoop() {
       break;  // a server sends nothing else
     }
   }
-  ::shutdown(fd_, SHUT_RDWR);
+  ::shutdown(fd_.get(), SHUT_RDWR);
   MutexLock lock(mutex_);
   FailCallsLocked();
 }

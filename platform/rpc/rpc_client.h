@@ -11,6 +11,7 @@
 
 #include "platform/mutex.h"
 #include "platform/rpc/rpc_dispatch.h"
+#include "platform/unique_fd.h"
 #include "platform/rpc/rpc_message.h"
 
 namespace mv {
@@ -87,7 +88,7 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   uint32_t AddSink(std::shared_ptr<SinkDispatcher> sink);
   void RemoveSink(uint32_t sink);
 
-  const int fd_;
+  const UniqueFd fd_;
   std::thread reader_;   // set by Open under mutex_ before the reader reads it
   bool orphaned_ = false;  // the last reference went on the reader; reader thread only
   Mutex write_mutex_;

@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "platform/ascii.h"
+#include "platform/listener.h"
 #include "platform/mutex.h"
 #include "platform/registry.h"
 #include "platform/rpc/rpc_server_connection.h"
@@ -19,8 +20,8 @@ namespace {
 
 // The wait after an accept() that failed for want of descriptors, memory or
 // buffers: doubled on each failure in a row, up to the second.
-constexpr int kFirstAcceptBackoffMs = 10;
-constexpr int kMaxAcceptBackoffMs = 1000;
+constexpr std::chrono::milliseconds kFirstAcceptBackoff{10};
+constexpr std::chrono::milliseconds kMaxAcceptBackoff{1000};
 
 }  // namespace
 
@@ -43,6 +44,7 @@ bool EndpointPaths(const std::string& run_dir, const std::string& app_id, std::s
 LocalServer::LocalServer(LocalServerConfig config)
     : config_(std::move(config)),
       module_(config_.clock ? *config_.clock : SystemClock::Instance(), config_.idle_ms),
+      connections_(config_.max_connections),
       pool_(std::make_unique<CallPool>()) {}
 
 LocalServer::~LocalServer() {
@@ -50,16 +52,8 @@ LocalServer::~LocalServer() {
   // A server bound but never served (its start failed after Bind) still has
   // its acceptor blocked in accept(): only closing the endpoint ends it.
   StopAccepting();
-  std::vector<std::shared_ptr<ServerConnection>> connections;
-  {
-    MutexLock lock(mutex_);
-    connections.swap(connections_);
-  }
-  for (auto& c : connections) c->Shutdown();
-  for (auto& c : connections) c->Join();
+  connections_.CloseAll();
   pool_.reset();  // runs what is queued, then joins
-  connections.clear();
-  if (listen_fd_ >= 0) ::close(listen_fd_);
 }
 
 HRESULT LocalServer::AcquireInstance(std::string* error) {
@@ -78,7 +72,7 @@ HRESULT LocalServer::AcquireInstance(std::string* error) {
   // withdrawn its endpoint already; only the second is worth waiting for.
   int fd = -1;
   if (ConnectTo(socket_path_, &fd, nullptr) == S_OK) {
-    ::close(fd);
+    CloseFd(fd);
     if (error) *error = config_.app_name + " is running already";
     return S_FALSE;
   }
@@ -87,8 +81,10 @@ HRESULT LocalServer::AcquireInstance(std::string* error) {
 
 HRESULT LocalServer::Bind(std::string* error) {
   if (!instance_lock_.held()) return E_UNEXPECTED;
-  const HRESULT hr = ListenAt(socket_path_, &listen_fd_, error);
+  int listen_fd = -1;
+  const HRESULT hr = ListenAt(socket_path_, &listen_fd, error);
   if (FAILED(hr)) return hr;
+  listen_fd_.reset(listen_fd);
   struct stat st;
   if (::stat(socket_path_.c_str(), &st) == 0) socket_inode_ = st.st_ino;
   module_.RestartIdleTime();
@@ -110,53 +106,37 @@ HRESULT LocalServer::CreateObject(const std::string& prog_id,
 }
 
 void LocalServer::AcceptLoop() {
-  int backoff_ms = 0;
+  AcceptBackoff backoff(kFirstAcceptBackoff, kMaxAcceptBackoff);
   for (;;) {
-    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
-      const int err = errno;
-      if (err == EINTR || err == ECONNABORTED) continue;
+    UniqueFd fd;
+    const AcceptStatus status = AcceptConnection(listen_fd_.get(), false, &fd);
+    if (status == AcceptStatus::kRetry) continue;
+    if (status != AcceptStatus::kAccepted) {
       {
         MutexLock lock(mutex_);
-        if (accepting_stopped_ || err == EINVAL || err == EBADF || err == ENOTSOCK) return;
-        // Out of descriptors, memory or buffers: passing, and clients that
-        // have gone give some back. Wait a little and go on.
-        ReapLocked();
+        if (accepting_stopped_ || status == AcceptStatus::kClosed) return;
       }
-      backoff_ms = backoff_ms == 0 ? kFirstAcceptBackoffMs : std::min(backoff_ms * 2, kMaxAcceptBackoffMs);
-      if (WaitForStop(backoff_ms)) return;
+      // Out of descriptors, memory or buffers: passing, and clients that
+      // have gone give some back. Wait a little and go on.
+      (void)connections_.HasRoom();
+      if (WaitForStop(static_cast<int>(backoff.Next().count()))) return;
       continue;
     }
-    backoff_ms = 0;
-    MutexLock lock(mutex_);
-    ReapLocked();
-    if (connections_.size() >= config_.max_connections) {
-      Refuse(fd);
+    backoff.Reset();
+    if (!connections_.HasRoom()) {
+      Refuse(fd.get());
       continue;
     }
     ConnectionPolicy policy;
     policy.hello_timeout_ms = config_.hello_timeout_ms;
     policy.reply_timeout_ms = config_.reply_timeout_ms;
     policy.max_running_calls = config_.max_running_calls;
-    auto connection = std::make_shared<ServerConnection>(
-        fd, module_, *pool_,
+    connections_.Add(std::make_shared<ServerConnection>(
+        fd.release(), module_, *pool_,
         [this](const std::string& prog_id, std::shared_ptr<DispatchObject>* object) {
           return CreateObject(prog_id, object);
         },
-        std::move(policy));
-    connections_.push_back(connection);
-    connection->Start();
-  }
-}
-
-void LocalServer::ReapLocked() {
-  for (auto it = connections_.begin(); it != connections_.end();) {
-    if ((*it)->finished()) {
-      (*it)->Join();
-      it = connections_.erase(it);
-    } else {
-      ++it;
-    }
+        std::move(policy)));
   }
 }
 
@@ -168,7 +148,6 @@ void LocalServer::Refuse(int fd) {
   reply.hr = E_OUTOFMEMORY;
   reply.text = "Too many connections to " + config_.app_name;
   (void)WriteFrame(fd, EncodeRpcMessage(reply), 0);
-  ::close(fd);
 }
 
 bool LocalServer::WaitForStop(int ms) {
@@ -191,20 +170,14 @@ void LocalServer::StopAccepting() {
     accepting_stopped_ = true;
   }
   stop_accepting_.NotifyAll();
-  if (listen_fd_ >= 0) ::shutdown(listen_fd_, SHUT_RDWR);
+  if (listen_fd_.valid()) ::shutdown(listen_fd_.get(), SHUT_RDWR);
   if (acceptor_.joinable()) acceptor_.join();
 }
 
 void LocalServer::Serve() {
   module_.WaitUntilIdle();
   StopAccepting();
-  std::vector<std::shared_ptr<ServerConnection>> connections;
-  {
-    MutexLock lock(mutex_);
-    connections.swap(connections_);
-  }
-  for (auto& c : connections) c->Shutdown();
-  for (auto& c : connections) c->Join();
+  connections_.CloseAll();
 }
 
 void LocalServer::RequestStop() { module_.Stop(); }

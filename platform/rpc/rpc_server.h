@@ -12,10 +12,12 @@
 #include "platform/clock.h"
 #include "platform/mutex.h"
 #include "platform/rpc/activation_registry.h"
+#include "platform/rpc/connection_set.h"
 #include "platform/rpc/rpc_call_pool.h"
 #include "platform/rpc/rpc_dispatch.h"
 #include "platform/rpc/rpc_module.h"
 #include "platform/rpc/rpc_socket.h"
+#include "platform/unique_fd.h"
 
 namespace mv {
 
@@ -83,11 +85,8 @@ class LocalServer {
 
  private:
   void AcceptLoop();
-  // Answers a client beyond the connection cap and closes it.
+  // Answers a client beyond the connection cap; closing it is the caller's.
   void Refuse(int fd);
-  // Joins and forgets connections whose client has gone, closing their
-  // sockets.
-  void ReapLocked() REQUIRES(mutex_);
   // Waits up to `ms` or until StopAccepting; true when stopping.
   bool WaitForStop(int ms);
   // Withdraws the endpoint (unless a successor's replaced it), ends the
@@ -100,13 +99,13 @@ class LocalServer {
   LocalServerModule module_;
   std::string socket_path_, start_lock_path_, instance_lock_path_;
   FileLock instance_lock_;
-  int listen_fd_ = -1;
+  UniqueFd listen_fd_;
   ino_t socket_inode_ = 0;
   std::thread acceptor_;
   Mutex mutex_;
   CondVar stop_accepting_;
   bool accepting_stopped_ GUARDED_BY(mutex_) = false;
-  std::vector<std::shared_ptr<ServerConnection>> connections_ GUARDED_BY(mutex_);
+  ConnectionSet connections_;
   std::unique_ptr<CallPool> pool_;
 };
 

@@ -77,11 +77,10 @@ ServerConnection::~ServerConnection() {
     if (reader_.get_id() == std::this_thread::get_id()) {
       reader_.detach();
     } else {
-      ::shutdown(fd_, SHUT_RDWR);
+      ::shutdown(fd_.get(), SHUT_RDWR);
       reader_.join();
     }
   }
-  ::close(fd_);
 }
 
 void ServerConnection::Start() {
@@ -105,7 +104,7 @@ void ServerConnection::Send(const RpcMessage& message) {
     MutexLock lock(write_mutex_);
     if (write_failed_) return;
     const int timeout = policy_.reply_timeout_ms == 0 ? -1 : static_cast<int>(policy_.reply_timeout_ms);
-    if (WriteFrame(fd_, frame, timeout)) return;
+    if (WriteFrame(fd_.get(), frame, timeout)) return;
     // A client that cannot be written to in time is dropped; the reader then
     // ends and releases its objects. Later frames are not even tried, so no
     // other call waits here long.
@@ -115,7 +114,7 @@ void ServerConnection::Send(const RpcMessage& message) {
 }
 
 void ServerConnection::Break() {
-  ::shutdown(fd_, SHUT_RDWR);
+  ::shutdown(fd_.get(), SHUT_RDWR);
   MutexLock lock(mutex_);
   broken_ = true;
   room_.NotifyAll();
@@ -123,7 +122,8 @@ void ServerConnection::Break() {
 
 bool ServerConnection::Greet() {
   std::string refusal;
-  const HRESULT peer = policy_.admit ? policy_.admit(fd_, &refusal) : CheckPeer(fd_, &refusal);
+  const HRESULT peer =
+      policy_.admit ? policy_.admit(fd_.get(), &refusal) : CheckPeer(fd_.get(), &refusal);
   std::vector<uint8_t> payload;
   RpcMessage hello;
   // A client that connects and stays silent holds a thread: it gets the
@@ -131,15 +131,16 @@ bool ServerConnection::Greet() {
   timeval before{};
   socklen_t before_len = sizeof before;
   const bool timed = policy_.hello_timeout_ms != 0 &&
-                     ::getsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &before, &before_len) == 0;
+                     ::getsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &before, &before_len) == 0;
   if (timed) {
     const timeval hello_time = TimevalOf(policy_.hello_timeout_ms);
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &hello_time, sizeof hello_time);
+    ::setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &hello_time, sizeof hello_time);
   }
   const bool greeted =
-      ReadFrame(fd_, &payload, std::min(policy_.max_frame_bytes, kMaxHelloBytes)) == FrameStatus::kOk &&
+      ReadFrame(fd_.get(), &payload, std::min(policy_.max_frame_bytes, kMaxHelloBytes)) ==
+          FrameStatus::kOk &&
       DecodeRpcMessage(payload.data(), payload.size(), &hello) && hello.kind == RpcKind::kHello;
-  if (timed) ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &before, sizeof before);
+  if (timed) ::setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &before, sizeof before);
   if (!greeted) return false;
   RpcMessage reply;
   reply.kind = RpcKind::kHelloReply;
@@ -160,7 +161,7 @@ bool ServerConnection::Greet() {
 void ServerConnection::ReadLoop() {
   if (Greet()) {
     std::vector<uint8_t> payload;
-    while (ReadFrame(fd_, &payload, policy_.max_frame_bytes) == FrameStatus::kOk) {
+    while (ReadFrame(fd_.get(), &payload, policy_.max_frame_bytes) == FrameStatus::kOk) {
       RpcMessage m;
       if (!DecodeRpcMessage(payload.data(), payload.size(), &m)) break;  // protocol error
       if (m.kind == RpcKind::kEventAck) {

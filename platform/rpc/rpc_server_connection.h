@@ -13,6 +13,7 @@
 #include "platform/mutex.h"
 #include "platform/rpc/rpc_call_pool.h"
 #include "platform/rpc/rpc_dispatch.h"
+#include "platform/unique_fd.h"
 #include "platform/rpc/rpc_message.h"
 #include "platform/rpc/rpc_module.h"
 #include "platform/rpc/rpc_socket.h"
@@ -114,7 +115,7 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   void ReleaseEverything();
   std::shared_ptr<LiveObject> FindObject(uint32_t handle);
 
-  const int fd_;
+  const UniqueFd fd_;
   LocalServerModule& module_;
   CallPool& pool_;
   const ObjectFactory factory_;

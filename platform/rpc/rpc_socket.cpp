@@ -14,6 +14,9 @@
 #include <cstring>
 
 #include "platform/byte_io.h"
+#include "platform/file_util.h"
+#include "platform/socket_io.h"
+#include "platform/unique_fd.h"
 
 namespace mv {
 namespace {
@@ -34,44 +37,13 @@ bool FillAddress(const std::string& path, sockaddr_un* addr) {
 // never ahead of them by more than this or by its own size.
 constexpr size_t kReadStepBytes = 64 * 1024;
 
-using SteadyTime = std::chrono::steady_clock::time_point;
-
-// Sends all `size` bytes. With a deadline (`timeout_ms` >= 0) the sends do
-// not block and the wait for room ends at `deadline`.
-bool WriteAll(int fd, const uint8_t* data, size_t size, int timeout_ms, SteadyTime deadline) {
-  const int flags = MSG_NOSIGNAL | (timeout_ms >= 0 ? MSG_DONTWAIT : 0);
-  while (size > 0) {
-    const ssize_t n = ::send(fd, data, size, flags);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (timeout_ms < 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
-      pollfd p{fd, POLLOUT, 0};
-      if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
-      continue;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Reads exactly `size` bytes. 1 on success, 0 on end of stream before the
-// first byte, -1 on an error or an end of stream after it.
+// Reads exactly `size` bytes, as the socket blocks (its receive timeout
+// ends the read). 1 on success, 0 on end of stream before the first byte,
+// -1 on an error or an end of stream after it.
 int ReadAll(int fd, uint8_t* data, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::recv(fd, data + done, size - done, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (n == 0) return done == 0 ? 0 : -1;
-    done += static_cast<size_t>(n);
-  }
-  return 1;
+  const IoResult r = ReceiveExactly(fd, data, size, kNoDeadline);
+  if (r.status == IoStatus::kDone) return 1;
+  return r.status == IoStatus::kClosed && r.bytes == 0 ? 0 : -1;
 }
 
 }  // namespace
@@ -82,12 +54,9 @@ HRESULT EnsureRunDirectory(const std::string& home, std::string* run_dir, std::s
     return E_INVALIDARG;
   }
   const std::string dir = home + "/run";
-  if (::mkdir(home.c_str(), 0700) != 0 && errno != EEXIST) {
-    if (error) *error = ErrnoText("Cannot create " + home, errno);
-    return E_FAIL;
-  }
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-    if (error) *error = ErrnoText("Cannot create " + dir, errno);
+  std::string why;
+  if (!MakeDirectories(dir, 0700, &why)) {
+    if (error) *error = why;
     return E_FAIL;
   }
   struct stat st;
@@ -114,10 +83,9 @@ bool WriteFrame(int fd, const std::vector<uint8_t>& payload, int timeout_ms) {
   const uint32_t size = static_cast<uint32_t>(payload.size());
   uint8_t header[4];
   PutU32(header, size);
-  const SteadyTime deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
-  return WriteAll(fd, header, sizeof header, timeout_ms, deadline) &&
-         WriteAll(fd, payload.data(), payload.size(), timeout_ms, deadline);
+  const IoDeadline deadline = DeadlineAfter(std::chrono::milliseconds(timeout_ms));
+  return SendAll(fd, header, sizeof header, deadline).status == IoStatus::kDone &&
+         SendAll(fd, payload.data(), payload.size(), deadline).status == IoStatus::kDone;
 }
 
 FrameStatus ReadFrame(int fd, std::vector<uint8_t>* payload) {
@@ -151,21 +119,20 @@ HRESULT ListenAt(const std::string& path, int* fd, std::string* error) {
     if (error) *error = "Endpoint path too long: " + path;
     return E_INVALIDARG;
   }
-  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (s < 0) {
+  UniqueFd s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!s.valid()) {
     if (error) *error = ErrnoText("socket", errno);
     return E_FAIL;
   }
   ::unlink(temp.c_str());
-  if (::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(s, 128) != 0 ||
-      ::rename(temp.c_str(), path.c_str()) != 0) {
+  if (::bind(s.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(s.get(), 128) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
     const int err = errno;
-    ::close(s);
     ::unlink(temp.c_str());
     if (error) *error = ErrnoText("Cannot listen at " + path, err);
     return E_FAIL;
   }
-  *fd = s;
+  *fd = s.release();
   return S_OK;
 }
 
@@ -175,23 +142,22 @@ HRESULT ConnectTo(const std::string& path, int* fd, std::string* error) {
     if (error) *error = "Endpoint path too long: " + path;
     return E_INVALIDARG;
   }
-  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (s < 0) {
+  UniqueFd s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!s.valid()) {
     if (error) *error = ErrnoText("socket", errno);
     return E_FAIL;
   }
   int rc;
   do {
-    rc = ::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    rc = ::connect(s.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) {
     const int err = errno;
-    ::close(s);
     if (err == ENOENT || err == ECONNREFUSED) return S_FALSE;
     if (error) *error = ErrnoText("Cannot connect to " + path, err);
     return E_FAIL;
   }
-  *fd = s;
+  *fd = s.release();
   return S_OK;
 }
 

@@ -14,44 +14,25 @@
 
 #include "platform/byte_io.h"
 #include "platform/ipv4_address.h"
+#include "platform/listener.h"
 #include "platform/mutex.h"
 
 namespace mv {
-namespace {
+RemoteObjectClient::RemoteObjectClient() = default;
 
-using Deadline = std::chrono::steady_clock::time_point;
-
-int MillisLeft(Deadline deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now());
-  return left.count() < 0 ? 0 : static_cast<int>(left.count());
-}
-
-}  // namespace
-
-RemoteObjectClient::RemoteObjectClient() {
-  if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
-}
-
-RemoteObjectClient::~RemoteObjectClient() {
-  Close();
-  for (int fd : wake_) {
-    if (fd >= 0) ::close(fd);
-  }
-}
+RemoteObjectClient::~RemoteObjectClient() { Close(); }
 
 void RemoteObjectClient::Close() {
   MutexLock lock(mutex_);
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  fd_.reset();
 }
 
 void RemoteObjectClient::Interrupt() {
   MutexLock lock(mutex_);
   if (interrupted_) return;
   interrupted_ = true;
-  if (wake_[1] >= 0) (void)!::write(wake_[1], "x", 1);
-  if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+  wake_.Signal();
+  if (fd_.valid()) ::shutdown(fd_.get(), SHUT_RDWR);
 }
 
 HRESULT RemoteObjectClient::Fail(HRESULT hr, const std::string& text, std::string* error) {
@@ -60,88 +41,53 @@ HRESULT RemoteObjectClient::Fail(HRESULT hr, const std::string& text, std::strin
   return hr;
 }
 
-bool RemoteObjectClient::WaitReady(short events, Deadline deadline) {
-  timed_out_ = false;
-  for (;;) {
-    pollfd fds[2] = {{fd_, events, 0}, {wake_[0], POLLIN, 0}};
-    const int n = ::poll(fds, wake_[0] >= 0 ? 2 : 1, MillisLeft(deadline));
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) timed_out_ = true;
-    if (n <= 0 || fds[1].revents != 0) return false;
-    return (fds[0].revents & (events | POLLERR | POLLHUP)) != 0;
-  }
+bool RemoteObjectClient::SendAll(const uint8_t* data, size_t size, IoDeadline deadline) {
+  const IoResult r = mv::SendAll(fd_.get(), data, size, deadline, &wake_);
+  timed_out_ = r.status == IoStatus::kTimedOut;
+  return r.status == IoStatus::kDone;
 }
 
-bool RemoteObjectClient::SendAll(const uint8_t* data, size_t size, Deadline deadline) {
-  while (size > 0) {
-    const ssize_t n = ::send(fd_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!WaitReady(POLLOUT, deadline)) return false;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool RemoteObjectClient::RecvAll(uint8_t* data, size_t size, Deadline deadline) {
-  while (size > 0) {
-    const ssize_t n = ::recv(fd_, data, size, MSG_DONTWAIT);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!WaitReady(POLLIN, deadline)) return false;
-    } else {
-      return false;  // closed by the server, or an error
-    }
-  }
-  return true;
+bool RemoteObjectClient::RecvAll(uint8_t* data, size_t size, IoDeadline deadline) {
+  const IoResult r = ReceiveExactly(fd_.get(), data, size, deadline, &wake_);
+  timed_out_ = r.status == IoStatus::kTimedOut;
+  return r.status == IoStatus::kDone;
 }
 
 HRESULT RemoteObjectClient::Connect(const std::string& host, uint16_t port,
                                     const std::string& bind_address, std::string* error) {
   Close();
-  const Deadline deadline = std::chrono::steady_clock::now() + timeout_;
+  const IoDeadline deadline = std::chrono::steady_clock::now() + timeout_;
   sockaddr_in remote{};
   remote.sin_family = AF_INET;
   remote.sin_port = htons(port);
   if (!ResolveIPv4(host, &remote.sin_addr)) return Fail(E_FAIL, "Unknown host '" + host + "'", error);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  if (!bind_address.empty() && ::inet_pton(AF_INET, bind_address.c_str(), &local.sin_addr) != 1) {
+  in_addr local{};
+  if (!bind_address.empty() && ::inet_pton(AF_INET, bind_address.c_str(), &local) != 1) {
     return Fail(E_FAIL, "Invalid local address '" + bind_address + "'", error);
   }
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return Fail(E_FAIL, std::string("socket: ") + std::strerror(errno), error);
+  UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!socket.valid()) return Fail(E_FAIL, std::string("socket: ") + std::strerror(errno), error);
+  const int fd = socket.get();
   {
     MutexLock lock(mutex_);
-    fd_ = fd;
     if (interrupted_) {
-      ::close(fd_);
-      fd_ = -1;
       if (error != nullptr) *error = "Interrupted";
       return RPC_E_DISCONNECTED;
     }
+    fd_ = std::move(socket);
   }
   const int on = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  if (!bind_address.empty() &&
-      ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+  if (!bind_address.empty() && !BindIPv4(fd, bind_address, 0)) {
     return Fail(E_FAIL, "Cannot bind to " + bind_address + ": " + std::strerror(errno), error);
   }
   if (::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
     if (errno != EINPROGRESS) {
       return Fail(E_FAIL, "Cannot connect to " + host + ": " + std::strerror(errno), error);
     }
-    if (!WaitReady(POLLOUT, deadline)) {
+    const IoStatus ready = WaitReady(fd, POLLOUT, deadline, &wake_);
+    timed_out_ = ready == IoStatus::kTimedOut;
+    if (ready != IoStatus::kDone) {
       return Fail(timed_out_ ? RPC_E_TIMEOUT : RPC_E_DISCONNECTED,
                   "No connection to " + host + (timed_out_ ? ": timed out" : ""), error);
     }
@@ -167,8 +113,8 @@ RpcMessage RemoteObjectClient::Call(RpcMessage request) {
   reply.kind = RpcKind::kReply;
   reply.hr = RPC_E_DISCONNECTED;
   reply.text = HResultText(RPC_E_DISCONNECTED);
-  if (fd_ < 0) return reply;
-  const Deadline deadline = std::chrono::steady_clock::now() + timeout_;
+  if (!fd_.valid()) return reply;
+  const IoDeadline deadline = std::chrono::steady_clock::now() + timeout_;
   const bool hello = request.kind == RpcKind::kHello;
   if (!hello) request.id = next_call_++;
   const std::vector<uint8_t> payload = EncodeRpcMessage(request);
@@ -244,8 +190,8 @@ HRESULT RemoteObjectClient::Release(uint32_t handle) {
 }
 
 bool RemoteObjectClient::CheckClosed() {
-  if (fd_ < 0) return true;
-  pollfd p{fd_, POLLIN | POLLRDHUP, 0};
+  if (!fd_.valid()) return true;
+  pollfd p{fd_.get(), POLLIN | POLLRDHUP, 0};
   if (::poll(&p, 1, 0) == 0) return false;
   // The server sends only replies: anything readable now is its end.
   Close();

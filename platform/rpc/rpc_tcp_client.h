@@ -10,6 +10,8 @@
 #include "platform/mutex.h"
 #include "platform/rpc/rpc_dispatch.h"
 #include "platform/rpc/rpc_message.h"
+#include "platform/socket_io.h"
+#include "platform/unique_fd.h"
 
 namespace mv {
 
@@ -56,7 +58,7 @@ class RemoteObjectClient {
   [[nodiscard]] HRESULT Release(uint32_t handle);
   void Close();
 
-  bool connected() const { return fd_ >= 0; }
+  bool connected() const { return fd_.valid(); }
   // Whether the server has closed the connection (or sent what nobody
   // asked for); looks without waiting and closes a dead connection.
   bool CheckClosed();
@@ -67,21 +69,20 @@ class RemoteObjectClient {
   // Sends `request` with the next call id and reads its reply. Closes the
   // connection on any failure and returns the failure in the reply's hr.
   RpcMessage Call(RpcMessage request);
-  bool SendAll(const uint8_t* data, size_t size, std::chrono::steady_clock::time_point deadline);
-  bool RecvAll(uint8_t* data, size_t size, std::chrono::steady_clock::time_point deadline);
-  // Waits until `fd_` is ready for `events`; false on timeout, interrupt
-  // or error (`timed_out_` tells the first).
-  [[nodiscard]] bool WaitReady(short events, std::chrono::steady_clock::time_point deadline);
-  HRESULT Fail(HRESULT hr, const std::string& text, std::string* error);
+  // Move `size` bytes within `deadline`; false on a failure, a timeout
+  // (`timed_out_` set) or an interrupt.
+  [[nodiscard]] bool SendAll(const uint8_t* data, size_t size, IoDeadline deadline);
+  bool RecvAll(uint8_t* data, size_t size, IoDeadline deadline);
+  [[nodiscard]] HRESULT Fail(HRESULT hr, const std::string& text, std::string* error);
 
   std::chrono::milliseconds timeout_{20000};
   uint32_t max_frame_bytes_ = 1u << 20;
   uint32_t next_call_ = 1;
   bool timed_out_ = false;
-  int wake_[2] = {-1, -1};  // becomes readable on Interrupt
+  WakeUp wake_;  // raised by Interrupt
 
   Mutex mutex_;         // guards fd_'s closing against Interrupt
-  int fd_ = -1;              // written under mutex_, read by the owning thread
+  UniqueFd fd_;              // written under mutex_, read by the owning thread
   bool interrupted_ GUARDED_BY(mutex_) = false;
 };
 

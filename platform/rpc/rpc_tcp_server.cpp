@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "platform/clock.h"
+#include "platform/listener.h"
 #include "platform/mutex.h"
 #include "platform/rpc/rpc_server_connection.h"
 
@@ -31,12 +32,9 @@ bool SameText(const std::string& a, const std::string& b) {
   return true;
 }
 
-std::string PeerAddressOf(int fd) {
-  sockaddr_in sa{};
-  socklen_t len = sizeof sa;
+std::string AddressText(const sockaddr_in& sa) {
   char text[INET_ADDRSTRLEN] = {};
-  if (::getpeername(fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0 || sa.sin_family != AF_INET ||
-      ::inet_ntop(AF_INET, &sa.sin_addr, text, sizeof text) == nullptr) {
+  if (sa.sin_family != AF_INET || ::inet_ntop(AF_INET, &sa.sin_addr, text, sizeof text) == nullptr) {
     return "";
   }
   return text;
@@ -56,40 +54,27 @@ RemoteObjectServer::RemoteObjectServer(RemoteObjectServerConfig config)
       // Never waited on: it only refuses new objects once suspended, which
       // this endpoint never is.
       module_(SystemClock::Instance(), std::numeric_limits<uint64_t>::max()),
-      pool_(std::make_unique<CallPool>()) {
-  if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
-}
+      pool_(std::make_unique<CallPool>()),
+      connections_(config_.max_connections) {}
 
 RemoteObjectServer::~RemoteObjectServer() {
   Stop();
   pool_.reset();
-  for (int fd : wake_) {
-    if (fd >= 0) ::close(fd);
-  }
 }
 
 bool RemoteObjectServer::OpenListener() {
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_port = htons(config_.port);
-  sa.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (!config_.bind_address.empty() &&
-      ::inet_pton(AF_INET, config_.bind_address.c_str(), &sa.sin_addr) != 1) {
-    return false;
-  }
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
+  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd.valid()) return false;
   const int on = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  socklen_t len = sizeof sa;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 16) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
-    ::close(fd);
-    return false;
-  }
-  listen_fd_ = fd;
+  ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  const uint16_t port = BindIPv4(fd.get(), config_.bind_address, config_.port) &&
+                                ::listen(fd.get(), 16) == 0
+                            ? LocalPortOf(fd.get())
+                            : 0;
+  if (port == 0) return false;
+  listen_fd_ = std::move(fd);
   MutexLock lock(mutex_);
-  listening_port_ = ntohs(sa.sin_port);
+  listening_port_ = port;
   listening_changed_.NotifyAll();
   return true;
 }
@@ -109,18 +94,14 @@ void RemoteObjectServer::Stop() {
     if (stopped_) return;
     stopped_ = true;
   }
-  if (wake_[1] >= 0) (void)!::write(wake_[1], "x", 1);
+  wake_.Signal();
   if (acceptor_.joinable()) acceptor_.join();
-  if (listen_fd_ >= 0) ::close(listen_fd_);
-  listen_fd_ = -1;
-  std::vector<std::shared_ptr<ServerConnection>> connections;
+  listen_fd_.reset();
   {
     MutexLock lock(mutex_);
-    connections.swap(connections_);
     listening_port_ = 0;
   }
-  for (auto& c : connections) c->Shutdown();
-  for (auto& c : connections) c->Join();
+  connections_.CloseAll();
 }
 
 uint16_t RemoteObjectServer::WaitListening(std::chrono::milliseconds deadline) {
@@ -130,81 +111,61 @@ uint16_t RemoteObjectServer::WaitListening(std::chrono::milliseconds deadline) {
   return listening_port_;
 }
 
-size_t RemoteObjectServer::connection_count() {
-  MutexLock lock(mutex_);
-  PruneLocked();
-  return connections_.size();
-}
-
-void RemoteObjectServer::PruneLocked() {
-  for (auto it = connections_.begin(); it != connections_.end();) {
-    if ((*it)->finished()) {
-      (*it)->Join();
-      it = connections_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
+size_t RemoteObjectServer::connection_count() { return connections_.size(); }
 
 void RemoteObjectServer::AcceptLoop() {
+  // Out of descriptors or memory, a connection stays pending and would wake
+  // the poll at once: each failure waits a round before the next try.
+  AcceptBackoff backoff(kAcceptRetry, kAcceptRetry);
   for (;;) {
     {
       MutexLock lock(mutex_);
       if (stopped_) return;
     }
-    if (listen_fd_ < 0 && !OpenListener()) {
-      pollfd wake{wake_[0], POLLIN, 0};
-      ::poll(&wake, 1, static_cast<int>(kListenRetry.count()));
+    if (!listen_fd_.valid() && !OpenListener()) {
+      if (WaitReady(wake_.fd(), POLLIN, DeadlineAfter(kListenRetry), nullptr) == IoStatus::kDone) {
+        return;  // woken: stopping
+      }
       continue;
     }
-    pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
-    if (fds[1].revents != 0) return;
-    if ((fds[0].revents & POLLIN) == 0) continue;
-    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd >= 0) {
-      Serve(fd);
-    } else if (errno != EINTR && errno != ECONNABORTED && errno != EAGAIN) {
-      // Out of descriptors or memory: the connection stays pending and
-      // would wake the poll at once. Wait a round, then try again.
-      pollfd wake{wake_[0], POLLIN, 0};
-      ::poll(&wake, 1, static_cast<int>(kAcceptRetry.count()));
+    const IoStatus ready = WaitReady(listen_fd_.get(), POLLIN, kNoDeadline, &wake_);
+    if (ready == IoStatus::kWoken || ready == IoStatus::kError) return;
+    if (ready != IoStatus::kDone) continue;
+    UniqueFd fd;
+    sockaddr_in peer{};
+    const AcceptStatus status = AcceptConnection(listen_fd_.get(), false, &fd, &peer);
+    if (status == AcceptStatus::kAccepted) {
+      Serve(std::move(fd), peer);
+    } else if (status != AcceptStatus::kRetry) {
+      if (WaitReady(wake_.fd(), POLLIN, DeadlineAfter(backoff.Next()), nullptr) ==
+          IoStatus::kDone) {
+        return;
+      }
     }
   }
 }
 
-void RemoteObjectServer::Serve(int fd) {
+void RemoteObjectServer::Serve(UniqueFd fd, const sockaddr_in& peer) {
   // A host that is not served is closed before it takes a slot, a thread
   // or a byte of memory.
-  const std::string address = PeerAddressOf(fd);
-  if (address.empty() || !config_.admit || !config_.admit(address)) {
-    ::close(fd);
-    return;
-  }
-  MutexLock lock(mutex_);
-  PruneLocked();
-  if (connections_.size() >= config_.max_connections) {
-    ::close(fd);
-    return;
-  }
+  const std::string address = AddressText(peer);
+  if (address.empty() || !config_.admit || !config_.admit(address)) return;
+  if (!connections_.HasRoom()) return;
   const int on = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  SetTimeouts(fd, config_.idle_timeout_ms);
+  ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  SetTimeouts(fd.get(), config_.idle_timeout_ms);
   ConnectionPolicy policy;
   policy.admit = [](int, std::string*) { return S_OK; };
   policy.max_frame_bytes = config_.max_frame_bytes;
   policy.serial_calls = true;
   policy.hello_timeout_ms = config_.idle_timeout_ms;
   policy.reply_timeout_ms = config_.idle_timeout_ms;
-  auto connection = std::make_shared<ServerConnection>(
-      fd, module_, *pool_,
+  connections_.Add(std::make_shared<ServerConnection>(
+      fd.release(), module_, *pool_,
       [this, address](const std::string& prog_id, std::shared_ptr<DispatchObject>* object) {
         return Create(address, prog_id, object);
       },
-      std::move(policy));
-  connections_.push_back(connection);
-  connection->Start();
+      std::move(policy)));
 }
 
 HRESULT RemoteObjectServer::Create(const std::string& address, const std::string& prog_id,

@@ -1,6 +1,8 @@
 #ifndef MV_PLATFORM_RPC_RPC_TCP_SERVER_H_
 #define MV_PLATFORM_RPC_RPC_TCP_SERVER_H_
 
+#include <netinet/in.h>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -10,9 +12,12 @@
 #include <vector>
 
 #include "platform/mutex.h"
+#include "platform/rpc/connection_set.h"
 #include "platform/rpc/rpc_call_pool.h"
 #include "platform/rpc/rpc_dispatch.h"
 #include "platform/rpc/rpc_module.h"
+#include "platform/socket_io.h"
+#include "platform/unique_fd.h"
 
 namespace mv {
 
@@ -80,24 +85,23 @@ class RemoteObjectServer {
  private:
   bool OpenListener();
   void AcceptLoop();
-  void Serve(int fd);
-  // Joins and forgets connections whose client has gone.
-  void PruneLocked() REQUIRES(mutex_);
+  // Serves the accepted connection `fd` (a sockaddr_in peer) or closes it.
+  void Serve(UniqueFd fd, const sockaddr_in& peer);
   [[nodiscard]] HRESULT Create(const std::string& address, const std::string& prog_id,
-                               std::shared_ptr<DispatchObject>* object) const;
+                 std::shared_ptr<DispatchObject>* object) const;
 
   const RemoteObjectServerConfig config_;
   LocalServerModule module_;
   std::unique_ptr<CallPool> pool_;
-  int wake_[2] = {-1, -1};  // written to end the accepting thread's wait
-  int listen_fd_ = -1;      // accepting thread only, once started
+  WakeUp wake_;          // raised to end the accepting thread's wait
+  UniqueFd listen_fd_;   // accepting thread only, once started
   std::thread acceptor_;
 
   Mutex mutex_;
   CondVar listening_changed_;
   bool stopped_ GUARDED_BY(mutex_) = false;
   uint16_t listening_port_ GUARDED_BY(mutex_) = 0;
-  std::vector<std::shared_ptr<ServerConnection>> connections_ GUARDED_BY(mutex_);
+  ConnectionSet connections_;
 };
 
 }  // namespace mv

@@ -3,26 +3,20 @@
 
 #include "platform/byte_io.h"
 #include "platform/variant.h"
+#include "platform/variant_codec.h"
 
 namespace mv {
 
-// Arrays inside VARIANT arrays may nest; deeper values are refused so that a
-// hostile frame cannot exhaust the decoder's stack.
-inline constexpr int kMaxValueNesting = 8;
-// More dimensions than any automation client uses; refused beyond.
-inline constexpr uint32_t kMaxArrayDims = 32;
+// Appends `value` in the transport's framing of the Variant byte form (see
+// platform/variant_codec.h and doc/local_server_protocol.md).
+inline void EncodeVariant(const Variant& value, ByteWriter* out) {
+  EncodeVariantBytes(VariantFraming::kTransport, value, out);
+}
 
-// Appends `value` in the transport's value encoding (see
-// doc/local_server_protocol.md): its type tag, then the scalar, or for an
-// array its element type, dimensions with lower bounds and the elements.
-void EncodeVariant(const Variant& value, ByteWriter* out);
-
-// Reads one value written by EncodeVariant. Bounds-checked: a short buffer,
-// an unknown type tag, an array whose element count does not fit in the rest
-// of the buffer or nesting deeper than kMaxValueNesting gives false and
-// leaves `value` unspecified but valid. Never allocates more than the input
-// could describe.
-[[nodiscard]] bool DecodeVariant(ByteReader* in, Variant* value);
+// Reads one value written by EncodeVariant; see DecodeVariantBytes.
+inline bool DecodeVariant(ByteReader* in, Variant* value) {
+  return DecodeVariantBytes(VariantFraming::kTransport, in, value);
+}
 
 }  // namespace mv
 

@@ -14,74 +14,24 @@ constexpr const char* kKeepDescription = "`";
 // Qualities that never mark the first archived value of a session.
 bool IsMarkerlessQuality(Quality q) { return q == 0x05 || q == 0x06 || q == 0xC4; }
 
-template <typename T>
-double Saturate(double v) {
-  if (std::isnan(v)) return 0.0;
-  const double r = std::nearbyint(v);
-  const double lo = static_cast<double>(std::numeric_limits<T>::min());
-  const double hi = static_cast<double>(std::numeric_limits<T>::max());
-  return std::clamp(r, lo, hi);
-}
-
 }  // namespace
 
-void LimitsOf(const ChannelSetup& definition, float* lower, float* upper) {
-  if (!definition.lower_limit || !definition.upper_limit) {
-    *lower = 0.0f;
-    *upper = 0.0f;
-    return;
-  }
-  *lower = static_cast<float>(*definition.lower_limit);
-  *upper = static_cast<float>(*definition.upper_limit);
-}
-
-double ValueForDataType(float value, EDataTypes type) {
-  const double v = value;
-  switch (type) {
-    case dstyReal64:
-    case dstyReal32:
-      return v;
-    case dstyInteger64:
-      return Saturate<int64_t>(v);
-    case dstyInteger32:
-      return Saturate<int32_t>(v);
-    case dstyInteger16:
-      return Saturate<int16_t>(v);
-    case dstyBoolean:
-      return v != 0.0 ? -1.0 : 0.0;
-    case dstyUInteger8:
-      return Saturate<uint8_t>(v);
-  }
-  return v;
-}
-
-CChannel::CChannel(const ChannelSetup& definition, bool archived,
+CChannel::CChannel(const ChannelDefinition& definition, bool archived,
                    const std::string& archive_directory)
-    : id_(definition.id),
-      name_(definition.name),
-      description_(definition.description == kKeepDescription ? std::string()
-                                                               : definition.description),
-      units_(definition.units),
-      data_type_(definition.data_type),
-      exponent_(definition.exponent),
-      digits_(definition.digits),
-      post_comma_digits_(definition.post_comma_digits),
-      archived_(archived) {
-  LimitsOf(definition, &lower_limit_, &upper_limit_);
+    : definition_(definition), archived_(archived) {
+  if (definition_.description == kKeepDescription) definition_.description.clear();
   archive_params_.directory = archive_directory;
   // The placeholder is no measurement: it never goes to the archive.
   ring_.push_back(ValueRecord{0.0f, 0, kQualityOutOfService});
   first_unwritten_ = ring_.size();
 }
 
-void CChannel::Redefine(const ChannelSetup& definition, bool archived) {
-  name_ = definition.name;
-  units_ = definition.units;
-  data_type_ = definition.data_type;
-  exponent_ = definition.exponent;
-  LimitsOf(definition, &lower_limit_, &upper_limit_);
-  digits_ = definition.digits;
-  post_comma_digits_ = definition.post_comma_digits;
+void CChannel::Redefine(const ChannelDefinition& definition, bool archived) {
+  const std::string description = definition_.description;
+  const ChannelID id = definition_.id;
+  definition_ = definition;
+  definition_.id = id;
+  definition_.description = description;
   archived_ = archived;
   SetDescription(definition.description);
   stale_ = false;
@@ -90,7 +40,7 @@ void CChannel::Redefine(const ChannelSetup& definition, bool archived) {
 
 void CChannel::SetDescription(const std::string& description) {
   if (description == kKeepDescription) return;
-  description_ = description;
+  definition_.description = description;
   description_changed_ = true;
 }
 
@@ -120,8 +70,8 @@ bool CChannel::TakeFailureReport() {
 void CChannel::Write(std::span<const ValueRecord> items, ArchiveContext& ctx) {
   if (!archived_ || ctx.writer == nullptr || items.empty()) return;
   ArchiveWriteRequest request;
-  request.channel = id_;
-  request.data_type = data_type_;
+  request.channel = definition_.id;
+  request.data_type = definition_.data_type;
   request.items = items;
   request.window_start = window_start_;
   request.window_end = window_end_;
@@ -134,7 +84,7 @@ void CChannel::Write(std::span<const ValueRecord> items, ArchiveContext& ctx) {
   archive_marker_ = request.archive_marker;
   last_archived_time_ = request.last_archived_time;
   if (ctx.archived_runs != nullptr && !request.written.empty()) {
-    ctx.archived_runs->push_back(ChannelValues{id_, std::move(request.written)});
+    ctx.archived_runs->push_back(ChannelValues{definition_.id, std::move(request.written)});
   }
   // Items older than what the archive already holds are refused, not lost
   // to a disk fault; they must not raise the file alarm or close logging.

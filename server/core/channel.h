@@ -13,29 +13,11 @@
 #include "platform/filetime.h"
 #include "common/server_types.h"
 #include "server/core/archive/archive_writer.h"
+#include "server/core/base/channel_definition.h"
 #include "server/core/base/trip_table.h"
 #include "server/core/base/value_record.h"
 
 namespace mv {
-
-// "No preferred exponent".
-inline constexpr int16_t kNoExponent = 9999;
-
-// A channel's definition as a client or a peer gives it.
-struct ChannelSetup {
-  ChannelID id = 0;
-  EDataTypes data_type = dstyReal32;
-  std::string name;
-  std::string description;
-  std::string units;
-  int16_t exponent = kNoExponent;
-  // nullopt: the limit could not be converted to a number (both limits then
-  // become 0.0).
-  std::optional<double> lower_limit = 0.0;
-  std::optional<double> upper_limit = 0.0;
-  int16_t digits = 5;
-  int16_t post_comma_digits = 4;
-};
 
 // What a channel needs to hand items to the archive: the writer (null when
 // no archive is attached), the server-wide switch, and the list of written
@@ -74,24 +56,27 @@ class CChannel {
   static constexpr int kRegularFlush = 0;
   static constexpr int kWindowChangeFlush = 1'000'000;
 
-  // A new channel with the definition (already normalised by the caller)
-  // and an empty ring holding one placeholder {0, time 0, 0x1C}.
-  CChannel(const ChannelSetup& definition, bool archived, const std::string& archive_directory);
+  // A new channel with the definition (already normalised by the caller; a
+  // description of "`" stands for none) and an empty ring holding one
+  // placeholder {0, time 0, 0x1C}.
+  CChannel(const ChannelDefinition& definition, bool archived,
+           const std::string& archive_directory);
   virtual ~CChannel() = default;
 
   CChannel(const CChannel&) = delete;
   CChannel& operator=(const CChannel&) = delete;
 
-  ChannelID id() const { return id_; }
-  const std::string& name() const { return name_; }
-  const std::string& description() const { return description_; }
-  const std::string& units() const { return units_; }
-  EDataTypes data_type() const { return data_type_; }
-  int16_t exponent() const { return exponent_; }
-  int16_t digits() const { return digits_; }
-  int16_t post_comma_digits() const { return post_comma_digits_; }
-  float lower_limit() const { return lower_limit_; }
-  float upper_limit() const { return upper_limit_; }
+  const ChannelDefinition& definition() const { return definition_; }
+  ChannelID id() const { return definition_.id; }
+  const std::string& name() const { return definition_.name; }
+  const std::string& description() const { return definition_.description; }
+  const std::string& units() const { return definition_.units; }
+  EDataTypes data_type() const { return definition_.data_type; }
+  int16_t exponent() const { return definition_.exponent; }
+  int16_t digits() const { return definition_.digits; }
+  int16_t post_comma_digits() const { return definition_.post_comma_digits; }
+  float lower_limit() const { return definition_.lower_limit; }
+  float upper_limit() const { return definition_.upper_limit; }
   bool archived() const { return archived_; }
   const ArchiveChannelParams& archive_params() const { return archive_params_; }
   FileTime window_start() const { return window_start_; }
@@ -112,7 +97,7 @@ class CChannel {
   // Replaces the definition (everything but the identifier); a description
   // of exactly one backquote keeps the old one. Clears the stale mark and
   // marks the description changed. The ring and the window stay.
-  void Redefine(const ChannelSetup& definition, bool archived);
+  void Redefine(const ChannelDefinition& definition, bool archived);
   // Sets the description by the same backquote rule.
   void SetDescription(const std::string& description);
 
@@ -146,7 +131,7 @@ class CChannel {
   // true when a one-value-only session was open (it is cleared).
   bool CloseWindow(FileTime t, ArchiveContext& ctx);
   // Switches forced archiving; false when the setting did not change.
-  bool SetForced(bool on, ArchiveContext& ctx);
+  [[nodiscard]] bool SetForced(bool on, ArchiveContext& ctx);
 
   // True once when the failure state changed and the file alarm must hear
   // of it; clears the pending report.
@@ -176,16 +161,8 @@ class CChannel {
   std::optional<size_t> FindMarkerValue(std::span<const ValueRecord> run) const;
   bool WindowBounded() const { return window_end_ >= window_start_; }
 
-  const ChannelID id_;
-  std::string name_;
-  std::string description_;
-  std::string units_;
-  EDataTypes data_type_;
-  int16_t exponent_;
-  int16_t digits_;
-  int16_t post_comma_digits_;
-  float lower_limit_ = 0.0f;
-  float upper_limit_ = 0.0f;
+  // The id never changes.
+  ChannelDefinition definition_;
   bool archived_;
   ArchiveChannelParams archive_params_;
 
@@ -207,15 +184,6 @@ class CChannel {
   bool stale_ = false;
   TripTable trips_;
 };
-
-// Sets the limits of a definition as floats: both 0.0 when either could not
-// be converted.
-void LimitsOf(const ChannelSetup& definition, float* lower, float* upper);
-
-// A stored float as a value of the channel's data type (what a client sees
-// in a typed result): integer kinds round to the nearest whole number and
-// saturate at their range, booleans are -1 (non-zero) or 0.
-double ValueForDataType(float value, EDataTypes type);
 
 }  // namespace mv
 

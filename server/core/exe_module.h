@@ -33,23 +33,6 @@
 
 namespace mv {
 
-// What GetChannelInformation reports. For an unknown channel the strings are
-// absent, the limits cleared, the data type 0, the exponent 9999, digits 5
-// and post-comma digits 4.
-struct ChannelInformation {
-  std::optional<std::string> name;
-  std::optional<std::string> description;
-  std::optional<std::string> units;
-  EDataTypes data_type = dstyReal64;
-  int16_t exponent = kNoExponent;
-  int16_t digits = 5;
-  int16_t post_comma_digits = 4;
-  // The limits as values of the channel's data type (ValueForDataType);
-  // nullopt = cleared.
-  std::optional<double> lower_limit;
-  std::optional<double> upper_limit;
-};
-
 // One ring item as GetChannelHistory returns it: the value converted by the
 // channel's data type.
 struct HistoryItem {
@@ -67,6 +50,8 @@ struct HistoryItem {
 // clock, the settings store, the archive writer, the virtual-channel port and
 // the peer port, which must outlive it (null ports mean "none"). Sinks
 // register themselves (CSink) and must unregister before the module goes.
+// It is what its wings see of the server: the sinks' SinkRegistry, the peer
+// network's PeerCore and the log activator's LogActivatorHost.
 class CExeModule final : public SinkRegistry, public PeerCore, public LogActivatorHost {
  public:
   static constexpr size_t kMaxHistory = CChannel::kMaxRingCapacity;
@@ -101,16 +86,15 @@ class CExeModule final : public SinkRegistry, public PeerCore, public LogActivat
   // `from_client`: a new channel's ring is refilled from its archive and the
   // definition goes to the peers. E_INVALIDARG for an unknown data type
   // (nothing changes); else S_OK.
-  [[nodiscard]] HRESULT AddChannel(const ChannelSetup& definition, bool unique_name,
-                                   bool from_client, std::string* final_name = nullptr);
+  [[nodiscard]] HRESULT AddChannel(const ChannelDefinition& definition, bool unique_name, bool from_client,
+                     std::string* final_name = nullptr);
   // Definitions from a peer (or forwarded locally when `local`). With
   // `full_set`, the list is every channel of that PC: its channels missing
   // from the list are removed (and announced). `full_set_prefix` names the
   // PC of an empty full list. E_INVALIDARG when a data type is unknown
   // (nothing changes).
-  [[nodiscard]] HRESULT AddChannelWithFormat(const std::vector<ChannelSetup>& definitions,
-                                             bool full_set, bool local,
-                                             ChannelID full_set_prefix = 0);
+  [[nodiscard]] HRESULT AddChannelWithFormat(const std::vector<ChannelDefinition>& definitions, bool full_set,
+                               bool local, ChannelID full_set_prefix = 0);
   // Removes a channel after writing its unwritten values to the archive and
   // announces it; an unknown identifier is ignored. `forward`: tell peers.
   void RemoveChannel(ChannelID id, bool forward);
@@ -120,8 +104,9 @@ class CExeModule final : public SinkRegistry, public PeerCore, public LogActivat
   // Sets a description (one backquote keeps the old one) and announces the
   // change, whether or not the channel exists.
   void SetChannelDescription(ChannelID id, const std::string& description);
-  // False (and `out` as for an unknown channel) when there is no channel.
-  [[nodiscard]] bool GetChannelInformation(ChannelID id, ChannelInformation* out) const;
+  // Copies the channel's definition to `out`; false (and `out` left alone)
+  // when there is no channel.
+  [[nodiscard]] bool GetChannelDefinition(ChannelID id, ChannelDefinition* out) const;
   // The first min(n, count) identifiers in ascending order.
   std::vector<ChannelID> GetChannelIDs(size_t n) const override;
   size_t ChannelCount() const;
@@ -182,7 +167,7 @@ class CExeModule final : public SinkRegistry, public PeerCore, public LogActivat
   // PeerCore: a channel's definition as peers exchange it, and definitions
   // received from a peer (AddChannelWithFormat, not local).
   bool GetPeerChannelDefinition(ChannelID id, ChannelDefinition* out) const override;
-  HRESULT AddPeerChannels(const std::vector<ChannelDefinition>& definitions, bool full_set,
+  [[nodiscard]] HRESULT AddPeerChannels(const std::vector<ChannelDefinition>& definitions, bool full_set,
                           ChannelID full_set_prefix) override;
 
   // --- Trips (exe_module_trips.cpp) ---
@@ -265,7 +250,8 @@ class CExeModule final : public SinkRegistry, public PeerCore, public LogActivat
   bool NameTaken(const std::string& prefix, const std::string& name, ChannelID self) const
       REQUIRES(lock_);
   // Creates or redefines one channel and announces it.
-  void DefineChannel(const ChannelSetup& definition, bool fill_from_archive) REQUIRES(lock_);
+  void DefineChannel(const ChannelDefinition& definition, bool fill_from_archive)
+      REQUIRES(lock_);
   void RegisterWithArchive(CChannel& channel) REQUIRES(lock_);
   // Has the archive rewrite the description file of an archived channel
   // whose definition changed since it was last written.

@@ -21,21 +21,6 @@ int16_t NormalisedExponent(int16_t exponent) {
   return exponent > kMaxExponent || exponent < -kMaxExponent ? kNoExponent : exponent;
 }
 
-ChannelDefinition WireDefinitionOf(const CChannel& c) {
-  ChannelDefinition d;
-  d.id = c.id();
-  d.name = c.name();
-  d.data_type = static_cast<int16_t>(c.data_type());
-  d.description = c.description();
-  d.units = c.units();
-  d.exponent = c.exponent();
-  d.lower_limit = c.lower_limit();
-  d.upper_limit = c.upper_limit();
-  d.digits = c.digits();
-  d.post_comma_digits = c.post_comma_digits();
-  return d;
-}
-
 }  // namespace
 
 std::string CExeModule::NamePrefix(ChannelID id) const {
@@ -63,12 +48,12 @@ bool CExeModule::NameTaken(const std::string& prefix, const std::string& name,
   return false;
 }
 
-HRESULT CExeModule::AddChannel(const ChannelSetup& definition, bool unique_name, bool from_client,
+HRESULT CExeModule::AddChannel(const ChannelDefinition& definition, bool unique_name, bool from_client,
                                std::string* final_name) {
   if (!ValidDataType(definition.data_type)) return E_INVALIDARG;
   MutexLock lock(lock_);
   const std::string prefix = NamePrefix(definition.id);
-  ChannelSetup def = definition;
+  ChannelDefinition def = definition;
   if (unique_name && !def.name.empty()) {
     while (NameTaken(prefix, def.name, def.id)) def.name = MakeUniqueChannelName(def.name);
   }
@@ -79,9 +64,9 @@ HRESULT CExeModule::AddChannel(const ChannelSetup& definition, bool unique_name,
   return S_OK;
 }
 
-HRESULT CExeModule::AddChannelWithFormat(const std::vector<ChannelSetup>& definitions,
+HRESULT CExeModule::AddChannelWithFormat(const std::vector<ChannelDefinition>& definitions,
                                          bool full_set, bool local, ChannelID full_set_prefix) {
-  for (const ChannelSetup& d : definitions) {
+  for (const ChannelDefinition& d : definitions) {
     if (!ValidDataType(d.data_type)) return E_INVALIDARG;
   }
   MutexLock lock(lock_);
@@ -91,7 +76,7 @@ HRESULT CExeModule::AddChannelWithFormat(const std::vector<ChannelSetup>& defini
       if (ComputerIdOf(id) == pc) channel->set_stale(true);
     }
   }
-  for (const ChannelSetup& d : definitions) DefineChannel(d, /*fill_from_archive=*/local);
+  for (const ChannelDefinition& d : definitions) DefineChannel(d, /*fill_from_archive=*/local);
   if (full_set) {
     std::vector<ChannelID> stale;
     for (const auto& [id, channel] : channels_) {
@@ -103,8 +88,8 @@ HRESULT CExeModule::AddChannelWithFormat(const std::vector<ChannelSetup>& defini
   }
   if (local && Sharing() && peers_->HasLinks()) {
     ChannelDefinitionsItem item;
-    for (const ChannelSetup& d : definitions) {
-      if (const CChannel* c = Find(d.id)) item.definitions.push_back(WireDefinitionOf(*c));
+    for (const ChannelDefinition& d : definitions) {
+      if (const CChannel* c = Find(d.id)) item.definitions.push_back(c->definition());
     }
     item.empty_list_prefix = full_set_prefix;
     peers_->PostToLinks(ItemKind::kChannelDefinitions, EncodeChannelDefinitions(item),
@@ -113,8 +98,8 @@ HRESULT CExeModule::AddChannelWithFormat(const std::vector<ChannelSetup>& defini
   return S_OK;
 }
 
-void CExeModule::DefineChannel(const ChannelSetup& definition, bool fill_from_archive) {
-  ChannelSetup def = definition;
+void CExeModule::DefineChannel(const ChannelDefinition& definition, bool fill_from_archive) {
+  ChannelDefinition def = definition;
   def.exponent = NormalisedExponent(def.exponent);
   const bool archived = IsOwn(def.id);
   if (CChannel* existing = Find(def.id)) {
@@ -138,17 +123,7 @@ void CExeModule::DefineChannel(const ChannelSetup& definition, bool fill_from_ar
 
 void CExeModule::WriteDescriptionIfChanged(CChannel& channel) {
   if (archive_ == nullptr || !channel.archived() || !channel.description_changed()) return;
-  ArchiveDescription d;
-  d.name = channel.name();
-  d.description = channel.description();
-  d.units = channel.units();
-  d.data_type = channel.data_type();
-  d.preferred_exponent = channel.exponent();
-  d.lower_limit = channel.lower_limit();
-  d.upper_limit = channel.upper_limit();
-  d.digits = channel.digits();
-  d.post_comma_digits = channel.post_comma_digits();
-  if (archive_->WriteDescription(channel.id(), d)) channel.clear_description_changed();
+  if (archive_->WriteDescription(channel.id(), channel.definition())) channel.clear_description_changed();
 }
 
 void CExeModule::RegisterWithArchive(CChannel& channel) {
@@ -169,7 +144,7 @@ void CExeModule::AnnounceChannelChange(ChannelID id) {
 void CExeModule::SendChannelConfigToPeers(const CChannel& channel) {
   if (!peers_->HasLinks()) return;
   ChannelDefinitionsItem item;
-  item.definitions.push_back(WireDefinitionOf(channel));
+  item.definitions.push_back(channel.definition());
   peers_->PostToLinks(ItemKind::kChannelDefinitions, EncodeChannelDefinitions(item),
                       kChannelConfigPriority);
 }
@@ -222,20 +197,11 @@ void CExeModule::SetChannelDescription(ChannelID id, const std::string& descript
   if (channel != nullptr && Sharing()) SendChannelConfigToPeers(*channel);
 }
 
-bool CExeModule::GetChannelInformation(ChannelID id, ChannelInformation* out) const {
-  *out = ChannelInformation{};
+bool CExeModule::GetChannelDefinition(ChannelID id, ChannelDefinition* out) const {
   MutexLock lock(lock_);
   const CChannel* c = Find(id);
   if (c == nullptr) return false;
-  out->name = c->name();
-  out->description = c->description();
-  out->units = c->units();
-  out->data_type = c->data_type();
-  out->exponent = c->exponent();
-  out->digits = c->digits();
-  out->post_comma_digits = c->post_comma_digits();
-  out->lower_limit = ValueForDataType(c->lower_limit(), c->data_type());
-  out->upper_limit = ValueForDataType(c->upper_limit(), c->data_type());
+  *out = c->definition();
   return true;
 }
 

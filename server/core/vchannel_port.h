@@ -35,7 +35,7 @@ class VChannelPort {
 
   // A channel was defined, changed or removed. Called under the global lock
   // after every such change, removals included; ask
-  // CExeModule::GetChannelInformation for the details (false = removed).
+  // CExeModule::GetChannelDefinition for the details (false = removed).
   virtual void OnChannelChanged(ChannelID id) = 0;
 
   // Whether `id` is one of its rosette output channels.

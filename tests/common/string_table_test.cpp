@@ -12,7 +12,8 @@
 #include "resources/strings/tessavo_strings.h"
 #include <filesystem>
 
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/run_program.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
@@ -196,23 +197,21 @@ TEST(StringTableTest, LoadResStringReportsAMissingIdOrTableInsteadOfInventingTex
 // stop the build with the place of the fault and write nothing.
 class StringTableGeneratorTest : public ::testing::Test {
  protected:
+  // Runs the generator on `tsv`; its exit code, and what it wrote in
+  // `messages`.
   int Run(const std::string& tsv, std::string* messages) {
-    const std::string dir = UniqueTempPath("string_table_gen");
-    std::filesystem::create_directories(dir);
-    const std::string in = dir + "/gen_in.tsv", out_cpp = dir + "/gen_out.cpp", out_h = dir + "/gen_out.h";
-    const std::string log = dir + "/gen_log.txt";
+    const std::string in = dir_ + "/gen_in.tsv", out_cpp = dir_ + "/gen_out.cpp", out_h = dir_ + "/gen_out.h";
     std::remove(out_cpp.c_str());
     std::remove(out_h.c_str());
     std::ofstream(in, std::ios::binary) << tsv;
-    const std::string command = std::string("'") + MV_STRING_TABLE_GEN + "' '" + in + "' T TTable 0 '" + out_cpp +
-                                "' '" + out_h + "' gen_out.h > '" + log + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::stringstream text;
-    text << std::ifstream(log).rdbuf();
-    *messages = text.str();
+    const ProgramRun run = RunProgramCaptured(
+        {MV_STRING_TABLE_GEN, in, "T", "TTable", "0", out_cpp, out_h, "gen_out.h"}, {}, dir_ + "/gen");
+    *messages = run.out + run.err;
     generated_ = static_cast<bool>(std::ifstream(out_cpp));
-    return status;
+    return run.exit_code;
   }
+  ScopedTempDir temp_{"stgen"};
+  const std::string dir_ = temp_.path();
   bool generated_ = false;
 };
 
@@ -247,7 +246,7 @@ TEST_F(StringTableGeneratorTest, TextsAreEmittedByteForByte) {
   std::string messages;
   ASSERT_EQ(Run("# c\r\n7\tA \"q\"?\\n\tB\\\\\t\xC3\xA9" "9\tD\tnote\r\n", &messages), 0) << messages;
   std::stringstream cpp;
-  cpp << std::ifstream(UniqueTempPath("string_table_gen") + "/gen_out.cpp").rdbuf();
+  cpp << std::ifstream(dir_ + "/gen_out.cpp").rdbuf();
   const std::string text = cpp.str();
   EXPECT_NE(text.find("{7, \"A \\\"q\\\"\\?\\012\"}"), std::string::npos) << text;
   EXPECT_NE(text.find("{2007, \"B\\\\\"}"), std::string::npos) << text;

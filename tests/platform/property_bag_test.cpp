@@ -59,7 +59,7 @@ PropertyBag SampleBag() {
       {"Matrix", Variant(matrix)},
       {"Mixed", Variant(mixed)},
       {"NoDims", Variant(SafeArray())},
-      {"Deep", NestedVariants(kMaxStoredNesting)},
+      {"Deep", NestedVariants(kMaxValueNesting)},
   };
   for (const auto& [name, value] : values) EXPECT_EQ(bag.WriteProperty(name, value), S_OK) << name;
   return bag;
@@ -115,7 +115,7 @@ TEST(PropertyBagTest, NestedBagTravelsAsBytes) {
 
 TEST(PropertyBagTest, TooDeepNestingIsRefused) {
   PropertyBag bag;
-  EXPECT_EQ(bag.WriteProperty("Deep", NestedVariants(kMaxStoredNesting + 1)), E_INVALIDARG);
+  EXPECT_EQ(bag.WriteProperty("Deep", NestedVariants(kMaxValueNesting + 1)), E_INVALIDARG);
   EXPECT_EQ(bag.size(), 0u);
 }
 

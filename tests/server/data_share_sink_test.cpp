@@ -188,6 +188,8 @@ TEST_F(DataShareFaultTest, FaultInsideAMethodIsReportedAndTheNextCallWorks) {
   const InvokeResult r = Call(*object, kDispAddChannel, &args);
   EXPECT_EQ(RPC_E_SERVERFAULT, r.hr);
   EXPECT_NE(std::string::npos, r.error_text.find("calculation fault")) << r.error_text;
+  // The report names the call by the method's row (AddChannel shares its body's text).
+  EXPECT_NE(std::string::npos, r.error_text.find("AddChannelWithFormat(@ ")) << r.error_text;
   ArgumentList again{In(Variant(int32_t(kOwn + 1))), In(Variant("Torque"))};
   EXPECT_EQ(S_OK, Call(*object, kDispAddChannel, &again).hr);
   EXPECT_EQ(Variant(int32_t{2}), Call(*object, kDispChannelCount).value);

@@ -122,6 +122,55 @@ TEST_F(DataShareValuesTest, UnknownChannelClearsTheCallersLimits) {
   EXPECT_EQ(Variant(int16_t{9999}), info[4].value);
 }
 
+TEST_F(DataShareValuesTest, UnknownChannelReportsTheDefaultsInTheTypedAndFormatForms) {
+  const Variant unknown(int32_t(kOwn + 99));
+  ArgumentList ty{In(unknown),           Ref(Variant(int32_t{3})), Ref(Variant("n")),
+                  Ref(Variant("d")),     Ref(Variant("u")),        Ref(Variant(int16_t{3})),
+                  Ref(Variant(7.5)),     Ref(Variant(8.5))};
+  InvokeResult r = Call(*object_, kDispGetTyChannelInformation, &ty);
+  ASSERT_EQ(S_OK, r.hr);
+  EXPECT_EQ(Variant(false), r.value);
+  EXPECT_EQ(Variant(int32_t{0}), ty[1].value);
+  EXPECT_TRUE(ty[2].value.String().IsNull());
+  EXPECT_EQ(Variant(int16_t{9999}), ty[5].value);
+  EXPECT_EQ(VT_EMPTY, ty[6].value.vt());
+  EXPECT_EQ(VT_EMPTY, ty[7].value.vt());
+
+  ArgumentList format{In(unknown),          Ref(Variant("n")),         Ref(Variant("d")),
+                      Ref(Variant("u")),    Ref(Variant(int16_t{3})),  Ref(Variant(7.5)),
+                      Ref(Variant(8.5)),    Ref(Variant(int16_t{1})),  Ref(Variant(int16_t{1}))};
+  r = Call(*object_, kDispGetChannelInformationWithFormat, &format);
+  ASSERT_EQ(S_OK, r.hr);
+  EXPECT_EQ(Variant(false), r.value);
+  EXPECT_EQ(Variant(int16_t{5}), format[7].value);
+  EXPECT_EQ(Variant(int16_t{4}), format[8].value);
+}
+
+TEST_F(DataShareValuesTest, LimitsAreValuesOfTheChannelsTypeAndNoNumberClearsBoth) {
+  const struct {
+    Variant lower, upper;
+    double lower_read, upper_read;
+  } rows[] = {
+      {Variant(-5.0), Variant(7.6), -5.0, 8.0},  // whole numbers of an Integer16 channel
+      {Variant("low"), Variant(10.0), 0.0, 0.0},
+  };
+  ChannelID id = kOwn;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.lower.DebugString());
+    ++id;
+    ASSERT_EQ(S_OK, Call(*object_, kDispAddTyChannel,
+                         {In(Variant(int32_t(id))), In(Variant(int32_t{dstyInteger16})),
+                          In(Variant("Count")), In(Variant("")), In(Variant("")),
+                          In(Variant(int16_t{0})), In(row.lower), In(row.upper)})
+                        .hr);
+    ArgumentList info{In(Variant(int32_t(id))), Ref(Variant()),    Ref(Variant()), Ref(Variant()),
+                      Ref(Variant()),           Ref(Variant(7.5)), Ref(Variant(8.5))};
+    ASSERT_EQ(S_OK, Call(*object_, kDispGetChannelInformation, &info).hr);
+    EXPECT_EQ(Variant(row.lower_read), info[5].value);
+    EXPECT_EQ(Variant(row.upper_read), info[6].value);
+  }
+}
+
 TEST_F(DataShareValuesTest, DNTwinsCarryTheSameTimeBits) {
   AddChannel(*object_, kOwn, "Force");
   ArgumentList add{In(Variant(int32_t{1})), Ref(Ids({int32_t(kOwn)})), Ref(Doubles({7})),

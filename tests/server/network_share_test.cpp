@@ -197,8 +197,8 @@ TEST_F(NetworkShareListenerTest, MessagesOfAPeerAreDispatchedAndAnOversizedFrame
     ASSERT_EQ(S_OK, client.Invoke(handle, kDispNetworkShareMessage, args).hr);
   }
   ASSERT_TRUE(changes_->WaitFor(d.id));
-  ChannelInformation info;
-  ASSERT_TRUE(module_->GetChannelInformation(d.id, &info));
+  ChannelDefinition info;
+  ASSERT_TRUE(module_->GetChannelDefinition(d.id, &info));
   EXPECT_EQ("Strain", info.name);
 
   ArgumentList huge = MessageArgs(1000, std::string(kNetworkShareMaxFrameBytes, 'x'));

@@ -56,8 +56,8 @@ TEST_F(VChannelConnectionTest, ResultsEnterTheCoreAsChannelsOfTheirOwnSource) {
   const ChannelID twice = Formula("Twice", "Load * 2");
   EXPECT_EQ(SourceSlotOf(twice), SourceSlotOf(vchannels_.SourceId()));
   EXPECT_NE(SourceSlotOf(twice), SourceSlotOf(load_));
-  ChannelInformation info;
-  ASSERT_TRUE(module_->GetChannelInformation(twice, &info));
+  ChannelDefinition info;
+  ASSERT_TRUE(module_->GetChannelDefinition(twice, &info));
   EXPECT_EQ(info.name, "Twice");
   EXPECT_EQ(info.data_type, dstyReal32);
 
@@ -135,7 +135,7 @@ TEST_F(VChannelConnectionTest, FaultContextsNameTheCallAndStayShort) {
   ArgumentList list = {Ref(Variant(int32_t{0x0A000001})), In(Variant(std::string(5000, 'n'))),
                        In(Variant("d")), In(Variant("u")), In(Variant(int16_t{3}))};
   ASSERT_EQ(S_OK, args.Bind(*FindVChannelsMethod(kDispVcSetChannel), list));
-  const std::string text = VChannelsFaultContext(kDispVcSetChannel, args);
+  const std::string text = VChannelsFaultContext(connection_, kDispVcSetChannel, args);
   EXPECT_EQ(text, "SetChannel(0A000001," + std::string(64, 'n') + ",d,u,3,...)");
 }
 

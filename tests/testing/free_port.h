@@ -9,11 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <initializer_list>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mv {
@@ -27,8 +29,9 @@ namespace mv {
 // port whose lock is held is skipped. Ports are picked just below the
 // kernel's range of ephemeral ports, which it never hands out to outgoing
 // connections, so only a foreign program binding that very port can take
-// it; Renew() picks another for a retry then. port() is 0 when none was
-// found.
+// it; Renew() picks another for a retry then. (Where the ephemeral range
+// starts too low to leave room below it, ports above it are taken.) port()
+// is 0 when none was found.
 class ReservedPort {
  public:
   explicit ReservedPort(std::initializer_list<const char*> addresses = {"127.0.0.1"})
@@ -42,12 +45,17 @@ class ReservedPort {
   uint16_t port() const { return port_; }
 
   // Gives the port up and reserves another one; false when none was found.
-  bool Renew() {
+  [[nodiscard]] bool Renew() {
     const uint16_t previous = port_;
     Release();
-    const int first = FirstEphemeralPort();
-    const int low = first > kSpan + 1024 ? first - kSpan : 1024;
-    const int span = first - low;
+    // Below the ephemeral range, or above it where it starts too low.
+    const auto [first, last] = EphemeralPorts();
+    int low = std::max(first - kSpan, 1024);
+    int span = first - low;
+    if (span < kSpan / 8) {
+      low = last + 1;
+      span = std::min(kSpan, 65536 - low);
+    }
     if (span <= 0) return false;
     std::random_device seed;
     const int start = static_cast<int>(seed() % static_cast<unsigned>(span));
@@ -81,11 +89,12 @@ class ReservedPort {
     port_ = 0;
   }
 
-  // The lowest port the kernel hands out to outgoing connections.
-  static int FirstEphemeralPort() {
+  // The first and last port the kernel hands out to outgoing connections.
+  static std::pair<int, int> EphemeralPorts() {
     std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
-    int low = 0;
-    return range >> low && low > 1024 ? low : 32768;
+    int first = 0, last = 0;
+    if (range >> first >> last && first > 0 && first <= last && last < 65536) return {first, last};
+    return {32768, 60999};
   }
 
   // Whether `port` can be bound on every address now.

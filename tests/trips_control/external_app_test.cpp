@@ -5,7 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/temp_dir.h"
 #include "tests/testing/wait.h"
 
 namespace mv {
@@ -46,8 +46,8 @@ bool WaitForFile(const std::string& path) {
 }
 
 TEST(SpawnLauncher, StartsProgramWithArgumentsAndNoShell) {
-  const std::string dir = UniqueTempPath("sp");
-  std::filesystem::create_directories(dir);
+  const ScopedTempDir temp("sp");
+  const std::string dir = temp.path();
   // A file name a shell would expand or split: it must arrive as it stands.
   const std::string target = dir + "/a b;$x";
   std::string error;
@@ -56,7 +56,6 @@ TEST(SpawnLauncher, StartsProgramWithArgumentsAndNoShell) {
 
   EXPECT_FALSE(SpawnLauncher::Instance().Launch(dir + "/no-such-program", {}, &error));
   EXPECT_NE(std::string::npos, error.find("no-such-program")) << error;
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

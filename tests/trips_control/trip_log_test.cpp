@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "common/time_format.h"
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
@@ -49,8 +49,8 @@ TEST(MakeLogLine, RaiseCarriesOperatorAndLevelLowerDoesNot) {
 }
 
 TEST(TripLogFile, AppendsOneCrLfLinePerCallWithLineBreaksBlanked) {
-  const std::string dir = UniqueTempPath("tl");
-  std::filesystem::create_directories(dir);
+  const ScopedTempDir temp("tl");
+  const std::string dir = temp.path();
   const std::string path = ResolveTripLogPath("TripLog.txt", dir);
   EXPECT_EQ(dir + "/TripLog.txt", path);
   std::string error;
@@ -63,7 +63,6 @@ TEST(TripLogFile, AppendsOneCrLfLinePerCallWithLineBreaksBlanked) {
 
   EXPECT_FALSE(AppendTripLogLine(dir + "/missing/TripLog.txt", "x", &error));
   EXPECT_NE(std::string::npos, error.find("missing")) << error;
-  std::filesystem::remove_all(dir);
 }
 
 TEST(TripLogFile, PathsWithAFolderAreKept) {

@@ -28,13 +28,13 @@ std::string FixedSix(float value) {
 
 }  // namespace
 
-std::string FormatDescriptionFile(const ArchiveDescription& d) {
+std::string FormatDescriptionFile(const ChannelDefinition& d) {
   std::string out;
   out += OneLine(d.name) + "\n";
   out += OneLine(d.description) + "\n";
   out += OneLine(d.units) + "\n";
   out += std::to_string(d.data_type) + "\n";
-  out += std::to_string(d.preferred_exponent) + "\n";
+  out += std::to_string(d.exponent) + "\n";
   out += FixedSix(d.lower_limit) + "\n";
   out += FixedSix(d.upper_limit) + "\n";
   out += std::to_string(d.digits) + "\n";
@@ -43,7 +43,7 @@ std::string FormatDescriptionFile(const ArchiveDescription& d) {
 }
 
 bool WriteDescriptionFile(ArchiveFs& fs, const std::string& directory, ChannelID id,
-                          const ArchiveDescription& d) {
+                          const ChannelDefinition& d) {
   if (!IsArchiveDataType(d.data_type)) return false;
   return WriteFileAtomically(fs, directory + DescriptionFileName(d.data_type, id),
                              FormatDescriptionFile(d));

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/channel_id.h"
-#include "server/core/archive/archive_description.h"
+#include "server/core/base/channel_definition.h"
 #include "server/core/archive/archive_fs.h"
 
 namespace mv {
@@ -15,12 +15,12 @@ namespace mv {
 // like "%f", always with "." as decimal point), digits, post-comma digits.
 // A line break inside a text is stored as a space so that the nine-line
 // layout holds.
-std::string FormatDescriptionFile(const ArchiveDescription& d);
+std::string FormatDescriptionFile(const ChannelDefinition& d);
 
 // Writes "<directory><letter><7 hex>.DES" whole, through a temporary and a
 // rename. Does nothing, and returns false, when it cannot be written.
 [[nodiscard]] bool WriteDescriptionFile(ArchiveFs& fs, const std::string& directory, ChannelID id,
-                                        const ArchiveDescription& d);
+                          const ChannelDefinition& d);
 
 }  // namespace mv
 

@@ -41,19 +41,35 @@ bool CArchiveFile::WriteIndex(int64_t data_size) {
   index_.set_data_size(static_cast<uint32_t>(data_size));
   index_.MarkDirtyFrom(8 * index_.blocks() + 8);
   auto file = context_->fs->OpenWrite(IndexPath());
-  if (!file) return false;
-  const std::vector<uint8_t> bytes = index_.Serialize();
-  size_t from = std::min(index_.first_dirty(), bytes.size());
-  const int64_t on_disk = file->Size();
+  if (!file) {
+    index_file_size_ = -1;
+    return false;
+  }
+  const size_t total = index_.SerializedSize();
+  size_t from = std::min(index_.first_dirty(), total);
+  // The file as this object last left it; when that is not known, as found.
+  const int64_t on_disk = index_file_size_ >= 0 ? index_file_size_ : file->Size();
   if (on_disk < 0 || static_cast<uint64_t>(on_disk) < from) from = 0;
-  if (!file->WriteAt(from, bytes.data() + from, bytes.size() - from)) return false;
-  if (on_disk != static_cast<int64_t>(bytes.size()) && !file->Truncate(bytes.size())) return false;
+  // Usually only the last entry and the trailer change: 20 or 28 bytes.
+  uint8_t small[256];
+  std::vector<uint8_t> large;
+  uint8_t* bytes = small;
+  if (total - from > sizeof small) {
+    large.resize(total - from);
+    bytes = large.data();
+  }
+  index_.SerializeTail(from, bytes);
+  index_file_size_ = -1;
+  if (!file->WriteAt(from, bytes, total - from)) return false;
+  if (on_disk > static_cast<int64_t>(total) && !file->Truncate(total)) return false;
+  index_file_size_ = static_cast<int64_t>(total);
   index_.MarkAllOnDisk();
   return true;
 }
 
 bool CArchiveFile::LoadIndex(ArchiveFsFile* data, int64_t data_size) {
   ArchiveFs& fs = *context_->fs;
+  index_file_size_ = -1;
   if (auto file = fs.OpenRead(IndexPath())) {
     bool kept = false;
     const int64_t size = file->Size();
@@ -65,6 +81,7 @@ bool CArchiveFile::LoadIndex(ArchiveFsFile* data, int64_t data_size) {
           loaded.Parse(bytes.data(), bytes.size()) &&
           static_cast<int64_t>(loaded.data_size()) == data_size) {
         index_ = std::move(loaded);
+        index_file_size_ = size;
         kept = true;
       }
     }
@@ -120,6 +137,7 @@ bool CArchiveFile::Rename(const std::string& new_name) {
     // The data file moved; an index left under the old name is stale.
     fs.Remove(old_index);
     index_.MarkDirtyFrom(0);
+    index_file_size_ = -1;
     return false;
   }
   return true;
@@ -127,6 +145,7 @@ bool CArchiveFile::Rename(const std::string& new_name) {
 
 bool CArchiveFile::DeleteFiles() {
   ArchiveFs& fs = *context_->fs;
+  index_file_size_ = -1;
   if (!fs.Remove(DataPath())) return false;
   const std::string index = IndexPath();
   if (fs.Exists(index) && !fs.Remove(index)) return false;

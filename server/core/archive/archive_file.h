@@ -66,9 +66,15 @@ class CArchiveFile {
   bool has_index() const { return !index_.empty(); }
   const ArchiveIndex& index() const { return index_; }
   // Stores the data size, then writes the changed tail of the index file
-  // (the whole file when it was never written). False when it cannot be
-  // written; the buffer then stays marked as not on disk.
+  // (the whole file when it was never written). Trusts the index file to be
+  // as this object last wrote or loaded it, so a write costs open, write
+  // and close; an index file changed from outside is caught by the checks
+  // when it is next loaded. False when it cannot be written; the buffer then
+  // stays marked as not on disk.
   [[nodiscard]] bool WriteIndex(int64_t data_size);
+  // The index file was changed by someone else (removed, renamed over):
+  // the next WriteIndex looks at it before writing.
+  void ForgetIndexFile() { index_file_size_ = -1; }
   // Loads the index file when it is valid and matches `data_size`; else
   // deletes it and, when `data` is given, rebuilds it from the data file and
   // writes it. A trailing piece of 8 bytes or less (a lone block header) is
@@ -110,6 +116,8 @@ class CArchiveFile {
   int32_t data_type_;
   FileTime start_time_ = 0;
   ArchiveIndex index_;
+  // Length of the index file as last written or loaded here; -1 unknown.
+  int64_t index_file_size_ = -1;
 };
 
 // True when the file system holding `directory` has more than 64 KiB free

@@ -9,17 +9,19 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/file_util.h"
+#include "platform/unique_fd.h"
+
 namespace mv {
 namespace {
 
 class PosixFile : public ArchiveFsFile {
  public:
   explicit PosixFile(int fd) : fd_(fd) {}
-  ~PosixFile() override { ::close(fd_); }
 
   int64_t Size() override {
     struct stat st;
-    if (::fstat(fd_, &st) != 0) return -1;
+    if (::fstat(fd_.get(), &st) != 0) return -1;
     return static_cast<int64_t>(st.st_size);
   }
 
@@ -27,7 +29,7 @@ class PosixFile : public ArchiveFsFile {
     size_t done = 0;
     auto* out = static_cast<char*>(buffer);
     while (done < n) {
-      const ssize_t r = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
+      const ssize_t r = ::pread(fd_.get(), out + done, n - done, static_cast<off_t>(offset + done));
       if (r < 0) {
         if (errno == EINTR) continue;
         return -1;
@@ -42,7 +44,7 @@ class PosixFile : public ArchiveFsFile {
     size_t done = 0;
     const auto* in = static_cast<const char*>(data);
     while (done < n) {
-      const ssize_t w = ::pwrite(fd_, in + done, n - done, static_cast<off_t>(offset + done));
+      const ssize_t w = ::pwrite(fd_.get(), in + done, n - done, static_cast<off_t>(offset + done));
       if (w < 0) {
         if (errno == EINTR) continue;
         return false;
@@ -53,11 +55,13 @@ class PosixFile : public ArchiveFsFile {
     return true;
   }
 
-  bool Truncate(uint64_t size) override { return ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
-  bool Sync() override { return ::fdatasync(fd_) == 0; }
+  bool Truncate(uint64_t size) override {
+    return ::ftruncate(fd_.get(), static_cast<off_t>(size)) == 0;
+  }
+  bool Sync() override { return ::fdatasync(fd_.get()) == 0; }
 
  private:
-  int fd_;
+  const UniqueFd fd_;
 };
 
 }  // namespace
@@ -106,17 +110,7 @@ std::optional<uint64_t> PosixArchiveFs::FreeBytes(const std::string& directory) 
 }
 
 bool PosixArchiveFs::MakeDirectories(const std::string& directory) {
-  std::string partial;
-  for (size_t i = 0; i <= directory.size(); ++i) {
-    if (i == directory.size() || directory[i] == '/') {
-      if (!partial.empty() && partial != "/") {
-        if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
-      }
-    }
-    if (i < directory.size()) partial.push_back(directory[i]);
-  }
-  struct stat st;
-  return ::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return !directory.empty() && mv::MakeDirectories(directory, 0755, nullptr);
 }
 
 PosixArchiveFs& PosixArchiveFs::Instance() {

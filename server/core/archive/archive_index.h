@@ -44,6 +44,10 @@ class ArchiveIndex {
   size_t SerializedSize() const { return entries_.size() * 8 + 12; }
   // The whole index in its file layout, check word included.
   std::vector<uint8_t> Serialize() const;
+  // Bytes [from, SerializedSize()) of that layout into `out`, which has
+  // room for them. Costs the length of the tail, not of the index: the
+  // check word is kept up to date as entries change.
+  void SerializeTail(size_t from, uint8_t* out) const;
   // Loads a file image; false (index unchanged) unless it passes
   // CheckIndexBytes. The loaded index counts as on disk.
   [[nodiscard]] bool Parse(const uint8_t* data, size_t size);
@@ -55,7 +59,11 @@ class ArchiveIndex {
   size_t FindBlock(FileTime t) const;
 
  private:
+  // Keeps entries_xor_ in step when entry k becomes `time`.
+  void Store(size_t k, FileTime time);
+
   std::vector<FileTime> entries_;  // B block times, then the last time
+  uint32_t entries_xor_ = 0;       // XOR of the 32-bit halves of all entries
   uint32_t data_size_ = 0;
   size_t first_dirty_ = 0;
 };

@@ -17,15 +17,6 @@ long ToWhole(float value, long lo, long hi) {
   return static_cast<long>(r);
 }
 
-size_t ValueFieldSize(int32_t data_type) {
-  switch (data_type) {
-    case dstyInteger16: return 2;
-    case dstyBoolean:
-    case dstyUInteger8: return 1;
-    default: return 4;
-  }
-}
-
 }  // namespace
 
 float StoredValue(float value, int32_t data_type) {
@@ -89,13 +80,20 @@ size_t EncodeRecord(const ValueRecord& record, const ValueRecord& previous,
 
 namespace {
 
+// How a value field is stored: the float32 pattern, a signed 16-bit
+// integer, or an unsigned byte.
+enum class ValueField { kFloat32, kInt16, kByte };
+
 // Decodes records from the block's start until the data ends, a filler
 // byte begins, or a record is invalid or truncated. `whole_length` is the
 // offset just behind the last good record (0 when there is none); the scan
 // is clean only when it reached the end of the data or a filler that runs
-// to the end of the data.
-BlockExtent ScanBlock(const uint8_t* block, size_t size, int32_t data_type, ValueRecord* out,
-                      uint16_t* starts, size_t* count) {
+// to the end of the data. With kOut the records go to `out`, with kStarts
+// their offsets to `starts` (each with room for kMaxRecordsPerBlock).
+template <ValueField kField, bool kOut, bool kStarts>
+BlockExtent ScanBlockAs(const uint8_t* block, size_t size, ValueRecord* out, uint16_t* starts,
+                        size_t* count) {
+  constexpr size_t value_size = kField == ValueField::kFloat32 ? 4 : kField == ValueField::kInt16 ? 2 : 1;
   BlockExtent extent;
   size_t n = 0;
   if (size < kBlockHeaderSize) {
@@ -106,7 +104,6 @@ BlockExtent ScanBlock(const uint8_t* block, size_t size, int32_t data_type, Valu
   // The pseudo-record before the first one carries the header's time.
   ValueRecord previous{0.0f, GetU64(block), kQualityGood};
   FileTime before_previous = 0;
-  const size_t value_size = ValueFieldSize(data_type);
   bool first = true;
   size_t pos = kBlockHeaderSize;
   auto damaged = [&extent] {
@@ -132,13 +129,12 @@ BlockExtent ScanBlock(const uint8_t* block, size_t size, int32_t data_type, Valu
     }
     if (flags & kValueFollows) {
       if (pos + value_size > size) return damaged();
-      switch (data_type) {
-        case dstyInteger16:
-          r.value = static_cast<float>(static_cast<int16_t>(GetU16(block + pos)));
-          break;
-        case dstyBoolean:
-        case dstyUInteger8: r.value = static_cast<float>(block[pos]); break;
-        default: r.value = BitsToFloat(GetU32(block + pos)); break;
+      if constexpr (kField == ValueField::kInt16) {
+        r.value = static_cast<float>(static_cast<int16_t>(GetU16(block + pos)));
+      } else if constexpr (kField == ValueField::kByte) {
+        r.value = static_cast<float>(block[pos]);
+      } else {
+        r.value = BitsToFloat(GetU32(block + pos));
       }
       pos += value_size;
     } else {
@@ -171,8 +167,8 @@ BlockExtent ScanBlock(const uint8_t* block, size_t size, int32_t data_type, Valu
     previous = r;
     first = false;
     extent.whole_length = pos;
-    if (out) out[n] = r;
-    if (starts) starts[n] = static_cast<uint16_t>(start);
+    if constexpr (kOut) out[n] = r;
+    if constexpr (kStarts) starts[n] = static_cast<uint16_t>(start);
     ++n;
   }
   // Filler runs to the end of the block; anything else after it is a torn
@@ -183,6 +179,27 @@ BlockExtent ScanBlock(const uint8_t* block, size_t size, int32_t data_type, Valu
   extent.clean = true;
   if (count) *count = n;
   return extent;
+}
+
+template <bool kOut, bool kStarts>
+BlockExtent ScanBlockOf(const uint8_t* block, size_t size, int32_t data_type, ValueRecord* out,
+                        uint16_t* starts, size_t* count) {
+  switch (data_type) {
+    case dstyInteger16:
+      return ScanBlockAs<ValueField::kInt16, kOut, kStarts>(block, size, out, starts, count);
+    case dstyBoolean:
+    case dstyUInteger8:
+      return ScanBlockAs<ValueField::kByte, kOut, kStarts>(block, size, out, starts, count);
+    default:
+      return ScanBlockAs<ValueField::kFloat32, kOut, kStarts>(block, size, out, starts, count);
+  }
+}
+
+BlockExtent ScanBlock(const uint8_t* block, size_t size, int32_t data_type, ValueRecord* out,
+                      uint16_t* starts, size_t* count) {
+  if (out == nullptr) return ScanBlockOf<false, false>(block, size, data_type, out, starts, count);
+  if (starts == nullptr) return ScanBlockOf<true, false>(block, size, data_type, out, starts, count);
+  return ScanBlockOf<true, true>(block, size, data_type, out, starts, count);
 }
 
 }  // namespace

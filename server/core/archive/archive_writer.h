@@ -9,7 +9,7 @@
 #include "common/channel_id.h"
 #include "platform/filetime.h"
 #include "common/server_types.h"
-#include "server/core/archive/archive_description.h"
+#include "server/core/base/channel_definition.h"
 #include "server/core/base/value_record.h"
 
 namespace mv {
@@ -123,7 +123,7 @@ class ArchiveWriter {
   // type, exponent, limits, digits) in its archive directory. The core calls
   // it when an archived channel's definition changed, and clears the
   // channel's description-changed flag when it returns true.
-  virtual bool WriteDescription(ChannelID channel, const ArchiveDescription& description) {
+  virtual bool WriteDescription(ChannelID channel, const ChannelDefinition& description) {
     (void)channel;
     (void)description;
     return false;

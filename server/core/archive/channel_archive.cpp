@@ -14,6 +14,8 @@ constexpr Quality kMarkerQuality = kQualityOutOfService;
 // A file whose start time is within this much after the range start may
 // still hold the first records of the range.
 constexpr FileTime kStartSlack = kTicksPerSecond;
+// The reduction buffer a channel archive keeps between writes, in records.
+constexpr size_t kKeptReducedCapacity = 4096;
 
 // Reads the blocks of one data file a batch at a time, so a read of many
 // blocks costs a system call per batch rather than per block.
@@ -173,11 +175,11 @@ void CChannelArchive::RollOver(FileTime t) {
 }
 
 bool CChannelArchive::AppendAll(CArchiveFile& file, ArchiveFsFile& data, ArchiveWriteState& state,
-                                const std::vector<ValueRecord>& records, int* status) {
+                                const ValueRecord* records, size_t count, int* status) {
   size_t pos = 0;
   *status = kArchiveNothing;
-  while (pos < records.size()) {
-    const int s = file.AppendValues(data, state, records.data(), records.size(), &pos);
+  while (pos < count) {
+    const int s = file.AppendValues(data, state, records, count, &pos);
     if (s < 0) {
       *status = s;
       return false;
@@ -238,18 +240,22 @@ int CChannelArchive::Write(const ValueRecord* records, size_t count, bool* first
   CArchiveFile& file = *files_.back();
   if (!file.has_index()) file.LoadIndex(data.get(), state_.data_size);
 
-  std::vector<ValueRecord> to_write;
-  to_write.reserve(n + 1);
+  // The run as given, or behind a marker record in a copy.
+  const ValueRecord* to_write = run;
+  size_t to_write_count = n;
+  std::vector<ValueRecord> with_marker;
   if (first_value != nullptr && *first_value) {
-    const ValueRecord marker{0.0f, first_time - 1, kMarkerQuality};
-    to_write.push_back(marker);
+    with_marker.reserve(n + 1);
+    with_marker.push_back(ValueRecord{0.0f, first_time - 1, kMarkerQuality});
+    with_marker.insert(with_marker.end(), run, run + n);
+    to_write = with_marker.data();
+    to_write_count = with_marker.size();
     *first_value = false;
   }
-  to_write.insert(to_write.end(), run, run + n);
-  if (written) written->insert(written->end(), to_write.begin(), to_write.end());
+  if (written) written->insert(written->end(), to_write, to_write + to_write_count);
 
   int status = kArchiveNothing;
-  if (AppendAll(file, *data, state_, to_write, &status)) {
+  if (AppendAll(file, *data, state_, to_write, to_write_count, &status)) {
     if (!file.WriteIndex(state_.data_size)) {
       // The data is on disk; a missing index is rebuilt from it on load.
     }
@@ -261,11 +267,14 @@ int CChannelArchive::WriteReduced(const ValueRecord* items, size_t count, FileTi
                                   bool* first_value, std::vector<ValueRecord>* written) {
   size_t skip = 0;
   if (count > 0 && items[0].time == state_.last_time) skip = 1;
-  std::vector<ValueRecord> reduced;
-  reduced.reserve(2 * (count - skip));
-  reductor_.Reduce(items + skip, count - skip, &reduced);
-  const int status = reduced.empty() ? kArchiveNothing : Write(reduced.data(), reduced.size(), first_value, written);
+  reduced_.clear();
+  reduced_.reserve(2 * (count - skip));
+  reductor_.Reduce(items + skip, count - skip, &reduced_);
+  const int status = reduced_.empty() ? kArchiveNothing
+                                      : Write(reduced_.data(), reduced_.size(), first_value, written);
   if (last_written) *last_written = state_.last_time;
+  // Keep the buffer for the short runs of steady load, not after a flush.
+  if (reduced_.capacity() > kKeptReducedCapacity) std::vector<ValueRecord>().swap(reduced_);
   return status;
 }
 

@@ -104,7 +104,11 @@ class CChannelArchive {
   // released (null afterwards). False on failure.
   [[nodiscard]] bool AdoptCopy(std::unique_ptr<CArchiveFile>& copy, const std::string& name);
   bool AppendAll(CArchiveFile& file, ArchiveFsFile& data, ArchiveWriteState& state,
-                 const std::vector<ValueRecord>& records, int* status);
+                 const ValueRecord* records, size_t count, int* status);
+  bool AppendAll(CArchiveFile& file, ArchiveFsFile& data, ArchiveWriteState& state,
+                 const std::vector<ValueRecord>& records, int* status) {
+    return AppendAll(file, data, state, records.data(), records.size(), status);
+  }
   // The size of an open data file without what follows its last whole
   // record (a torn record, a piece of filler, a lone block header); cuts the
   // file to it.
@@ -121,6 +125,7 @@ class CChannelArchive {
   int64_t size_limit_ = 0;
   uint64_t time_span_ = 0;
   CDataReductor reductor_;
+  std::vector<ValueRecord> reduced_;  // WriteReduced's buffer, kept between runs
   FilePtr injection_;
   ArchiveWriteState injection_state_;
 };

@@ -235,6 +235,7 @@ bool CChannelArchive::ShortenFile(CArchiveFile& file, FileTime start, bool* ok) 
     return false;
   }
   context_->fs->Remove(file.IndexPath());
+  file.ForgetIndexFile();
   file.LoadIndex(data.get(), cut);
   return true;
 }
@@ -306,9 +307,8 @@ bool CChannelArchive::MergeFiles(CArchiveFile& existing, CArchiveFile& other,
   // only then is the other input removed.
   if (!fs.Rename(merged.DataPath(), existing.DataPath())) return false;
   if (!fs.Rename(merged.IndexPath(), existing.IndexPath())) fs.Remove(existing.IndexPath());
-  // Its records are in `existing` now. A file that cannot be deleted stays
-  // behind unreported, as before.
-  (void)other.DeleteFiles();
+  existing.ForgetIndexFile();
+  other.DeleteFiles();
   existing.set_start_time(merged.start_time());
   auto result = fs.OpenRead(existing.DataPath());
   if (result) existing.LoadIndex(result.get(), at);

@@ -148,7 +148,7 @@ void CDiskHistory::SetChannelReduction(ChannelID id, FileTime from, int32_t kind
   if (it != archives_.end()) it->second->SetReduction(from, kind, parameter);
 }
 
-bool CDiskHistory::WriteDescription(ChannelID id, const ArchiveDescription& description) {
+bool CDiskHistory::WriteDescription(ChannelID id, const ChannelDefinition& description) {
   if (!IsArchiveDataType(description.data_type)) return false;
   MutexLock lock(mutex_);
   if (GetArchive(id, description.data_type) == nullptr) return false;

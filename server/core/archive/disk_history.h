@@ -11,7 +11,7 @@
 #include "common/channel_id.h"
 #include "platform/filetime.h"
 #include "platform/mutex.h"
-#include "server/core/archive/archive_description.h"
+#include "server/core/base/channel_definition.h"
 #include "server/core/archive/archive_file.h"
 #include "server/core/archive/archive_fs.h"
 #include "server/core/archive/channel_archive.h"
@@ -73,7 +73,7 @@ class CDiskHistory {
   // channel.
   void SetChannelReduction(ChannelID id, FileTime from, int32_t kind, float parameter);
   // Rewrites the channel's description file in the archive directory.
-  bool WriteDescription(ChannelID id, const ArchiveDescription& description);
+  bool WriteDescription(ChannelID id, const ChannelDefinition& description);
 
   // The directory files are written to now (always ends in "/").
   std::string directory() const;

@@ -47,7 +47,7 @@ bool DiskHistoryWriter::FinishInjection(ChannelID channel) {
 }
 
 bool DiskHistoryWriter::WriteDescription(ChannelID channel,
-                                         const ArchiveDescription& description) {
+                                         const ChannelDefinition& description) {
   return history_.WriteDescription(channel, description);
 }
 

@@ -25,7 +25,7 @@ class DiskHistoryWriter : public ArchiveWriter {
   bool InjectValues(ChannelID channel, std::span<const ValueRecord> records,
                     bool* created) override;
   bool FinishInjection(ChannelID channel) override;
-  bool WriteDescription(ChannelID channel, const ArchiveDescription& description) override;
+  bool WriteDescription(ChannelID channel, const ChannelDefinition& description) override;
   void SetChannelReduction(ChannelID channel, FileTime from, int32_t kind,
                            float parameter) override;
 

@@ -372,8 +372,14 @@ void RecordThinner::Add(const ValueRecord* records, size_t count) {
   // bound may lie below the smallest spacing held; then it is recomputed.
   uint64_t spacing = run_min;
   if (min_gap_bound_ < run_min) {
+    // The superchunk bounds are tighter; only when they too lie below the
+    // run's spacing is every gap looked at.
     uint64_t held_min = kNoGap;
-    for (size_t i = 0; i < slots_.size(); ++i) held_min = std::min(held_min, gap_[i]);
+    for (uint64_t bound : super_min_) held_min = std::min(held_min, bound);
+    if (held_min < run_min) {
+      held_min = kNoGap;
+      for (size_t i = 0; i < slots_.size(); ++i) held_min = std::min(held_min, gap_[i]);
+    }
     min_gap_bound_ = held_min;
     spacing = std::min(held_min, run_min);
   }

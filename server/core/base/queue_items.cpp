@@ -7,18 +7,6 @@
 namespace mv {
 namespace {
 
-// Array offsets are 32-bit words; a payload whose arrays would start beyond
-// 4 GiB cannot be described, and nothing in the server builds one.
-uint32_t Off(size_t offset) { return static_cast<uint32_t>(offset); }
-
-// Reads the words of a header at 0, 4, 8, ... into `words`.
-bool ReadWords(const ItemReader& r, size_t count, uint32_t* words) {
-  for (size_t i = 0; i < count; ++i) {
-    if (!r.U32(4 * i, &words[i])) return false;
-  }
-  return true;
-}
-
 // Checks that `n` strings fit from `offset` and reads them. A string takes at
 // least one byte, which bounds n before anything is allocated.
 bool ReadStrings(const ItemReader& r, uint64_t offset, uint64_t n, std::vector<std::string>* out) {
@@ -26,26 +14,45 @@ bool ReadStrings(const ItemReader& r, uint64_t offset, uint64_t n, std::vector<s
   return r.CStrings(offset, n, out);
 }
 
+// The bytes of the zero-terminated copies of one string member of `entries`.
+template <typename Entry>
+size_t StringColumnBytes(const std::vector<Entry>& entries, std::string Entry::*member) {
+  size_t total = 0;
+  for (const Entry& e : entries) total += std::strlen((e.*member).c_str()) + 1;
+  return total;
+}
+
+// Writes the value, time and quality columns of a run.
 void WriteRunArrays(ItemWriter& w, const ChannelValues& run) {
   for (const ValueRecord& v : run.records) w.F32(v.value);
   for (const ValueRecord& v : run.records) w.U64(v.time);
   for (const ValueRecord& v : run.records) w.U8(v.quality);
 }
 
-// Reads n values, times and qualities from three offsets into `run`.
-bool ReadRunArrays(const ItemReader& r, uint32_t n, uint32_t off_values, uint32_t off_times,
-                   uint32_t off_qualities, ChannelValues* run) {
-  if (!r.Fits(off_values, n, 4) || !r.Fits(off_times, n, 8) || !r.Fits(off_qualities, n, 1)) {
-    return false;
-  }
+// Reads the run of h.count() values whose values, times and qualities are
+// the columns `first`, `first + 1` and `first + 2` of `h`.
+bool ReadRunArrays(const ItemReader& r, const ColumnHeader& h, size_t first, ChannelValues* run) {
+  if (!h.FixedColumnsFit(r)) return false;
+  const uint32_t n = h.count();
   run->records.assign(n, ValueRecord{});
   for (uint32_t i = 0; i < n; ++i) {
     ValueRecord& v = run->records[i];
-    r.F32(off_values + 4ull * i, &v.value);
-    r.U64(off_times + 8ull * i, &v.time);
-    r.U8(off_qualities + uint64_t{i}, &v.quality);
+    r.F32(h.At(first, i), &v.value);
+    r.U64(h.At(first + 1, i), &v.time);
+    r.U8(h.At(first + 2, i), &v.quality);
   }
   return true;
+}
+
+// Writes a run item: the layout's head words, its offsets and the run.
+Payload EncodeRun(const ColumnLayout& layout, std::span<const uint32_t> head,
+                  const ChannelValues& run) {
+  const size_t n = run.records.size();
+  ItemWriter w(layout.HeaderSize() + layout.FixedEntryBytes() * n);
+  for (uint32_t word : head) w.U32(word);
+  layout.WriteOffsets(w, n);
+  WriteRunArrays(w, run);
+  return w.Take();
 }
 
 }  // namespace
@@ -83,13 +90,10 @@ bool DecodeComputerId(PayloadView payload, uint32_t* computer_id) {
 
 Payload EncodeValues(const ValuesItem& item) {
   const size_t n = item.entries.size();
-  ItemWriter w(24 + 17 * n);
+  ItemWriter w(kValuesLayout.HeaderSize() + kValuesLayout.FixedEntryBytes() * n);
   w.U32(item.header);
-  w.U32(Off(n));
-  w.U32(24);
-  w.U32(Off(24 + 4 * n));
-  w.U32(Off(24 + 8 * n));
-  w.U32(Off(24 + 16 * n));
+  w.U32(static_cast<uint32_t>(n));
+  kValuesLayout.WriteOffsets(w, n);
   for (const ValueEntry& e : item.entries) w.U32(e.id);
   for (const ValueEntry& e : item.entries) w.F32(e.record.value);
   for (const ValueEntry& e : item.entries) w.U64(e.record.time);
@@ -99,69 +103,49 @@ Payload EncodeValues(const ValuesItem& item) {
 
 bool DecodeValues(PayloadView payload, ValuesItem* item) {
   ItemReader r(payload);
-  uint32_t h[6];
-  if (!ReadWords(r, 6, h)) return false;
-  const uint32_t n = h[1];
-  if (!r.Fits(h[2], n, 4)) return false;
+  ColumnHeader h;
   ChannelValues run;
-  if (!ReadRunArrays(r, n, h[3], h[4], h[5], &run)) return false;
-  item->header = h[0];
+  if (!h.Read(kValuesLayout, r) || !ReadRunArrays(r, h, 1, &run)) return false;
+  const uint32_t n = h.count();
+  item->header = h.word(0);
   item->entries.assign(n, ValueEntry{});
   for (uint32_t i = 0; i < n; ++i) {
-    r.U32(h[2] + 4ull * i, &item->entries[i].id);
+    r.U32(h.At(0, i), &item->entries[i].id);
     item->entries[i].record = run.records[i];
   }
   return true;
 }
 
 Payload EncodeChannelValues(const ChannelValuesItem& item) {
-  const size_t n = item.run.records.size();
-  ItemWriter w(24 + 13 * n);
-  w.U32(item.header);
-  w.U32(Off(n));
-  w.U32(item.run.id);
-  w.U32(24);
-  w.U32(Off(24 + 4 * n));
-  w.U32(Off(24 + 12 * n));
-  WriteRunArrays(w, item.run);
-  return w.Take();
+  const uint32_t head[] = {item.header, static_cast<uint32_t>(item.run.records.size()), item.run.id};
+  return EncodeRun(kChannelValuesLayout, head, item.run);
 }
 
 bool DecodeChannelValues(PayloadView payload, ChannelValuesItem* item) {
   ItemReader r(payload);
-  uint32_t h[6];
-  if (!ReadWords(r, 6, h)) return false;
+  ColumnHeader h;
   ChannelValues run;
-  run.id = h[2];
-  if (!ReadRunArrays(r, h[1], h[3], h[4], h[5], &run)) return false;
-  item->header = h[0];
+  if (!h.Read(kChannelValuesLayout, r) || !ReadRunArrays(r, h, 0, &run)) return false;
+  run.id = h.word(2);
+  item->header = h.word(0);
   item->run = std::move(run);
   return true;
 }
 
 Payload EncodePeerArchiveAnswer(const PeerArchiveAnswerItem& item) {
-  const size_t n = item.run.records.size();
-  ItemWriter w(28 + 13 * n);
-  w.U32(item.header);
-  w.U32(Off(n));
-  w.U32(item.requester);
-  w.U32(item.run.id);
-  w.U32(28);
-  w.U32(Off(28 + 4 * n));
-  w.U32(Off(28 + 12 * n));
-  WriteRunArrays(w, item.run);
-  return w.Take();
+  const uint32_t head[] = {item.header, static_cast<uint32_t>(item.run.records.size()),
+                           item.requester, item.run.id};
+  return EncodeRun(kPeerArchiveAnswerLayout, head, item.run);
 }
 
 bool DecodePeerArchiveAnswer(PayloadView payload, PeerArchiveAnswerItem* item) {
   ItemReader r(payload);
-  uint32_t h[7];
-  if (!ReadWords(r, 7, h)) return false;
+  ColumnHeader h;
   ChannelValues run;
-  run.id = h[3];
-  if (!ReadRunArrays(r, h[1], h[4], h[5], h[6], &run)) return false;
-  item->header = h[0];
-  item->requester = h[2];
+  if (!h.Read(kPeerArchiveAnswerLayout, r) || !ReadRunArrays(r, h, 0, &run)) return false;
+  run.id = h.word(3);
+  item->header = h.word(0);
+  item->requester = h.word(2);
   item->run = std::move(run);
   return true;
 }
@@ -194,14 +178,10 @@ bool DecodeArchiveRequest(PayloadView payload, ArchiveRequestItem* item) {
 
 Payload EncodeTripEvents(const TripEventsItem& item) {
   const size_t n = item.events.size();
-  ItemWriter w(28 + 23 * n);
+  ItemWriter w(kTripEventsLayout.HeaderSize() + kTripEventsLayout.FixedEntryBytes() * n);
   w.U32(item.header);
-  w.U32(Off(n));
-  w.U32(28);
-  w.U32(Off(28 + 4 * n));
-  w.U32(Off(28 + 6 * n));
-  w.U32(Off(28 + 7 * n));
-  w.U32(Off(28 + 15 * n));
+  w.U32(static_cast<uint32_t>(n));
+  kTripEventsLayout.WriteOffsets(w, n);
   for (const TripEvent& e : item.events) w.U32(e.id);
   for (const TripEvent& e : item.events) w.I16(e.trip_number);
   for (const TripEvent& e : item.events) w.U8(e.activation);
@@ -212,22 +192,18 @@ Payload EncodeTripEvents(const TripEventsItem& item) {
 
 bool DecodeTripEvents(PayloadView payload, TripEventsItem* item) {
   ItemReader r(payload);
-  uint32_t h[7];
-  if (!ReadWords(r, 7, h)) return false;
-  const uint32_t n = h[1];
-  if (!r.Fits(h[2], n, 4) || !r.Fits(h[3], n, 2) || !r.Fits(h[4], n, 1) || !r.Fits(h[5], n, 8) ||
-      !r.Fits(h[6], n, 8)) {
-    return false;
-  }
-  item->header = h[0];
+  ColumnHeader h;
+  if (!h.Read(kTripEventsLayout, r) || !h.FixedColumnsFit(r)) return false;
+  const uint32_t n = h.count();
+  item->header = h.word(0);
   item->events.assign(n, TripEvent{});
   for (uint32_t i = 0; i < n; ++i) {
     TripEvent& e = item->events[i];
-    r.U32(h[2] + 4ull * i, &e.id);
-    r.I16(h[3] + 2ull * i, &e.trip_number);
-    r.U8(h[4] + uint64_t{i}, &e.activation);
-    r.U64(h[5] + 8ull * i, &e.time);
-    r.F64(h[6] + 8ull * i, &e.value);
+    r.U32(h.At(0, i), &e.id);
+    r.I16(h.At(1, i), &e.trip_number);
+    r.U8(h.At(2, i), &e.activation);
+    r.U64(h.At(3, i), &e.time);
+    r.F64(h.At(4, i), &e.value);
   }
   return true;
 }
@@ -262,17 +238,12 @@ bool DecodeAlarmStatus(PayloadView payload, AlarmStatusItem* item) {
 
 Payload EncodeTripDefinitions(const TripDefinitionsItem& item) {
   const size_t n = item.entries.size();
-  size_t names = 0;
-  for (const TripDefinitionEntry& e : item.entries) names += e.name.size() + 1;
-  ItemWriter w(32 + 16 * n + names);
+  const size_t names[] = {StringColumnBytes(item.entries, &TripDefinitionEntry::name)};
+  ItemWriter w(kTripDefinitionsLayout.HeaderSize() +
+               kTripDefinitionsLayout.FixedEntryBytes() * n + names[0]);
   w.U32(item.header);
-  w.U32(Off(n));
-  w.U32(32);
-  w.U32(Off(32 + 4 * n));
-  w.U32(Off(32 + 6 * n));
-  w.U32(Off(32 + 8 * n));
-  w.U32(Off(32 + 12 * n));
-  w.U32(Off(32 + 16 * n));
+  w.U32(static_cast<uint32_t>(n));
+  kTripDefinitionsLayout.WriteOffsets(w, n, names);
   for (const auto& e : item.entries) w.U32(e.id);
   for (const auto& e : item.entries) w.I16(e.trip_number);
   for (const auto& e : item.entries) w.I16(e.trip_type);
@@ -284,24 +255,20 @@ Payload EncodeTripDefinitions(const TripDefinitionsItem& item) {
 
 bool DecodeTripDefinitions(PayloadView payload, TripDefinitionsItem* item) {
   ItemReader r(payload);
-  uint32_t h[8];
-  if (!ReadWords(r, 8, h)) return false;
-  const uint32_t n = h[1];
-  if (!r.Fits(h[2], n, 4) || !r.Fits(h[3], n, 2) || !r.Fits(h[4], n, 2) || !r.Fits(h[5], n, 4) ||
-      !r.Fits(h[6], n, 4)) {
-    return false;
-  }
+  ColumnHeader h;
+  if (!h.Read(kTripDefinitionsLayout, r) || !h.FixedColumnsFit(r)) return false;
+  const uint32_t n = h.count();
   std::vector<std::string> names;
-  if (!ReadStrings(r, h[7], n, &names)) return false;
-  item->header = h[0];
+  if (!ReadStrings(r, h.column(5), n, &names)) return false;
+  item->header = h.word(0);
   item->entries.assign(n, TripDefinitionEntry{});
   for (uint32_t i = 0; i < n; ++i) {
     TripDefinitionEntry& e = item->entries[i];
-    r.U32(h[2] + 4ull * i, &e.id);
-    r.I16(h[3] + 2ull * i, &e.trip_number);
-    r.I16(h[4] + 2ull * i, &e.trip_type);
-    r.F32(h[5] + 4ull * i, &e.level);
-    r.F32(h[6] + 4ull * i, &e.hysteresis);
+    r.U32(h.At(0, i), &e.id);
+    r.I16(h.At(1, i), &e.trip_number);
+    r.I16(h.At(2, i), &e.trip_type);
+    r.F32(h.At(3, i), &e.level);
+    r.F32(h.At(4, i), &e.hysteresis);
     e.name = std::move(names[i]);
   }
   return true;
@@ -330,37 +297,28 @@ bool DecodeNetworkStatus(PayloadView payload, NetworkStatusItem* item) {
 Payload EncodeChannelDefinitions(const ChannelDefinitionsItem& item) {
   const auto& defs = item.definitions;
   const size_t n = defs.size();
-  ItemWriter w(52 + 32 * n);
-  w.U32(item.header);
-  w.U32(Off(n));
+  const ColumnLayout& layout = kChannelDefinitionsLayout;
   if (n == 0) {
-    w.U32(48);
-    for (int i = 0; i < 9; ++i) w.U32(0);
+    // The empty list: the ids' offset, the other offsets 0, and the prefix.
+    ItemWriter w(layout.HeaderSize() + 4);
+    w.U32(item.header);
+    w.U32(0);
+    w.U32(static_cast<uint32_t>(layout.HeaderSize()));
+    for (size_t i = 1; i < layout.widths.size(); ++i) w.U32(0);
     w.U32(item.empty_list_prefix);
     return w.Take();
   }
-  // The offsets depend on the string lengths; compute them front to back.
-  auto strings_size = [&](auto member) {
-    size_t total = 0;
-    for (const auto& d : defs) total += std::strlen((d.*member).c_str()) + 1;
-    return total;
-  };
-  size_t offsets[10];
-  size_t pos = 48;
-  offsets[0] = pos;  pos += 4 * n;                                          // ids
-  offsets[1] = pos;  pos += strings_size(&ChannelDefinition::name);         // names
-  offsets[2] = pos;  pos += 2 * n;                                          // data types
-  offsets[3] = pos;  pos += strings_size(&ChannelDefinition::description);  // descriptions
-  offsets[4] = pos;  pos += strings_size(&ChannelDefinition::units);        // units
-  offsets[5] = pos;  pos += 2 * n;                                          // exponents
-  offsets[6] = pos;  pos += 4 * n;                                          // lower limits
-  offsets[7] = pos;  pos += 4 * n;                                          // upper limits
-  offsets[8] = pos;  pos += 2 * n;                                          // digits
-  offsets[9] = pos;                                                         // post-comma digits
-  for (size_t o : offsets) w.U32(Off(o));
+  const size_t strings[] = {StringColumnBytes(defs, &ChannelDefinition::name),
+                            StringColumnBytes(defs, &ChannelDefinition::description),
+                            StringColumnBytes(defs, &ChannelDefinition::units)};
+  ItemWriter w(layout.HeaderSize() + layout.FixedEntryBytes() * n + strings[0] + strings[1] +
+               strings[2]);
+  w.U32(item.header);
+  w.U32(static_cast<uint32_t>(n));
+  layout.WriteOffsets(w, n, strings);
   for (const auto& d : defs) w.U32(d.id);
   for (const auto& d : defs) w.CString(d.name);
-  for (const auto& d : defs) w.I16(d.data_type);
+  for (const auto& d : defs) w.I16(static_cast<int16_t>(d.data_type));
   for (const auto& d : defs) w.CString(d.description);
   for (const auto& d : defs) w.CString(d.units);
   for (const auto& d : defs) w.I16(d.exponent);
@@ -373,40 +331,40 @@ Payload EncodeChannelDefinitions(const ChannelDefinitionsItem& item) {
 
 bool DecodeChannelDefinitions(PayloadView payload, ChannelDefinitionsItem* item) {
   ItemReader r(payload);
-  uint32_t h[12];
-  if (!ReadWords(r, 12, h)) return false;
-  const uint32_t n = h[1];
+  ColumnHeader h;
+  if (!h.Read(kChannelDefinitionsLayout, r)) return false;
+  const uint32_t n = h.count();
   if (n == 0) {
-    item->header = h[0];
+    item->header = h.word(0);
     item->definitions.clear();
     item->empty_list_prefix = 0;
-    r.U32(48, &item->empty_list_prefix);  // absent in a bare 48-byte list
+    // Absent in a bare header-only list.
+    r.U32(kChannelDefinitionsLayout.HeaderSize(), &item->empty_list_prefix);
     return true;
   }
-  if (!r.Fits(h[2], n, 4) || !r.Fits(h[4], n, 2) || !r.Fits(h[7], n, 2) || !r.Fits(h[8], n, 4) ||
-      !r.Fits(h[9], n, 4) || !r.Fits(h[10], n, 2) || !r.Fits(h[11], n, 2)) {
-    return false;
-  }
+  if (!h.FixedColumnsFit(r)) return false;
   std::vector<std::string> names, descriptions, units;
-  if (!ReadStrings(r, h[3], n, &names) || !ReadStrings(r, h[5], n, &descriptions) ||
-      !ReadStrings(r, h[6], n, &units)) {
+  if (!ReadStrings(r, h.column(1), n, &names) || !ReadStrings(r, h.column(3), n, &descriptions) ||
+      !ReadStrings(r, h.column(4), n, &units)) {
     return false;
   }
-  item->header = h[0];
+  item->header = h.word(0);
   item->empty_list_prefix = 0;
   item->definitions.assign(n, ChannelDefinition{});
   for (uint32_t i = 0; i < n; ++i) {
     ChannelDefinition& d = item->definitions[i];
-    r.U32(h[2] + 4ull * i, &d.id);
+    r.U32(h.At(0, i), &d.id);
     d.name = std::move(names[i]);
-    r.I16(h[4] + 2ull * i, &d.data_type);
+    int16_t data_type = 0;
+    r.I16(h.At(2, i), &data_type);
+    d.data_type = static_cast<EDataTypes>(data_type);
     d.description = std::move(descriptions[i]);
     d.units = std::move(units[i]);
-    r.I16(h[7] + 2ull * i, &d.exponent);
-    r.F32(h[8] + 4ull * i, &d.lower_limit);
-    r.F32(h[9] + 4ull * i, &d.upper_limit);
-    r.I16(h[10] + 2ull * i, &d.digits);
-    r.I16(h[11] + 2ull * i, &d.post_comma_digits);
+    r.I16(h.At(5, i), &d.exponent);
+    r.F32(h.At(6, i), &d.lower_limit);
+    r.F32(h.At(7, i), &d.upper_limit);
+    r.I16(h.At(8, i), &d.digits);
+    r.I16(h.At(9, i), &d.post_comma_digits);
   }
   return true;
 }

@@ -9,6 +9,8 @@
 #include "common/channel_id.h"
 #include "platform/filetime.h"
 #include "common/quality.h"
+#include "server/core/base/channel_definition.h"
+#include "server/core/base/column_layout.h"
 #include "server/core/base/value_record.h"
 
 namespace mv {
@@ -76,6 +78,8 @@ struct ValuesItem {
   uint32_t header = 0;
   std::vector<ValueEntry> entries;
 };
+inline constexpr uint8_t kValuesColumns[] = {4, 4, 8, 1};
+inline constexpr ColumnLayout kValuesLayout{2, kValuesColumns};
 Payload EncodeValues(const ValuesItem& item);
 bool DecodeValues(PayloadView payload, ValuesItem* item);
 
@@ -85,6 +89,9 @@ struct ChannelValuesItem {
   uint32_t header = 0;
   ChannelValues run;
 };
+// The three columns of a run of one channel: values, times, qualities.
+inline constexpr uint8_t kRunColumns[] = {4, 8, 1};
+inline constexpr ColumnLayout kChannelValuesLayout{3, kRunColumns};
 Payload EncodeChannelValues(const ChannelValuesItem& item);
 bool DecodeChannelValues(PayloadView payload, ChannelValuesItem* item);
 
@@ -95,6 +102,7 @@ struct PeerArchiveAnswerItem {
   uint32_t requester = 0;  // opaque id of the asking sink on the asking PC
   ChannelValues run;
 };
+inline constexpr ColumnLayout kPeerArchiveAnswerLayout{4, kRunColumns};
 Payload EncodePeerArchiveAnswer(const PeerArchiveAnswerItem& item);
 bool DecodePeerArchiveAnswer(PayloadView payload, PeerArchiveAnswerItem* item);
 
@@ -129,6 +137,8 @@ struct TripEventsItem {
   uint32_t header = kTripEventsWireKind;
   std::vector<TripEvent> events;
 };
+inline constexpr uint8_t kTripEventsColumns[] = {4, 2, 1, 8, 8};
+inline constexpr ColumnLayout kTripEventsLayout{2, kTripEventsColumns};
 Payload EncodeTripEvents(const TripEventsItem& item);
 bool DecodeTripEvents(PayloadView payload, TripEventsItem* item);
 
@@ -169,6 +179,8 @@ struct TripDefinitionsItem {
   uint32_t header = 0;
   std::vector<TripDefinitionEntry> entries;
 };
+inline constexpr uint8_t kTripDefinitionsColumns[] = {4, 2, 2, 4, 4, kStringColumn};
+inline constexpr ColumnLayout kTripDefinitionsLayout{2, kTripDefinitionsColumns};
 Payload EncodeTripDefinitions(const TripDefinitionsItem& item);
 bool DecodeTripDefinitions(PayloadView payload, TripDefinitionsItem* item);
 
@@ -184,20 +196,6 @@ struct NetworkStatusItem {
 Payload EncodeNetworkStatus(const NetworkStatusItem& item);
 bool DecodeNetworkStatus(PayloadView payload, NetworkStatusItem* item);
 
-struct ChannelDefinition {
-  ChannelID id = 0;
-  std::string name;
-  int16_t data_type = 0;  // EDataTypes
-  std::string description;
-  std::string units;
-  int16_t exponent = 0;
-  float lower_limit = 0.0f;
-  float upper_limit = 0.0f;
-  int16_t digits = 0;
-  int16_t post_comma_digits = 0;
-  friend bool operator==(const ChannelDefinition&, const ChannelDefinition&) = default;
-};
-
 // Kind 6 (and the peer channel-definition messages): a 48-byte header
 // (header, n, ten array offsets) and the arrays, each directly behind the
 // previous one: ids, names, data types, descriptions, units, exponents,
@@ -209,6 +207,9 @@ struct ChannelDefinitionsItem {
   std::vector<ChannelDefinition> definitions;
   uint32_t empty_list_prefix = 0;  // only written and read when empty
 };
+inline constexpr uint8_t kChannelDefinitionsColumns[] = {
+    4, kStringColumn, 2, kStringColumn, kStringColumn, 2, 4, 4, 2, 2};
+inline constexpr ColumnLayout kChannelDefinitionsLayout{2, kChannelDefinitionsColumns};
 Payload EncodeChannelDefinitions(const ChannelDefinitionsItem& item);
 bool DecodeChannelDefinitions(PayloadView payload, ChannelDefinitionsItem* item);
 

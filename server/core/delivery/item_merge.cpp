@@ -2,14 +2,16 @@
 
 #include <algorithm>
 
+#include "server/core/delivery/value_columns.h"
+
 namespace mv {
 namespace {
 
 template <typename Item, typename Decode>
-std::vector<Item> DecodeAll(std::span<const Payload> chain, Decode decode, size_t* skipped) {
+std::vector<Item> DecodeAll(std::span<const PayloadView> chain, Decode decode, size_t* skipped) {
   std::vector<Item> items;
   items.reserve(chain.size());
-  for (const Payload& p : chain) {
+  for (PayloadView p : chain) {
     Item item;
     if (decode(p, &item)) {
       items.push_back(std::move(item));
@@ -20,10 +22,10 @@ std::vector<Item> DecodeAll(std::span<const Payload> chain, Decode decode, size_
   return items;
 }
 
-bool MergeIdLists(std::span<const Payload> chain, Payload* merged, size_t* skipped) {
+bool MergeIdLists(std::span<const PayloadView> chain, Payload* merged, size_t* skipped) {
   Payload out;
   bool any = false;
-  for (const Payload& p : chain) {
+  for (PayloadView p : chain) {
     if (p.size() % 4 != 0) {
       ++*skipped;
       continue;
@@ -35,54 +37,62 @@ bool MergeIdLists(std::span<const Payload> chain, Payload* merged, size_t* skipp
   return any;
 }
 
-bool MergeChannelValues(std::span<const Payload> chain, ItemKind* result_kind, Payload* merged,
-                        size_t* skipped) {
-  auto runs = DecodeAll<ChannelValuesItem>(
-      chain, [](const Payload& p, ChannelValuesItem* i) { return DecodeChannelValues(p, i); },
-      skipped);
-  if (runs.empty()) return false;
-  const bool one_channel = std::all_of(runs.begin(), runs.end(), [&](const ChannelValuesItem& r) {
-    return r.run.id == runs.front().run.id;
-  });
-  if (one_channel) {
-    ChannelValuesItem out;
-    out.header = runs.front().header;
-    out.run.id = runs.front().run.id;
-    for (const auto& r : runs) {
-      out.run.records.insert(out.run.records.end(), r.run.records.begin(), r.run.records.end());
+// Reads every decodable payload of a value chain into one set of columns;
+// `channels` (when given) receives the channel of each kind-9 item read.
+bool ReadValueChain(ItemKind kind, std::span<const PayloadView> chain, ValueColumns* columns,
+                    size_t* skipped, std::vector<ChannelID>* channels = nullptr) {
+  // A kind-9 entry takes 13 bytes, a kind-8 entry 17: room for all of them
+  // at once instead of growing the columns item by item.
+  size_t bytes = 0;
+  for (PayloadView p : chain) bytes += p.size();
+  columns->ids.reserve(bytes / 13);
+  columns->values.reserve(bytes / 13);
+  columns->times.reserve(bytes / 13);
+  columns->qualities.reserve(bytes / 13);
+  size_t read = 0;
+  for (PayloadView p : chain) {
+    ChannelID channel = 0;
+    if (AppendValuePayload(kind, p, columns, &channel)) {
+      ++read;
+      if (channels != nullptr) channels->push_back(channel);
+    } else {
+      ++*skipped;
     }
-    std::stable_sort(out.run.records.begin(), out.run.records.end(),
-                     [](const ValueRecord& a, const ValueRecord& b) { return a.time < b.time; });
+  }
+  return read != 0;
+}
+
+bool MergeChannelValues(std::span<const PayloadView> chain, ItemKind* result_kind, Payload* merged,
+                        size_t* skipped) {
+  ValueColumns columns;
+  std::vector<ChannelID> channels;
+  if (!ReadValueChain(ItemKind::kChannelValues, chain, &columns, skipped, &channels)) return false;
+  // With one channel throughout, the order by channel and time is the order
+  // by time.
+  SortByChannelAndTime(&columns);
+  const bool one_channel = std::all_of(channels.begin(), channels.end(),
+                                       [&](ChannelID id) { return id == channels.front(); });
+  if (one_channel) {
     *result_kind = ItemKind::kChannelValues;
-    *merged = EncodeChannelValues(out);
+    *merged = EncodeChannelColumns(columns, channels.front());
     return true;
   }
-  ValuesItem out;
-  out.header = runs.front().header;
-  for (const auto& r : runs) {
-    for (const ValueRecord& v : r.run.records) out.entries.push_back({r.run.id, v});
-  }
-  SortValueEntries(&out.entries);
   *result_kind = ItemKind::kValues;
-  *merged = EncodeValues(out);
+  *merged = EncodeValueColumns(columns);
   return true;
 }
 
-bool MergeValues(std::span<const Payload> chain, Payload* merged, size_t* skipped) {
-  auto items = DecodeAll<ValuesItem>(
-      chain, [](const Payload& p, ValuesItem* i) { return DecodeValues(p, i); }, skipped);
-  if (items.empty()) return false;
-  ValuesItem out;
-  out.header = items.front().header;
-  for (const auto& i : items) out.entries.insert(out.entries.end(), i.entries.begin(), i.entries.end());
-  SortValueEntries(&out.entries);
-  *merged = EncodeValues(out);
+bool MergeValues(std::span<const PayloadView> chain, Payload* merged, size_t* skipped) {
+  ValueColumns columns;
+  if (!ReadValueChain(ItemKind::kValues, chain, &columns, skipped)) return false;
+  SortByChannelAndTime(&columns);
+  *merged = EncodeValueColumns(columns);
   return true;
 }
 
-bool MergeTripEvents(std::span<const Payload> chain, Payload* merged, size_t* skipped) {
+bool MergeTripEvents(std::span<const PayloadView> chain, Payload* merged, size_t* skipped) {
   auto items = DecodeAll<TripEventsItem>(
-      chain, [](const Payload& p, TripEventsItem* i) { return DecodeTripEvents(p, i); }, skipped);
+      chain, [](PayloadView p, TripEventsItem* i) { return DecodeTripEvents(p, i); }, skipped);
   if (items.empty()) return false;
   TripEventsItem out;
   out.header = items.front().header;
@@ -92,9 +102,9 @@ bool MergeTripEvents(std::span<const Payload> chain, Payload* merged, size_t* sk
   return true;
 }
 
-bool MergeTripDefinitions(std::span<const Payload> chain, Payload* merged, size_t* skipped) {
+bool MergeTripDefinitions(std::span<const PayloadView> chain, Payload* merged, size_t* skipped) {
   auto items = DecodeAll<TripDefinitionsItem>(
-      chain, [](const Payload& p, TripDefinitionsItem* i) { return DecodeTripDefinitions(p, i); },
+      chain, [](PayloadView p, TripDefinitionsItem* i) { return DecodeTripDefinitions(p, i); },
       skipped);
   if (items.empty()) return false;
   TripDefinitionsItem out;
@@ -104,10 +114,10 @@ bool MergeTripDefinitions(std::span<const Payload> chain, Payload* merged, size_
   return true;
 }
 
-bool MergeChannelDefinitions(std::span<const Payload> chain, Payload* merged, size_t* skipped) {
+bool MergeChannelDefinitions(std::span<const PayloadView> chain, Payload* merged, size_t* skipped) {
   auto items = DecodeAll<ChannelDefinitionsItem>(
       chain,
-      [](const Payload& p, ChannelDefinitionsItem* i) { return DecodeChannelDefinitions(p, i); },
+      [](PayloadView p, ChannelDefinitionsItem* i) { return DecodeChannelDefinitions(p, i); },
       skipped);
   if (items.empty()) return false;
   ChannelDefinitionsItem out;
@@ -137,7 +147,7 @@ bool IsMergeableKind(ItemKind kind) {
   }
 }
 
-bool MergePayloads(ItemKind kind, std::span<const Payload> chain, ItemKind* result_kind,
+bool MergePayloads(ItemKind kind, std::span<const PayloadView> chain, ItemKind* result_kind,
                    Payload* merged, size_t* skipped) {
   size_t bad = 0;
   ItemKind out_kind = kind;
@@ -158,6 +168,12 @@ bool MergePayloads(ItemKind kind, std::span<const Payload> chain, ItemKind* resu
   *merged = std::move(out);
   *skipped = bad;
   return true;
+}
+
+bool MergePayloads(ItemKind kind, std::span<const Payload> chain, ItemKind* result_kind,
+                   Payload* merged, size_t* skipped) {
+  const std::vector<PayloadView> views(chain.begin(), chain.end());
+  return MergePayloads(kind, std::span<const PayloadView>(views), result_kind, merged, skipped);
 }
 
 void SortValueEntries(std::vector<ValueEntry>* entries) {

@@ -23,8 +23,11 @@ bool IsMergeableKind(ItemKind kind);
 // A payload that does not decode is left out (it could not be delivered
 // either); *skipped counts them. Returns false, touching nothing, when no
 // payload of the chain decodes or the kind does not merge.
-[[nodiscard]] bool MergePayloads(ItemKind kind, std::span<const Payload> chain,
-                                 ItemKind* result_kind, Payload* merged, size_t* skipped);
+[[nodiscard]] bool MergePayloads(ItemKind kind, std::span<const PayloadView> chain, ItemKind* result_kind,
+                   Payload* merged, size_t* skipped);
+// The same for a chain of owned payloads.
+bool MergePayloads(ItemKind kind, std::span<const Payload> chain, ItemKind* result_kind,
+                   Payload* merged, size_t* skipped);
 
 // Sorts by identifier (unsigned) and then by time; entries with equal keys
 // keep their order. Leaves an already ordered list as it is.

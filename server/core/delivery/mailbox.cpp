@@ -19,6 +19,15 @@ bool Mailbox::IsControlKind(ItemKind kind) {
 }
 
 bool Mailbox::Post(ItemKind kind, Payload payload, int priority) {
+  return PostEntry(kind, std::move(payload), nullptr, priority);
+}
+
+bool Mailbox::PostShared(ItemKind kind, SharedPayload payload, int priority) {
+  if (!payload) return PostEntry(kind, Payload{}, nullptr, priority);
+  return PostEntry(kind, Payload{}, std::move(payload), priority);
+}
+
+bool Mailbox::PostEntry(ItemKind kind, Payload payload, SharedPayload shared, int priority) {
   if (priority < 1 || priority > kMaxPriority) return false;
   const int level = LevelOf(priority);
   bool report_drop = false;
@@ -50,7 +59,8 @@ bool Mailbox::Post(ItemKind kind, Payload payload, int priority) {
     }
     if (dropped_total == 0) {
       levels_[level].push_back(
-          Entry{kind, priority, std::this_thread::get_id(), beyond_bound, std::move(payload)});
+          Entry{kind, priority, std::this_thread::get_id(), beyond_bound, std::move(payload),
+                std::move(shared)});
       ++count_;
       // The reader waiting for a head needs a look only when this item is it.
       wake = waiting_ == Waiting::kAnyItem ||
@@ -101,13 +111,13 @@ std::deque<Mailbox::Entry> Mailbox::TakeChainLocked() {
   --count_;
   const ItemKind kind = chain.front().kind;
   if (!IsMergeableKind(kind)) return chain;
-  size_t taken_bytes = chain.front().payload.size();
+  size_t taken_bytes = chain.front().size();
   while (taken_bytes <= kMergeLimitBytes) {
     // The item directly following in queue order: the next of this level,
     // else the first of the next lower non-empty level.
     while (level >= 1 && levels_[level].empty()) --level;
     if (level < 1 || levels_[level].front().kind != kind) break;
-    taken_bytes += levels_[level].front().payload.size();
+    taken_bytes += levels_[level].front().size();
     chain.push_back(std::move(levels_[level].front()));
     levels_[level].pop_front();
     --count_;
@@ -127,23 +137,27 @@ MailboxStatus Mailbox::Read(MailboxItem* item, std::chrono::milliseconds timeout
   item->kind = first.kind;
   item->priority = first.priority;
   item->sender = first.sender;
+  auto take = [](Entry& e) {
+    return e.shared ? Payload(e.shared->begin(), e.shared->end()) : std::move(e.payload);
+  };
   if (chain.size() == 1) {
-    item->payload = std::move(first.payload);
+    item->payload = take(first);
     return MailboxStatus::kOk;
   }
-  std::vector<Payload> payloads;
+  std::vector<PayloadView> payloads;
   payloads.reserve(chain.size());
-  for (Entry& e : chain) payloads.push_back(std::move(e.payload));
+  for (const Entry& e : chain) payloads.push_back(e.bytes());
   ItemKind merged_kind = first.kind;
   Payload merged;
   size_t skipped = 0;
-  if (MergePayloads(first.kind, payloads, &merged_kind, &merged, &skipped)) {
+  if (MergePayloads(first.kind, std::span<const PayloadView>(payloads), &merged_kind, &merged,
+                    &skipped)) {
     item->kind = merged_kind;
     item->payload = std::move(merged);
   } else {
     // Nothing of the chain decodes: hand on the first as it is; the reader's
     // own decoding refuses it.
-    item->payload = std::move(payloads.front());
+    item->payload = take(first);
     skipped = payloads.size() - 1;
   }
   if (skipped != 0) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,6 +24,11 @@ struct MailboxItem {
   std::thread::id sender;  // the posting thread (of the first item of a merged chain)
   Payload payload;
 };
+
+// A payload several mailboxes hold at once (one channel run for every sink
+// that wants it): posted without a copy per mailbox. Never changed once
+// posted.
+using SharedPayload = std::shared_ptr<const Payload>;
 
 enum class MailboxStatus {
   kOk,       // an item was returned / the head matched
@@ -83,7 +89,11 @@ class Mailbox {
   // false when dropped for lack of room or when the priority is outside
   // 1..16 (then nothing changes). Senders may ignore it: drops are counted
   // (dropped()) and control items are never dropped.
-  bool Post(ItemKind kind, Payload payload, int priority);
+  [[nodiscard]] bool Post(ItemKind kind, Payload payload, int priority);
+  // The same with a payload shared with other mailboxes; the reader gets
+  // its own copy only when the item is read alone (a merged chain is read
+  // in place).
+  bool PostShared(ItemKind kind, SharedPayload payload, int priority);
 
   // Takes the first item (merged with its followers where the kind merges).
   // Waits up to `timeout` for one; kPoll returns kEmpty at once when empty.
@@ -117,7 +127,11 @@ class Mailbox {
     int priority;
     std::thread::id sender;
     bool beyond_bound;  // a control item accepted while the mailbox was full
-    Payload payload;
+    Payload payload;       // owned, or empty when `shared` holds the bytes
+    SharedPayload shared;
+
+    PayloadView bytes() const { return shared ? PayloadView(*shared) : PayloadView(payload); }
+    size_t size() const { return shared ? shared->size() : payload.size(); }
   };
 
   // What the reader is waiting for, if anything.
@@ -125,6 +139,8 @@ class Mailbox {
 
   static int LevelOf(int priority) { return priority + 1 > kMaxPriority ? kMaxPriority : priority + 1; }
   static bool IsControlKind(ItemKind kind);
+  // Queues one item of either payload form (see Post).
+  bool PostEntry(ItemKind kind, Payload payload, SharedPayload shared, int priority);
   // Highest non-empty level, or 0 when empty.
   int TopLevelLocked() const REQUIRES(mutex_);
   // Waits for an item, a wake-up or the deadline.

@@ -101,10 +101,11 @@ void CSink::PostValuesReduced(const ChannelValues& run, ReducedRuns* reduced) {
   if (it == reduced->end()) {
     ChannelValuesItem item;
     item.run = ThinValues(run, min_interval_);
-    reduced->emplace_back(min_interval_, EncodeChannelValues(item));
+    reduced->emplace_back(min_interval_,
+                          std::make_shared<const Payload>(EncodeChannelValues(item)));
     it = reduced->end() - 1;
   }
-  PostToSink(ItemKind::kChannelValues, it->second, /*high=*/false);
+  pusher_->mailbox().PostShared(ItemKind::kChannelValues, it->second, 1);
 }
 
 uint64_t CSink::dropped() const { return pusher_ ? pusher_->mailbox().dropped() : 0; }

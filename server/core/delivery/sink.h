@@ -75,7 +75,7 @@ class CSink {
   void PostToSink(ItemKind kind, Payload payload, bool high);
   // One channel run thinned and encoded, by minimum interval: sinks of one
   // interval share one encoding. Starts empty for each run.
-  using ReducedRuns = std::vector<std::pair<FileTime, Payload>>;
+  using ReducedRuns = std::vector<std::pair<FileTime, SharedPayload>>;
   // Thins one channel run by the minimum interval and queues it as kind 9,
   // taking the encoding from `reduced` when another sink of this interval
   // made it already (and adding it there otherwise).

@@ -9,70 +9,46 @@
 namespace mv {
 namespace {
 
-// The columns of a value event.
-struct ValueColumns {
-  std::vector<ChannelID> ids;
-  std::vector<double> values;
-  std::vector<float> floats;
-  std::vector<FileTime> times;
-  std::vector<Quality> qualities;
+// A value event's entries, read from a payload into reused columns.
+struct EventColumns {
+  ValueColumns& c;
+  std::vector<double>& doubles;
 
-  void Reserve(size_t n) {
-    ids.reserve(n);
-    values.reserve(n);
-    floats.reserve(n);
-    times.reserve(n);
-    qualities.reserve(n);
-  }
-  void Add(ChannelID id, const ValueRecord& r) {
-    ids.push_back(id);
-    values.push_back(r.value);
-    floats.push_back(r.value);
-    times.push_back(r.time);
-    qualities.push_back(r.quality);
+  // Reads a value payload of `kind` (8, 9 or 21). False when malformed.
+  bool Read(ItemKind kind, PayloadView payload) {
+    c.Clear();
+    if (!AppendValuePayload(kind, payload, &c)) return false;
+    doubles.assign(c.values.begin(), c.values.end());
+    return true;
   }
 };
 
-bool DecodeValueColumns(const MailboxItem& item, ValueColumns* out) {
-  if (item.kind == ItemKind::kChannelValues) {
-    ChannelValuesItem decoded;
-    if (!DecodeChannelValues(item.payload, &decoded)) return false;
-    out->Reserve(decoded.run.records.size());
-    for (const ValueRecord& r : decoded.run.records) out->Add(decoded.run.id, r);
-    return true;
-  }
-  ValuesItem decoded;
-  if (!DecodeValues(item.payload, &decoded)) return false;
-  out->Reserve(decoded.entries.size());
-  for (const ValueEntry& e : decoded.entries) out->Add(e.id, e.record);
-  return true;
-}
-
-void FireValues(const SinkConnectionPoint& cp, const ValueColumns& c) {
+void FireValues(const SinkConnectionPoint& cp, const EventColumns& e) {
+  const ValueColumns& c = e.c;
   const int32_t mask = cp.mask();
   const bool currency = (mask & dsskCurrencyTimes) != 0;
-  if (c.ids.size() == 1 && currency) {
+  if (c.size() == 1 && currency) {
     if (mask & dsskTypedValues) {
       cp.Raise("Fire_NewTyMeasValue", [&](SinkEvents& h) {
-        return h.NewTyMeasValue(c.ids[0], c.floats[0], c.times[0], c.qualities[0]);
+        return h.NewTyMeasValue(c.ids[0], c.values[0], c.times[0], c.qualities[0]);
       });
     }
     if (mask & dsskValues) {
       cp.Raise("Fire_NewMeasValue", [&](SinkEvents& h) {
-        return h.NewMeasValue(c.ids[0], c.values[0], c.times[0], c.qualities[0]);
+        return h.NewMeasValue(c.ids[0], e.doubles[0], c.times[0], c.qualities[0]);
       });
     }
     return;
   }
   if (mask & dsskTypedValues) {
     cp.Raise("Fire_NewTyMeasValues", [&](SinkEvents& h) {
-      return h.NewTyMeasValues(c.ids, c.floats, c.times, c.qualities);
+      return h.NewTyMeasValues(c.ids, c.values, c.times, c.qualities);
     });
   }
   if (mask & dsskValues) {
     cp.Raise("Fire_NewMeasValues", [&](SinkEvents& h) {
-      return currency ? h.NewMeasValues(c.ids, c.values, c.times, c.qualities)
-                      : h.NewMeasValuesDN(c.ids, c.values, c.times, c.qualities);
+      return currency ? h.NewMeasValues(c.ids, e.doubles, c.times, c.qualities)
+                      : h.NewMeasValuesDN(c.ids, e.doubles, c.times, c.qualities);
     });
   }
 }
@@ -160,19 +136,23 @@ void CSinkPusherThread::Deliver(State& state, const MailboxItem& item, bool* bat
       return;
     case ItemKind::kValues:
     case ItemKind::kChannelValues: {
-      ValueColumns columns;
-      if (DecodeValueColumns(item, &columns) && !columns.ids.empty()) FireValues(cp, columns);
+      EventColumns columns{state.columns, state.doubles};
+      if (columns.Read(item.kind, item.payload) && columns.c.size() != 0) FireValues(cp, columns);
       return;
     }
     case ItemKind::kArchiveAnswer: {
       ChannelValuesItem answer;
       if (!DecodeChannelValues(item.payload, &answer)) return;
-      ValueColumns c;
-      for (const ValueRecord& r : answer.run.records) c.Add(answer.run.id, r);
       const ChannelID id = answer.run.id;
+      ValueColumns c;
+      for (const ValueRecord& r : answer.run.records) {
+        c.values.push_back(r.value);
+        c.times.push_back(r.time);
+        c.qualities.push_back(r.quality);
+      }
       cp.Raise("Fire_RequestedArchiveValues", [&](SinkEvents& h) {
-        return currency ? h.RequestedArchiveValues(id, c.floats, c.times, c.qualities)
-                        : h.RequestedArchiveValuesDN(id, c.floats, c.times, c.qualities);
+        return currency ? h.RequestedArchiveValues(id, c.values, c.times, c.qualities)
+                        : h.RequestedArchiveValuesDN(id, c.values, c.times, c.qualities);
       });
       return;
     }
@@ -213,13 +193,12 @@ void CSinkPusherThread::Deliver(State& state, const MailboxItem& item, bool* bat
       *batch_mode = true;
       return;
     case ItemKind::kArchivedValues: {
-      ValuesItem archived;
-      if (!DecodeValues(item.payload, &archived)) return;
-      ValueColumns c;
-      for (const ValueEntry& e : archived.entries) c.Add(e.id, e.record);
+      EventColumns e{state.columns, state.doubles};
+      if (!e.Read(item.kind, item.payload)) return;
+      const ValueColumns& c = e.c;
       cp.Raise("Fire_NewArchivedValues", [&](SinkEvents& h) {
-        return currency ? h.NewArchivedValues(c.ids, c.values, c.times, c.qualities)
-                        : h.NewArchivedValuesDN(c.ids, c.values, c.times, c.qualities);
+        return currency ? h.NewArchivedValues(c.ids, e.doubles, c.times, c.qualities)
+                        : h.NewArchivedValuesDN(c.ids, e.doubles, c.times, c.qualities);
       });
       return;
     }

@@ -5,10 +5,12 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/mutex.h"
 #include "server/core/delivery/mailbox.h"
 #include "server/core/delivery/sink_connection_point.h"
+#include "server/core/delivery/value_columns.h"
 
 namespace mv {
 
@@ -61,6 +63,11 @@ class CSinkPusherThread {
     mutable Mutex mutex;
     CondVar ended_cv;
     bool ended = false;
+    // The columns of the value event being raised and its values as
+    // doubles; kept across events so their memory is reused. Delivery
+    // thread only.
+    ValueColumns columns;
+    std::vector<double> doubles;
   };
 
   static void ThreadLoop(std::shared_ptr<State> state);

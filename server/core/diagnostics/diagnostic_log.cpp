@@ -9,8 +9,9 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/file_util.h"
 #include "platform/mutex.h"
-#include "server/core/diagnostics/log_files.h"
+#include "platform/time_zone.h"
 
 namespace mv {
 namespace {
@@ -58,7 +59,8 @@ bool DiagnosticLog::CheckEnabledLocked() {
   last_message_.clear();
   repeats_ = 0;
   if (const std::optional<uint32_t> lines = read_switch_("COMErrorLines")) max_lines_ = *lines;
-  MakePrivateDirectories(directory_);
+  // A folder that cannot be made shows as lines that cannot be written.
+  if (!directory_.empty()) (void)MakeDirectories(directory_, 0700, nullptr);
   // Above the maximum, so that the first line of this run starts a new file.
   line_counter_ = uint64_t{max_lines_} + 1;
   WriteLineLocked("Error Log Start");
@@ -72,7 +74,7 @@ void DiagnosticLog::WriteLineLocked(std::string_view message) {
     line_counter_ = 0;
   }
   const std::string line = FormatLogLine(clock_.Now(), CurrentThreadId(), message);
-  (void)AppendToFile(CurrentPath(), line);  // a log that cannot be written has nowhere to say so
+  (void)AppendToFile(CurrentPath(), line);  // a diagnostic log has nobody to tell
 }
 
 void DiagnosticLog::Write(std::string_view message) {

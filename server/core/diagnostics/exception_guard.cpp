@@ -11,8 +11,10 @@
 #include <cstring>
 
 #include "platform/civil_date.h"
+#include "platform/file_util.h"
 #include "platform/mutex.h"
-#include "server/core/diagnostics/log_files.h"
+#include "platform/time_zone.h"
+#include "platform/unique_fd.h"
 
 namespace mv {
 namespace {
@@ -86,14 +88,15 @@ const char* SignalName(int sig) {
 
 void FatalSignalHandler(int sig, siginfo_t* info, void*) {
   if (g_fatal_ready.load()) {
-    int fd = ::open(g_fatal.current, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    // UniqueFd only calls close(2): safe in a signal handler.
+    UniqueFd fd(::open(g_fatal.current, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
     struct stat st;
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size >= g_fatal.max_bytes) {
-      ::close(fd);
+    if (fd.valid() && ::fstat(fd.get(), &st) == 0 && st.st_size >= g_fatal.max_bytes) {
+      fd.reset();
       ::rename(g_fatal.current, g_fatal.previous);
-      fd = ::open(g_fatal.current, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+      fd.reset(::open(g_fatal.current, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
     }
-    if (fd >= 0) {
+    if (fd.valid()) {
       struct timespec now {};
       ::clock_gettime(CLOCK_REALTIME, &now);
       const CivilDate date = CivilFromDays(now.tv_sec / 86400);
@@ -124,11 +127,10 @@ void FatalSignalHandler(int sig, siginfo_t* info, void*) {
       t.Add("\n\n");
       size_t done = 0;
       while (done < t.length) {
-        const ssize_t n = ::write(fd, t.buffer + done, t.length - done);
+        const ssize_t n = ::write(fd.get(), t.buffer + done, t.length - done);
         if (n <= 0) break;
         done += static_cast<size_t>(n);
       }
-      ::close(fd);
     }
   }
   // End by the same signal, with its default action. The signal is blocked
@@ -172,11 +174,11 @@ std::string ExceptionReporter::Report(std::string_view context, std::string_view
   std::snprintf(progress, sizeof progress, "\nProgress: AddChannel step %d, channel step %d\n\n",
                 AddChannelProgress(), ChannelProgress());
   MutexLock lock(mutex_);
-  if (MakePrivateDirectories(directory_)) {
+  if (!directory_.empty() && MakeDirectories(directory_, 0700, nullptr)) {
     if (FileSizeOf(current) >= static_cast<long long>(max_bytes_)) {
       std::rename(current.c_str(), PreviousPath().c_str());
     }
-    // A report that cannot be written has nowhere else to go.
+    // The text goes back to the caller either way; the file is a copy of it.
     (void)AppendToFile(current, std::string(date) + text + progress);
   }
   return text;
@@ -190,7 +192,9 @@ ExceptionReporter* ExceptionReporter::Installed() { return g_reporter.load(); }
 
 void InstallFatalSignalHandlers(const ExceptionReporter& reporter) {
   g_fatal_ready.store(false);
-  MakePrivateDirectories(reporter.CurrentPath().substr(0, reporter.CurrentPath().rfind('/')));
+  // Made now, while that is still safe; a failure shows as no report file.
+  (void)MakeDirectories(reporter.CurrentPath().substr(0, reporter.CurrentPath().rfind('/')), 0700,
+                        nullptr);
   CopyInto(g_fatal.current, sizeof g_fatal.current, reporter.CurrentPath());
   CopyInto(g_fatal.previous, sizeof g_fatal.previous, reporter.PreviousPath());
   CopyInto(g_fatal.product, sizeof g_fatal.product, reporter.product());

@@ -3,7 +3,8 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "server/core/diagnostics/log_files.h"
+#include "platform/file_util.h"
+#include "platform/time_zone.h"
 
 namespace mv {
 namespace {
@@ -36,7 +37,7 @@ bool AppendActivityLine(const std::string& directory, FileTime now, const Activi
   const std::string dir = WithSlash(directory);
   // A group may start before the archive has written its first file; its
   // line must not be lost for want of the folder.
-  if (dir.size() > 1 && !MakePrivateDirectories(dir.substr(0, dir.size() - 1))) return false;
+  if (dir.size() > 1 && !MakeDirectories(dir.substr(0, dir.size() - 1), 0700, nullptr)) return false;
   return AppendToFile(ActivityFilePath(dir, now), FormatActivityLine(line));
 }
 

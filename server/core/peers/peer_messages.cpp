@@ -10,11 +10,11 @@ namespace {
 
 // The fixed part (header) of each array kind.
 constexpr size_t kRemovedHeader = 8;
-constexpr size_t kDefinitionsHeader = 48;
-constexpr size_t kValuesHeader = 24;
-constexpr size_t kAnswerHeader = 28;
-constexpr size_t kTripDefinitionsHeader = 32;
-constexpr size_t kTripEventsHeader = 28;
+constexpr size_t kDefinitionsHeader = kChannelDefinitionsLayout.HeaderSize();
+constexpr size_t kValuesHeader = kValuesLayout.HeaderSize();
+constexpr size_t kAnswerHeader = kPeerArchiveAnswerLayout.HeaderSize();
+constexpr size_t kTripDefinitionsHeader = kTripDefinitionsLayout.HeaderSize();
+constexpr size_t kTripEventsHeader = kTripEventsLayout.HeaderSize();
 
 // Reads the entry count at offset 4 and refuses negative or excessive ones.
 bool CountOk(const ItemReader& r) {
@@ -222,14 +222,15 @@ std::vector<Payload> SplitForWire(Payload message, size_t limit) {
       break;
     case PeerKind::kValues:
       for (auto& c : Chunk(m.values.entries, kValuesHeader, limit,
-                           [](const ValueEntry&) { return size_t{17}; })) {
+                           [](const ValueEntry&) { return kValuesLayout.FixedEntryBytes(); })) {
         parts.push_back(EncodeValues(ValuesItem{m.values.header, std::move(c)}));
       }
       break;
     case PeerKind::kChannelDefinitions:
     case PeerKind::kChannelList: {
       auto size_of = [](const ChannelDefinition& d) {
-        return 20 + StringBytes(d.name) + StringBytes(d.description) + StringBytes(d.units);
+        return kChannelDefinitionsLayout.FixedEntryBytes() + StringBytes(d.name) +
+               StringBytes(d.description) + StringBytes(d.units);
       };
       uint32_t header = m.definitions.header;
       for (auto& c : Chunk(m.definitions.definitions, kDefinitionsHeader, limit, size_of)) {
@@ -243,7 +244,7 @@ std::vector<Payload> SplitForWire(Payload message, size_t limit) {
     }
     case PeerKind::kArchiveAnswer:
       for (auto& c : Chunk(m.archive_answer.run.records, kAnswerHeader, limit,
-                           [](const ValueRecord&) { return size_t{13}; })) {
+                           [](const ValueRecord&) { return kPeerArchiveAnswerLayout.FixedEntryBytes(); })) {
         PeerArchiveAnswerItem item = m.archive_answer;
         item.run.records = std::move(c);
         parts.push_back(EncodePeerArchiveAnswer(item));
@@ -253,7 +254,9 @@ std::vector<Payload> SplitForWire(Payload message, size_t limit) {
     case PeerKind::kTripList: {
       uint32_t header = m.trip_definitions.header;
       for (auto& c : Chunk(m.trip_definitions.entries, kTripDefinitionsHeader, limit,
-                           [](const TripDefinitionEntry& e) { return 16 + StringBytes(e.name); })) {
+                           [](const TripDefinitionEntry& e) {
+                             return kTripDefinitionsLayout.FixedEntryBytes() + StringBytes(e.name);
+                           })) {
         parts.push_back(EncodeTripDefinitions(TripDefinitionsItem{header, std::move(c)}));
         header = static_cast<uint32_t>(PeerKind::kTripDefinitions);
       }
@@ -261,7 +264,7 @@ std::vector<Payload> SplitForWire(Payload message, size_t limit) {
     }
     case PeerKind::kTripEvents:
       for (auto& c : Chunk(m.trip_events.events, kTripEventsHeader, limit,
-                           [](const TripEvent&) { return size_t{23}; })) {
+                           [](const TripEvent&) { return kTripEventsLayout.FixedEntryBytes(); })) {
         parts.push_back(EncodeTripEvents(TripEventsItem{m.trip_events.header, std::move(c)}));
       }
       break;

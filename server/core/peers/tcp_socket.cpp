@@ -14,6 +14,8 @@
 #include <cstring>
 
 #include "platform/ipv4_address.h"
+#include "platform/listener.h"
+#include "platform/socket_io.h"
 #include "server/core/diagnostics/diagnostic_log.h"
 
 namespace mv {
@@ -28,30 +30,11 @@ constexpr size_t kFirstBodyBytes = 16u << 10;
 
 std::atomic<uint32_t> g_next_identity{0x00A10000};
 
-bool ParseAddress(const std::string& text, in_addr* out) {
-  return ::inet_pton(AF_INET, text.c_str(), out) == 1;
-}
-
-// Binds `fd` to `address` (empty: any) and `port`.
-bool BindTo(int fd, const std::string& address, uint16_t port) {
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_port = htons(port);
-  sa.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (!address.empty() && !ParseAddress(address, &sa.sin_addr)) {
-    errno = EADDRNOTAVAIL;
-    return false;
-  }
-  return ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
-}
-
 }  // namespace
 
 CVXSocket::CVXSocket(const Clock& clock) : clock_(clock), identity_(g_next_identity++) {}
 
-CVXSocket::~CVXSocket() {
-  if (fd_ >= 0) ::close(fd_);
-}
+CVXSocket::~CVXSocket() = default;
 
 char CVXSocket::Letter() const {
   return role_ == kRoleServer ? 'S' : role_ == kRoleClient ? 'C' : 'N';
@@ -64,7 +47,7 @@ void CVXSocket::SetParameters(uint16_t port, uint32_t timeout_ms, uint32_t delay
   quick_retry_ms_ = delay_ms / 12;
   if (port != port_) {
     port_ = port;
-    if (fd_ >= 0 && (state_ == kConnecting || state_ == kConnected || state_ == kClosing)) {
+    if (fd_.valid() && (state_ == kConnecting || state_ == kConnected || state_ == kClosing)) {
       Fail();  // a client reopens on the new port in its next round
       retry_now_ = true;
     }
@@ -72,8 +55,8 @@ void CVXSocket::SetParameters(uint16_t port, uint32_t timeout_ms, uint32_t delay
 }
 
 bool CVXSocket::CreateSocket() {
-  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  return fd_ >= 0;
+  fd_.reset(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  return fd_.valid();
 }
 
 bool CVXSocket::Listen(uint16_t port) {
@@ -84,32 +67,24 @@ bool CVXSocket::Listen(uint16_t port) {
     return false;
   }
   const int on = 1;
-  ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  if (!BindTo(fd_, bind_address_, port_) || ::listen(fd_, 5) != 0) {
+  ::setsockopt(fd_.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  if (!BindIPv4(fd_.get(), bind_address_, port_) || ::listen(fd_.get(), 5) != 0) {
     LogLine("%08X %c Server Listen failed #%d", identity_, Letter(), errno);
-    ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
     return false;
   }
   return true;
 }
 
-uint16_t CVXSocket::local_port() const {
-  sockaddr_in sa{};
-  socklen_t len = sizeof sa;
-  if (fd_ < 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return 0;
-  return ntohs(sa.sin_port);
-}
+uint16_t CVXSocket::local_port() const { return LocalPortOf(fd_.get()); }
 
 std::unique_ptr<CVXSocket> CVXSocket::Accept() {
-  if (fd_ < 0) return nullptr;
+  if (!fd_.valid()) return nullptr;
   sockaddr_in sa{};
-  socklen_t len = sizeof sa;
-  const int fd = ::accept4(fd_, reinterpret_cast<sockaddr*>(&sa), &len,
-                           SOCK_NONBLOCK | SOCK_CLOEXEC);
-  if (fd < 0) return nullptr;
+  UniqueFd fd;
+  if (AcceptConnection(fd_.get(), true, &fd, &sa) != AcceptStatus::kAccepted) return nullptr;
   auto s = std::make_unique<CVXSocket>(clock_);
-  s->fd_ = fd;
+  s->fd_ = std::move(fd);
   s->port_ = port_;
   s->timeout_ms_ = timeout_ms_;
   s->keep_alive_ms_ = keep_alive_ms_;
@@ -143,7 +118,7 @@ void CVXSocket::Fail() {
 }
 
 void CVXSocket::ShutdownSending() {
-  if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
+  if (fd_.valid()) ::shutdown(fd_.get(), SHUT_WR);
   state_ = kClosing;
 }
 
@@ -164,8 +139,8 @@ bool CVXSocket::ClientConnect(const std::string& host, uint16_t port) {
   role_ = kRoleClient;
   if (port != 0) port_ = port;
   host_ = host.substr(0, kMaxHostNameChars);
-  if (fd_ >= 0) Close();
-  if (!CreateSocket() || (!bind_address_.empty() && !BindTo(fd_, bind_address_, 0))) {
+  if (fd_.valid()) Close();
+  if (!CreateSocket() || (!bind_address_.empty() && !BindIPv4(fd_.get(), bind_address_, 0))) {
     LogLine("%08X %c Client Create failed #%d", identity_, Letter(), errno);
     Fail();
     return false;
@@ -178,7 +153,8 @@ bool CVXSocket::ClientConnect(const std::string& host, uint16_t port) {
     Fail();
     return false;
   }
-  if (::connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 || errno == EINPROGRESS) {
+  if (::connect(fd_.get(), reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 ||
+      errno == EINPROGRESS) {
     state_ = kConnecting;
     LogLine("%08X %c Client Connect to '%s' initiated", identity_, Letter(), host_.c_str());
     return true;
@@ -208,24 +184,20 @@ bool CVXSocket::QueueMessage(PayloadView body) {
 void CVXSocket::SendQueue() {
   while (!send_queue_.empty() && state_ == kConnected) {
     const Payload& frame = send_queue_.front();
-    const ssize_t sent =
-        ::send(fd_, frame.data() + send_pos_, frame.size() - send_pos_, MSG_NOSIGNAL);
-    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-    if (sent <= 0) {
-      if (sent == 0) {
-        LogLine("%08X %c Send 0 bytes", identity_, Letter());
-      } else {
-        LogLine("%08X %c Send error #%d", identity_, Letter(), errno);
-      }
+    const IoResult sent =
+        SendAll(fd_.get(), frame.data() + send_pos_, frame.size() - send_pos_, kNoWait);
+    if (sent.bytes > 0) {
+      last_send_ms_ = clock_.MonotonicMillis();
+      send_pos_ += sent.bytes;
+    }
+    if (sent.status == IoStatus::kError) {
+      LogLine("%08X %c Send error #%d", identity_, Letter(), sent.error);
       ShutdownSending();
       return;
     }
-    last_send_ms_ = clock_.MonotonicMillis();
-    send_pos_ += static_cast<size_t>(sent);
-    if (send_pos_ == frame.size()) {
-      send_queue_.pop_front();
-      send_pos_ = 0;
-    }
+    if (sent.status != IoStatus::kDone) return;  // the socket takes no more now
+    send_queue_.pop_front();
+    send_pos_ = 0;
   }
 }
 
@@ -272,30 +244,32 @@ void CVXSocket::FinishBuffer() {
 void CVXSocket::ReceiveSome() {
   size_t taken = 0;
   bool first = true;
-  while (fd_ >= 0 && taken < kMaxReadPerRound) {
+  while (fd_.valid() && taken < kMaxReadPerRound) {
     if (partial_.empty() && !reading_body_) {
       partial_.assign(4, 0);
       filled_ = 0;
     }
-    const ssize_t got = ::recv(fd_, partial_.data() + filled_, partial_.size() - filled_, 0);
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-    if (got == 0) {
+    const IoResult r =
+        mv::ReceiveSome(fd_.get(), partial_.data() + filled_, partial_.size() - filled_, kNoWait);
+    if (r.status == IoStatus::kTimedOut) return;  // nothing more has arrived
+    if (r.status == IoStatus::kClosed) {
       LogLine("%08X %c Receive 0 bytes", identity_, Letter());
       Fail();
       return;
     }
-    if (got < 0) {
-      LogLine("%08X %c Receive error #%d", identity_, Letter(), errno);
+    if (r.status != IoStatus::kDone) {
+      LogLine("%08X %c Receive error #%d", identity_, Letter(), r.error);
       Fail();
       return;
     }
+    const size_t got = r.bytes;
     if (first) {
       last_received_ms_ = clock_.MonotonicMillis();
       attempts_ = 0;  // the peer serves this connection
       first = false;
     }
-    taken += static_cast<size_t>(got);
-    filled_ += static_cast<size_t>(got);
+    taken += got;
+    filled_ += got;
     if (filled_ < partial_.size()) continue;
     if (reading_body_ && partial_.size() < body_size_) {
       partial_.resize(std::min(body_size_, 2 * partial_.size()));
@@ -326,11 +300,10 @@ bool CVXSocket::TakeJustConnected() {
 }
 
 void CVXSocket::Close() {
-  if (state_ == kConnected && fd_ >= 0) {
+  if (state_ == kConnected && fd_.valid()) {
     LogLine("%08X %c Close on connected socket!", identity_, Letter());
   }
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  fd_.reset();
   just_connected_ = false;
 }
 
@@ -347,8 +320,8 @@ bool CVXSocket::Pump() {
     }
     return true;
   }
-  if (fd_ >= 0) {
-    pollfd p{fd_, static_cast<short>(POLLIN | POLLOUT), 0};
+  if (fd_.valid()) {
+    pollfd p{fd_.get(), static_cast<short>(POLLIN | POLLOUT), 0};
     const int ready = ::poll(&p, 1, 0);
     if (ready < 0 && errno != EINTR) {
       LogLine("%08X %c select error #%d", identity_, Letter(), errno);
@@ -356,7 +329,7 @@ bool CVXSocket::Pump() {
       if (state_ == kConnecting && (p.revents & (POLLOUT | POLLERR | POLLHUP))) {
         int error = 0;
         socklen_t len = sizeof error;
-        ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &len);
+        ::getsockopt(fd_.get(), SOL_SOCKET, SO_ERROR, &error, &len);
         if (error != 0 || (p.revents & POLLERR)) {
           LogLine("%08X %c Connect failed #%d", identity_, Letter(), error);
           Fail();

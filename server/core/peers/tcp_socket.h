@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/unique_fd.h"
 #include "server/core/base/queue_items.h"
 
 namespace mv {
@@ -127,7 +128,7 @@ class CVXSocket {
 
   const Clock& clock_;
   const uint32_t identity_;
-  int fd_ = -1;
+  UniqueFd fd_;
   Role role_ = kRoleNone;
   State state_ = kNew;
   std::string host_;

@@ -10,7 +10,7 @@
 #include "controls/logging/vx_log_rules.h"
 #include "document_fixture.h"
 #include "platform/safe_array.h"
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv::testing {
 namespace {
@@ -44,13 +44,7 @@ class ConfigFileTest : public DocumentFixture {
  protected:
   void SetUp() override {
     DocumentFixture::SetUp();
-    dir = UniqueTempPath("cfg");
-    std::filesystem::create_directories(dir);
     path = dir + "/plant.v1.tvs";
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(dir);
-    DocumentFixture::TearDown();
   }
 
   // A document with a device of every family, slots, channels, virtual
@@ -96,7 +90,8 @@ class ConfigFileTest : public DocumentFixture {
     document->LogMaxLines = 500;
   }
 
-  std::string dir;
+  ScopedTempDir temp_{"cfg"};
+  const std::string dir = temp_.path();
   std::string path;
 };
 

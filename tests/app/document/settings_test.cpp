@@ -5,6 +5,7 @@
 
 #include "common/device_kind.h"
 #include "document_fixture.h"
+#include "tests/testing/temp_dir.h"
 #include "tests/testing/unique_temp.h"
 
 namespace mv::testing {
@@ -177,8 +178,8 @@ TEST_F(SettingsTest, DocumentPathGivesNameFolderAndArchiveFolder) {
 }
 
 TEST_F(SettingsTest, ArchiveFolderIsCreatedAndCleanupForgetsIt) {
-  const std::string dir = UniqueTempPath("docpath");
-  std::filesystem::create_directories(dir);
+  const ScopedTempDir temp("docpath");
+  const std::string dir = temp.path();
   document->SetDocumentPath(dir + "/config.v2.tvs");
   EXPECT_TRUE(std::filesystem::is_directory(dir + "/config_Archive"));
   EXPECT_EQ(server.archive_directory, dir + "/config_Archive");
@@ -190,7 +191,6 @@ TEST_F(SettingsTest, ArchiveFolderIsCreatedAndCleanupForgetsIt) {
   EXPECT_EQ(document->DocumentName(), "Untitled");
   EXPECT_EQ(server.removals, removals + 1);
   EXPECT_FALSE(document->HasVantrels());
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(SettingsTest, CleanupKillsEveryDeviceAndAComponentThatCannotBeMadeIsReported) {

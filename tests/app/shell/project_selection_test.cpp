@@ -8,7 +8,7 @@
 
 #include "app/shell/main_form.h"
 #include "tests/app/shell/shell_fakes.h"
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
@@ -63,8 +63,8 @@ TEST(ProjectSelectionTest, CancelButtonNamesWhatItDoes) {
 // configuration, the Open dialog (in the recent file's place), a file to
 // load, or nothing.
 TEST(ProjectSelectionTest, ChoicesBecomeSeparateRequests) {
-  const std::string home = UniqueTempPath("ps");
-  std::filesystem::create_directories(home);
+  const ScopedTempDir temp("ps");
+  const std::string home = temp.path();
   UserSettings settings(home);
   StartState state;
   FakeDocument document;
@@ -111,8 +111,6 @@ TEST(ProjectSelectionTest, ChoicesBecomeSeparateRequests) {
   EXPECT_EQ(2u, prompter.dialogs.size());
 
   form.reset();
-  std::error_code ignored;
-  std::filesystem::remove_all(home, ignored);
 }
 
 }  // namespace

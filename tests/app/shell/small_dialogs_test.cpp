@@ -6,7 +6,7 @@
 #include "app/shell/about_text.h"
 #include "app/shell/experiment_name.h"
 #include "platform/registry.h"
-#include "tests/testing/unique_temp.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
@@ -35,8 +35,8 @@ TEST(ExperimentNameTest, CancelKeepsTheOptionsButNotTheName) {
 }
 
 TEST(AboutTextTest, TitleCarriesTheStoredBuildNumber) {
-  const std::string home = UniqueTempPath("ab");
-  std::filesystem::create_directories(home);
+  const ScopedTempDir temp("ab");
+  const std::string home = temp.path();
   Registry registry(home);
   const std::string key = "Software\\Marvelt Virerovaraz\\Tessavo7400";
   EXPECT_EQ("Tessavo 7400 Version 2.2.30", AboutTitle("Tessavo 7400", registry));
@@ -46,8 +46,6 @@ TEST(AboutTextTest, TitleCarriesTheStoredBuildNumber) {
   EXPECT_EQ("QLM-DAQ Version 2.2.30 (build 262b)", AboutTitle("QLM-DAQ", registry));
   ASSERT_TRUE(registry.SetValue(Hive::kLocalMachine, key, "BuildNumber", RegistryBinary{1, 2}));
   EXPECT_EQ("QLM-DAQ Version 2.2.30", AboutTitle("QLM-DAQ", registry));
-  std::error_code ignored;
-  std::filesystem::remove_all(home, ignored);
 }
 
 TEST(AboutTextTest, EditionDisclaimerTakesItsOwnAddress) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/byte_io.h"
+#include "platform/unique_fd.h"
 #include "platform/rpc/rpc_message.h"
 #include "platform/rpc/rpc_socket.h"
 #include "platform/rpc/rpc_value_codec.h"
@@ -283,10 +284,10 @@ TEST(RpcFrameTest, FramesTravelAndOversizeIsRefusedWithoutReading) {
   // A frame cut short by the peer's end is broken, not a clean close.
   const uint8_t partial[6] = {10, 0, 0, 0, 1, 2};
   ASSERT_EQ(6, ::write(fds[0], partial, 6));
-  ::close(fds[0]);
+  CloseFd(fds[0]);
   EXPECT_EQ(FrameStatus::kBroken, ReadFrame(fds[1], &got));
   EXPECT_EQ(FrameStatus::kClosed, ReadFrame(fds[1], &got));
-  ::close(fds[1]);
+  CloseFd(fds[1]);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/byte_io.h"
+#include "platform/unique_fd.h"
 #include "platform/rpc/rpc_client.h"
 #include "platform/rpc/rpc_message.h"
 #include "platform/rpc/rpc_server.h"
@@ -44,8 +45,8 @@ TEST(RpcFrameGrowth, BufferFollowsTheBytesNotTheLengthWord) {
   std::vector<uint8_t> got;
   EXPECT_EQ(FrameStatus::kBroken, ReadFrame(fds[1], &got));
   EXPECT_LT(got.capacity(), 1u << 20);
-  ::close(fds[0]);
-  ::close(fds[1]);
+  CloseFd(fds[0]);
+  CloseFd(fds[1]);
 
   // A whole frame larger than one step still arrives intact.
   ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
@@ -55,8 +56,8 @@ TEST(RpcFrameGrowth, BufferFollowsTheBytesNotTheLengthWord) {
   EXPECT_EQ(FrameStatus::kOk, ReadFrame(fds[1], &got));
   writer.join();
   EXPECT_EQ(big, got);
-  ::close(fds[0]);
-  ::close(fds[1]);
+  CloseFd(fds[0]);
+  CloseFd(fds[1]);
 }
 
 // A raw client socket: frames are written and read by hand.
@@ -64,7 +65,7 @@ class Raw {
  public:
   explicit Raw(const std::string& path) { connected_ = ConnectTo(path, &fd_, nullptr) == S_OK; }
   ~Raw() {
-    if (fd_ >= 0) ::close(fd_);
+    CloseFd(fd_);
   }
   bool connected() const { return connected_; }
   int fd() const { return fd_; }

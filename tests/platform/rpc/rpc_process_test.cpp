@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/rpc/activation.h"
+#include "platform/unique_fd.h"
 #include "platform/rpc/rpc_client.h"
 #include "platform/rpc/rpc_socket.h"
 #include "tests/platform/rpc/helpers/toy_object.h"
@@ -71,8 +72,8 @@ bool WaitForExit(pid_t pid) { return WaitForProcessEnd(pid, std::chrono::millise
 
 int ExitCode(const std::vector<std::string>& argv) {
   Child c = Spawn(argv);
-  ::close(c.in);
-  ::close(c.out);
+  CloseFd(c.in);
+  CloseFd(c.out);
   int status = 0;
   ::waitpid(c.pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -96,8 +97,8 @@ class ServerProcess : public ::testing::Test {
     for (Child& c : children_) {
       ::kill(c.pid, SIGKILL);
       ::waitpid(c.pid, nullptr, 0);
-      ::close(c.in);
-      ::close(c.out);
+      CloseFd(c.in);
+      CloseFd(c.out);
     }
     for (const std::string& line : Log()) {
       if (line.rfind("start ", 0) == 0) ::kill(std::stoi(line.substr(6)), SIGKILL);
@@ -238,7 +239,7 @@ TEST_F(ServerProcess, RunningOutOfDescriptorsIsPassing) {
     return taken.size() == static_cast<size_t>(kMaxFiles);
   };
   ASSERT_TRUE(WaitUntil(exhausted, std::chrono::milliseconds(kDeadlineMs)));
-  for (int fd : flood) ::close(fd);
+  for (int fd : flood) CloseFd(fd);
 
   // The server takes new clients again once descriptors come back.
   std::shared_ptr<ClientConnection> fresh;

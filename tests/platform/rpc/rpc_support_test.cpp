@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
+#include "platform/unique_fd.h"
 #include "platform/registry.h"
 #include "platform/rpc/activation_registry.h"
 #include "platform/rpc/rpc_module.h"
@@ -81,8 +82,8 @@ TEST(PeerCheckTest, OnlyTheOwnUserIsAllowed) {
   int fds[2];
   ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
   EXPECT_EQ(S_OK, CheckPeer(fds[0], nullptr));
-  ::close(fds[0]);
-  ::close(fds[1]);
+  CloseFd(fds[0]);
+  CloseFd(fds[1]);
 }
 
 TEST_F(TempHome, RunDirectoryIsPrivateAndLocksExclude) {

@@ -20,8 +20,8 @@ using testing_support::RecordingVChannels;
 constexpr ChannelID Own(uint32_t n) { return MakeChannelId(1, 1, n); }
 constexpr ChannelID Peer(uint32_t n) { return MakeChannelId(2, 1, n); }
 
-ChannelSetup Def(ChannelID id, const std::string& name) {
-  ChannelSetup d;
+ChannelDefinition Def(ChannelID id, const std::string& name) {
+  ChannelDefinition d;
   d.id = id;
   d.name = name;
   return d;
@@ -37,9 +37,9 @@ class ChannelStoreTest : public ::testing::Test {
     return final_name;
   }
   std::string StoredName(ChannelID id) {
-    ChannelInformation info;
-    EXPECT_TRUE(module_.GetChannelInformation(id, &info));
-    return info.name.value_or("<none>");
+    ChannelDefinition d;
+    EXPECT_TRUE(module_.GetChannelDefinition(id, &d));
+    return d.name;
   }
 
   ManualClock clock_;
@@ -80,50 +80,40 @@ TEST_F(ChannelStoreTest, FullNamesCarryTheSourcePrefix) {
 }
 
 TEST_F(ChannelStoreTest, DefinitionFieldsAreNormalised) {
-  ChannelSetup d = Def(Own(1), "Force");
+  ChannelDefinition d = Def(Own(1), "Force");
   d.description = "first";
   d.exponent = 31;
-  d.lower_limit = std::nullopt;  // could not be converted: both limits 0
-  d.upper_limit = 10.0;
+  d.upper_limit = 10.0f;
   ASSERT_EQ(module_.AddChannel(d, false, true), S_OK);
-  ChannelInformation info;
-  ASSERT_TRUE(module_.GetChannelInformation(Own(1), &info));
-  EXPECT_EQ(info.exponent, kNoExponent);
-  EXPECT_EQ(info.upper_limit, 0.0);
+  ChannelDefinition stored;
+  ASSERT_TRUE(module_.GetChannelDefinition(Own(1), &stored));
+  EXPECT_EQ(stored.exponent, kNoExponent);
+  EXPECT_EQ(stored.upper_limit, 10.0f);
 
   d.description = "`";
   d.exponent = -30;
-  d.lower_limit = -5.0;
+  d.lower_limit = -5.0f;
   d.data_type = dstyInteger16;
-  d.upper_limit = 7.6;
+  d.upper_limit = 7.6f;
   ASSERT_EQ(module_.AddChannel(d, false, true), S_OK);
-  ASSERT_TRUE(module_.GetChannelInformation(Own(1), &info));
-  EXPECT_EQ(info.description, "first");
-  EXPECT_EQ(info.exponent, -30);
-  EXPECT_EQ(info.upper_limit, 8.0);  // a whole number of the channel's type
+  ASSERT_TRUE(module_.GetChannelDefinition(Own(1), &stored));
+  EXPECT_EQ(stored.description, "first");
+  EXPECT_EQ(stored.exponent, -30);
+  EXPECT_EQ(stored.upper_limit, 7.6f);  // kept; clients read it as their type's value
 
   module_.SetChannelDescription(Own(1), "`");
   module_.SetChannelDescription(Own(1), "``");
-  ASSERT_TRUE(module_.GetChannelInformation(Own(1), &info));
-  EXPECT_EQ(info.description, "``");
+  ASSERT_TRUE(module_.GetChannelDefinition(Own(1), &stored));
+  EXPECT_EQ(stored.description, "``");
 
   d.data_type = static_cast<EDataTypes>(7);
   EXPECT_EQ(module_.AddChannel(d, false, true), E_INVALIDARG);
 }
 
-TEST_F(ChannelStoreTest, UnknownChannelInformationIsCleared) {
-  ChannelInformation info;
-  info.name = "stale";
-  info.lower_limit = 3.0;
-  info.exponent = 3;
-  EXPECT_FALSE(module_.GetChannelInformation(Own(9), &info));
-  EXPECT_FALSE(info.name.has_value());
-  EXPECT_FALSE(info.description.has_value());
-  EXPECT_FALSE(info.lower_limit.has_value());
-  EXPECT_EQ(info.data_type, 0);
-  EXPECT_EQ(info.exponent, 9999);
-  EXPECT_EQ(info.digits, 5);
-  EXPECT_EQ(info.post_comma_digits, 4);
+TEST_F(ChannelStoreTest, UnknownChannelHasNoDefinition) {
+  ChannelDefinition d = Def(Own(9), "stale");
+  EXPECT_FALSE(module_.GetChannelDefinition(Own(9), &d));
+  EXPECT_EQ(d.name, "stale");
 }
 
 TEST_F(ChannelStoreTest, OnlyOwnChannelsAreArchivedAndRefilledFromTheArchive) {
@@ -203,13 +193,13 @@ TEST_F(ChannelStoreTest, ArchivedChannelsKeepTheirDescriptionFileCurrent) {
 }
 
 TEST_F(ChannelStoreTest, RosetteInputsAreStrainChannelsThatAreNoRosettes) {
-  ChannelSetup a = Def(Own(1), "a");
+  ChannelDefinition a = Def(Own(1), "a");
   a.units = "m/m";
-  ChannelSetup b = Def(Own(2), "b");
+  ChannelDefinition b = Def(Own(2), "b");
   b.units = "m/m";
-  ChannelSetup c = Def(Own(3), "c");
+  ChannelDefinition c = Def(Own(3), "c");
   c.units = "mm";
-  for (const ChannelSetup& d : {a, b, c}) module_.AddChannel(d, false, false);
+  for (const ChannelDefinition& d : {a, b, c}) module_.AddChannel(d, false, false);
   vchannels_.rosette = Own(2);
   const auto inputs = module_.GetPossibleRosetteInputs(10);
   ASSERT_EQ(inputs.size(), 1u);

@@ -29,8 +29,8 @@ class ChannelTest : public ::testing::Test {
  protected:
   ChannelTest() : channel_(MakeSetup(), /*archived=*/true, "/arch") { ctx_.writer = &archive_; }
 
-  static ChannelSetup MakeSetup() {
-    ChannelSetup s;
+  static ChannelDefinition MakeSetup() {
+    ChannelDefinition s;
     s.id = kId;
     s.name = "Force";
     return s;
@@ -270,7 +270,7 @@ TEST_F(ChannelTest, ItemsTooOldForTheArchiveAreNoWriteFailure) {
 }
 
 TEST_F(ChannelTest, RedefinitionKeepsDescriptionOnlyForOneBackquote) {
-  ChannelSetup s = MakeSetup();
+  ChannelDefinition s = MakeSetup();
   s.description = "first";
   channel_.Redefine(s, true);
   s.description = "`";
@@ -280,7 +280,7 @@ TEST_F(ChannelTest, RedefinitionKeepsDescriptionOnlyForOneBackquote) {
   channel_.Redefine(s, true);
   EXPECT_EQ(channel_.description(), "``");
 
-  ChannelSetup fresh = MakeSetup();
+  ChannelDefinition fresh = MakeSetup();
   fresh.description = "`";
   EXPECT_EQ(CChannel(fresh, true, "").description(), "");
 }

@@ -45,7 +45,7 @@ class LogActivatorServerTest : public ::testing::Test {
     settings.archive_directory = archive_dir_.path() + "/run_Archive/";
     module_->SetSettings(settings);
     for (uint32_t n = 1; n <= 3; ++n) {
-      ChannelSetup d;
+      ChannelDefinition d;
       d.id = Own(n);
       module_->AddChannel(d, false, false);
     }
@@ -126,7 +126,7 @@ TEST_F(LogActivatorServerTest, OneValueManualSessionEndsWhenEveryChannelTookAVal
 // Channels this server does not archive open no window and never take a
 // value; the session waits only for those that opened.
 TEST_F(LogActivatorServerTest, OneValueSessionWaitsOnlyForChannelsItOpened) {
-  ChannelSetup foreign;
+  ChannelDefinition foreign;
   foreign.id = MakeChannelId(2, 1, 1);  // another PC's channel
   module_->AddChannel(foreign, false, false);
   ASSERT_EQ(AddRule(dsrtManual | kOneValueRuleFlag), 0);

@@ -77,7 +77,7 @@ class TripIntakeTest : public ::testing::Test {
     settings.share_protocol = 1;
     module_.SetSettings(settings);
     for (uint32_t n : {1u, 2u}) {
-      ChannelSetup d;
+      ChannelDefinition d;
       d.id = Own(n);
       module_.AddChannel(d, false, false);
     }
@@ -198,7 +198,7 @@ TEST_F(TripIntakeTest, DefinitionsGoToPeersOnlyWhenAsked) {
 TEST_F(TripIntakeTest, RedefiningAChannelKeepsItsTripsAndRemovingItDropsThem) {
   DefineFour(Own(1));
   Trip(3, 1, kT0);
-  ChannelSetup d;
+  ChannelDefinition d;
   d.id = Own(1);
   d.name = "renamed";
   module_.AddChannel(d, false, false);

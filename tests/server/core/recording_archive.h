@@ -51,7 +51,7 @@ class RecordingArchive : public ArchiveWriter {
     return true;
   }
   bool FinishInjection(ChannelID) override { return true; }
-  bool WriteDescription(ChannelID channel, const ArchiveDescription& d) override {
+  bool WriteDescription(ChannelID channel, const ChannelDefinition& d) override {
     std::lock_guard lock(mu_);
     descriptions_.emplace_back(channel, d);
     return description_result_;
@@ -65,7 +65,7 @@ class RecordingArchive : public ArchiveWriter {
     std::lock_guard lock(mu_);
     description_result_ = ok;
   }
-  std::vector<std::pair<ChannelID, ArchiveDescription>> descriptions() const {
+  std::vector<std::pair<ChannelID, ChannelDefinition>> descriptions() const {
     std::lock_guard lock(mu_);
     return descriptions_;
   }
@@ -99,7 +99,7 @@ class RecordingArchive : public ArchiveWriter {
   std::map<ChannelID, std::vector<ValueRecord>> latest_;
   std::map<ChannelID, int> registrations_;
   bool description_result_ = true;
-  std::vector<std::pair<ChannelID, ArchiveDescription>> descriptions_;
+  std::vector<std::pair<ChannelID, ChannelDefinition>> descriptions_;
 };
 
 }  // namespace mv::testing_support

@@ -54,7 +54,7 @@ class ValueIntakeTest : public ::testing::Test {
     settings.share_protocol = 1;
     module_.SetSettings(settings);
     for (ChannelID id : {kA, kB}) {
-      ChannelSetup d;
+      ChannelDefinition d;
       d.id = id;
       module_.AddChannel(d, false, false);
     }

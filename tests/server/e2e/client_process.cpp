@@ -7,7 +7,6 @@
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -17,13 +16,13 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include <gtest/gtest.h>
 
+#include "platform/unique_fd.h"
 #include "tests/testing/run_program.h"
 #include "tools/valdock_client/json_reader.h"
-
-extern char** environ;
 
 namespace mv {
 namespace {
@@ -42,8 +41,8 @@ ClientProcess::ClientProcess(const std::string& program) {
 
 ClientProcess::~ClientProcess() {
   Kill();
-  if (in_ >= 0) ::close(in_);
-  if (out_ >= 0) ::close(out_);
+  CloseFd(in_);
+  CloseFd(out_);
 }
 
 void ClientProcess::Send(const std::string& line) {
@@ -113,8 +112,7 @@ std::optional<JsonValue> ClientProcess::WaitForEvent(
 }
 
 int ClientProcess::CloseAndWait() {
-  if (in_ >= 0) ::close(in_);
-  in_ = -1;
+  CloseFd(std::exchange(in_, -1));
   if (pid_ < 0 || !WaitForProcessEnd(pid_, kE2eDeadline)) return -1;
   int status = 0;
   ::waitpid(pid_, &status, 0);

@@ -360,6 +360,47 @@ TEST_F(ChannelArchiveTest, RescanRestoresWriteStateAndDropsInterruptedMerge) {
   EXPECT_EQ(again.ReadRange(kId, dstyReal32, 100, 1, 0, false).size(), 15u);
 }
 
+// Writes touch only the changed tail of the index file; the file must still
+// be exactly the index rebuilt from the data file, over many runs and blocks.
+TEST_F(ChannelArchiveTest, IndexWrittenByTailsEqualsTheRebuiltIndex) {
+  for (int run = 0; run < 300; ++run) {
+    ASSERT_EQ(Write(Values(kMidnight + static_cast<FileTime>(run) * 40 * kSec, 40, kSec,
+                           static_cast<float>(run))),
+              1);
+  }
+  const std::string index = dir_.path() + IndexFileName(Files().back());
+  const std::vector<uint8_t> written = ReadBytes(index);
+  ASSERT_TRUE(CheckIndexBytes(written.data(), written.size()));
+  EXPECT_GT(written.size(), 20u + 8 * 10) << "several blocks";
+  std::filesystem::remove(index);
+  CDiskHistory again(fs_, dir_.path());
+  bool changed = false;
+  again.RegisterChannel(kId, dstyReal32, &changed, dir_.path(), 5242880, kTicksPerDay);
+  EXPECT_EQ(ReadBytes(index), written);
+}
+
+// The archive trusts the index file to be as it left it; one removed from
+// outside between two writes is caught when it is next loaded, and rebuilt
+// from the data file.
+TEST_F(ChannelArchiveTest, IndexRemovedBetweenWritesIsRebuiltOnLoad) {
+  ASSERT_EQ(Write(Values(kMidnight + kSec, 600, kSec)), 1);
+  const std::string index = dir_.path() + IndexFileName(Files().back());
+  std::filesystem::remove(index);
+  ASSERT_EQ(Write(Values(kMidnight + 601 * kSec, 600, kSec, 1000)), 1);
+  CDiskHistory again(fs_, dir_.path());
+  bool changed = false;
+  EXPECT_EQ(again.RegisterChannel(kId, dstyReal32, &changed, dir_.path(), 5242880, kTicksPerDay),
+            kMidnight + 1200 * kSec);
+  const auto all = again.ReadRange(kId, dstyReal32, 10'000, 1, 0, false);
+  ASSERT_EQ(all.size(), 1200u);
+  EXPECT_EQ(all.back().value, 1599.0f);
+  const auto middle = again.ReadRange(kId, dstyReal32, 1, kMidnight + 700 * kSec, 0, false);
+  ASSERT_EQ(middle.size(), 1u);
+  EXPECT_EQ(middle[0].time, kMidnight + 700 * kSec);
+  const std::vector<uint8_t> rebuilt = ReadBytes(index);
+  EXPECT_TRUE(CheckIndexBytes(rebuilt.data(), rebuilt.size()));
+}
+
 TEST(DiskHistoryWriter, OlderValuesAreASkipNotAFailure) {
   TempDir dir;
   CDiskHistory history(PosixArchiveFs::Instance(), dir.path());
@@ -398,16 +439,16 @@ TEST(DiskHistoryWriter, OlderValuesAreASkipNotAFailure) {
   EXPECT_EQ(writer.ReadLatest(kId, dstyReal32, 100).size(), 8u);
 }
 
-TEST(ArchiveDescription, NineLinesWithLineBreaksFlattened) {
+TEST(DescriptionFile, NineLinesWithLineBreaksFlattened) {
   TempDir dir;
   CDiskHistory history(PosixArchiveFs::Instance(), dir.path());
   bool changed = false;
   history.RegisterChannel(kId, dstyInteger16, &changed, dir.path(), 0, 0);
-  ArchiveDescription d;
+  ChannelDefinition d;
   d.name = "Strain\nA1";
   d.units = "µm/m";
   d.data_type = dstyInteger16;
-  d.preferred_exponent = -3;
+  d.exponent = -3;
   d.lower_limit = -1.5f;
   d.upper_limit = 2500.0f;
   d.digits = 6;

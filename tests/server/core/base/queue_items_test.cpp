@@ -62,8 +62,8 @@ TEST(QueueItemsTest, EveryKindRoundTripsAndRefusesTruncation) {
   const NetworkStatusItem net{3, 3, 0x0123456789ABCDEFull, "pc-three"};
   ChannelDefinitionsItem defs;
   defs.header = 3;
-  defs.definitions = {{0x08000001, "Force", 1, "desc", "kN", -3, -10.0f, 10.0f, 6, 2},
-                      {0x08000002, "Strain", 0, "", "µm/m", 0, 0.0f, 1.0f, 5, 0}};
+  defs.definitions = {{0x08000001, "Force", dstyReal32, "desc", "kN", -3, -10.0f, 10.0f, 6, 2},
+                      {0x08000002, "Strain", dstyReal64, "", "µm/m", 0, 0.0f, 1.0f, 5, 0}};
   const PeerInboxItem inbox{42, {1, 0, 0, 0, 9}};
 
   std::vector<Case> cases = {

@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "server/core/diagnostics/diagnostic_log.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
@@ -93,6 +94,30 @@ TEST(MailboxTest, ChannelValuesOfSeveralChannelsMergeIntoOneValuesItem) {
   EXPECT_EQ(merged.entries[3].record.time, 60u);
 }
 
+// One run posted to several mailboxes without a copy each: every reader gets
+// the same values, alone or merged with owned items, and the shared bytes
+// stay as they were.
+TEST(MailboxTest, SharedPayloadReachesEveryMailboxAndMergesLikeAnOwnedOne) {
+  const SharedPayload shared =
+      std::make_shared<const Payload>(EncodeChannelValues(ValuesRun(0x09000001, 3, 100, 10)));
+  const Payload original = *shared;
+  Mailbox alone("PUSHER");
+  Mailbox merged("PUSHER");
+  ASSERT_TRUE(alone.PostShared(ItemKind::kChannelValues, shared, 1));
+  ASSERT_TRUE(merged.Post(ItemKind::kChannelValues,
+                          EncodeChannelValues(ValuesRun(0x09000001, 2, 0, 10)), 1));
+  ASSERT_TRUE(merged.PostShared(ItemKind::kChannelValues, shared, 1));
+
+  EXPECT_EQ(ReadNow(alone).payload, original);
+  const MailboxItem item = ReadNow(merged);
+  EXPECT_EQ(item.kind, ItemKind::kChannelValues);
+  ChannelValuesItem run;
+  ASSERT_TRUE(DecodeChannelValues(item.payload, &run));
+  ASSERT_EQ(run.run.records.size(), 5u);
+  EXPECT_EQ(run.run.records[2].time, 100u);
+  EXPECT_EQ(*shared, original);
+}
+
 TEST(MailboxTest, OnlyDirectlyFollowingItemsOfOneKindMergeAndOnlyUpToTheSizeLimit) {
   Mailbox box("PUSHER");
   const ChannelID a[] = {1, 2};
@@ -134,8 +159,6 @@ TEST(MailboxTest, MergingTripEventsSortsThem) {
 class MailboxBoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("mailbox_bound_" + std::to_string(::getpid()));
     log_ = std::make_unique<DiagnosticLog>(clock_, dir_.string(),
                                            [](const std::string& name) {
       return name == "COMErrorLog" ? std::optional<uint32_t>(1) : std::nullopt;
@@ -144,7 +167,6 @@ class MailboxBoundTest : public ::testing::Test {
   }
   void TearDown() override {
     DiagnosticLog::Install(previous_);
-    std::filesystem::remove_all(dir_);
   }
   int LinesContaining(const std::string& text) {
     std::ifstream in(log_->CurrentPath());
@@ -159,7 +181,8 @@ class MailboxBoundTest : public ::testing::Test {
   }
 
   ManualClock clock_;
-  std::filesystem::path dir_;
+  ScopedTempDir temp_{"mailbox"};
+  const std::filesystem::path dir_ = std::filesystem::path(temp_.path()) / "logs";  // made by the log
   std::unique_ptr<DiagnosticLog> log_;
   DiagnosticLog* previous_ = nullptr;
 };
@@ -169,8 +192,9 @@ TEST_F(MailboxBoundTest, FullMailboxDropsOrdinaryItemsAndLogsOnceEachBurst) {
   Fill(box);
   EXPECT_FALSE(box.Post(ItemKind::kChannelValues, Payload(100), 1));
   EXPECT_FALSE(box.Post(ItemKind::kLogStatus, Payload(6), 10));
+  EXPECT_FALSE(box.PostShared(ItemKind::kChannelValues, std::make_shared<const Payload>(100), 1));
   EXPECT_EQ(box.size(), Mailbox::kMaxItems);
-  EXPECT_EQ(box.dropped(), 2u);
+  EXPECT_EQ(box.dropped(), 3u);
   EXPECT_EQ(LinesContaining("Mailbox PUSHER full"), 1);
 
   // Room again ends the burst; the next drop starts a new one.
@@ -178,7 +202,7 @@ TEST_F(MailboxBoundTest, FullMailboxDropsOrdinaryItemsAndLogsOnceEachBurst) {
   ASSERT_LT(box.size(), Mailbox::kMaxItems);
   while (box.size() < Mailbox::kMaxItems) ASSERT_TRUE(box.Post(ItemKind::kLogStatus, Payload(6), 1));
   EXPECT_FALSE(box.Post(ItemKind::kLogStatus, Payload(6), 1));
-  EXPECT_EQ(box.dropped(), 3u);
+  EXPECT_EQ(box.dropped(), 4u);
   EXPECT_EQ(LinesContaining("Mailbox PUSHER full"), 2);
 }
 

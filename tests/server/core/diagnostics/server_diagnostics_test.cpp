@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "tests/testing/scoped_env.h"
+#include "tests/testing/suite_home.h"
 
 namespace mv {
 namespace {
@@ -30,11 +30,9 @@ class SavedSignal {
 };
 
 TEST(ServerDiagnosticsTest, LogAndReportLiveInTheUsersLogsDirectory) {
-  const std::filesystem::path home =
-      std::filesystem::path(::testing::TempDir()) / ("srvdiag_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(home);
-  std::filesystem::create_directories(home);
-  const ScopedEnv home_env("MARVELT_HOME", home.string());
+  const ScopedSuiteHome suite_home("srvdiag");  // MARVELT_HOME on it
+  ASSERT_TRUE(suite_home.ok());
+  const std::filesystem::path home = suite_home.path();
   SavedSignal segv(SIGSEGV), bus(SIGBUS), fpe(SIGFPE), ill(SIGILL), abrt(SIGABRT);
   {
     // The log switched on, as "COMErrorLog" = 1 in the suite's key does.
@@ -55,7 +53,6 @@ TEST(ServerDiagnosticsTest, LogAndReportLiveInTheUsersLogsDirectory) {
   EXPECT_EQ(DiagnosticLog::Installed(), nullptr);
   EXPECT_EQ(ExceptionReporter::Installed(), nullptr);
   TakeThreadErrorInfo();
-  std::filesystem::remove_all(home);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "server/core/diagnostics/log_files.h"
+#include "platform/time_zone.h"
 #include "tests/testing/temp_dir.h"
 
 namespace mv {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/unique_fd.h"
 #include "server/core/exe_module.h"
 #include "server/core/peers/peer_messages.h"
 #include "server/core/peers/peer_network.h"
@@ -102,7 +103,7 @@ class RawSocket {
  public:
   RawSocket() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {}
   explicit RawSocket(int fd) : fd_(fd) {}
-  ~RawSocket() { ::close(fd_); }
+  ~RawSocket() { CloseFd(fd_); }
   static sockaddr_in Address(const char* ip, uint16_t port) {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
@@ -206,7 +207,7 @@ struct Server {
     return pcs[pc - 1].info;
   }
   void AddChannel(ChannelID id, const std::string& name) {
-    ChannelSetup d;
+    ChannelDefinition d;
     d.id = id;
     d.name = name;
     ASSERT_EQ(module->AddChannel(d, true, true), S_OK);
@@ -268,8 +269,8 @@ TEST_F(NetworkSharingTest, ChannelsValuesAndStatusTravelBetweenTwoServers) {
   const ChannelID id = MakeChannelId(1, 1, 7);
   a.AddChannel(id, "Force");
   ASSERT_TRUE(b->recorder->WaitUntil([&] { return b->recorder->Changed(id); }));
-  ChannelInformation info;
-  ASSERT_TRUE(b->module->GetChannelInformation(id, &info));
+  ChannelDefinition info;
+  ASSERT_TRUE(b->module->GetChannelDefinition(id, &info));
   EXPECT_EQ(info.name, "Force");
 
   ValueBatch batch;
@@ -336,21 +337,23 @@ TEST_F(NetworkSharingTest, ForgedAndMalformedMessagesAreDroppedAndTheConnectionS
   again.SendMessage(ConfigFrom(2, 1));
   again.SendMessage(Definition(3, good, "Good"));
   ASSERT_TRUE(a.recorder->WaitUntil([&] { return a.recorder->Changed(good); }));
-  ChannelInformation info;
-  EXPECT_FALSE(a.module->GetChannelInformation(forged, &info));
-  EXPECT_FALSE(a.module->GetChannelInformation(own, &info));
-  EXPECT_FALSE(a.module->GetChannelInformation(bad_offset, &info));
+  ChannelDefinition info;
+  EXPECT_FALSE(a.module->GetChannelDefinition(forged, &info));
+  EXPECT_FALSE(a.module->GetChannelDefinition(own, &info));
+  EXPECT_FALSE(a.module->GetChannelDefinition(bad_offset, &info));
 }
 
 TEST_F(NetworkSharingTest, FloodOfIdleConnectionsLeavesRoomForTheConfiguredPeer) {
   constexpr size_t kSlots = 4;
-  Server a(clock_, 1, port_, kSlots);
-  ASSERT_NE(a.network->WaitListening(seconds(10)), 0);
+  // Alone, the server listens on any free port and tells which.
+  Server a(clock_, 1, 0, kSlots);
+  const uint16_t port = a.network->WaitListening(seconds(10));
+  ASSERT_NE(port, 0);
   // Hosts that no listed PC resolves to are closed at once, unanswered.
   std::vector<std::unique_ptr<RawSocket>> strangers;
   for (size_t i = 0; i < 2 * kSlots; ++i) {
     strangers.push_back(std::make_unique<RawSocket>());
-    ASSERT_TRUE(strangers.back()->Connect("127.0.0.3", kAddress1, port_));
+    ASSERT_TRUE(strangers.back()->Connect("127.0.0.3", kAddress1, port));
     strangers.back()->SendBytes({'t', 'e', 's', 't'});
     EXPECT_TRUE(strangers.back()->ClosedUnanswered()) << "stranger " << i;
   }
@@ -359,14 +362,14 @@ TEST_F(NetworkSharingTest, FloodOfIdleConnectionsLeavesRoomForTheConfiguredPeer)
   std::vector<std::unique_ptr<RawSocket>> squatters;
   for (size_t i = 0; i < kSlots + 1; ++i) {
     squatters.push_back(std::make_unique<RawSocket>());
-    ASSERT_TRUE(squatters.back()->Connect(kAddress2, kAddress1, port_));
+    ASSERT_TRUE(squatters.back()->Connect(kAddress2, kAddress1, port));
     squatters.back()->SendBytes({'t', 'e', 's', 't'});
     ASSERT_EQ(squatters.back()->ReadMessage(), (Payload{'O', 'K', '!', 0})) << "squatter " << i;
   }
   // The configured peer still gets a slot and is heard.
   const ChannelID id = MakeChannelId(2, 1, 1);
   RawSocket peer;
-  ASSERT_TRUE(peer.Connect(kAddress2, kAddress1, port_));
+  ASSERT_TRUE(peer.Connect(kAddress2, kAddress1, port));
   peer.SendMessage(ConfigFrom(2, 1));
   peer.SendMessage(Definition(3, id, "Heard"));
   EXPECT_TRUE(a.recorder->WaitUntil([&] { return a.recorder->Changed(id); }));
@@ -420,9 +423,9 @@ TEST_F(NetworkSharingTest, VanishedPeerIsDroppedAfterTimeoutAndReconnectsAfterTh
   back.SendMessage(ConfigFrom(2, 1));
   back.SendMessage(Definition(5, c2, "Two"));
   ASSERT_TRUE(a.recorder->WaitUntil([&] { return a.recorder->Changed(c2); }));
-  ChannelInformation info;
-  EXPECT_TRUE(a.module->GetChannelInformation(c2, &info));
-  EXPECT_FALSE(a.module->GetChannelInformation(c1, &info));  // the new full list replaced it
+  ChannelDefinition info;
+  EXPECT_TRUE(a.module->GetChannelDefinition(c2, &info));
+  EXPECT_FALSE(a.module->GetChannelDefinition(c1, &info));  // the new full list replaced it
 }
 
 }  // namespace

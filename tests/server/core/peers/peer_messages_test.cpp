@@ -50,7 +50,7 @@ Payload Definitions(uint32_t kind, uint32_t pc, size_t n) {
     def.id = Pc(pc, static_cast<uint32_t>(i));
     def.name = "Ch" + std::to_string(i);
     def.units = "mV/V";
-    def.data_type = 1;
+    def.data_type = dstyReal32;
     d.definitions.push_back(def);
   }
   return EncodeChannelDefinitions(d);

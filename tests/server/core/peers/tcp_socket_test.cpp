@@ -17,6 +17,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/unique_fd.h"
 #include "server/core/peers/tcp_socket.h"
 #include "tests/testing/free_port.h"
 #include "tests/testing/wait.h"
@@ -44,7 +45,7 @@ class RawClient {
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
   }
-  ~RawClient() { ::close(fd_); }
+  ~RawClient() { CloseFd(fd_); }
   bool connected() const { return connected_; }
   void Send(const std::vector<uint8_t>& bytes) {
     ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),

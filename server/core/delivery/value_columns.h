@@ -1,0 +1,59 @@
+#ifndef MV_SERVER_CORE_DELIVERY_VALUE_COLUMNS_H_
+#define MV_SERVER_CORE_DELIVERY_VALUE_COLUMNS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "common/channel_id.h"
+#include "common/quality.h"
+#include "platform/filetime.h"
+#include "server/core/base/queue_items.h"
+
+namespace mv {
+
+// Value entries as four parallel columns, the form in which value items are
+// merged and handed to a sink's handler. Reading and writing a payload
+// copies whole arrays instead of making one object per value, so a merged
+// event of a thousand values costs a few copies, not a thousand. The bytes
+// are those of ValuesItem (kind 8, 21) and ChannelValuesItem (kind 9), laid
+// out by kValuesLayout and kChannelValuesLayout.
+struct ValueColumns {
+  uint32_t header = 0;  // header word 0 of the first payload read
+  std::vector<ChannelID> ids;
+  std::vector<float> values;
+  std::vector<FileTime> times;
+  std::vector<Quality> qualities;
+
+  size_t size() const { return values.size(); }
+  // Empties the columns and keeps their memory for the next use.
+  void Clear();
+};
+
+// Appends the entries of a kind-8 or kind-21 payload (`kind` kValues or
+// kArchivedValues) or of a kind-9 payload (kChannelValues, every entry with
+// the item's identifier). The first payload read into empty columns sets
+// `header`. Bounds-checked at the offsets the header gives: false for a
+// malformed payload or another kind, and the columns stay as they were.
+// `channel`, when given, receives a kind-9 item's identifier (also for an
+// empty run).
+[[nodiscard]] bool AppendValuePayload(ItemKind kind, PayloadView payload, ValueColumns* columns,
+                        ChannelID* channel = nullptr);
+
+// True when the entries are in ascending order of identifier, then time.
+bool IsOrderedByChannelAndTime(const ValueColumns& columns);
+
+// Sorts by identifier, then time (both unsigned); entries with equal keys
+// keep their order. Leaves ordered columns as they are.
+void SortByChannelAndTime(ValueColumns* columns);
+
+// The columns as a kind-8 payload (header word 0 from `header`).
+Payload EncodeValueColumns(const ValueColumns& columns);
+
+// The columns as a kind-9 payload of channel `id` (the identifier column
+// is not read).
+Payload EncodeChannelColumns(const ValueColumns& columns, ChannelID id);
+
+}  // namespace mv
+
+#endif  // MV_SERVER_CORE_DELIVERY_VALUE_COLUMNS_H_

@@ -1,0 +1,118 @@
+#include "server/core/delivery/value_columns.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/byte_io.h"
+
+namespace mv {
+namespace {
+
+ValuesItem SomeValues() {
+  ValuesItem item;
+  item.header = 0x1234;
+  item.entries = {{7, {1.5f, 100, 0xC0}}, {7, {-2.0f, 200, 0x1C}}, {9, {3.25f, 50, 0x05}}};
+  return item;
+}
+
+ChannelValuesItem SomeRun() {
+  ChannelValuesItem item;
+  item.header = 77;
+  item.run.id = 0x09000001;
+  item.run.records = {{0.5f, 10, 0xC0}, {1.5f, 20, 0xE0}, {2.5f, 30, 0xC0}};
+  return item;
+}
+
+// The columns read from a payload must give back the very bytes the item
+// encoders write, for both layouts.
+TEST(ValueColumnsTest, ReadsAndWritesTheBytesOfTheItemEncoders) {
+  const Payload values = EncodeValues(SomeValues());
+  ValueColumns c;
+  ASSERT_TRUE(AppendValuePayload(ItemKind::kValues, values, &c));
+  EXPECT_EQ(c.header, 0x1234u);
+  EXPECT_EQ(c.ids, (std::vector<ChannelID>{7, 7, 9}));
+  EXPECT_EQ(c.times, (std::vector<FileTime>{100, 200, 50}));
+  EXPECT_EQ(EncodeValueColumns(c), values);
+
+  const Payload run = EncodeChannelValues(SomeRun());
+  ValueColumns r;
+  ASSERT_TRUE(AppendValuePayload(ItemKind::kChannelValues, run, &r));
+  EXPECT_EQ(r.ids, (std::vector<ChannelID>(3, 0x09000001)));
+  EXPECT_EQ(r.qualities, (std::vector<Quality>{0xC0, 0xE0, 0xC0}));
+  EXPECT_EQ(EncodeChannelColumns(r, 0x09000001), run);
+
+  // An empty run still names its channel.
+  ChannelValuesItem empty;
+  empty.run.id = 0x09000005;
+  ChannelID channel = 0;
+  ValueColumns none;
+  ASSERT_TRUE(AppendValuePayload(ItemKind::kChannelValues, EncodeChannelValues(empty), &none, &channel));
+  EXPECT_EQ(channel, 0x09000005u);
+  EXPECT_EQ(none.size(), 0u);
+
+  // Appending keeps the first header and adds the entries behind.
+  ASSERT_TRUE(AppendValuePayload(ItemKind::kChannelValues, run, &c));
+  EXPECT_EQ(c.header, 0x1234u);
+  EXPECT_EQ(c.size(), 6u);
+  EXPECT_EQ(c.values[3], 0.5f);
+}
+
+// Arrays may stand anywhere the header says; a payload whose header points
+// outside it, or that is cut short, is refused without touching the columns.
+TEST(ValueColumnsTest, HonoursHeaderOffsetsAndRefusesMalformedPayloads) {
+  Payload run = EncodeChannelValues(SomeRun());
+  // Move the qualities two bytes further out.
+  const uint32_t qualities = GetU32(run.data() + 20);
+  run.insert(run.begin() + qualities, {0xAA, 0xBB});
+  PutU32(run.data() + 20, qualities + 2);
+  ValueColumns c;
+  ASSERT_TRUE(AppendValuePayload(ItemKind::kChannelValues, run, &c));
+  EXPECT_EQ(c.qualities, (std::vector<Quality>{0xC0, 0xE0, 0xC0}));
+
+  const Payload good = EncodeValues(SomeValues());
+  struct Case {
+    const char* what;
+    Payload bytes;
+    ItemKind kind;
+  };
+  Payload truncated(good.begin(), good.end() - 1);
+  Payload huge_count = good;
+  PutU32(huge_count.data() + 4, 0x40000000);
+  Payload far_offset = good;
+  PutU32(far_offset.data() + 8, 0xFFFFFFF0);
+  const Case cases[] = {
+      {"empty", {}, ItemKind::kValues},
+      {"header only in part", Payload(good.begin(), good.begin() + 20), ItemKind::kValues},
+      {"last quality missing", truncated, ItemKind::kValues},
+      {"count beyond the payload", huge_count, ItemKind::kValues},
+      {"ids beyond the payload", far_offset, ItemKind::kValues},
+      {"not a value kind", good, ItemKind::kTripEvents},
+  };
+  for (const Case& k : cases) {
+    ValueColumns before;
+    ASSERT_TRUE(AppendValuePayload(ItemKind::kChannelValues, EncodeChannelValues(SomeRun()), &before));
+    ValueColumns after = before;
+    EXPECT_FALSE(AppendValuePayload(k.kind, k.bytes, &after)) << k.what;
+    EXPECT_EQ(after.ids, before.ids) << k.what;
+    EXPECT_EQ(after.values, before.values) << k.what;
+    EXPECT_EQ(after.times, before.times) << k.what;
+    EXPECT_EQ(after.qualities, before.qualities) << k.what;
+  }
+}
+
+TEST(ValueColumnsTest, SortsByChannelThenTimeKeepingTheOrderOfEqualKeys) {
+  ValueColumns c;
+  c.ids = {9, 7, 9, 7, 7};
+  c.values = {1, 2, 3, 4, 5};
+  c.times = {5, 8, 5, 8, 1};
+  c.qualities = {1, 2, 3, 4, 5};
+  EXPECT_FALSE(IsOrderedByChannelAndTime(c));
+  SortByChannelAndTime(&c);
+  EXPECT_TRUE(IsOrderedByChannelAndTime(c));
+  EXPECT_EQ(c.ids, (std::vector<ChannelID>{7, 7, 7, 9, 9}));
+  EXPECT_EQ(c.times, (std::vector<FileTime>{1, 8, 8, 5, 5}));
+  EXPECT_EQ(c.values, (std::vector<float>{5, 2, 4, 1, 3}));
+  EXPECT_EQ(c.qualities, (std::vector<Quality>{5, 2, 4, 1, 3}));
+}
+
+}  // namespace
+}  // namespace mv
