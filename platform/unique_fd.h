@@ -32,7 +32,7 @@ class UniqueFd {
   // Closes the owned descriptor (if any) and takes `fd` in its place.
   // Returns false when closing reported an error (the descriptor is gone
   // either way); writers that must know their data reached the file check it.
-  [[nodiscard]] bool reset(int fd = -1);
+  bool reset(int fd = -1);
 
  private:
   int fd_ = -1;
