@@ -48,7 +48,8 @@ HRESULT RegisterTessavo(Registry& registry, const std::string& program_path,
 
 HRESULT UnregisterTessavo(Registry& registry, std::string* error) {
   const HRESULT hr = UnregisterServer(registry, TessavoRegistration(""), error);
-  registry.DeleteKey(Hive::kClassesRoot, std::string(kTypeLibKey) + kTessavoLibId);
+  // The type library key may be absent already.
+  (void)registry.DeleteKey(Hive::kClassesRoot, std::string(kTypeLibKey) + kTessavoLibId);
   return hr;
 }
 

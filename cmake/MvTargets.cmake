@@ -9,6 +9,12 @@ if(MV_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Clang checks the lock contracts of platform/thread_annotations.h; a broken
+# one fails the build.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-Wthread-safety -Werror=thread-safety)
+endif()
+
 # mv_library(<target> [DEPS <targets>...] [QT])
 # A static library of every .cpp in the current folder (not its subfolders).
 # The repository root is the include root: #include "common/channel_id.h".
@@ -113,4 +119,22 @@ function(mv_label_target label target)
     add_custom_target(label_${label})
   endif()
   add_dependencies(label_${label} ${target})
+endfunction()
+
+# mv_label_libraries(<dir>)
+# Makes every static library defined in <dir> and its subfolders part of
+# `label_libraries`: it compiles the product's code and nothing else, so the
+# clang build checks the lock contracts without building tests or programs.
+function(mv_label_libraries dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      mv_label_target(libraries ${target})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    mv_label_libraries(${subdir})
+  endforeach()
 endfunction()

@@ -27,7 +27,7 @@ int32_t GetPreferredLanguage(const Registry& registry);
 // key when missing). The caller also sets its gLanguageID. False, writing
 // nothing, when the id is not a primary language identifier (1..1023) or
 // the write fails.
-bool SetPreferredLanguage(Registry& registry, int32_t language_id);
+[[nodiscard]] bool SetPreferredLanguage(Registry& registry, int32_t language_id);
 
 // Reads an environment variable (getenv, or a table in tests); nullptr when
 // it is not set.

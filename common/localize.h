@@ -102,7 +102,7 @@ std::optional<int16_t> WholeNumberValue(std::string_view text);
 // "." fraction and an exponent are read, whatever follows is ignored; 0 when
 // the text does not start with a number), rounded half to even, as a 16-bit
 // integer; nullopt when it does not fit.
-std::optional<int16_t> LeadingIdValue(std::string_view text);
+[[nodiscard]] std::optional<int16_t> LeadingIdValue(std::string_view text);
 
 // Puts the texts of the language at `lang_offset` (0, 2000, 4000, 6000) from
 // `table` in place of the string ids of `window` and its elements, and gives

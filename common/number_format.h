@@ -54,7 +54,8 @@ std::string FormatWithPrefix(double value, int16_t width, int16_t* exponent, int
 // "12u" -> 1.2e-5, "u" counting as "µ"), written with the locale's decimal
 // separator. Text that is no number gives 0. Returns E_INVALIDARG for an
 // empty or blank text, leaving *value unchanged; S_OK otherwise.
-HRESULT PrefixExponent(std::string_view text, const LocaleInfo& locale, double* value);
+[[nodiscard]] HRESULT PrefixExponent(std::string_view text, const LocaleInfo& locale,
+                                     double* value);
 
 // The number at the end of a firmware version text, "." as the decimal point
 // whatever the locale: "V1.23" -> 1.23, "FW 2.10" -> 2.1. A text made only of

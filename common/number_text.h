@@ -33,7 +33,7 @@ std::string StandardNumberText(double value);
 // sign, digits, optionally "." and further digits (the value is then rounded
 // half to even). False when the text is anything else or the value does not
 // fit into 32 bits; *value is left unchanged then.
-bool ParseWholeNumber(std::string_view text, int32_t* value);
+[[nodiscard]] bool ParseWholeNumber(std::string_view text, int32_t* value);
 
 // An integer of type T that is the whole of `text`, in decimal digits with a
 // leading "-" for negative numbers; no blanks, no sign "+". False when the
@@ -49,7 +49,8 @@ bool ParseInteger(std::string_view text, T* value) {
 // optional blanks around, optional sign, digits with at most one separator,
 // an optional exponent. False when the text is anything else or the value is
 // not finite; *value is left unchanged then.
-bool ParseLocaleNumber(std::string_view text, std::string_view decimal_separator, double* value);
+[[nodiscard]] bool ParseLocaleNumber(std::string_view text, std::string_view decimal_separator,
+                                     double* value);
 
 // The first `count` characters of UTF-8 `text` (whole code points; a
 // negative count gives ""). Texts shorter than that are returned unchanged.

@@ -22,7 +22,7 @@ inline constexpr char kCompanyKeyPath[] = "Software\\Marvelt Virerovaraz";
 
 // Creates `key_path` and its missing parents; an existing key is left as it
 // is. False on an empty path or an I/O failure (the registry is unchanged).
-bool RegCreateKeyPath(Registry& registry, Hive hive, const std::string& key_path);
+[[nodiscard]] bool RegCreateKeyPath(Registry& registry, Hive hive, const std::string& key_path);
 
 // Writes `value` under `name` of the existing key `key_path` as `kind`:
 // kRegSz stores the value's text (a number as its decimal digits); kRegDword
@@ -31,8 +31,8 @@ bool RegCreateKeyPath(Registry& registry, Hive hive, const std::string& key_path
 // complement). Writes nothing and returns false when the key does not exist,
 // the kind is another one, the value does not convert or fit 32 bits, or the
 // write fails. Never shows anything.
-bool RegSetKeyValue(Registry& registry, Hive hive, const std::string& key_path,
-                    const std::string& name, const RegData& value, uint32_t kind);
+[[nodiscard]] bool RegSetKeyValue(Registry& registry, Hive hive, const std::string& key_path,
+                                  const std::string& name, const RegData& value, uint32_t kind);
 
 // The value `name` of `key_path`: a text value as its text, a 32-bit value
 // as a signed number (0xFFFFFFFF reads as -1). Gives `default_value` when

@@ -1,8 +1,8 @@
 #include "common/string_table.h"
+#include "platform/mutex.h"
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <vector>
 
 namespace mv {
@@ -13,8 +13,8 @@ namespace {
 constinit std::atomic<const StringTable*> g_installed{nullptr};
 
 struct Registry {
-  std::mutex mu;
-  std::vector<const StringTable*> tables;  // guarded by mu
+  Mutex mu;
+  std::vector<const StringTable*> tables GUARDED_BY(mu);
 };
 
 // Built on first use for the same reason.
@@ -35,7 +35,7 @@ std::optional<std::string_view> StringTable::Find(int id) const {
 bool RegisterStringTable(const StringTable& table, bool install) {
   Registry& registry = TheRegistry();
   {
-    std::lock_guard<std::mutex> lock(registry.mu);
+    MutexLock lock(registry.mu);
     auto& tables = registry.tables;
     if (std::find(tables.begin(), tables.end(), &table) == tables.end()) tables.push_back(&table);
   }
@@ -45,7 +45,7 @@ bool RegisterStringTable(const StringTable& table, bool install) {
 
 const StringTable* FindStringTable(std::string_view name) {
   Registry& registry = TheRegistry();
-  std::lock_guard<std::mutex> lock(registry.mu);
+  MutexLock lock(registry.mu);
   for (const StringTable* table : registry.tables) {
     if (table->Name() == name) return table;
   }

@@ -37,7 +37,7 @@ class StringTable {
   std::string_view Name() const { return name_; }
 
   // The text of `id`, or nullopt when the table holds no such id.
-  std::optional<std::string_view> Find(int id) const;
+  [[nodiscard]] std::optional<std::string_view> Find(int id) const;
 
   bool Contains(int id) const { return Find(id).has_value(); }
   std::size_t Size() const { return entries_.size(); }
@@ -72,7 +72,7 @@ const StringTable* InstalledStringTable();
 // table. An id the table does not hold, or no installed table, gives nullopt:
 // that is an error every caller must absorb (usually by keeping the text it
 // had). The view points into static storage and stays valid.
-std::optional<std::string_view> LoadResString(int id);
+[[nodiscard]] std::optional<std::string_view> LoadResString(int id);
 
 // The same lookup in a given table.
 std::optional<std::string_view> LoadResString(const StringTable& table, int id);

@@ -108,7 +108,7 @@ class ByteReader {
   bool Text(size_t size, std::string* text);
   // A string written by ByteWriter::String of at most `max_size` bytes; a
   // longer count fails the reader before anything is allocated.
-  bool String(std::string* text, size_t max_size);
+  [[nodiscard]] bool String(std::string* text, size_t max_size);
 
   size_t remaining() const { return failed_ ? 0 : size_ - offset_; }
   bool failed() const { return failed_; }
@@ -174,7 +174,7 @@ class OffsetReader {
   // Reads `count` zero-terminated strings that lie one after another from
   // `offset`; false when any of them runs past the end of the payload.
   // `out` is cleared first and holds the strings read so far on failure.
-  bool CStrings(uint64_t offset, uint64_t count, std::vector<std::string>* out) const;
+  [[nodiscard]] bool CStrings(uint64_t offset, uint64_t count, std::vector<std::string>* out) const;
 
  private:
   template <std::unsigned_integral T>

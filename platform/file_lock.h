@@ -24,7 +24,7 @@ class FileLock {
   // link is refused) and waits
   // for the lock: exclusive, or shared with other shared holders. False on an
   // I/O failure. Releases any lock this object held before.
-  bool Lock(const std::string& path, bool exclusive = true);
+  [[nodiscard]] bool Lock(const std::string& path, bool exclusive = true);
   // The same without waiting: kBusy when another holder has it.
   Result TryLock(const std::string& path);
   void Unlock();

@@ -12,7 +12,7 @@ namespace mv {
 
 // Creates `path` and its missing parents with `mode` (existing folders are
 // left as they are). `error` may be null.
-bool MakeDirectories(const std::string& path, unsigned mode, std::string* error);
+[[nodiscard]] bool MakeDirectories(const std::string& path, unsigned mode, std::string* error);
 
 // Appends `text` to `path` (created with `mode` when missing); false, with
 // `error` (may be null) naming the path and the reason, when the file cannot
@@ -34,8 +34,8 @@ ReadResult ReadWholeFile(const std::string& path, size_t max_bytes, std::string*
 // new file, never a part: writes a temporary beside it (mode 0600), syncs it,
 // renames it over `path` and syncs the folder. The temporary is removed on
 // failure and `path` is then unchanged.
-bool WriteFileAtomically(const std::string& path, std::string_view contents,
-                         std::string* error);
+[[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view contents,
+                                       std::string* error);
 
 // Removes the temporaries that WriteFileAtomically left beside `path` when
 // its writer died mid-write ("<path>.tmp.<pid>.<n>" of a process that no

@@ -9,12 +9,12 @@ namespace mv {
 
 // The IPv4 address of `host`: a dotted address as it stands, otherwise the
 // first address the name resolves to. False when it resolves to none.
-bool ResolveIPv4(const std::string& host, in_addr* out);
+[[nodiscard]] bool ResolveIPv4(const std::string& host, in_addr* out);
 
 // Whether `address` is one of the IPv4 addresses of `host` (a dotted address
 // or a name, every address of the name counts). False when `host` resolves
 // to none. Used to check that a connection comes from the host it claims.
-bool HostHasIPv4(const std::string& host, const in_addr& address);
+[[nodiscard]] bool HostHasIPv4(const std::string& host, const in_addr& address);
 
 }  // namespace mv
 

@@ -14,7 +14,7 @@ namespace mv {
 // Binds the IPv4 socket `fd` to `address` (dotted; empty: every address)
 // and `port` (0: one the system chooses). False with errno set; an address
 // that is not dotted IPv4 fails with EADDRNOTAVAIL.
-bool BindIPv4(int fd, const std::string& address, uint16_t port);
+[[nodiscard]] bool BindIPv4(int fd, const std::string& address, uint16_t port);
 
 // The local port `fd` is bound to, or 0.
 uint16_t LocalPortOf(int fd);

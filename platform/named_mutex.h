@@ -23,7 +23,7 @@ class NamedMutex {
   // when another holder (any process, or another NamedMutex of this one) has
   // it, when `name` is empty or longer than 200 bytes once escaped, or on an
   // I/O failure. Releases whatever this object held before.
-  bool TryAcquire(const std::string& name);
+  [[nodiscard]] bool TryAcquire(const std::string& name);
   void Release() { lock_.Unlock(); }
   bool held() const { return lock_.held(); }
 

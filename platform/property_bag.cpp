@@ -86,7 +86,8 @@ std::vector<uint8_t> PropertyBag::Contents() const {
   body.U32(static_cast<uint32_t>(entries_.size()));
   for (const auto& [name, value] : entries_) {
     body.String(name);
-    EncodeStoredVariant(value, &body);  // checked when written
+    // Every value was checked by WriteProperty, so encoding cannot fail here.
+    (void)EncodeStoredVariant(value, &body);
   }
   ByteWriter out(kHeaderBytes + body.size());
   out.Raw(kMagic, sizeof kMagic);

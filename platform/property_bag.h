@@ -27,11 +27,11 @@ class PropertyBag {
 
   // Stores `value` under `name`. E_INVALIDARG (bag unchanged) when arrays
   // inside `value` nest deeper than kMaxValueNesting.
-  HRESULT WriteProperty(const std::string& name, const Variant& value);
+  [[nodiscard]] HRESULT WriteProperty(const std::string& name, const Variant& value);
   // As above, but leaves the value out (and removes an earlier one) when it
   // equals `default_value`: the reader supplies the same default.
-  HRESULT WriteProperty(const std::string& name, const Variant& value,
-                        const Variant& default_value);
+  [[nodiscard]] HRESULT WriteProperty(const std::string& name, const Variant& value,
+                                      const Variant& default_value);
   // The stored value, or `default_value` when `name` is absent.
   Variant ReadProperty(const std::string& name, const Variant& default_value = Variant()) const;
   bool Contains(const std::string& name) const;
@@ -40,11 +40,11 @@ class PropertyBag {
   size_t size() const { return entries_.size(); }
 
   // Stores `bag` under `name` as a byte array of its contents.
-  HRESULT WriteBag(const std::string& name, const PropertyBag& bag);
+  [[nodiscard]] HRESULT WriteBag(const std::string& name, const PropertyBag& bag);
   // Reads a bag stored by WriteBag. DISP_E_PARAMNOTFOUND when absent,
   // DISP_E_TYPEMISMATCH when the value is no byte array, E_INVALIDARG when
   // its bytes are damaged; `out` is unchanged on failure.
-  HRESULT ReadBag(const std::string& name, PropertyBag* out) const;
+  [[nodiscard]] HRESULT ReadBag(const std::string& name, PropertyBag* out) const;
 
   // The whole bag as bytes.
   std::vector<uint8_t> Contents() const;
@@ -52,7 +52,7 @@ class PropertyBag {
   // bytes are damaged in any way (wrong magic or version, length or checksum
   // mismatch, truncated or malformed value, duplicate name, trailing bytes);
   // the bag is then unchanged.
-  HRESULT SetContents(std::span<const uint8_t> bytes);
+  [[nodiscard]] HRESULT SetContents(std::span<const uint8_t> bytes);
 
   friend bool operator==(const PropertyBag& a, const PropertyBag& b) {
     return a.entries_ == b.entries_;

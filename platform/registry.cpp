@@ -303,7 +303,7 @@ std::string SuiteHome() {
     home = (user_home.empty() ? std::string("/tmp") : user_home) + "/.config/marvelt";
   }
   std::string error;
-  MakeDirectories(home, 0700, &error);  // a failure shows at the first file opened below it
+  (void)MakeDirectories(home, 0700, &error);  // a failure shows at the first file opened below it
   return home;
 }
 

@@ -19,7 +19,7 @@ namespace mv {
 enum class Hive { kLocalMachine, kCurrentUser, kClassesRoot };
 
 // "HKLM", "HKEY_LOCAL_MACHINE", "HKCU", … → hive; false when unknown.
-bool ParseHive(const std::string& text, Hive* hive);
+[[nodiscard]] bool ParseHive(const std::string& text, Hive* hive);
 
 using RegistryBinary = std::vector<uint8_t>;
 // A value: REG_SZ (string), REG_DWORD (uint32_t) or REG_BINARY.
@@ -34,19 +34,19 @@ class Registry {
   explicit Registry(std::string directory);
 
   // Creates `key` and every missing parent. False on I/O failure.
-  bool CreateKey(Hive hive, const std::string& key);
+  [[nodiscard]] bool CreateKey(Hive hive, const std::string& key);
   bool KeyExists(Hive hive, const std::string& key) const;
   // Removes `key` with all its subkeys and values. False when it was absent.
-  bool DeleteKey(Hive hive, const std::string& key);
+  [[nodiscard]] bool DeleteKey(Hive hive, const std::string& key);
 
   // Sets a value, creating the key. False on I/O failure.
-  bool SetValue(Hive hive, const std::string& key, const std::string& name,
-                const RegistryValue& value);
+  [[nodiscard]] bool SetValue(Hive hive, const std::string& key, const std::string& name,
+                              const RegistryValue& value);
   std::optional<RegistryValue> GetValue(Hive hive, const std::string& key,
                                         const std::string& name) const;
   // Typed reads: nullopt when missing or of another type.
-  std::optional<std::string> GetString(Hive hive, const std::string& key,
-                                       const std::string& name) const;
+  [[nodiscard]] std::optional<std::string> GetString(Hive hive, const std::string& key,
+                                                     const std::string& name) const;
   std::optional<uint32_t> GetDword(Hive hive, const std::string& key,
                                    const std::string& name) const;
   bool SetString(Hive hive, const std::string& key, const std::string& name,

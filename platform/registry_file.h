@@ -42,7 +42,7 @@ std::string SerializeHive(const RegistryHiveData& hive);
 // Reads a hive's text form. False with a one-line reason in `error` when the
 // text is damaged in any way (bad header, unknown line, bad escape, value
 // before any key, number out of range); `out` is then unspecified.
-bool ParseHiveText(std::string_view text, RegistryHiveData* out, std::string* error);
+[[nodiscard]] bool ParseHiveText(std::string_view text, RegistryHiveData* out, std::string* error);
 
 }  // namespace mv
 

@@ -183,8 +183,9 @@ bool operator==(const SafeArray& a, const SafeArray& b) {
   for (size_t i = 0; i < count; ++i) {
     Variant x;
     Variant y;
-    a.GetFlat(i, &x);
-    b.GetFlat(i, &y);
+    // Both hold `count` elements (equal bounds): in range.
+    (void)a.GetFlat(i, &x);
+    (void)b.GetFlat(i, &y);
     if (x != y) return false;
   }
   return true;
@@ -201,7 +202,7 @@ std::string SafeArray::DebugString() const {
   constexpr size_t kShown = 16;
   for (size_t i = 0; i < count && i < kShown; ++i) {
     Variant element;
-    GetFlat(i, &element);
+    (void)GetFlat(i, &element);  // i < ElementCount(): in range
     std::string item = element.DebugString();
     // Drop the type tag of each element: the array's type says it once.
     if (vt_ != VT_VARIANT) {

@@ -40,7 +40,8 @@ class SafeArray {
   // Makes an array of `vt` with `bounds` (dimension 1 first), elements zero,
   // null or empty. E_INVALIDARG for an element type outside the list, no
   // dimensions, or more than 2^28 elements in all; `out` is left alone then.
-  static HRESULT Create(VARTYPE vt, std::vector<SafeArrayBound> bounds, SafeArray* out);
+  [[nodiscard]] static HRESULT Create(VARTYPE vt, std::vector<SafeArrayBound> bounds,
+                                      SafeArray* out);
   // A one-dimensional array of `count` elements starting at `lower_bound`.
   // `vt` must be one of the element types above (checked by assertion of
   // Create; an unknown type yields an empty VT_EMPTY array).
@@ -57,10 +58,10 @@ class SafeArray {
   uint32_t Dims() const { return static_cast<uint32_t>(bounds_.size()); }
   // Dimension `dim`, counted from 1 as SafeArrayGetLBound does. DISP_E_BADINDEX
   // when `dim` is 0 or above Dims().
-  HRESULT GetLBound(uint32_t dim, int32_t* lower) const;
+  [[nodiscard]] HRESULT GetLBound(uint32_t dim, int32_t* lower) const;
   // Index of the last element of dimension `dim`: lower bound + count - 1
   // (so lower bound - 1 for an empty dimension).
-  HRESULT GetUBound(uint32_t dim, int32_t* upper) const;
+  [[nodiscard]] HRESULT GetUBound(uint32_t dim, int32_t* upper) const;
   const std::vector<SafeArrayBound>& Bounds() const { return bounds_; }
   // Number of elements over all dimensions.
   size_t ElementCount() const;
@@ -78,15 +79,15 @@ class SafeArray {
   // Position in storage of the element at `indices` (one per dimension,
   // dimension 1 first). DISP_E_BADINDEX on a wrong index count or an index
   // outside its dimension.
-  HRESULT FlatIndex(std::span<const int32_t> indices, size_t* flat) const;
+  [[nodiscard]] HRESULT FlatIndex(std::span<const int32_t> indices, size_t* flat) const;
   // The element at `indices` as a Variant of the element type (the element
   // itself for VT_VARIANT arrays). DISP_E_BADINDEX as FlatIndex.
-  HRESULT GetElement(std::span<const int32_t> indices, Variant* out) const;
+  [[nodiscard]] HRESULT GetElement(std::span<const int32_t> indices, Variant* out) const;
   // Stores `value` at `indices`, changed to the element type first
   // (DISP_E_TYPEMISMATCH / DISP_E_OVERFLOW as Variant::ChangeType).
-  HRESULT PutElement(std::span<const int32_t> indices, const Variant& value);
+  [[nodiscard]] HRESULT PutElement(std::span<const int32_t> indices, const Variant& value);
   // The same, addressed by storage position; DISP_E_BADINDEX when out of range.
-  HRESULT GetFlat(size_t flat, Variant* out) const;
+  [[nodiscard]] HRESULT GetFlat(size_t flat, Variant* out) const;
   HRESULT PutFlat(size_t flat, const Variant& value);
 
   // Same element type, same bounds and equal elements (Variant equality).

@@ -32,7 +32,7 @@ class WakeUp {
   WakeUp& operator=(const WakeUp&) = delete;
 
   // False when the descriptor could not be made; such a wake-up never fires.
-  bool ok() const { return fd_.valid(); }
+  [[nodiscard]] bool ok() const { return fd_.valid(); }
   // Raises it. Thread-safe and async-signal-safe.
   void Signal() const;
   // Lowers it again.

@@ -39,7 +39,7 @@ class FixedTimeZone final : public TimeZone {
 // zone the C library last read (call tzset() first to pick up a changed TZ).
 // False when the C library cannot represent that time. The one place this
 // system asks the C library for local time.
-bool LocalCalendarTime(int64_t unix_seconds, struct tm* fields);
+[[nodiscard]] bool LocalCalendarTime(int64_t unix_seconds, struct tm* fields);
 
 // Calendar fields of a FILETIME in the machine's local time zone.
 struct LocalTimeParts {

@@ -41,7 +41,7 @@ class UniqueFd {
 // Closes `fd` once. A close(2) interrupted by a signal is not repeated: on
 // Linux the descriptor is released already and may belong to another
 // thread's open by now. False on an error other than EINTR.
-bool CloseFd(int fd);
+[[nodiscard]] bool CloseFd(int fd);
 
 // Makes a pipe whose two ends are close-on-exec (plus `extra_flags`, e.g.
 // O_NONBLOCK). False with errno set when it cannot.

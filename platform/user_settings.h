@@ -29,13 +29,13 @@ class UserSettings {
   std::string GetSetting(const std::string& app, const std::string& section,
                          const std::string& key, const std::string& default_value = "") const;
   // Stores `value`. False for an invalid name or an I/O failure.
-  bool SaveSetting(const std::string& app, const std::string& section, const std::string& key,
-                   const std::string& value);
+  [[nodiscard]] bool SaveSetting(const std::string& app, const std::string& section,
+                                 const std::string& key, const std::string& value);
   // Removes one setting, or with `key` empty the whole section, or with
   // `section` (and `key`) empty every section of `app`. False when there was
   // nothing to remove, for an invalid name or on an I/O failure.
-  bool DeleteSetting(const std::string& app, const std::string& section = "",
-                     const std::string& key = "");
+  [[nodiscard]] bool DeleteSetting(const std::string& app, const std::string& section = "",
+                                   const std::string& key = "");
   // The (key, setting) pairs of a section in stored order; empty when the
   // section is missing.
   std::vector<std::pair<std::string, std::string>> GetAllSettings(

@@ -90,7 +90,7 @@ class Variant {
   // The raw 64-bit integer of a VT_CY.
   int64_t CurrencyBits() const;
   double Date() const;
-  HRESULT Scode() const;
+  [[nodiscard]] HRESULT Scode() const;
   const Bstr& String() const;
   // The array of a VT_ARRAY value; an empty array of VT_EMPTY otherwise.
   const SafeArray& Array() const;
@@ -103,20 +103,20 @@ class Variant {
   // target's range; NaN counts as outside every integer range). Doubles are
   // rounded to integers half to even, as OLE does; CY converts by value
   // (raw / 10000). Text is read and written with "." as decimal point.
-  HRESULT ToDouble(double* out) const;
+  [[nodiscard]] HRESULT ToDouble(double* out) const;
   HRESULT ToFloat(float* out) const;
-  HRESULT ToInt16(int16_t* out) const;
+  [[nodiscard]] HRESULT ToInt16(int16_t* out) const;
   HRESULT ToInt32(int32_t* out) const;
-  HRESULT ToInt64(int64_t* out) const;
+  [[nodiscard]] HRESULT ToInt64(int64_t* out) const;
   HRESULT ToUInt8(uint8_t* out) const;
   // Non-zero numbers and "True" are true; "False" and zero are false.
-  HRESULT ToBool(bool* out) const;
+  [[nodiscard]] HRESULT ToBool(bool* out) const;
   // Empty gives ""; a null Bstr stays "".
-  HRESULT ToString(std::string* out) const;
+  [[nodiscard]] HRESULT ToString(std::string* out) const;
   // The raw CY integer (value × 10000, rounded half to even).
-  HRESULT ToCurrency(int64_t* out) const;
+  [[nodiscard]] HRESULT ToCurrency(int64_t* out) const;
   // A Variant of kind `vt` (a scalar kind above, VT_VARIANT meaning a copy).
-  HRESULT ChangeType(VARTYPE vt, Variant* out) const;
+  [[nodiscard]] HRESULT ChangeType(VARTYPE vt, Variant* out) const;
 
   // Same kind and same value; floating values compare bit for bit, arrays
   // element by element with their bounds.

@@ -38,11 +38,11 @@ void EncodeVariantBytes(VariantFraming framing, const Variant& value, ByteWriter
 // unspecified but valid. A stored value holds at most kMaxValueNesting
 // levels of arrays; a transported one may hold one more level of arrays of
 // scalars.
-bool DecodeVariantBytes(VariantFraming framing, ByteReader* in, Variant* value);
+[[nodiscard]] bool DecodeVariantBytes(VariantFraming framing, ByteReader* in, Variant* value);
 
 // The stored form. E_INVALIDARG (and nothing appended) when arrays nest
 // deeper than kMaxValueNesting.
-HRESULT EncodeStoredVariant(const Variant& value, ByteWriter* out);
+[[nodiscard]] HRESULT EncodeStoredVariant(const Variant& value, ByteWriter* out);
 bool DecodeStoredVariant(ByteReader* in, Variant* value);
 
 }  // namespace mv

@@ -25,8 +25,10 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 -L "$(IFS='|'; echo "${sanitized[*]}")"
 
 # The fuzz build instruments the libraries under test as well (coverage and
-# sanitizers); only the fuzz programs and what they use are built there.
-mv_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DMV_FUZZ=ON -DMV_GUI=OFF -DMV_BENCH=OFF --target label_fuzzers
+# sanitizers); only the fuzz programs and the libraries are built there. Being
+# a clang build, it also checks every library's lock annotations.
+mv_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DMV_FUZZ=ON -DMV_GUI=OFF -DMV_BENCH=OFF \
+  --target label_fuzzers label_libraries
 # Each fuzz program runs for 15 s, as many at once as there are processors.
 fuzz_one() {
   local f=$1 log="build-fuzz/$(basename "$1").log"

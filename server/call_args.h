@@ -32,7 +32,7 @@ class CallArgs {
   // arguments, DISP_E_PARAMNOTFOUND for a required input left out, and the
   // coercion's error (DISP_E_TYPEMISMATCH, DISP_E_OVERFLOW) for a scalar
   // that does not convert. `args` must outlive the object.
-  HRESULT Bind(const MethodInfo& method, ArgumentList& args);
+  [[nodiscard]] HRESULT Bind(const MethodInfo& method, ArgumentList& args);
 
   // Inputs by parameter index, coerced (see above).
   bool Missing(size_t i) const;
@@ -71,13 +71,13 @@ class CallArgs {
 // VT_EMPTY nor VT_UNKNOWN → DISP_E_TYPEMISMATCH; lower bound not 0 →
 // DISP_E_BADINDEX; upper bound below n − 1 → DISP_E_BADINDEX; element size
 // not `element_size` → E_INVALIDARG; else S_OK. `value` may be no array.
-HRESULT ValidateSafeArray(const Variant& value, int64_t n, uint32_t element_size, VARTYPE vt1,
-                          VARTYPE vt2);
+[[nodiscard]] HRESULT ValidateSafeArray(const Variant& value, int64_t n, uint32_t element_size,
+                                        VARTYPE vt1, VARTYPE vt2);
 
 // The same, writing a failure to the diagnostic log under `context`
 // ("AddValues Values-array contents").
-HRESULT ValidateInput(const Variant& value, int64_t n, uint32_t element_size, VARTYPE vt1,
-                      VARTYPE vt2, const char* context);
+[[nodiscard]] HRESULT ValidateInput(const Variant& value, int64_t n, uint32_t element_size,
+                                    VARTYPE vt1, VARTYPE vt2, const char* context);
 
 // Makes the output array in `slot` fit: when it fails ValidateSafeArray for
 // n elements of `vt`, it is replaced by a new zero-based array of n elements
@@ -89,7 +89,7 @@ SafeArray* FitOutputArray(Variant* slot, int64_t n, VARTYPE vt);
 // are, VT_CY as its raw 64-bit integer (not divided by 10000); anything else
 // changed to the target type. A value that does not convert gives
 // DISP_E_TYPEMISMATCH rather than an undefined number.
-HRESULT VariantToFloat(const Variant& value, float* out);
+[[nodiscard]] HRESULT VariantToFloat(const Variant& value, float* out);
 HRESULT VariantToDouble(const Variant& value, double* out);
 
 // Element readers of arrays that passed ValidateSafeArray for n elements;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "interfaces/data_share_methods.h"
+#include "platform/mutex.h"
 #include "server/core/diagnostics/exception_guard.h"
 #include "server/event_forwarder.h"
 
@@ -14,7 +15,7 @@ CDataShare::CDataShare(const DataShareServices& services)
       mask_(std::make_shared<std::atomic<int32_t>>(0)),
       sink_(*services.module) {
   if (services_.directory != nullptr) {
-    std::lock_guard lock(module_.global_lock());
+    MutexLock lock(module_.global_lock());
     requester_ = services_.directory->Add(&sink_);
   }
 }
@@ -23,13 +24,13 @@ CDataShare::~CDataShare() {
   // Gone from the directory before the sink goes, so no answer from another
   // PC can reach it any more.
   if (services_.directory != nullptr) {
-    std::lock_guard lock(module_.global_lock());
+    MutexLock lock(module_.global_lock());
     services_.directory->Remove(requester_);
   }
   // A source released without unregistering (its program ended or crashed
   // and the transport released its objects) gives its slot back.
   if (const uint32_t id = source_id(); id != 0) {
-    std::lock_guard lock(module_.global_lock());
+    MutexLock lock(module_.global_lock());
     (void)module_.source_slots().UnregisterSource(id, module_.settings().computer_id);
   }
 }

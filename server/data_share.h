@@ -58,7 +58,7 @@ class CDataShare : public DispatchObject {
   CDataShare& operator=(const CDataShare&) = delete;
 
   InvokeResult Invoke(DispId dispid, ArgumentList& args) override;
-  HRESULT Advise(std::shared_ptr<EventSink> sink, uint32_t* cookie) override;
+  [[nodiscard]] HRESULT Advise(std::shared_ptr<EventSink> sink, uint32_t* cookie) override;
   HRESULT Unadvise(uint32_t cookie) override;
 
   // The source identifier; 0 while the object is no source.
@@ -71,90 +71,90 @@ class CDataShare : public DispatchObject {
 
   // Source checks: E_ACCESSDENIED without a source; with `id`, E_HANDLE when
   // the channel lies outside the source's range.
-  HRESULT NeedSource() const;
+  [[nodiscard]] HRESULT NeedSource() const;
   HRESULT NeedOwnChannel(ChannelID id) const;
 
   // --- Sources and sinks (data_share_sinks.cpp) ---
-  HRESULT RegisterSource(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT RegisterSource(CallArgs& a, Variant* ret);
   HRESULT UnregisterSource(CallArgs& a, Variant* ret);
-  HRESULT ActiveLogChannelsForSource(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT ActiveLogChannelsForSource(CallArgs& a, Variant* ret);
   HRESULT RegisterSink(CallArgs& a, Variant* ret);
-  HRESULT UnregisterSink(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT UnregisterSink(CallArgs& a, Variant* ret);
   HRESULT RegisterSinkType(CallArgs& a, Variant* ret);
-  HRESULT RegisterSinkTypeDN(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT RegisterSinkTypeDN(CallArgs& a, Variant* ret);
   HRESULT RegisterSinkChannels(CallArgs& a, Variant* ret);
-  HRESULT UnregisterSinkChannels(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT UnregisterSinkChannels(CallArgs& a, Variant* ret);
   void PublishMask();
 
   // --- Channels (data_share_channels.cpp) ---
-  HRESULT AddChannel(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT AddChannel(CallArgs& a, Variant* ret);
   HRESULT AddChannelEx(CallArgs& a, Variant* ret);
-  HRESULT AddChannelWithFormat(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT AddChannelWithFormat(CallArgs& a, Variant* ret);
   HRESULT AddTyChannel(CallArgs& a, Variant* ret);
-  HRESULT AddChannelCommon(ChannelDefinition& setup, bool unique_name, Variant* name_out);
+  [[nodiscard]] HRESULT AddChannelCommon(ChannelDefinition& setup, bool unique_name, Variant* name_out);
   HRESULT RemoveChannel(CallArgs& a, Variant* ret);
-  HRESULT SetChannelDescription(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT SetChannelDescription(CallArgs& a, Variant* ret);
   HRESULT GetChannelInformation(CallArgs& a, Variant* ret);
-  HRESULT GetChannelInformationWithFormat(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT GetChannelInformationWithFormat(CallArgs& a, Variant* ret);
   HRESULT GetTyChannelInformation(CallArgs& a, Variant* ret);
-  HRESULT ChannelCount(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT ChannelCount(CallArgs& a, Variant* ret);
   HRESULT GetChannelIDs(CallArgs& a, Variant* ret);
 
   // --- Values (data_share_values.cpp) ---
-  HRESULT AddValue(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT AddValue(CallArgs& a, Variant* ret);
   HRESULT AddTyValue(CallArgs& a, Variant* ret);
-  HRESULT AddValues(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT AddValues(CallArgs& a, Variant* ret);
   HRESULT AddValuesSingleChannel(CallArgs& a, Variant* ret);
-  HRESULT AddValuesSingleTime(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT AddValuesSingleTime(CallArgs& a, Variant* ret);
   HRESULT AddValuesSingleChannelAndQuality(CallArgs& a, Variant* ret);
-  HRESULT AddValuesSingleTimeAndQuality(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT AddValuesSingleTimeAndQuality(CallArgs& a, Variant* ret);
   HRESULT AddTyValues(CallArgs& a, Variant* ret);
-  HRESULT AddTyValuesSingleChannel(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT AddTyValuesSingleChannel(CallArgs& a, Variant* ret);
   HRESULT AddTyValuesSingleTime(CallArgs& a, Variant* ret);
-  HRESULT AddTyValuesSingleChannelAndQuality(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT AddTyValuesSingleChannelAndQuality(CallArgs& a, Variant* ret);
   HRESULT AddTyValuesSingleTimeAndQuality(CallArgs& a, Variant* ret);
-  HRESULT InjectValues(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT InjectValues(CallArgs& a, Variant* ret);
   HRESULT GetChannelHistory(CallArgs& a, Variant* ret);
-  HRESULT GetTyChannelHistory(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT GetTyChannelHistory(CallArgs& a, Variant* ret);
   HRESULT GetChannelHistoryDN(CallArgs& a, Variant* ret);
-  HRESULT History(CallArgs& a, Variant* ret, VARTYPE value_vt, VARTYPE time_vt);
+  [[nodiscard]] HRESULT History(CallArgs& a, Variant* ret, VARTYPE value_vt, VARTYPE time_vt);
 
   // --- Archive control (data_share_archive.cpp) ---
-  HRESULT GetChannelLogActivation(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT GetChannelLogActivation(CallArgs& a, Variant* ret);
   HRESULT ForceArchiving(CallArgs& a, Variant* ret);
-  HRESULT DisableArchiving(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT DisableArchiving(CallArgs& a, Variant* ret);
   HRESULT IsArchivingDisabled(CallArgs& a, Variant* ret);
-  HRESULT RequestArchiveTimeSpan(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT RequestArchiveTimeSpan(CallArgs& a, Variant* ret);
   HRESULT CleanArchives(CallArgs& a, Variant* ret);
-  HRESULT SetArchiveDirectory(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT SetArchiveDirectory(CallArgs& a, Variant* ret);
   HRESULT GetMostRecentArchiveTimestamp(CallArgs& a, Variant* ret);
-  HRESULT GetNetworkStatus(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT GetNetworkStatus(CallArgs& a, Variant* ret);
   HRESULT GetNetworkStatusDN(CallArgs& a, Variant* ret);
-  HRESULT NetworkStatus(CallArgs& a, Variant* ret, VARTYPE time_vt);
+  [[nodiscard]] HRESULT NetworkStatus(CallArgs& a, Variant* ret, VARTYPE time_vt);
   HRESULT LinkStatus(CallArgs& a, Variant* ret, VARTYPE time_vt, int32_t n);
-  HRESULT MSecTimeToDate(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT MSecTimeToDate(CallArgs& a, Variant* ret);
   HRESULT DateToMSecTime(CallArgs& a, Variant* ret);
 
   // --- Trips, log groups and log rules (data_share_logs.cpp) ---
-  HRESULT NewTrips(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT NewTrips(CallArgs& a, Variant* ret);
   HRESULT SetTripInformation(CallArgs& a, Variant* ret);
-  HRESULT GetTripInformation(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT GetTripInformation(CallArgs& a, Variant* ret);
   HRESULT GetTripList(CallArgs& a, Variant* ret);
-  HRESULT LogGroupCount(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT LogGroupCount(CallArgs& a, Variant* ret);
   HRESULT LogRuleCount(CallArgs& a, Variant* ret);
-  HRESULT GetLogGroup(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT GetLogGroup(CallArgs& a, Variant* ret);
   HRESULT GetLogRule(CallArgs& a, Variant* ret);
-  HRESULT GetLogRuleWithReduction(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT GetLogRuleWithReduction(CallArgs& a, Variant* ret);
   HRESULT LogRule(CallArgs& a, Variant* ret, bool with_reduction);
-  HRESULT RemoveLogGroup(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT RemoveLogGroup(CallArgs& a, Variant* ret);
   HRESULT RemoveLogRule(CallArgs& a, Variant* ret);
-  HRESULT RemoveAllLogGroupsAndRules(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT RemoveAllLogGroupsAndRules(CallArgs& a, Variant* ret);
   HRESULT AddLogGroup(CallArgs& a, Variant* ret);
-  HRESULT AddLogRule(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT AddLogRule(CallArgs& a, Variant* ret);
   HRESULT AddLogRuleWithReduction(CallArgs& a, Variant* ret);
-  HRESULT NewLogRule(CallArgs& a, Variant* ret, bool with_reduction);
+  [[nodiscard]] HRESULT NewLogRule(CallArgs& a, Variant* ret, bool with_reduction);
   HRESULT GetLogGroupActivation(CallArgs& a, Variant* ret);
-  HRESULT ActivateManualLogRule(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT ActivateManualLogRule(CallArgs& a, Variant* ret);
   HRESULT GetManualLogChannelIDs(CallArgs& a, Variant* ret);
 
   static const Row kRows[];

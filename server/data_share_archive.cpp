@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <limits>
-#include <mutex>
 
+#include "platform/mutex.h"
 #include "platform/time_zone.h"
 #include "server/core/base/queue_items.h"
 #include "server/data_share.h"
@@ -92,7 +92,7 @@ HRESULT CDataShare::RequestArchiveTimeSpan(CallArgs& a, Variant* ret) {
   const FileTime end = static_cast<FileTime>(a.Bits(3));
   bool ok = false;
   {
-    std::lock_guard lock(module_.global_lock());
+    MutexLock lock(module_.global_lock());
     ChannelDefinition info;
     const bool known = module_.GetChannelDefinition(id, &info);
     const uint32_t own_id = module_.settings().computer_id;
@@ -131,7 +131,7 @@ HRESULT CDataShare::CleanArchives(CallArgs& a, Variant*) {
   const FileTime start = static_cast<FileTime>(a.Bits(2));
   const FileTime end = static_cast<FileTime>(a.Bits(3));
   if (services_.history == nullptr) return S_OK;
-  std::lock_guard lock(module_.global_lock());
+  MutexLock lock(module_.global_lock());
   const uint32_t own = module_.settings().computer_id;
   for (ChannelID id : list) {
     ChannelDefinition info;

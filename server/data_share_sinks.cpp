@@ -1,6 +1,6 @@
 // Sources and sinks of a DataShare object.
-#include <mutex>
 
+#include "platform/mutex.h"
 #include "server/data_share.h"
 
 namespace mv {
@@ -10,7 +10,7 @@ HRESULT CDataShare::RegisterSource(CallArgs& a, Variant* ret) {
   if (!a.HasText(0)) return E_INVALIDARG;
   const std::string name = a.Text(0);
   uint32_t id = 0;
-  std::lock_guard lock(module_.global_lock());
+  MutexLock lock(module_.global_lock());
   // Checked again under the lock: two calls of one object may race.
   if (source_id() != 0) return E_ACCESSDENIED;
   const HRESULT hr =
@@ -23,7 +23,7 @@ HRESULT CDataShare::RegisterSource(CallArgs& a, Variant* ret) {
 
 HRESULT CDataShare::UnregisterSource(CallArgs& a, Variant*) {
   const uint32_t id = static_cast<uint32_t>(a.Long(0));
-  std::lock_guard lock(module_.global_lock());
+  MutexLock lock(module_.global_lock());
   if (id == 0 || id != source_id()) return E_ACCESSDENIED;
   const HRESULT hr =
       module_.source_slots().UnregisterSource(id, module_.settings().computer_id);
@@ -40,7 +40,7 @@ HRESULT CDataShare::ActiveLogChannelsForSource(CallArgs&, Variant* ret) {
 }
 
 void CDataShare::PublishMask() {
-  std::lock_guard lock(module_.global_lock());
+  MutexLock lock(module_.global_lock());
   mask_->store(sink_.mask());
 }
 

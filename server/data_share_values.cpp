@@ -1,7 +1,7 @@
 // The value methods of a DataShare object: intake, injection and history.
-#include <mutex>
 #include <string>
 
+#include "platform/mutex.h"
 #include "server/data_share.h"
 
 namespace mv {
@@ -216,9 +216,9 @@ HRESULT CDataShare::History(CallArgs& a, Variant* ret, VARTYPE value_vt, VARTYPE
   bool found = false;
   ChannelDefinition info;
   {
-    std::lock_guard lock(module_.global_lock());
+    MutexLock lock(module_.global_lock());
     found = module_.GetChannelHistory(id, &n, &items);
-    if (found && value_vt == VT_VARIANT) module_.GetChannelDefinition(id, &info);
+    if (found && value_vt == VT_VARIANT) (void)module_.GetChannelDefinition(id, &info);
   }
   if (!items.empty()) {
     const int64_t size = static_cast<int64_t>(items.size());

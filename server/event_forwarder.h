@@ -22,47 +22,52 @@ class EventForwarder final : public SinkEvents {
   EventForwarder(std::shared_ptr<EventSink> sink, std::shared_ptr<std::atomic<int32_t>> mask)
       : sink_(std::move(sink)), mask_(std::move(mask)) {}
 
-  HRESULT NewMeasValue(ChannelID id, double value, FileTime t, Quality q) override;
+  [[nodiscard]] HRESULT NewMeasValue(ChannelID id, double value, FileTime t, Quality q) override;
   HRESULT NewMeasValues(std::span<const ChannelID> ids, std::span<const double> values,
                         std::span<const FileTime> times,
                         std::span<const Quality> qualities) override;
-  HRESULT ChannelChanged(ChannelID id) override;
+  [[nodiscard]] HRESULT ChannelChanged(ChannelID id) override;
   HRESULT NewTyMeasValue(ChannelID id, float value, FileTime t, Quality q) override;
-  HRESULT NewTyMeasValues(std::span<const ChannelID> ids, std::span<const float> values,
-                          std::span<const FileTime> times,
-                          std::span<const Quality> qualities) override;
-  HRESULT RequestedArchiveValues(ChannelID id, std::span<const float> values,
-                                 std::span<const FileTime> times,
-                                 std::span<const Quality> qualities) override;
-  HRESULT TripInformationChanged(ChannelID id) override;
+  [[nodiscard]] HRESULT NewTyMeasValues(std::span<const ChannelID> ids,
+                                        std::span<const float> values,
+                                        std::span<const FileTime> times,
+                                        std::span<const Quality> qualities) override;
+  [[nodiscard]] HRESULT RequestedArchiveValues(ChannelID id, std::span<const float> values,
+                                               std::span<const FileTime> times,
+                                               std::span<const Quality> qualities) override;
+  [[nodiscard]] HRESULT TripInformationChanged(ChannelID id) override;
   HRESULT NewTrips(std::span<const TripEvent> events) override;
-  HRESULT NewLogStatus(int32_t type, int32_t group, int32_t rule) override;
+  [[nodiscard]] HRESULT NewLogStatus(int32_t type, int32_t group, int32_t rule) override;
   HRESULT NewAlarmStatus(EAlarmTypes type, bool active, ChannelID id) override;
-  HRESULT NewNetworkStatus(int32_t pc, const std::string& name, int32_t info,
-                           FileTime t) override;
-  HRESULT NewArchivedValues(std::span<const ChannelID> ids, std::span<const double> values,
-                            std::span<const FileTime> times,
-                            std::span<const Quality> qualities) override;
-  HRESULT NewMeasValuesDN(std::span<const ChannelID> ids, std::span<const double> values,
-                          std::span<const FileTime> times,
-                          std::span<const Quality> qualities) override;
-  HRESULT RequestedArchiveValuesDN(ChannelID id, std::span<const float> values,
-                                   std::span<const FileTime> times,
-                                   std::span<const Quality> qualities) override;
-  HRESULT NewTripEventDN(std::span<const TripEvent> events) override;
+  [[nodiscard]] HRESULT NewNetworkStatus(int32_t pc, const std::string& name, int32_t info,
+                                         FileTime t) override;
+  [[nodiscard]] HRESULT NewArchivedValues(std::span<const ChannelID> ids,
+                                          std::span<const double> values,
+                                          std::span<const FileTime> times,
+                                          std::span<const Quality> qualities) override;
+  [[nodiscard]] HRESULT NewMeasValuesDN(std::span<const ChannelID> ids,
+                                        std::span<const double> values,
+                                        std::span<const FileTime> times,
+                                        std::span<const Quality> qualities) override;
+  [[nodiscard]] HRESULT RequestedArchiveValuesDN(ChannelID id, std::span<const float> values,
+                                                 std::span<const FileTime> times,
+                                                 std::span<const Quality> qualities) override;
+  [[nodiscard]] HRESULT NewTripEventDN(std::span<const TripEvent> events) override;
   HRESULT NewNetworkStatusDN(int32_t pc, const std::string& name, int32_t info,
                              FileTime t) override;
-  HRESULT NewArchivedValuesDN(std::span<const ChannelID> ids, std::span<const double> values,
-                              std::span<const FileTime> times,
-                              std::span<const Quality> qualities) override;
+  [[nodiscard]] HRESULT NewArchivedValuesDN(std::span<const ChannelID> ids,
+                                            std::span<const double> values,
+                                            std::span<const FileTime> times,
+                                            std::span<const Quality> qualities) override;
 
  private:
-  HRESULT Values(DispId dispid, bool currency, std::span<const ChannelID> ids,
-                 std::span<const double> values, std::span<const FileTime> times,
-                 std::span<const Quality> qualities);
-  HRESULT Archive(DispId dispid, bool currency, ChannelID id, std::span<const float> values,
-                  std::span<const FileTime> times, std::span<const Quality> qualities);
-  HRESULT Trips(DispId dispid, bool currency, std::span<const TripEvent> events);
+  [[nodiscard]] HRESULT Values(DispId dispid, bool currency, std::span<const ChannelID> ids,
+                               std::span<const double> values, std::span<const FileTime> times,
+                               std::span<const Quality> qualities);
+  [[nodiscard]] HRESULT Archive(DispId dispid, bool currency, ChannelID id,
+                                std::span<const float> values, std::span<const FileTime> times,
+                                std::span<const Quality> qualities);
+  [[nodiscard]] HRESULT Trips(DispId dispid, bool currency, std::span<const TripEvent> events);
   HRESULT Network(DispId dispid, bool currency, int32_t pc, const std::string& name,
                   int32_t info, FileTime t);
 

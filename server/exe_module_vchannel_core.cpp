@@ -1,3 +1,4 @@
+#include "platform/mutex.h"
 #include "server/exe_module_vchannel_core.h"
 
 namespace mv {
@@ -13,13 +14,13 @@ uint32_t ExeModuleVChannelCore::ComputerId() {
 
 int ExeModuleVChannelCore::ReserveSourceSlot(const std::string& name) {
   if (module_ == nullptr) return 0;
-  std::lock_guard lock(module_->global_lock());
+  MutexLock lock(module_->global_lock());
   return module_->source_slots().ReserveSourceSlot(name);
 }
 
 void ExeModuleVChannelCore::ReleaseSourceSlot(int slot) {
   if (module_ == nullptr) return;
-  std::lock_guard lock(module_->global_lock());
+  MutexLock lock(module_->global_lock());
   module_->source_slots().ReleaseSourceSlot(slot);
 }
 

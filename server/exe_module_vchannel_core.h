@@ -1,6 +1,7 @@
 #ifndef MV_SERVER_EXE_MODULE_VCHANNEL_CORE_H_
 #define MV_SERVER_EXE_MODULE_VCHANNEL_CORE_H_
 
+#include "platform/mutex.h"
 #include "server/core/exe_module.h"
 #include "server/vchannels/vchannel_core.h"
 
@@ -17,7 +18,7 @@ class ExeModuleVChannelCore final : public VChannelCore {
  public:
   void Attach(CExeModule* module) { module_ = module; }
 
-  std::recursive_mutex& GlobalLock() override {
+  RecursiveMutex& GlobalLock() override {
     return module_ != nullptr ? module_->global_lock() : detached_lock_;
   }
   uint32_t ComputerId() override;
@@ -34,7 +35,7 @@ class ExeModuleVChannelCore final : public VChannelCore {
 
  private:
   CExeModule* module_ = nullptr;
-  std::recursive_mutex detached_lock_;
+  RecursiveMutex detached_lock_;
 };
 
 }  // namespace mv

@@ -97,7 +97,7 @@ void NetworkShareTransport::Pump() {
       LogLine("%08X C Connection closed by the other side", identity_);
       Disconnect();
     } else if (now - last_contact_ms_ >= keep_alive_ms_) {
-      CallMessage({});
+      (void)CallMessage({});  // a failure is logged and disconnects; the next round reconnects
     }
     return;
   }

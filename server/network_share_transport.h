@@ -49,7 +49,7 @@ class NetworkShareTransport final : public PeerTransport {
   // Drops the object and the connection after a failure.
   void Disconnect();
   // Message(length, bytes); false (logged, disconnected) when it failed.
-  bool CallMessage(PayloadView message);
+  [[nodiscard]] bool CallMessage(PayloadView message);
 
   const Clock& clock_;
   const uint32_t identity_;

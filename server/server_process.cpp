@@ -12,6 +12,7 @@
 
 #include "interfaces/class_ids.h"
 #include "platform/ascii.h"
+#include "platform/mutex.h"
 #include "platform/rpc/rpc_server_main.h"
 #include "server/core/diagnostics/diagnostic_log.h"
 #include "server/core/diagnostics/server_diagnostics.h"
@@ -112,7 +113,7 @@ bool ServerProcess::StartServer() {
   archive_context_ = PeerArchiveContext{module_.get(), history_.get(), network_.get(), &directory_};
   module_->SetSettings(settings_);
   {
-    std::lock_guard lock(module_->global_lock());
+    MutexLock lock(module_->global_lock());
     module_->source_slots().Load(settings_.reserved_apps);
   }
   // With ShareProtocol 0 no link and no receive thread is created.
@@ -202,7 +203,8 @@ HRESULT RegisterValdock(Registry& registry, const std::string& program_path,
 
 HRESULT UnregisterValdock(Registry& registry, std::string* error) {
   const HRESULT hr = UnregisterServer(registry, ValdockRegistration(""), error);
-  registry.DeleteKey(Hive::kClassesRoot, std::string(kTypeLibKey) + kValdockLibId);
+  // The type library key may be absent already.
+  (void)registry.DeleteKey(Hive::kClassesRoot, std::string(kTypeLibKey) + kValdockLibId);
   return hr;
 }
 
@@ -280,7 +282,7 @@ int RunValdock(int argc, char** argv, const ValdockOptions& options) {
       return 0;
     }
     if (SUCCEEDED(hr)) {
-      process.StartServer();
+      (void)process.StartServer();  // fails only when called twice
       hr = server.Bind(&error);
     }
     if (FAILED(hr)) {

@@ -50,7 +50,7 @@ class ServerProcess {
   // ShareProtocol 2 also the listener through which the other PCs create
   // NetworkShare objects here), its log activator, then the virtual-channel
   // port. True when serving may begin; false only when called twice.
-  bool StartServer();
+  [[nodiscard]] bool StartServer();
   // Idle shutdown: stops the virtual-channel calculation, the NetworkShare
   // listener and the peer links, writes every
   // channel to the archive and removes it, ends the log activator and the
@@ -106,7 +106,8 @@ LocalServerConfig ValdockServerConfig(ServerProcess* process, const std::string&
 
 // Registers the server's classes and its type library under
 // HKEY_CLASSES_ROOT for the program at `program_path`, or removes them.
-HRESULT RegisterValdock(Registry& registry, const std::string& program_path, std::string* error);
+[[nodiscard]] HRESULT RegisterValdock(Registry& registry, const std::string& program_path,
+                                      std::string* error);
 HRESULT UnregisterValdock(Registry& registry, std::string* error);
 
 // Where a server program runs.

@@ -32,27 +32,27 @@ class CConnection final : public DispatchObject {
   using Row = DispatchRow<CConnection>;
   static const Row kRows[];
 
-  HRESULT GetSourceMask(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT GetSourceMask(CallArgs& a, Variant* ret);
   HRESULT SetChannel(CallArgs& a, Variant* ret);
-  HRESULT SetChannelFormula(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT SetChannelFormula(CallArgs& a, Variant* ret);
   HRESULT SetChannelTrips(CallArgs& a, Variant* ret);
-  HRESULT GetChannelIDs(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT GetChannelIDs(CallArgs& a, Variant* ret);
   HRESULT GetChannelInformation(CallArgs& a, Variant* ret);
-  HRESULT GetChannelFormula(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT GetChannelFormula(CallArgs& a, Variant* ret);
   HRESULT CheckFormula(CallArgs& a, Variant* ret);
-  HRESULT GetChannelTrips(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT GetChannelTrips(CallArgs& a, Variant* ret);
   HRESULT GetChannelTripsDN(CallArgs& a, Variant* ret);
-  HRESULT Trips(CallArgs& a, Variant* ret, VARTYPE timeout_vt);
+  [[nodiscard]] HRESULT Trips(CallArgs& a, Variant* ret, VARTYPE timeout_vt);
   HRESULT RemoveChannel(CallArgs& a, Variant* ret);
-  HRESULT GetProperties(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT GetProperties(CallArgs& a, Variant* ret);
   HRESULT SetProperties(CallArgs& a, Variant* ret);
-  HRESULT GetChannelVTQ(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT GetChannelVTQ(CallArgs& a, Variant* ret);
   HRESULT SetDecimalPoint(CallArgs& a, Variant* ret);
-  HRESULT SetOutput(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT SetOutput(CallArgs& a, Variant* ret);
   HRESULT IsRosetteChannel(CallArgs& a, Variant* ret);
-  HRESULT FindMatchingRosette(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT FindMatchingRosette(CallArgs& a, Variant* ret);
   HRESULT SetListSeparator(CallArgs& a, Variant* ret);
-  HRESULT GetPossibleRosetteInputs(CallArgs& a, Variant* ret);
+  [[nodiscard]] HRESULT GetPossibleRosetteInputs(CallArgs& a, Variant* ret);
   HRESULT SetRosette(CallArgs& a, Variant* ret);
 
   CVChannelServer& server_;
@@ -68,7 +68,8 @@ std::string VChannelsFaultContext(const CConnection& connection, DispIdNumber di
 // the server's exception report file (that of the installed reporter),
 // naming the module "Calcmux" and the interface IVChannels; the report's text
 // goes to *text for the caller. Returns RPC_E_SERVERFAULT. Never throws.
-HRESULT ReportVChannelsFault(std::string_view context, std::string_view what, std::string* text);
+[[nodiscard]] HRESULT ReportVChannelsFault(std::string_view context, std::string_view what,
+                                           std::string* text);
 
 }  // namespace mv
 

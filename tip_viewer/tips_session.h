@@ -33,7 +33,8 @@ TipsSession ReadTipsSession(const std::vector<std::string>& args, const UserSett
 
 // Saves "Startup" and "Current" (the next tip) of `model` for the session's
 // application; nothing without an application name. False on a failed write.
-bool SaveTipsSession(const TipsSession& session, const TipsModel& model, UserSettings& settings);
+[[nodiscard]] bool SaveTipsSession(const TipsSession& session, const TipsModel& model,
+                                   UserSettings& settings);
 
 // The name of the lock that keeps one viewer per application running.
 std::string TipsMutexName(const std::string& app_name);

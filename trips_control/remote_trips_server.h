@@ -20,13 +20,13 @@ class RemoteTripsServer final : public TripsServer {
                                       std::unique_ptr<TripsServer>* out, std::string* error);
   ~RemoteTripsServer() override;
 
-  HRESULT RegisterSinkType(int32_t mask, int64_t min_interval_ms,
-                           TripsServerEvents* events) override;
-  HRESULT UnregisterSink() override;
+  [[nodiscard]] HRESULT RegisterSinkType(int32_t mask, int64_t min_interval_ms,
+                                         TripsServerEvents* events) override;
+  [[nodiscard]] HRESULT UnregisterSink() override;
   HRESULT ChannelCount(int32_t* count) override;
-  HRESULT GetChannelIDs(int32_t max_count, std::vector<int32_t>* ids) override;
+  [[nodiscard]] HRESULT GetChannelIDs(int32_t max_count, std::vector<int32_t>* ids) override;
   HRESULT GetChannelInformation(int32_t id, ServerChannelInfo* info, bool* found) override;
-  HRESULT GetTripInformation(int32_t id, ServerTripInfo* info, bool* found) override;
+  [[nodiscard]] HRESULT GetTripInformation(int32_t id, ServerTripInfo* info, bool* found) override;
   HRESULT GetTripList(std::vector<ServerTrip>* trips) override;
 
  private:
@@ -37,7 +37,7 @@ class RemoteTripsServer final : public TripsServer {
   };
 
   RemoteTripsServer(std::shared_ptr<RemoteObject> object, EventExecutor executor);
-  static HRESULT Deliver(Target& target, DispId dispid, ArgumentList& args);
+  [[nodiscard]] static HRESULT Deliver(Target& target, DispId dispid, ArgumentList& args);
 
   std::shared_ptr<RemoteObject> object_;
   EventExecutor executor_;

@@ -24,7 +24,7 @@ class TripChannelList {
   // Appends a fresh record for `id` (which must not be listed) and returns it.
   clsTrip* Append(int32_t id);
   // Removes the record of `id`; false when it is not listed.
-  bool Remove(int32_t id);
+  [[nodiscard]] bool Remove(int32_t id);
   void Clear();
 
   // Moves the listed ones of `ids` to the front in that order; the others

@@ -29,7 +29,8 @@ std::string ResolveTripLogPath(const std::string& name, const std::string& data_
 // lines of concurrent writers never interleave. CR and LF inside `line`
 // become blanks, so one event stays one line. False, with a one-line
 // reason in *error, when the file cannot be opened or written.
-bool AppendTripLogLine(const std::string& path, const std::string& line, std::string* error);
+[[nodiscard]] bool AppendTripLogLine(const std::string& path, const std::string& line,
+                                     std::string* error);
 
 }  // namespace mv
 

@@ -224,7 +224,7 @@ class VX_Trips final : public TripsServerEvents {
 
  private:
   VX_Trips(std::unique_ptr<TripsServer> server, VxTripsEnvironment environment);
-  HRESULT Initialise();
+  [[nodiscard]] HRESULT Initialise();
   std::string DefaultName() const;
   std::string DefaultLogFilename() const;
   void ReportChange(std::string_view property, bool config_change);

@@ -39,7 +39,7 @@ class VxTripsDispatch final : public ControlObject {
   void SetPropertyChanged(std::function<void(std::string_view)> property_changed);
 
   InvokeResult Invoke(DispId dispid, ArgumentList& args) override;
-  HRESULT GetIdOfName(const std::string& name, DispId* dispid) const override;
+  [[nodiscard]] HRESULT GetIdOfName(const std::string& name, DispId* dispid) const override;
   std::vector<std::string> PropertyPageIds() const override;
   std::string ControlName() const override { return "VX_Trips"; }
 

@@ -58,7 +58,7 @@ class ChannelCommands {
   // One device's identifiers out of `selection` (the device of the first
   // identifier that some device owns), replaced there by -1. False when no
   // such identifier is left.
-  bool SplitSelectionByDevice(std::span<int32_t> selection, DeviceGroup* group) const;
+  [[nodiscard]] bool SplitSelectionByDevice(std::span<int32_t> selection, DeviceGroup* group) const;
 
   void ChannelCopySettingsToClipboard(int32_t id);
   void ChannelsPasteSettingsFromClipboard(std::span<const int32_t> selection);

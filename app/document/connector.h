@@ -34,7 +34,7 @@ class AutomationWindow {
   virtual void CloseDocument() = 0;
   // Unloads the main window; false when it refused to close (a property
   // window of the document is open) and stays.
-  virtual bool Unload() = 0;
+  [[nodiscard]] virtual bool Unload() = 0;
 };
 
 // Returned while the program waits for its loggers to stop: no document

@@ -32,19 +32,20 @@ class DataShareClient final : public DocumentServer,
   // Null with *error when it could not be created.
   static std::unique_ptr<DataShareClient> Connect(std::string* error);
 
-  HRESULT SetArchiveDirectory(const std::string& directory, int32_t channel_id,
-                              int32_t mask) override;
-  HRESULT RemoveAllLogGroupsAndRules() override;
+  [[nodiscard]] HRESULT SetArchiveDirectory(const std::string& directory, int32_t channel_id,
+                                            int32_t mask) override;
+  [[nodiscard]] HRESULT RemoveAllLogGroupsAndRules() override;
   HRESULT AddLogRule(const LogRuleDefinition& rule, int32_t* number) override;
-  HRESULT AddLogGroup(const std::string& name, const std::vector<int32_t>& channels,
-                      const std::vector<int16_t>& rule_numbers, int32_t* number) override;
-  HRESULT GetChannelIDs(int32_t max, std::vector<int32_t>* ids) override;
+  [[nodiscard]] HRESULT AddLogGroup(const std::string& name, const std::vector<int32_t>& channels,
+                                    const std::vector<int16_t>& rule_numbers,
+                                    int32_t* number) override;
+  [[nodiscard]] HRESULT GetChannelIDs(int32_t max, std::vector<int32_t>* ids) override;
   HRESULT GetLogGroup(int16_t group, std::string* name, bool* found) override;
-  HRESULT GetManualLogChannelIDs(int32_t rule, std::vector<int32_t>* ids) override;
+  [[nodiscard]] HRESULT GetManualLogChannelIDs(int32_t rule, std::vector<int32_t>* ids) override;
   HRESULT ActivateManualLogRule(int32_t rule, bool on, int16_t* switched) override;
-  HRESULT DisableArchiving(bool disable) override;
+  [[nodiscard]] HRESULT DisableArchiving(bool disable) override;
   HRESULT LogGroupCount(int16_t* count) override;
-  HRESULT RemoveLogGroup(int16_t group) override;
+  [[nodiscard]] HRESULT RemoveLogGroup(int16_t group) override;
 
  private:
   Invoker invoke_;

@@ -112,7 +112,7 @@ class LoggingControl {
   [[nodiscard]] bool RemoveManualLogRanges(const std::vector<bool>& remove, std::string* error);
 
   // True while VantrelStopLogging waits; document commands must refuse.
-  bool WaitingForLoggers() const { return waiting_; }
+  [[nodiscard]] bool WaitingForLoggers() const { return waiting_; }
 
  private:
   std::string DecimalSeparator() const;

@@ -29,7 +29,7 @@ StartState ReadStartState(const std::string& executable_path, const std::string&
 
 // Writes the edition as TessavoApptype under HKCU "Software\Marvelt
 // Virerovaraz", creating the key. False when the write failed.
-bool WriteAppType(Registry& registry, const StartState& state);
+[[nodiscard]] bool WriteAppType(Registry& registry, const StartState& state);
 
 // Starts a program file with an argument list, without a shell; true when
 // it was started.
@@ -40,13 +40,13 @@ using ProgramStarter =
 // `app_name`) and, when its "Startup" setting (default "Y") is "Y", starts
 // the viewer from the program folder with the application name as its one
 // argument. True when the viewer was started; a failure is not reported.
-bool StartTipViewer(const StartState& state, const std::string& app_name,
+[[nodiscard]] bool StartTipViewer(const StartState& state, const std::string& app_name,
                     UserSettings& settings, const ProgramStarter& start);
 
 // Starts `program` with `arguments` (argv[1..]) as a process of its own,
 // through the platform spawner: no shell, no quoting. The child is reaped in the
 // background. False when it could not be started.
-bool SpawnProgram(const std::string& program, const std::vector<std::string>& arguments);
+[[nodiscard]] bool SpawnProgram(const std::string& program, const std::vector<std::string>& arguments);
 
 // Whether the window system can be reached: a platform chosen through
 // QT_QPA_PLATFORM, or a display (DISPLAY or WAYLAND_DISPLAY) to connect to.

@@ -1,4 +1,5 @@
 #include "controls/core/control_registry.h"
+#include "platform/mutex.h"
 
 #include <cctype>
 #include <utility>
@@ -31,14 +32,14 @@ HRESULT ControlRegistry::Register(const std::string& prog_id, const std::string&
   entry->prog_id = prog_id;
   entry->clsid = clsid.empty() ? std::string() : NormalizeClassId(clsid);
   entry->factory = std::move(factory);
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   if (!prog_id.empty()) by_prog_id_[prog_id] = entry;
   if (!entry->clsid.empty()) by_clsid_[entry->clsid] = entry;
   return S_OK;
 }
 
 void ControlRegistry::Unregister(const std::string& prog_id) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   auto it = by_prog_id_.find(prog_id);
   if (it == by_prog_id_.end()) return;
   if (!it->second->clsid.empty()) by_clsid_.erase(it->second->clsid);
@@ -61,7 +62,7 @@ HRESULT ControlRegistry::Create(const std::string& prog_id_or_clsid,
                                 std::shared_ptr<ControlObject>* object, std::string* error) {
   ControlFactory factory;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     HRESULT not_found = S_OK;
     Entry* entry = FindLocked(prog_id_or_clsid, &not_found);
     if (entry == nullptr) {
@@ -86,7 +87,7 @@ HRESULT ControlRegistry::Create(const std::string& prog_id_or_clsid,
 }
 
 void ControlRegistry::FailCreation(const std::string& prog_id_or_clsid, HRESULT hr) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   HRESULT ignored = S_OK;
   if (Entry* entry = FindLocked(prog_id_or_clsid, &ignored)) entry->forced_failure = hr;
 }

@@ -4,11 +4,11 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "controls/core/control_object.h"
 #include "platform/hresult.h"
+#include "platform/mutex.h"
 
 namespace mv {
 
@@ -55,12 +55,12 @@ class ControlRegistry {
     ControlFactory factory;
     HRESULT forced_failure = S_OK;
   };
-  // The entry named by a ProgID or class id, or null. Requires mutex_.
-  Entry* FindLocked(const std::string& name, HRESULT* not_found);
+  // The entry named by a ProgID or class id, or null.
+  Entry* FindLocked(const std::string& name, HRESULT* not_found) REQUIRES(mutex_);
 
-  std::mutex mutex_;
-  std::map<std::string, std::shared_ptr<Entry>> by_prog_id_;  // guarded by mutex_
-  std::map<std::string, std::shared_ptr<Entry>> by_clsid_;    // guarded by mutex_
+  Mutex mutex_;
+  std::map<std::string, std::shared_ptr<Entry>> by_prog_id_ GUARDED_BY(mutex_);
+  std::map<std::string, std::shared_ptr<Entry>> by_clsid_ GUARDED_BY(mutex_);
 };
 
 // "{ABC-…}" and "abc-…" alike: upper case, with braces.

@@ -5,9 +5,9 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 
 #include "platform/hresult.h"
+#include "platform/mutex.h"
 #include "platform/rpc/rpc_dispatch.h"
 
 namespace mv {
@@ -31,9 +31,9 @@ class EventSource {
   size_t size() const;
 
  private:
-  mutable std::mutex mutex_;
-  uint32_t next_cookie_ = 1;                                 // guarded by mutex_
-  std::map<uint32_t, std::shared_ptr<EventSink>> sinks_;     // guarded by mutex_
+  mutable Mutex mutex_;
+  uint32_t next_cookie_ GUARDED_BY(mutex_) = 1;
+  std::map<uint32_t, std::shared_ptr<EventSink>> sinks_ GUARDED_BY(mutex_);
 };
 
 // An EventSink that hands each event to a function; for hosts that handle

@@ -14,6 +14,7 @@
 #include "controls/logger/sim_logger.h"
 #include "controls/logger/value_publisher.h"
 #include "platform/hresult.h"
+#include "platform/mutex.h"
 
 namespace mv {
 
@@ -145,48 +146,50 @@ class LoggerBus {
     };
     std::vector<Registration> registrations;
   };
-  using Lock = std::unique_lock<std::mutex>;
+  using Lock = MutexLock<Mutex>;
 
-  // All of these require mutex_.
-  SimLogger* DeviceAt(const BusKey& key);
-  const SimLogger* DeviceAt(const BusKey& key) const;
-  SimLogger* Connected(const BusClient& c);
-  SimChannel* ChannelOf(const BusClient& c);
-  int32_t ChannelIdLocked(const BusKey& key, int slot, int channel) const;
-  uint32_t SourceLocked() const;
-  std::vector<BusClient*> ClientsLocked();
-  void Enqueue(BusClient& c, DispId dispid, ArgumentList args);
-  void EnqueueLoggers(const BusKey& key, DispId dispid, const ArgumentList& args);
+  SimLogger* DeviceAt(const BusKey& key) REQUIRES(mutex_);
+  const SimLogger* DeviceAt(const BusKey& key) const REQUIRES(mutex_);
+  SimLogger* Connected(const BusClient& c) REQUIRES(mutex_);
+  SimChannel* ChannelOf(const BusClient& c) REQUIRES(mutex_);
+  int32_t ChannelIdLocked(const BusKey& key, int slot, int channel) const REQUIRES(mutex_);
+  uint32_t SourceLocked() const REQUIRES(mutex_);
+  std::vector<BusClient*> ClientsLocked() REQUIRES(mutex_);
+  void Enqueue(BusClient& c, DispId dispid, ArgumentList args) REQUIRES(mutex_);
+  void EnqueueLoggers(const BusKey& key, DispId dispid, const ArgumentList& args) REQUIRES(mutex_);
   void EnqueueChannel(const BusKey& key, int slot0, int channel0, BusClient::Kind kind,
-                      DispId dispid, const ArgumentList& args);
-  std::string SlotText(const SimLogger& d) const;
-  std::string DatalogSettings(const SimLogger& d) const;
-  void RaiseDatalogSettings(const BusKey& key, const SimLogger& d);
-  double RawValue(const SimLogger& d, int slot0, const SimChannel& ch, FileTime t) const;
-  double ValueOf(const SimLogger& d, int slot0, const SimChannel& ch, FileTime t) const;
+                      DispId dispid, const ArgumentList& args) REQUIRES(mutex_);
+  std::string SlotText(const SimLogger& d) const REQUIRES(mutex_);
+  std::string DatalogSettings(const SimLogger& d) const REQUIRES(mutex_);
+  void RaiseDatalogSettings(const BusKey& key, const SimLogger& d) REQUIRES(mutex_);
+  double RawValue(const SimLogger& d, int slot0, const SimChannel& ch, FileTime t) const
+      REQUIRES(mutex_);
+  double ValueOf(const SimLogger& d, int slot0, const SimChannel& ch, FileTime t) const
+      REQUIRES(mutex_);
   static std::string DefaultName(BusClient::Kind kind, const BusKey& key, int slot0, int ch0);
   static std::span<const PropertySpec> TableOf(BusClient::Kind kind);
   static BusClient::Kind KindOfCard(int16_t code);
-  void BalanceChannel(const BusKey& key, SimLogger& d, int slot0, int ch0, bool calibrate);
-  void ApplySettings(BusClient& c, const SettingValues& changes);
+  void BalanceChannel(const BusKey& key, SimLogger& d, int slot0, int ch0, bool calibrate)
+      REQUIRES(mutex_);
+  void ApplySettings(BusClient& c, const SettingValues& changes) REQUIRES(mutex_);
   // Queues the registration of a channel whose identifier is new to the
   // publisher (nothing for -1 or a known one).
   void NoteRegistration(const BusKey& key, int slot0, int ch0, BusClient::Kind kind, int32_t id,
-                        SimChannel& ch, Live* live);
+                        SimChannel& ch, Live* live) REQUIRES(mutex_);
   // Poll steps.
-  void AdvanceLive(FileTime now, Live* live);
-  void AdvanceDatalog(FileTime now);
-  void TransferRetrievals(Live* live);
+  void AdvanceLive(FileTime now, Live* live) REQUIRES(mutex_);
+  void AdvanceDatalog(FileTime now) REQUIRES(mutex_);
+  void TransferRetrievals(Live* live) REQUIRES(mutex_);
 
   Clock& clock_;
   const Options options_;
-  mutable std::mutex mutex_;
-  std::shared_ptr<ValuePublisher> publisher_;                // guarded by mutex_
-  std::vector<std::pair<int32_t, int32_t>> port_keys_;     // guarded by mutex_
-  std::vector<std::string> port_names_;                      // guarded by mutex_
-  std::map<BusKey, SimLogger> devices_;                      // guarded by mutex_
-  std::map<BusKey, int16_t> logical_numbers_;                // guarded by mutex_
-  std::vector<std::weak_ptr<BusClient>> clients_;            // guarded by mutex_
+  mutable Mutex mutex_;
+  std::shared_ptr<ValuePublisher> publisher_ GUARDED_BY(mutex_);
+  std::vector<std::pair<int32_t, int32_t>> port_keys_ GUARDED_BY(mutex_);
+  std::vector<std::string> port_names_ GUARDED_BY(mutex_);
+  std::map<BusKey, SimLogger> devices_ GUARDED_BY(mutex_);
+  std::map<BusKey, int16_t> logical_numbers_ GUARDED_BY(mutex_);
+  std::vector<std::weak_ptr<BusClient>> clients_ GUARDED_BY(mutex_);
 };
 
 }  // namespace mv

@@ -255,7 +255,7 @@ HRESULT LoggerBus::LoggerCommand(BusClient& c, DispId dispid, const std::string&
     return NotConnected(c.key_, error);
   }
   const int positions = d->SlotCount() * kChannelsPerSlot;
-  const auto each_channel = [&](bool calibrate) {
+  const auto each_channel = [&](bool calibrate) REQUIRES(mutex_) {
     for (int p = 0; p < positions; ++p) {
       BalanceChannel(c.key_, *d, p / kChannelsPerSlot, p % kChannelsPerSlot, calibrate);
     }

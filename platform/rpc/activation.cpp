@@ -10,9 +10,9 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <thread>
 
+#include "platform/mutex.h"
 #include "platform/registry.h"
 #include "platform/rpc/activation_registry.h"
 #include "platform/rpc/rpc_server.h"
@@ -25,11 +25,11 @@ namespace {
 
 // Connections of this process, one per server endpoint, shared by every
 // object created there; dropped when their last object goes.
-std::mutex g_cache_mutex;
+Mutex g_cache_mutex;
 std::map<std::string, std::weak_ptr<ClientConnection>> g_connections;
 
 std::shared_ptr<ClientConnection> Cached(const std::string& socket) {
-  std::lock_guard<std::mutex> lock(g_cache_mutex);
+  MutexLock lock(g_cache_mutex);
   auto it = g_connections.find(socket);
   if (it == g_connections.end()) return nullptr;
   std::shared_ptr<ClientConnection> c = it->second.lock();
@@ -39,12 +39,12 @@ std::shared_ptr<ClientConnection> Cached(const std::string& socket) {
 }
 
 void Remember(const std::string& socket, const std::shared_ptr<ClientConnection>& c) {
-  std::lock_guard<std::mutex> lock(g_cache_mutex);
+  MutexLock lock(g_cache_mutex);
   g_connections[socket] = c;
 }
 
 void Forget(const std::string& socket) {
-  std::lock_guard<std::mutex> lock(g_cache_mutex);
+  MutexLock lock(g_cache_mutex);
   g_connections.erase(socket);
 }
 

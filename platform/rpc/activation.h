@@ -27,8 +27,10 @@ struct ActivationOptions {
 // CO_E_SERVER_EXEC_FAILURE (the program could not be started or did not
 // come up in time), E_ACCESSDENIED (the endpoint is not this user's), or the
 // server's own failure; `error` then tells why.
-HRESULT CreateObject(const std::string& prog_id, std::shared_ptr<RemoteObject>* object,
-                     std::string* error = nullptr, const ActivationOptions& options = {});
+[[nodiscard]] HRESULT CreateObject(const std::string& prog_id,
+                                   std::shared_ptr<RemoteObject>* object,
+                                   std::string* error = nullptr,
+                                   const ActivationOptions& options = {});
 
 }  // namespace mv
 

@@ -54,13 +54,18 @@ HRESULT RegisterServer(Registry& r, const ServerRegistration& server, std::strin
 
 HRESULT UnregisterServer(Registry& r, const ServerRegistration& server, std::string* error) {
   if (!Valid(server, false, error)) return E_INVALIDARG;
+  // Each deletion may find its key gone already; what is left is checked below.
   for (const ClassRegistration& c : server.classes) {
-    r.DeleteKey(kRoot, c.prog_id);
-    if (!c.version_independent_prog_id.empty()) r.DeleteKey(kRoot, c.version_independent_prog_id);
-    r.DeleteKey(kRoot, "CLSID\\" + c.clsid);
+    (void)r.DeleteKey(kRoot, c.prog_id);
+    if (!c.version_independent_prog_id.empty()) {
+      (void)r.DeleteKey(kRoot, c.version_independent_prog_id);
+    }
+    (void)r.DeleteKey(kRoot, "CLSID\\" + c.clsid);
   }
-  r.DeleteKey(kRoot, "AppID\\" + server.app_id);
-  if (!server.program_path.empty()) r.DeleteKey(kRoot, "AppID\\" + FileName(server.program_path));
+  (void)r.DeleteKey(kRoot, "AppID\\" + server.app_id);
+  if (!server.program_path.empty()) {
+    (void)r.DeleteKey(kRoot, "AppID\\" + FileName(server.program_path));
+  }
   for (const ClassRegistration& c : server.classes) {
     if (r.KeyExists(kRoot, c.prog_id) || r.KeyExists(kRoot, "CLSID\\" + c.clsid)) {
       if (error) *error = "Cannot remove the class entries from the registry";

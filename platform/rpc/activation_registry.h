@@ -34,11 +34,12 @@ struct ServerRegistration {
 // "AppID\<program file name>" pointing to it. E_INVALIDARG (nothing written)
 // for an empty identity, path or ProgID; E_FAIL when the store cannot be
 // written.
-HRESULT RegisterServer(Registry& registry, const ServerRegistration& server, std::string* error);
+[[nodiscard]] HRESULT RegisterServer(Registry& registry, const ServerRegistration& server,
+                                     std::string* error);
 
 // Removes every key RegisterServer wrote. Absent keys are no error.
-HRESULT UnregisterServer(Registry& registry, const ServerRegistration& server,
-                         std::string* error);
+[[nodiscard]] HRESULT UnregisterServer(Registry& registry, const ServerRegistration& server,
+                                       std::string* error);
 
 // Where a class is served, as a client finds it from its ProgID.
 struct ClassLocation {
@@ -49,8 +50,8 @@ struct ClassLocation {
 
 // Looks `prog_id` up. CO_E_CLASSSTRING for a ProgID that is not registered,
 // REGDB_E_CLASSNOTREG when its class has no server program.
-HRESULT FindClass(const Registry& registry, const std::string& prog_id, ClassLocation* location,
-                  std::string* error);
+[[nodiscard]] HRESULT FindClass(const Registry& registry, const std::string& prog_id,
+                                ClassLocation* location, std::string* error);
 
 }  // namespace mv
 

@@ -1,23 +1,24 @@
 #include "platform/rpc/connection_set.h"
 
+#include "platform/mutex.h"
 #include "platform/rpc/rpc_server_connection.h"
 
 namespace mv {
 
 bool ConnectionSet::HasRoom() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   ReapLocked();
   return connections_.size() < capacity_;
 }
 
 void ConnectionSet::Add(std::shared_ptr<ServerConnection> connection) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   connections_.push_back(connection);
   connection->Start();
 }
 
 size_t ConnectionSet::size() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   ReapLocked();
   return connections_.size();
 }
@@ -25,7 +26,7 @@ size_t ConnectionSet::size() {
 void ConnectionSet::CloseAll() {
   std::vector<std::shared_ptr<ServerConnection>> connections;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     connections.swap(connections_);
   }
   for (auto& c : connections) c->Shutdown();

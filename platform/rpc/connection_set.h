@@ -3,8 +3,9 @@
 
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <vector>
+
+#include "platform/mutex.h"
 
 namespace mv {
 
@@ -29,12 +30,11 @@ class ConnectionSet {
   void CloseAll();
 
  private:
-  // Requires mutex_.
-  void ReapLocked();
+  void ReapLocked() REQUIRES(mutex_);
 
   const size_t capacity_;
-  std::mutex mutex_;
-  std::vector<std::shared_ptr<ServerConnection>> connections_;  // guarded by mutex_
+  Mutex mutex_;
+  std::vector<std::shared_ptr<ServerConnection>> connections_ GUARDED_BY(mutex_);
 };
 
 }  // namespace mv

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/mutex.h"
 #include "platform/rpc/rpc_server_connection.h"
 #include "platform/rpc/rpc_sink_dispatcher.h"
 #include "platform/rpc/rpc_socket.h"
@@ -63,7 +64,7 @@ HRESULT ClientConnection::Open(const std::string& socket_path,
   std::shared_ptr<ClientConnection> connection(new ClientConnection(fd.release()),
                                                &ClientConnection::Destroy);
   {
-    std::lock_guard<std::mutex> lock(connection->mutex_);
+    MutexLock lock(connection->mutex_);
     connection->reader_ = std::thread([c = connection.get()] { c->ReaderMain(); });
   }
   *out = std::move(connection);
@@ -85,7 +86,7 @@ void ClientConnection::Destroy(ClientConnection* connection) {
   connection->orphaned_ = true;
   ::shutdown(connection->fd_.get(), SHUT_RDWR);
   {
-    std::lock_guard<std::mutex> lock(connection->mutex_);
+    MutexLock lock(connection->mutex_);
     connection->FailCallsLocked();
   }
   connection->StopSinks();
@@ -107,7 +108,7 @@ ClientConnection::~ClientConnection() {
 void ClientConnection::ReaderMain() {
   // Open stores reader_ under mutex_; taking it once orders that store
   // before the destructor may read reader_ on this thread.
-  { std::lock_guard<std::mutex> lock(mutex_); }
+  { MutexLock lock(mutex_); }
   t_reading = this;
   ReadLoop();
   t_reading = nullptr;
@@ -119,7 +120,7 @@ bool ClientConnection::OnReaderThread() const { return t_reading == this; }
 void ClientConnection::StopSinks() {
   std::map<uint32_t, std::shared_ptr<SinkDispatcher>> sinks;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     sinks.swap(sinks_);
   }
   for (auto& [id, sink] : sinks) sink->Stop();
@@ -131,17 +132,17 @@ void ClientConnection::FailCallsLocked() {
     call->reply = FailedReply(RPC_E_DISCONNECTED, HResultText(RPC_E_DISCONNECTED));
     call->done = true;
   }
-  replied_.notify_all();
+  replied_.NotifyAll();
 }
 
 bool ClientConnection::alive() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return alive_;
 }
 
 bool ClientConnection::Send(const RpcMessage& message) {
   const std::vector<uint8_t> frame = EncodeRpcMessage(message);
-  std::lock_guard<std::mutex> lock(write_mutex_);
+  MutexLock lock(write_mutex_);
   if (WriteFrame(fd_.get(), frame)) return true;
   ::shutdown(fd_.get(), SHUT_RDWR);  // the reader ends and fails every waiting call
   return false;
@@ -158,7 +159,7 @@ RpcMessage ClientConnection::Call(RpcMessage request) {
   }
   PendingCall pending;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (!alive_) return FailedReply(RPC_E_DISCONNECTED, HResultText(RPC_E_DISCONNECTED));
     request.id = next_call_++;
     if (!one_way) calls_[request.id] = &pending;
@@ -169,8 +170,8 @@ RpcMessage ClientConnection::Call(RpcMessage request) {
     return FailedReply(S_OK, std::string());
   }
   Send(request);
-  std::unique_lock<std::mutex> lock(mutex_);
-  replied_.wait(lock, [&] { return pending.done; });
+  MutexLock lock(mutex_);
+  replied_.Wait(mutex_, [&]() REQUIRES(mutex_) { return pending.done; });
   calls_.erase(request.id);
   return std::move(pending.reply);
 }
@@ -181,17 +182,17 @@ void ClientConnection::ReadLoop() {
     RpcMessage m;
     if (!DecodeRpcMessage(payload.data(), payload.size(), &m)) break;
     if (m.kind == RpcKind::kReply) {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       auto it = calls_.find(m.id);
       if (it != calls_.end()) {
         it->second->reply = std::move(m);
         it->second->done = true;
-        replied_.notify_all();
+        replied_.NotifyAll();
       }
     } else if (m.kind == RpcKind::kEvent) {
       std::shared_ptr<SinkDispatcher> sink;
       {
-        std::lock_guard<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         auto it = sinks_.find(m.sink);
         if (it != sinks_.end()) sink = it->second;
       }
@@ -209,19 +210,19 @@ void ClientConnection::ReadLoop() {
     }
   }
   ::shutdown(fd_.get(), SHUT_RDWR);
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   FailCallsLocked();
 }
 
 uint32_t ClientConnection::AddSink(std::shared_ptr<SinkDispatcher> sink) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   const uint32_t id = next_sink_++;
   sinks_[id] = std::move(sink);
   return id;
 }
 
 void ClientConnection::RemoveSink(uint32_t sink) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   sinks_.erase(sink);
 }
 
@@ -245,13 +246,15 @@ void RemoteObject::Release() {
   std::map<uint32_t, Advised> advised;
   std::map<SinkDispatcher*, std::shared_ptr<SinkDispatcher>> retired;
   {
-    std::unique_lock<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (released_) return;
     released_ = true;
     // An Advise whose reply is outstanding undoes itself before the release
     // is sent, so the server never subscribes a released object. On the
     // reader thread no reply could arrive meanwhile.
-    if (!connection_->OnReaderThread()) advise_done_.wait(lock, [this] { return advising_ == 0; });
+    if (!connection_->OnReaderThread()) {
+      advise_done_.Wait(mutex_, [this]() REQUIRES(mutex_) { return advising_ == 0; });
+    }
     advised.swap(advised_);
     retired.swap(retired_);
   }
@@ -270,7 +273,7 @@ void RemoteObject::Release() {
 InvokeResult RemoteObject::Invoke(DispId dispid, ArgumentList& args) {
   InvokeResult result;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (released_) {
       result.hr = RPC_E_DISCONNECTED;
       result.error_text = HResultText(RPC_E_DISCONNECTED);
@@ -301,7 +304,7 @@ InvokeResult RemoteObject::Invoke(DispId dispid, ArgumentList& args) {
 HRESULT RemoteObject::Advise(EventHandler handler, uint32_t* cookie, EventExecutor executor) {
   if (!handler || !cookie) return E_POINTER;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (released_) return RPC_E_DISCONNECTED;
     ++advising_;
   }
@@ -309,9 +312,9 @@ HRESULT RemoteObject::Advise(EventHandler handler, uint32_t* cookie, EventExecut
   struct InFlight {
     RemoteObject* object;
     ~InFlight() {
-      std::lock_guard<std::mutex> lock(object->mutex_);
+      MutexLock lock(object->mutex_);
       --object->advising_;
-      object->advise_done_.notify_all();
+      object->advise_done_.NotifyAll();
     }
   } in_flight{this};
   auto dispatcher = std::make_shared<SinkDispatcher>(connection_, std::move(handler),
@@ -327,7 +330,7 @@ HRESULT RemoteObject::Advise(EventHandler handler, uint32_t* cookie, EventExecut
   HRESULT hr = reply.hr;
   const uint32_t new_cookie = SUCCEEDED(hr) ? reply.result.Ui4() : 0;
   if (SUCCEEDED(hr)) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (!released_) {
       advised_[new_cookie] = Advised{sink, std::move(dispatcher)};
       *cookie = new_cookie;
@@ -354,7 +357,7 @@ HRESULT RemoteObject::Advise(EventHandler handler, uint32_t* cookie, EventExecut
 HRESULT RemoteObject::Unadvise(uint32_t cookie) {
   Advised a;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     auto it = advised_.find(cookie);
     if (it == advised_.end()) return CONNECT_E_NOCONNECTION;
     a = std::move(it->second);
@@ -370,7 +373,7 @@ HRESULT RemoteObject::Unadvise(uint32_t cookie) {
   const RpcMessage reply = connection_->Call(std::move(request));
   connection_->RemoveSink(a.sink);
   if (a.dispatcher->Stop()) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     retired_.erase(a.dispatcher.get());
   }
   return reply.hr == RPC_E_DISCONNECTED ? S_OK : reply.hr;

@@ -2,15 +2,14 @@
 #define MV_PLATFORM_RPC_RPC_CLIENT_H_
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
+#include "platform/mutex.h"
 #include "platform/rpc/rpc_dispatch.h"
 #include "platform/unique_fd.h"
 #include "platform/rpc/rpc_message.h"
@@ -47,15 +46,15 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   // Connects to the endpoint at `socket_path` and greets the server. S_FALSE
   // when no server listens there; kRpcServerStopping when the server is
   // shutting down; E_ACCESSDENIED when it refuses this user.
-  static HRESULT Open(const std::string& socket_path, std::shared_ptr<ClientConnection>* out,
-                      std::string* error);
+  [[nodiscard]] static HRESULT Open(const std::string& socket_path,
+                                    std::shared_ptr<ClientConnection>* out, std::string* error);
   ~ClientConnection();
 
   // Creates an object of `prog_id` in the server.
-  HRESULT CreateObject(const std::string& prog_id, std::shared_ptr<RemoteObject>* object,
-                       std::string* error);
+  [[nodiscard]] HRESULT CreateObject(const std::string& prog_id,
+                                     std::shared_ptr<RemoteObject>* object, std::string* error);
   // False once the server has gone or the socket broke.
-  bool alive() const;
+  [[nodiscard]] bool alive() const;
 
  private:
   friend class RemoteObject;
@@ -83,8 +82,7 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   RpcMessage Call(RpcMessage request);
   bool Send(const RpcMessage& message);
   // Answers every waiting call with RPC_E_DISCONNECTED and refuses new ones.
-  // Requires mutex_.
-  void FailCallsLocked();
+  void FailCallsLocked() REQUIRES(mutex_);
   // Stops and forgets every sink. Waits for their handlers on other threads.
   void StopSinks();
   uint32_t AddSink(std::shared_ptr<SinkDispatcher> sink);
@@ -93,14 +91,14 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   const UniqueFd fd_;
   std::thread reader_;   // set by Open under mutex_ before the reader reads it
   bool orphaned_ = false;  // the last reference went on the reader; reader thread only
-  std::mutex write_mutex_;
-  mutable std::mutex mutex_;
-  std::condition_variable replied_;
-  bool alive_ = true;                                        // guarded by mutex_
-  uint32_t next_call_ = 1;                                   // guarded by mutex_
-  uint32_t next_sink_ = 1;                                   // guarded by mutex_
-  std::map<uint32_t, PendingCall*> calls_;                   // guarded by mutex_
-  std::map<uint32_t, std::shared_ptr<SinkDispatcher>> sinks_;  // guarded by mutex_
+  Mutex write_mutex_;
+  mutable Mutex mutex_;
+  CondVar replied_;
+  bool alive_ GUARDED_BY(mutex_) = true;
+  uint32_t next_call_ GUARDED_BY(mutex_) = 1;
+  uint32_t next_sink_ GUARDED_BY(mutex_) = 1;
+  std::map<uint32_t, PendingCall*> calls_ GUARDED_BY(mutex_);
+  std::map<uint32_t, std::shared_ptr<SinkDispatcher>> sinks_ GUARDED_BY(mutex_);
 };
 
 // A client's reference to one server object. Destroying it releases the
@@ -122,11 +120,11 @@ class RemoteObject {
   // of this sink (one event at a time, in order) or, with an `executor`, as
   // a task handed to it; the server waits until the handler returns.
   // RPC_E_DISCONNECTED once Release has begun.
-  HRESULT Advise(EventHandler handler, uint32_t* cookie, EventExecutor executor = {});
+  [[nodiscard]] HRESULT Advise(EventHandler handler, uint32_t* cookie, EventExecutor executor = {});
   // Disconnects the sink of `cookie`. No event of it runs after this
   // returns, except one whose handler is calling Unadvise itself. Never
   // waits for an event that is queued behind the caller.
-  HRESULT Unadvise(uint32_t cookie);
+  [[nodiscard]] HRESULT Unadvise(uint32_t cookie);
 
   // Releases the server object now (the destructor does it otherwise). An
   // Advise still waiting for its reply is finished first and fails with
@@ -139,18 +137,18 @@ class RemoteObject {
  private:
   const std::shared_ptr<ClientConnection> connection_;
   const uint32_t handle_;
-  std::mutex mutex_;
-  std::condition_variable advise_done_;  // signalled when advising_ drops
-  bool released_ = false;                // guarded by mutex_
-  int advising_ = 0;                     // Advise calls in flight; guarded by mutex_
+  Mutex mutex_;
+  CondVar advise_done_;  // signalled when advising_ drops
+  bool released_ GUARDED_BY(mutex_) = false;
+  int advising_ GUARDED_BY(mutex_) = 0;  // Advise calls in flight
   struct Advised {
     uint32_t sink;
     std::shared_ptr<SinkDispatcher> dispatcher;
   };
-  std::map<uint32_t, Advised> advised_;  // by cookie; guarded by mutex_
+  std::map<uint32_t, Advised> advised_ GUARDED_BY(mutex_);  // by cookie
   // Sinks being unadvised, or unadvised from inside their own handler: the
   // object must not go away under a handler still running.
-  std::map<SinkDispatcher*, std::shared_ptr<SinkDispatcher>> retired_;  // guarded by mutex_
+  std::map<SinkDispatcher*, std::shared_ptr<SinkDispatcher>> retired_ GUARDED_BY(mutex_);
 };
 
 }  // namespace mv

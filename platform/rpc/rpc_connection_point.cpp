@@ -1,10 +1,11 @@
+#include "platform/mutex.h"
 #include "platform/rpc/rpc_connection_point.h"
 
 namespace mv {
 
 HRESULT ConnectionPoint::Advise(std::shared_ptr<EventSink> sink, uint32_t* cookie) {
   if (!sink || !cookie) return E_POINTER;
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (next_cookie_ == 0) next_cookie_ = 1;
   *cookie = next_cookie_++;
   sinks_.emplace_back(*cookie, std::move(sink));
@@ -13,7 +14,7 @@ HRESULT ConnectionPoint::Advise(std::shared_ptr<EventSink> sink, uint32_t* cooki
 
 HRESULT ConnectionPoint::Unadvise(uint32_t cookie) {
   std::shared_ptr<EventSink> gone;  // released outside the lock
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   for (auto it = sinks_.begin(); it != sinks_.end(); ++it) {
     if (it->first == cookie) {
       gone = std::move(it->second);
@@ -25,7 +26,7 @@ HRESULT ConnectionPoint::Unadvise(uint32_t cookie) {
 }
 
 size_t ConnectionPoint::size() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return sinks_.size();
 }
 
@@ -33,7 +34,7 @@ size_t ConnectionPoint::Fire(DispId dispid, const ArgumentList& args,
                              const std::function<void(HRESULT)>& on_failure) {
   std::vector<std::pair<uint32_t, std::shared_ptr<EventSink>>> sinks;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     sinks = sinks_;
   }
   size_t delivered = 0;

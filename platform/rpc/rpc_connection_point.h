@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <utility>
 #include <vector>
 
+#include "platform/mutex.h"
 #include "platform/rpc/rpc_dispatch.h"
 
 namespace mv {
@@ -19,9 +19,9 @@ namespace mv {
 class ConnectionPoint {
  public:
   // Keeps `sink`; `*cookie` is a fresh non-zero number. E_POINTER for null.
-  HRESULT Advise(std::shared_ptr<EventSink> sink, uint32_t* cookie);
+  [[nodiscard]] HRESULT Advise(std::shared_ptr<EventSink> sink, uint32_t* cookie);
   // CONNECT_E_NOCONNECTION for a cookie that is not advised.
-  HRESULT Unadvise(uint32_t cookie);
+  [[nodiscard]] HRESULT Unadvise(uint32_t cookie);
   size_t size() const;
 
   // Raises the event on each sink; `on_failure` (may be empty) hears of each
@@ -30,9 +30,9 @@ class ConnectionPoint {
               const std::function<void(HRESULT)>& on_failure = {});
 
  private:
-  mutable std::mutex mutex_;
-  uint32_t next_cookie_ = 1;                                          // guarded by mutex_
-  std::vector<std::pair<uint32_t, std::shared_ptr<EventSink>>> sinks_;  // guarded by mutex_
+  mutable Mutex mutex_;
+  uint32_t next_cookie_ GUARDED_BY(mutex_) = 1;
+  std::vector<std::pair<uint32_t, std::shared_ptr<EventSink>>> sinks_ GUARDED_BY(mutex_);
 };
 
 }  // namespace mv

@@ -43,7 +43,7 @@ struct InvokeResult {
 class EventSink {
  public:
   virtual ~EventSink() = default;
-  virtual HRESULT Invoke(DispId dispid, const ArgumentList& args) = 0;
+  [[nodiscard]] virtual HRESULT Invoke(DispId dispid, const ArgumentList& args) = 0;
 };
 
 // An object served to clients: the dispatch side of a COM object. Invoke may
@@ -62,7 +62,7 @@ class DispatchObject {
   // The connection point of the object's event interface. Advise keeps
   // `sink` and returns a non-zero cookie for Unadvise. The defaults refuse:
   // an object without events answers CONNECT_E_NOCONNECTION.
-  virtual HRESULT Advise(std::shared_ptr<EventSink> sink, uint32_t* cookie);
+  [[nodiscard]] virtual HRESULT Advise(std::shared_ptr<EventSink> sink, uint32_t* cookie);
   virtual HRESULT Unadvise(uint32_t cookie);
 };
 

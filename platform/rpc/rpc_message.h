@@ -67,7 +67,7 @@ std::vector<uint8_t> EncodeRpcMessage(const RpcMessage& message);
 // Parses a frame payload. False for an unknown kind, a short or overlong
 // payload, an out-of-range count or a malformed value; `message` is then
 // unspecified but valid.
-bool DecodeRpcMessage(const uint8_t* data, size_t size, RpcMessage* message);
+[[nodiscard]] bool DecodeRpcMessage(const uint8_t* data, size_t size, RpcMessage* message);
 
 }  // namespace mv
 

@@ -1,3 +1,4 @@
+#include "platform/mutex.h"
 #include "platform/rpc/rpc_module.h"
 
 #include <chrono>
@@ -8,39 +9,39 @@ LocalServerModule::LocalServerModule(Clock& clock, uint64_t idle_ms)
     : clock_(clock), idle_ms_(idle_ms), idle_since_ms_(clock.MonotonicMillis()) {}
 
 bool LocalServerModule::LockForNewObject() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (suspended_) return false;
   ++count_;
   return true;
 }
 
 long LocalServerModule::Lock() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return ++count_;
 }
 
 long LocalServerModule::Unlock() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (count_ > 0 && --count_ == 0) {
     idle_since_ms_ = clock_.MonotonicMillis();
-    changed_.notify_all();
+    changed_.NotifyAll();
   }
   return count_;
 }
 
 long LocalServerModule::LockCount() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return count_;
 }
 
 void LocalServerModule::RestartIdleTime() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   idle_since_ms_ = clock_.MonotonicMillis();
-  changed_.notify_all();
+  changed_.NotifyAll();
 }
 
 bool LocalServerModule::SuspendIfIdle() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (!suspended_ && count_ == 0 && clock_.MonotonicMillis() - idle_since_ms_ >= idle_ms_) {
     suspended_ = true;
   }
@@ -48,12 +49,12 @@ bool LocalServerModule::SuspendIfIdle() {
 }
 
 bool LocalServerModule::suspended() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return suspended_;
 }
 
 bool LocalServerModule::WaitUntilIdle() {
-  std::unique_lock<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   for (;;) {
     if (stopped_) return false;
     if (count_ == 0) {
@@ -62,17 +63,17 @@ bool LocalServerModule::WaitUntilIdle() {
         suspended_ = true;
         return true;
       }
-      changed_.wait_for(lock, std::chrono::milliseconds(idle_ms_ - idle));
+      changed_.WaitFor(mutex_, std::chrono::milliseconds(idle_ms_ - idle));
     } else {
-      changed_.wait(lock);
+      changed_.Wait(mutex_);
     }
   }
 }
 
 void LocalServerModule::Stop() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   stopped_ = true;
-  changed_.notify_all();
+  changed_.NotifyAll();
 }
 
 }  // namespace mv

@@ -1,11 +1,11 @@
 #ifndef MV_PLATFORM_RPC_RPC_MODULE_H_
 #define MV_PLATFORM_RPC_RPC_MODULE_H_
 
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
 #include "platform/clock.h"
+#include "platform/mutex.h"
 
 namespace mv {
 
@@ -45,12 +45,12 @@ class LocalServerModule {
  private:
   Clock& clock_;
   const uint64_t idle_ms_;
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  long count_ = 0;             // guarded by mutex_
-  uint64_t idle_since_ms_;     // guarded by mutex_
-  bool suspended_ = false;     // guarded by mutex_
-  bool stopped_ = false;       // guarded by mutex_
+  mutable Mutex mutex_;
+  CondVar changed_;
+  long count_ GUARDED_BY(mutex_) = 0;
+  uint64_t idle_since_ms_ GUARDED_BY(mutex_);
+  bool suspended_ GUARDED_BY(mutex_) = false;
+  bool stopped_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace mv

@@ -11,6 +11,7 @@
 
 #include "platform/ascii.h"
 #include "platform/listener.h"
+#include "platform/mutex.h"
 #include "platform/registry.h"
 #include "platform/rpc/rpc_server_connection.h"
 
@@ -112,7 +113,7 @@ void LocalServer::AcceptLoop() {
     if (status == AcceptStatus::kRetry) continue;
     if (status != AcceptStatus::kAccepted) {
       {
-        std::lock_guard<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         if (accepting_stopped_ || status == AcceptStatus::kClosed) return;
       }
       // Out of descriptors, memory or buffers: passing, and clients that
@@ -150,9 +151,9 @@ void LocalServer::Refuse(int fd) {
 }
 
 bool LocalServer::WaitForStop(int ms) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  return stop_accepting_.wait_for(lock, std::chrono::milliseconds(ms),
-                                  [this] { return accepting_stopped_; });
+  MutexLock lock(mutex_);
+  return stop_accepting_.WaitFor(mutex_, std::chrono::milliseconds(ms),
+                                 [this]() REQUIRES(mutex_) { return accepting_stopped_; });
 }
 
 void LocalServer::StopAccepting() {
@@ -165,10 +166,10 @@ void LocalServer::StopAccepting() {
     ::unlink(socket_path_.c_str());
   }
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     accepting_stopped_ = true;
   }
-  stop_accepting_.notify_all();
+  stop_accepting_.NotifyAll();
   if (listen_fd_.valid()) ::shutdown(listen_fd_.get(), SHUT_RDWR);
   if (acceptor_.joinable()) acceptor_.join();
 }

@@ -1,17 +1,16 @@
 #ifndef MV_PLATFORM_RPC_RPC_SERVER_H_
 #define MV_PLATFORM_RPC_RPC_SERVER_H_
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/mutex.h"
 #include "platform/rpc/activation_registry.h"
 #include "platform/rpc/connection_set.h"
 #include "platform/rpc/rpc_call_pool.h"
@@ -52,8 +51,9 @@ struct LocalServerConfig {
 
 // The path of the socket and of the two lock files of server `app_id` in
 // `run_dir`. False when `app_id` is unfit for a file name.
-bool EndpointPaths(const std::string& run_dir, const std::string& app_id, std::string* socket,
-                   std::string* start_lock, std::string* instance_lock);
+[[nodiscard]] bool EndpointPaths(const std::string& run_dir, const std::string& app_id,
+                                 std::string* socket, std::string* start_lock,
+                                 std::string* instance_lock);
 
 // The serving side of a local server: one instance per process. Bind takes
 // the instance lock (one server per identity and user) and announces the
@@ -72,10 +72,10 @@ class LocalServer {
   // Takes the instance lock, waiting while an earlier server of the same
   // identity is still shutting down. S_FALSE (nothing bound) when another
   // server of this identity is serving now.
-  HRESULT AcquireInstance(std::string* error);
+  [[nodiscard]] HRESULT AcquireInstance(std::string* error);
   // Creates the listening endpoint; clients can connect from here on.
   // Requires AcquireInstance.
-  HRESULT Bind(std::string* error);
+  [[nodiscard]] HRESULT Bind(std::string* error);
   // Accepts and serves clients until idle shutdown or RequestStop.
   void Serve();
   // Makes Serve return soon (tests, signals).
@@ -92,7 +92,8 @@ class LocalServer {
   // Withdraws the endpoint (unless a successor's replaced it), ends the
   // acceptor and joins it. Idempotent; never from the acceptor itself.
   void StopAccepting();
-  HRESULT CreateObject(const std::string& prog_id, std::shared_ptr<DispatchObject>* object);
+  [[nodiscard]] HRESULT CreateObject(const std::string& prog_id,
+                                     std::shared_ptr<DispatchObject>* object);
 
   LocalServerConfig config_;
   LocalServerModule module_;
@@ -101,9 +102,9 @@ class LocalServer {
   UniqueFd listen_fd_;
   ino_t socket_inode_ = 0;
   std::thread acceptor_;
-  std::mutex mutex_;
-  std::condition_variable stop_accepting_;
-  bool accepting_stopped_ = false;  // guarded by mutex_
+  Mutex mutex_;
+  CondVar stop_accepting_;
+  bool accepting_stopped_ GUARDED_BY(mutex_) = false;
   ConnectionSet connections_;
   std::unique_ptr<CallPool> pool_;
 };

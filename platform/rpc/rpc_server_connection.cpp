@@ -9,6 +9,7 @@
 #include <exception>
 #include <vector>
 
+#include "platform/mutex.h"
 #include "platform/rpc/rpc_socket.h"
 
 namespace mv {
@@ -93,14 +94,14 @@ void ServerConnection::Join() {
 }
 
 bool ServerConnection::finished() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return finished_;
 }
 
 void ServerConnection::Send(const RpcMessage& message) {
   const std::vector<uint8_t> frame = EncodeRpcMessage(message);
   {
-    std::lock_guard<std::mutex> lock(write_mutex_);
+    MutexLock lock(write_mutex_);
     if (write_failed_) return;
     const int timeout = policy_.reply_timeout_ms == 0 ? -1 : static_cast<int>(policy_.reply_timeout_ms);
     if (WriteFrame(fd_.get(), frame, timeout)) return;
@@ -114,9 +115,9 @@ void ServerConnection::Send(const RpcMessage& message) {
 
 void ServerConnection::Break() {
   ::shutdown(fd_.get(), SHUT_RDWR);
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   broken_ = true;
-  room_.notify_all();
+  room_.NotifyAll();
 }
 
 bool ServerConnection::Greet() {
@@ -164,12 +165,12 @@ void ServerConnection::ReadLoop() {
       RpcMessage m;
       if (!DecodeRpcMessage(payload.data(), payload.size(), &m)) break;  // protocol error
       if (m.kind == RpcKind::kEventAck) {
-        std::lock_guard<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         auto it = events_.find(m.id);
         if (it != events_.end()) {
           it->second.done = true;
           it->second.hr = m.hr;
-          event_done_.notify_all();
+          event_done_.NotifyAll();
         }
         continue;
       }
@@ -182,16 +183,17 @@ void ServerConnection::ReadLoop() {
   }
   Break();
   ReleaseEverything();
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   finished_ = true;
 }
 
 void ServerConnection::Schedule(RpcMessage m) {
   {
-    std::unique_lock<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     // Beyond the share and its waiting room the reader pauses: the client
     // then cannot send more than the server holds for it.
-    room_.wait(lock, [this] { return broken_ || waiting_.size() < kMaxWaitingCalls; });
+    room_.Wait(mutex_,
+               [this]() REQUIRES(mutex_) { return broken_ || waiting_.size() < kMaxWaitingCalls; });
     if (broken_) return;
     if (running_ >= std::max<size_t>(policy_.max_running_calls, 1)) {
       waiting_.push_back(std::move(m));
@@ -207,16 +209,16 @@ void ServerConnection::Schedule(RpcMessage m) {
 void ServerConnection::RunCalls(RpcMessage m) {
   for (;;) {
     Handle(std::move(m));
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (broken_) waiting_.clear();  // nobody would read their replies
     if (waiting_.empty()) {
       --running_;
-      room_.notify_all();
+      room_.NotifyAll();
       return;
     }
     m = std::move(waiting_.front());
     waiting_.pop_front();
-    room_.notify_all();
+    room_.NotifyAll();
   }
 }
 
@@ -225,7 +227,7 @@ void ServerConnection::ReleaseEverything() {
   std::map<uint32_t, SinkEntry> sinks;
   std::deque<RpcMessage> waiting;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     closed_ = true;
     waiting.swap(waiting_);
     objects.swap(objects_);
@@ -234,7 +236,7 @@ void ServerConnection::ReleaseEverything() {
       e.done = true;
       e.hr = RPC_E_DISCONNECTED;
     }
-    event_done_.notify_all();
+    event_done_.NotifyAll();
   }
   // Objects die outside the lock: their destructors may raise or unadvise.
   for (auto& [sink, entry] : sinks) {
@@ -252,7 +254,7 @@ void ServerConnection::FailEvents(uint32_t sink, HRESULT hr) {
       e.hr = hr;
     }
   }
-  event_done_.notify_all();
+  event_done_.NotifyAll();
 }
 
 HRESULT ServerConnection::RaiseEvent(uint32_t sink, DispId dispid, const ArgumentList& args) {
@@ -262,22 +264,22 @@ HRESULT ServerConnection::RaiseEvent(uint32_t sink, DispId dispid, const Argumen
   m.dispid = dispid;
   m.args = args;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (closed_) return RPC_E_DISCONNECTED;
     if (!sinks_.count(sink)) return CONNECT_E_NOCONNECTION;
     m.id = next_event_++;
     events_[m.id] = PendingEvent{sink, false, S_OK};
   }
   Send(m);
-  std::unique_lock<std::mutex> lock(mutex_);
-  event_done_.wait(lock, [&] { return events_[m.id].done; });
+  MutexLock lock(mutex_);
+  event_done_.Wait(mutex_, [&]() REQUIRES(mutex_) { return events_[m.id].done; });
   const HRESULT hr = events_[m.id].hr;
   events_.erase(m.id);
   return hr;
 }
 
 std::shared_ptr<ServerConnection::LiveObject> ServerConnection::FindObject(uint32_t handle) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   auto it = objects_.find(handle);
   return it == objects_.end() ? nullptr : it->second;
 }
@@ -326,7 +328,7 @@ void ServerConnection::HandleCreate(const RpcMessage& m, RpcMessage* reply) {
     return;
   }
   auto live = std::make_shared<LiveObject>(std::move(object), module_);
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (closed_) {
     reply->hr = RPC_E_DISCONNECTED;
     return;  // `live` unlocks the module as it goes
@@ -356,7 +358,7 @@ void ServerConnection::HandleRelease(const RpcMessage& m, RpcMessage* reply) {
   std::shared_ptr<LiveObject> live;
   std::vector<uint32_t> cookies;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     auto it = objects_.find(m.handle);
     if (it == objects_.end()) {
       reply->hr = RPC_E_DISCONNECTED;
@@ -388,7 +390,7 @@ void ServerConnection::HandleAdvise(const RpcMessage& m, RpcMessage* reply) {
   // raise on it.
   auto proxy = std::make_shared<RemoteEventSink>(weak_from_this(), m.sink);
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (m.sink == 0 || sinks_.count(m.sink)) {
       reply->hr = E_INVALIDARG;
       return;
@@ -398,12 +400,12 @@ void ServerConnection::HandleAdvise(const RpcMessage& m, RpcMessage* reply) {
   uint32_t cookie = 0;
   const HRESULT hr = live->object->Advise(proxy, &cookie);
   if (FAILED(hr)) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     sinks_.erase(m.sink);
     reply->hr = hr;
     return;
   }
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   auto it = sinks_.find(m.sink);
   if (it != sinks_.end()) it->second.cookie = cookie;
   reply->result = Variant(cookie);
@@ -412,7 +414,7 @@ void ServerConnection::HandleAdvise(const RpcMessage& m, RpcMessage* reply) {
 void ServerConnection::HandleUnadvise(const RpcMessage& m, RpcMessage* reply) {
   std::shared_ptr<LiveObject> live = FindObject(m.handle);
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     // An event outstanding on this sink is released first: the client may
     // be unadvising from inside that very event's handler.
     FailEvents(m.sink, CONNECT_E_NOCONNECTION);

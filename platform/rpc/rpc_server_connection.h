@@ -1,17 +1,16 @@
 #ifndef MV_PLATFORM_RPC_RPC_SERVER_CONNECTION_H_
 #define MV_PLATFORM_RPC_RPC_SERVER_CONNECTION_H_
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
+#include "platform/mutex.h"
 #include "platform/rpc/rpc_call_pool.h"
 #include "platform/rpc/rpc_dispatch.h"
 #include "platform/unique_fd.h"
@@ -82,7 +81,7 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
 
   // Raises one event on the client's sink `sink` and waits for its
   // acknowledgement. Used by RemoteEventSink.
-  HRESULT RaiseEvent(uint32_t sink, DispId dispid, const ArgumentList& args);
+  [[nodiscard]] HRESULT RaiseEvent(uint32_t sink, DispId dispid, const ArgumentList& args);
 
  private:
   struct LiveObject;
@@ -112,8 +111,7 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   // are dropped.
   void Break();
   // Completes the events waiting on `sink` (every sink when 0) with `hr`.
-  // Requires mutex_.
-  void FailEvents(uint32_t sink, HRESULT hr);
+  void FailEvents(uint32_t sink, HRESULT hr) REQUIRES(mutex_);
   void ReleaseEverything();
   std::shared_ptr<LiveObject> FindObject(uint32_t handle);
 
@@ -123,27 +121,27 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   const ObjectFactory factory_;
   const ConnectionPolicy policy_;
   std::thread reader_;
-  std::mutex write_mutex_;  // serialises frames on fd_
-  bool write_failed_ = false;  // guarded by write_mutex_
+  Mutex write_mutex_;  // serialises frames on fd_
+  bool write_failed_ GUARDED_BY(write_mutex_) = false;
 
-  mutable std::mutex mutex_;
-  std::condition_variable event_done_;
-  bool closed_ = false;                                          // guarded by mutex_
-  bool finished_ = false;                                        // guarded by mutex_
-  uint32_t next_handle_ = 1;                                     // guarded by mutex_
-  uint32_t next_event_ = 1;                                      // guarded by mutex_
-  std::map<uint32_t, std::shared_ptr<LiveObject>> objects_;      // guarded by mutex_
+  mutable Mutex mutex_;
+  CondVar event_done_;
+  bool closed_ GUARDED_BY(mutex_) = false;
+  bool finished_ GUARDED_BY(mutex_) = false;
+  uint32_t next_handle_ GUARDED_BY(mutex_) = 1;
+  uint32_t next_event_ GUARDED_BY(mutex_) = 1;
+  std::map<uint32_t, std::shared_ptr<LiveObject>> objects_ GUARDED_BY(mutex_);
   struct SinkEntry {
     uint32_t handle;
     uint32_t cookie;  // the object's cookie; 0 while Advise runs
     std::shared_ptr<RemoteEventSink> proxy;
   };
-  std::map<uint32_t, SinkEntry> sinks_;  // by the client's sink number; guarded by mutex_
-  std::map<uint32_t, PendingEvent> events_;                      // guarded by mutex_
-  std::condition_variable room_;       // a running call ended or the connection broke
-  bool broken_ = false;                // guarded by mutex_
-  size_t running_ = 0;                 // calls on the pool; guarded by mutex_
-  std::deque<RpcMessage> waiting_;     // calls beyond the share; guarded by mutex_
+  std::map<uint32_t, SinkEntry> sinks_ GUARDED_BY(mutex_);  // by the client's sink number
+  std::map<uint32_t, PendingEvent> events_ GUARDED_BY(mutex_);
+  CondVar room_;       // a running call ended or the connection broke
+  bool broken_ GUARDED_BY(mutex_) = false;
+  size_t running_ GUARDED_BY(mutex_) = 0;  // calls on the pool
+  std::deque<RpcMessage> waiting_ GUARDED_BY(mutex_);  // calls beyond the share
 };
 
 }  // namespace mv

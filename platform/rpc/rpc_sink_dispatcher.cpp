@@ -1,3 +1,4 @@
+#include "platform/mutex.h"
 #include "platform/rpc/rpc_sink_dispatcher.h"
 
 namespace mv {
@@ -9,7 +10,7 @@ SinkDispatcher::SinkDispatcher(std::weak_ptr<ClientConnection> connection, Event
       executor_(std::move(executor)) {}
 
 SinkDispatcher::~SinkDispatcher() {
-  std::lock_guard<std::mutex> join_lock(join_mutex_);
+  MutexLock join_lock(join_mutex_);
   if (thread_.joinable()) {
     // Only the sink's own thread can hold the last reference.
     thread_.detach();
@@ -27,26 +28,26 @@ void SinkDispatcher::Post(RpcMessage event) {
     });
     return;
   }
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   queue_.push_back(std::move(event));
-  changed_.notify_all();
+  changed_.NotifyAll();
 }
 
 void SinkDispatcher::MarkStopped() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   stopped_ = true;
-  changed_.notify_all();
+  changed_.NotifyAll();
 }
 
 bool SinkDispatcher::Stop() {
   MarkStopped();
   const std::thread::id me = std::this_thread::get_id();
   {
-    std::unique_lock<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (running_ && running_thread_ == me) return false;  // unadvising from inside the handler
-    changed_.wait(lock, [&] { return !running_; });
+    changed_.Wait(mutex_, [&]() REQUIRES(mutex_) { return !running_; });
   }
-  std::lock_guard<std::mutex> join_lock(join_mutex_);
+  MutexLock join_lock(join_mutex_);
   if (thread_.joinable()) {
     if (thread_.get_id() == me) {
       thread_.detach();
@@ -58,22 +59,22 @@ bool SinkDispatcher::Stop() {
 }
 
 void SinkDispatcher::Loop() {
-  std::unique_lock<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return stopped_ || !queue_.empty(); });
+    changed_.Wait(mutex_, [this]() REQUIRES(mutex_) { return stopped_ || !queue_.empty(); });
     if (queue_.empty()) return;
     RpcMessage event = std::move(queue_.front());
     queue_.pop_front();
-    lock.unlock();
+    lock.Unlock();
     Run(event);
-    lock.lock();
+    lock.Lock();
   }
 }
 
 void SinkDispatcher::Run(RpcMessage& event) {
   bool active;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     active = !stopped_;
     if (active) {
       running_ = true;
@@ -87,9 +88,9 @@ void SinkDispatcher::Run(RpcMessage& event) {
     } catch (...) {
       hr = DISP_E_EXCEPTION;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     running_ = false;
-    changed_.notify_all();
+    changed_.NotifyAll();
   }
   if (std::shared_ptr<ClientConnection> connection = connection_.lock()) {
     RpcMessage ack;

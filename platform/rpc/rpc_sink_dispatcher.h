@@ -1,12 +1,11 @@
 #ifndef MV_PLATFORM_RPC_RPC_SINK_DISPATCHER_H_
 #define MV_PLATFORM_RPC_RPC_SINK_DISPATCHER_H_
 
-#include <condition_variable>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <thread>
 
+#include "platform/mutex.h"
 #include "platform/rpc/rpc_client.h"
 
 namespace mv {
@@ -42,14 +41,14 @@ class SinkDispatcher : public std::enable_shared_from_this<SinkDispatcher> {
   const std::weak_ptr<ClientConnection> connection_;
   const EventHandler handler_;
   const EventExecutor executor_;
-  std::mutex join_mutex_;  // one joiner of thread_ at a time
+  Mutex join_mutex_;  // one joiner of thread_ at a time
   std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<RpcMessage> queue_;       // guarded by mutex_
-  bool stopped_ = false;               // guarded by mutex_
-  bool running_ = false;               // guarded by mutex_
-  std::thread::id running_thread_;     // guarded by mutex_
+  Mutex mutex_;
+  CondVar changed_;
+  std::deque<RpcMessage> queue_ GUARDED_BY(mutex_);
+  bool stopped_ GUARDED_BY(mutex_) = false;
+  bool running_ GUARDED_BY(mutex_) = false;
+  std::thread::id running_thread_ GUARDED_BY(mutex_);
 };
 
 }  // namespace mv

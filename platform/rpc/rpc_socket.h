@@ -20,7 +20,8 @@ inline constexpr uint32_t kMaxFrameBytes = 64u << 20;
 // with mode 0700. Refuses (E_ACCESSDENIED) a directory that is a symlink or
 // belongs to another user, so no other account can plant a socket there;
 // tightens the mode when it is looser.
-HRESULT EnsureRunDirectory(const std::string& home, std::string* run_dir, std::string* error);
+[[nodiscard]] HRESULT EnsureRunDirectory(const std::string& home, std::string* run_dir,
+                                         std::string* error);
 
 // Sends one frame: the payload's length as a 32-bit little-endian word, then
 // the payload. Retries short writes and EINTR; never raises SIGPIPE. False
@@ -30,7 +31,7 @@ bool WriteFrame(int fd, const std::vector<uint8_t>& payload);
 // The same, giving up (false) when the peer has not taken the whole frame
 // within `timeout_ms` (negative: no limit). After a failure the frame may be
 // partly sent: the connection is unusable.
-bool WriteFrame(int fd, const std::vector<uint8_t>& payload, int timeout_ms);
+[[nodiscard]] bool WriteFrame(int fd, const std::vector<uint8_t>& payload, int timeout_ms);
 
 enum class FrameStatus { kOk, kClosed, kTooLarge, kBroken };
 
@@ -48,24 +49,25 @@ FrameStatus ReadFrame(int fd, std::vector<uint8_t>* payload, uint32_t max_bytes)
 // Creates a listening Unix-domain socket at `path` so that it appears only
 // once it listens: bound under a temporary name, then renamed over `path`
 // (which also replaces a stale socket of a dead server). Close-on-exec.
-HRESULT ListenAt(const std::string& path, int* fd, std::string* error);
+[[nodiscard]] HRESULT ListenAt(const std::string& path, int* fd, std::string* error);
 
 // Connects to the endpoint at `path`. S_OK with `*fd` set (close-on-exec), or
 // S_FALSE when nothing listens there (no socket file, or a stale one), or a
 // failure for anything else.
-HRESULT ConnectTo(const std::string& path, int* fd, std::string* error);
+[[nodiscard]] HRESULT ConnectTo(const std::string& path, int* fd, std::string* error);
 
 // The access rule for a connecting process: only the server's own user.
 bool PeerAllowed(uid_t peer_uid, uid_t own_uid);
 
 // Applies PeerAllowed to the process at the other end of `fd` (SO_PEERCRED).
 // S_OK, or E_ACCESSDENIED with a text naming the refused user id.
-HRESULT CheckPeer(int fd, std::string* error);
+[[nodiscard]] HRESULT CheckPeer(int fd, std::string* error);
 
 // Takes `lock` on `path` (exclusive), waiting for another holder when `wait`
 // is set. S_OK when taken, S_FALSE when `wait` is clear and another process
 // holds it, E_FAIL with *error naming the file otherwise.
-HRESULT AcquireFileLock(FileLock* lock, const std::string& path, bool wait, std::string* error);
+[[nodiscard]] HRESULT AcquireFileLock(FileLock* lock, const std::string& path, bool wait,
+                                      std::string* error);
 
 }  // namespace mv
 

@@ -15,6 +15,7 @@
 #include "platform/byte_io.h"
 #include "platform/ipv4_address.h"
 #include "platform/listener.h"
+#include "platform/mutex.h"
 
 namespace mv {
 RemoteObjectClient::RemoteObjectClient() = default;
@@ -22,12 +23,12 @@ RemoteObjectClient::RemoteObjectClient() = default;
 RemoteObjectClient::~RemoteObjectClient() { Close(); }
 
 void RemoteObjectClient::Close() {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   fd_.reset();
 }
 
 void RemoteObjectClient::Interrupt() {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   if (interrupted_) return;
   interrupted_ = true;
   wake_.Signal();
@@ -68,7 +69,7 @@ HRESULT RemoteObjectClient::Connect(const std::string& host, uint16_t port,
   if (!socket.valid()) return Fail(E_FAIL, std::string("socket: ") + std::strerror(errno), error);
   const int fd = socket.get();
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (interrupted_) {
       if (error != nullptr) *error = "Interrupted";
       return RPC_E_DISCONNECTED;

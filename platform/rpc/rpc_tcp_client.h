@@ -3,11 +3,11 @@
 
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/hresult.h"
+#include "platform/mutex.h"
 #include "platform/rpc/rpc_dispatch.h"
 #include "platform/rpc/rpc_message.h"
 #include "platform/socket_io.h"
@@ -45,16 +45,17 @@ class RemoteObjectClient {
   // with `error` telling why (E_ACCESSDENIED when the server refuses this
   // host, RPC_E_TIMEOUT, RPC_E_DISCONNECTED after Interrupt or when the
   // connection breaks, E_FAIL when it cannot be made).
-  HRESULT Connect(const std::string& host, uint16_t port, const std::string& bind_address,
-                  std::string* error);
+  [[nodiscard]] HRESULT Connect(const std::string& host, uint16_t port,
+                                const std::string& bind_address, std::string* error);
   // Creates an object of `prog_id`; its handle in `handle`.
-  HRESULT CreateObject(const std::string& prog_id, uint32_t* handle, std::string* error);
+  [[nodiscard]] HRESULT CreateObject(const std::string& prog_id, uint32_t* handle,
+                                     std::string* error);
   // Calls method `dispid` of object `handle`; by-reference arguments are
   // replaced by the values returned. RPC_E_DISCONNECTED without a
   // connection.
   InvokeResult Invoke(uint32_t handle, DispId dispid, ArgumentList& args);
   // Releases object `handle`.
-  HRESULT Release(uint32_t handle);
+  [[nodiscard]] HRESULT Release(uint32_t handle);
   void Close();
 
   bool connected() const { return fd_.valid(); }
@@ -70,9 +71,9 @@ class RemoteObjectClient {
   RpcMessage Call(RpcMessage request);
   // Move `size` bytes within `deadline`; false on a failure, a timeout
   // (`timed_out_` set) or an interrupt.
-  bool SendAll(const uint8_t* data, size_t size, IoDeadline deadline);
+  [[nodiscard]] bool SendAll(const uint8_t* data, size_t size, IoDeadline deadline);
   bool RecvAll(uint8_t* data, size_t size, IoDeadline deadline);
-  HRESULT Fail(HRESULT hr, const std::string& text, std::string* error);
+  [[nodiscard]] HRESULT Fail(HRESULT hr, const std::string& text, std::string* error);
 
   std::chrono::milliseconds timeout_{20000};
   uint32_t max_frame_bytes_ = 1u << 20;
@@ -80,9 +81,9 @@ class RemoteObjectClient {
   bool timed_out_ = false;
   WakeUp wake_;  // raised by Interrupt
 
-  std::mutex mutex_;         // guards fd_'s closing against Interrupt
+  Mutex mutex_;         // guards fd_'s closing against Interrupt
   UniqueFd fd_;              // written under mutex_, read by the owning thread
-  bool interrupted_ = false;  // guarded by mutex_
+  bool interrupted_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace mv

@@ -15,6 +15,7 @@
 
 #include "platform/clock.h"
 #include "platform/listener.h"
+#include "platform/mutex.h"
 #include "platform/rpc/rpc_server_connection.h"
 
 namespace mv {
@@ -72,15 +73,15 @@ bool RemoteObjectServer::OpenListener() {
                             : 0;
   if (port == 0) return false;
   listen_fd_ = std::move(fd);
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   listening_port_ = port;
-  listening_changed_.notify_all();
+  listening_changed_.NotifyAll();
   return true;
 }
 
 void RemoteObjectServer::Start() {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (acceptor_.joinable() || stopped_) return;
   }
   OpenListener();
@@ -89,7 +90,7 @@ void RemoteObjectServer::Start() {
 
 void RemoteObjectServer::Stop() {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (stopped_) return;
     stopped_ = true;
   }
@@ -97,15 +98,16 @@ void RemoteObjectServer::Stop() {
   if (acceptor_.joinable()) acceptor_.join();
   listen_fd_.reset();
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     listening_port_ = 0;
   }
   connections_.CloseAll();
 }
 
 uint16_t RemoteObjectServer::WaitListening(std::chrono::milliseconds deadline) {
-  std::unique_lock lock(mutex_);
-  listening_changed_.wait_for(lock, deadline, [this] { return listening_port_ != 0 || stopped_; });
+  MutexLock lock(mutex_);
+  const auto settled = [this]() REQUIRES(mutex_) { return listening_port_ != 0 || stopped_; };
+  listening_changed_.WaitFor(mutex_, deadline, settled);
   return listening_port_;
 }
 
@@ -117,7 +119,7 @@ void RemoteObjectServer::AcceptLoop() {
   AcceptBackoff backoff(kAcceptRetry, kAcceptRetry);
   for (;;) {
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       if (stopped_) return;
     }
     if (!listen_fd_.valid() && !OpenListener()) {

@@ -4,15 +4,14 @@
 #include <netinet/in.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/mutex.h"
 #include "platform/rpc/connection_set.h"
 #include "platform/rpc/rpc_call_pool.h"
 #include "platform/rpc/rpc_dispatch.h"
@@ -88,7 +87,7 @@ class RemoteObjectServer {
   void AcceptLoop();
   // Serves the accepted connection `fd` (a sockaddr_in peer) or closes it.
   void Serve(UniqueFd fd, const sockaddr_in& peer);
-  HRESULT Create(const std::string& address, const std::string& prog_id,
+  [[nodiscard]] HRESULT Create(const std::string& address, const std::string& prog_id,
                  std::shared_ptr<DispatchObject>* object) const;
 
   const RemoteObjectServerConfig config_;
@@ -98,10 +97,10 @@ class RemoteObjectServer {
   UniqueFd listen_fd_;   // accepting thread only, once started
   std::thread acceptor_;
 
-  std::mutex mutex_;
-  std::condition_variable listening_changed_;
-  bool stopped_ = false;                                        // guarded by mutex_
-  uint16_t listening_port_ = 0;  // guarded by mutex_
+  Mutex mutex_;
+  CondVar listening_changed_;
+  bool stopped_ GUARDED_BY(mutex_) = false;
+  uint16_t listening_port_ GUARDED_BY(mutex_) = 0;
   ConnectionSet connections_;
 };
 

@@ -103,7 +103,7 @@ class CChannel {
 
   // Whether values are going to the archive now: the window is open (or
   // archiving is forced) and writing does not fail.
-  bool IsArchivingNow() const;
+  [[nodiscard]] bool IsArchivingNow() const;
 
   // Puts archived records (oldest first) into the ring of a new channel; the
   // capacity grows to hold them. All count as written except the newest.
@@ -131,11 +131,11 @@ class CChannel {
   // true when a one-value-only session was open (it is cleared).
   bool CloseWindow(FileTime t, ArchiveContext& ctx);
   // Switches forced archiving; false when the setting did not change.
-  bool SetForced(bool on, ArchiveContext& ctx);
+  [[nodiscard]] bool SetForced(bool on, ArchiveContext& ctx);
 
   // True once when the failure state changed and the file alarm must hear
   // of it; clears the pending report.
-  bool TakeFailureReport();
+  [[nodiscard]] bool TakeFailureReport();
   // Whether the server's file-alarm counter counts this channel now.
   bool alarm_counted() const { return alarm_counted_; }
   void set_alarm_counted(bool counted) { alarm_counted_ = counted; }

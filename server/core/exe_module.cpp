@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/mutex.h"
 #include "server/core/delivery/sink.h"
 
 namespace mv {
@@ -17,14 +18,14 @@ CExeModule::CExeModule(const Clock& clock, SettingsRegistry& store, ArchiveWrite
 CExeModule::~CExeModule() {
   // Logging groups stop while their channels still exist.
   StopLogActivator();
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   ArchiveContext ctx = MakeArchiveContext();
   for (auto& [id, channel] : channels_) channel->FlushAll(ctx);
   channels_.clear();
 }
 
 void CExeModule::SetSettings(const ServerSettings& settings) {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   settings_ = settings;
   settings_.computer_id &= static_cast<uint32_t>(kMaxComputerId);
   if (settings_.share_protocol > 2) settings_.share_protocol = 0;
@@ -43,7 +44,7 @@ void CExeModule::StopLogActivator() {
 }
 
 ServerSettings CExeModule::settings() const {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   return settings_;
 }
 
@@ -63,22 +64,22 @@ CChannel* CExeModule::Find(ChannelID id) const {
 // --- Sinks ---
 
 void CExeModule::AddSink(CSink* sink) {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   if (std::find(sinks_.begin(), sinks_.end(), sink) == sinks_.end()) sinks_.push_back(sink);
 }
 
 void CExeModule::RemoveSink(CSink* sink) {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   std::erase(sinks_, sink);
 }
 
 void CExeModule::EnableArchivedValuesCollection() {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   collect_archived_ = true;
 }
 
 bool CExeModule::AnySinkWants(int32_t bits, bool peers_too) const {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   for (const CSink* s : sinks_) {
     if (s->mask() & bits) return true;
   }
@@ -93,32 +94,32 @@ void CExeModule::PostToSinks(int32_t bits, ItemKind kind, const Payload& payload
 
 void CExeModule::PostLogStatus(int32_t message_type, int16_t group, int16_t rule) {
   if (message_type == -1) return;
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   const LogStatusItem item{static_cast<int16_t>(message_type), group, rule};
   PostToSinks(dsskStatus, ItemKind::kLogStatus, EncodeLogStatus(item), /*high=*/false);
 }
 
 void CExeModule::PostAlarmStatus(EAlarmTypes type, bool active, ChannelID id) {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   const AlarmStatusItem item{static_cast<int16_t>(type), static_cast<int16_t>(active ? 1 : 0), id};
   PostToSinks(dsskStatus, ItemKind::kAlarmStatus, EncodeAlarmStatus(item), /*high=*/false);
 }
 
 void CExeModule::PostNetworkStatus(uint32_t pc, const std::string& name, int32_t pc_info,
                                    FileTime change_time) {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   const NetworkStatusItem item{pc, pc_info, change_time, name};
   PostToSinks(dsskStatus, ItemKind::kNetworkStatus, EncodeNetworkStatus(item), /*high=*/false);
 }
 
 void CExeModule::QueueArchivedValues(ChannelID id, std::span<const ValueRecord> records) {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   if (!collect_archived_ || records.empty()) return;
   archived_runs_.push_back(ChannelValues{id, {records.begin(), records.end()}});
 }
 
 void CExeModule::PostArchivedValues() {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   if (archived_runs_.empty()) return;
   for (CSink* s : sinks_) {
     if ((s->mask() & dsskArchivedValues) == 0) continue;

@@ -6,7 +6,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +17,7 @@
 #include "platform/filetime.h"
 #include "common/server_types.h"
 #include "platform/hresult.h"
+#include "platform/mutex.h"
 #include "server/core/archive/archive_writer.h"
 #include "server/core/channel.h"
 #include "server/core/delivery/sink_registry.h"
@@ -66,7 +66,7 @@ class CExeModule final : public SinkRegistry, public PeerCore, public LogActivat
 
   // The global lock guarding the whole server state. Lock order: this lock,
   // then the archive's lock, then any mailbox lock.
-  std::recursive_mutex& global_lock() const override { return lock_; }
+  RecursiveMutex& global_lock() const override RETURN_CAPABILITY(lock_) { return lock_; }
 
   // --- Settings and source slots ---
 
@@ -74,9 +74,9 @@ class CExeModule final : public SinkRegistry, public PeerCore, public LogActivat
   // configuration). The source slots keep their state.
   void SetSettings(const ServerSettings& settings) override;
   ServerSettings settings() const override;
-  // The source-slot table; requires the global lock. The reserved names
-  // give the full-name prefix of each slot's channels.
-  SourceSlots& source_slots() { return slots_; }
+  // The source-slot table. The reserved names give the full-name prefix of
+  // each slot's channels.
+  SourceSlots& source_slots() REQUIRES(lock_) { return slots_; }
 
   // --- Channel store ---
 
@@ -86,14 +86,14 @@ class CExeModule final : public SinkRegistry, public PeerCore, public LogActivat
   // `from_client`: a new channel's ring is refilled from its archive and the
   // definition goes to the peers. E_INVALIDARG for an unknown data type
   // (nothing changes); else S_OK.
-  HRESULT AddChannel(const ChannelDefinition& definition, bool unique_name, bool from_client,
+  [[nodiscard]] HRESULT AddChannel(const ChannelDefinition& definition, bool unique_name, bool from_client,
                      std::string* final_name = nullptr);
   // Definitions from a peer (or forwarded locally when `local`). With
   // `full_set`, the list is every channel of that PC: its channels missing
   // from the list are removed (and announced). `full_set_prefix` names the
   // PC of an empty full list. E_INVALIDARG when a data type is unknown
   // (nothing changes).
-  HRESULT AddChannelWithFormat(const std::vector<ChannelDefinition>& definitions, bool full_set,
+  [[nodiscard]] HRESULT AddChannelWithFormat(const std::vector<ChannelDefinition>& definitions, bool full_set,
                                bool local, ChannelID full_set_prefix = 0);
   // Removes a channel after writing its unwritten values to the archive and
   // announces it; an unknown identifier is ignored. `forward`: tell peers.
@@ -106,7 +106,7 @@ class CExeModule final : public SinkRegistry, public PeerCore, public LogActivat
   void SetChannelDescription(ChannelID id, const std::string& description);
   // Copies the channel's definition to `out`; false (and `out` left alone)
   // when there is no channel.
-  bool GetChannelDefinition(ChannelID id, ChannelDefinition* out) const;
+  [[nodiscard]] bool GetChannelDefinition(ChannelID id, ChannelDefinition* out) const;
   // The first min(n, count) identifiers in ascending order.
   std::vector<ChannelID> GetChannelIDs(size_t n) const override;
   size_t ChannelCount() const;
@@ -120,7 +120,7 @@ class CExeModule final : public SinkRegistry, public PeerCore, public LogActivat
   // in its ring (handing due items to the archive), and passes the batch to
   // the sinks, the virtual-channel server and the peers. E_INVALIDARG (and
   // nothing happens) when the batch's arrays do not fit together.
-  HRESULT AddValuesCore(const ValueBatch& batch) override;
+  [[nodiscard]] HRESULT AddValuesCore(const ValueBatch& batch) override;
   // n <= 0: the ring's item count in n and no items. Otherwise the newest
   // min(n, ring) items, oldest first, and n becomes their number. False
   // (n = 0) for an unknown channel.
@@ -155,7 +155,7 @@ class CExeModule final : public SinkRegistry, public PeerCore, public LogActivat
   // open injection (after writing the ring out). When the archive takes new
   // values they are delivered to the sinks (preceded by a marker {0, first
   // time, 0x1C} when a new injection began). False when the archive refused.
-  bool InjectValues(ChannelID id, std::span<const ValueRecord> records);
+  [[nodiscard]] bool InjectValues(ChannelID id, std::span<const ValueRecord> records);
   // Channels whose archive writing fails now.
   int32_t file_alarm_count() const;
   // Called (under the global lock) when a one-value logging session of a
@@ -167,7 +167,7 @@ class CExeModule final : public SinkRegistry, public PeerCore, public LogActivat
   // PeerCore: a channel's definition as peers exchange it, and definitions
   // received from a peer (AddChannelWithFormat, not local).
   bool GetPeerChannelDefinition(ChannelID id, ChannelDefinition* out) const override;
-  HRESULT AddPeerChannels(const std::vector<ChannelDefinition>& definitions, bool full_set,
+  [[nodiscard]] HRESULT AddPeerChannels(const std::vector<ChannelDefinition>& definitions, bool full_set,
                           ChannelID full_set_prefix) override;
 
   // --- Trips (exe_module_trips.cpp) ---
@@ -185,7 +185,8 @@ class CExeModule final : public SinkRegistry, public PeerCore, public LogActivat
   void SetTripInformation(std::span<const TripDefinitionEntry> entries, bool to_peers) override;
   // `count` elements: the channel's trips first (at most four), undefined
   // ones after. False (all undefined) when the channel does not exist.
-  bool GetTripInformation(ChannelID id, size_t count, std::vector<TripInfo>* out) const override;
+  [[nodiscard]] bool GetTripInformation(ChannelID id, size_t count,
+                                        std::vector<TripInfo>* out) const override;
   // Every defined trip, by ascending identifier and trip number.
   std::vector<TripListEntry> GetTripList() const;
   // The trip's state byte (non-zero = active); 0 for an unknown channel or a
@@ -238,25 +239,31 @@ class CExeModule final : public SinkRegistry, public PeerCore, public LogActivat
  private:
   using ChannelMap = std::map<ChannelID, std::unique_ptr<CChannel>>;
 
-  ArchiveContext MakeArchiveContext();
-  CChannel* Find(ChannelID id) const;
-  bool IsOwn(ChannelID id) const { return ComputerIdOf(id) == settings_.computer_id; }
-  bool Sharing() const { return settings_.share_protocol != 0; }
-  std::string NamePrefix(ChannelID id) const;
-  bool NameTaken(const std::string& prefix, const std::string& name, ChannelID self) const;
-  // Creates or redefines one channel and announces it. Requires the lock.
-  void DefineChannel(const ChannelDefinition& definition, bool fill_from_archive);
-  void RegisterWithArchive(CChannel& channel);
+  // Every helper below requires the global lock.
+  ArchiveContext MakeArchiveContext() REQUIRES(lock_);
+  CChannel* Find(ChannelID id) const REQUIRES(lock_);
+  bool IsOwn(ChannelID id) const REQUIRES(lock_) {
+    return ComputerIdOf(id) == settings_.computer_id;
+  }
+  bool Sharing() const REQUIRES(lock_) { return settings_.share_protocol != 0; }
+  std::string NamePrefix(ChannelID id) const REQUIRES(lock_);
+  bool NameTaken(const std::string& prefix, const std::string& name, ChannelID self) const
+      REQUIRES(lock_);
+  // Creates or redefines one channel and announces it.
+  void DefineChannel(const ChannelDefinition& definition, bool fill_from_archive)
+      REQUIRES(lock_);
+  void RegisterWithArchive(CChannel& channel) REQUIRES(lock_);
   // Has the archive rewrite the description file of an archived channel
   // whose definition changed since it was last written.
-  void WriteDescriptionIfChanged(CChannel& channel);
-  // Removes one channel and announces it. Requires the lock.
-  bool EraseChannel(ChannelID id);
-  void AnnounceChannelChange(ChannelID id);
-  void SendChannelConfigToPeers(const CChannel& channel);
-  void UpdateFileAlarm(CChannel& channel);
-  void OneValueTaken(ChannelID id);
-  void PostToSinks(int32_t bits, ItemKind kind, const Payload& payload, bool high);
+  void WriteDescriptionIfChanged(CChannel& channel) REQUIRES(lock_);
+  // Removes one channel and announces it.
+  bool EraseChannel(ChannelID id) REQUIRES(lock_);
+  void AnnounceChannelChange(ChannelID id) REQUIRES(lock_);
+  void SendChannelConfigToPeers(const CChannel& channel) REQUIRES(lock_);
+  void UpdateFileAlarm(CChannel& channel) REQUIRES(lock_);
+  void OneValueTaken(ChannelID id) REQUIRES(lock_);
+  void PostToSinks(int32_t bits, ItemKind kind, const Payload& payload, bool high)
+      REQUIRES(lock_);
 
   const Clock& clock_;
   ArchiveWriter* const archive_;
@@ -265,17 +272,16 @@ class CExeModule final : public SinkRegistry, public PeerCore, public LogActivat
   VChannelPort* const vchannels_;
   PeerPort* const peers_;
 
-  mutable std::recursive_mutex lock_;
-  // Everything below is guarded by lock_.
-  ServerSettings settings_;
-  SourceSlots slots_;
-  ChannelMap channels_;
-  std::vector<CSink*> sinks_;
-  bool archiving_disabled_ = false;
-  int32_t file_alarms_ = 0;
-  bool collect_archived_ = false;
-  std::vector<ChannelValues> archived_runs_;
-  std::function<void(ChannelID)> one_value_taken_;
+  mutable RecursiveMutex lock_;
+  ServerSettings settings_ GUARDED_BY(lock_);
+  SourceSlots slots_ GUARDED_BY(lock_);
+  ChannelMap channels_ GUARDED_BY(lock_);
+  std::vector<CSink*> sinks_ GUARDED_BY(lock_);
+  bool archiving_disabled_ GUARDED_BY(lock_) = false;
+  int32_t file_alarms_ GUARDED_BY(lock_) = 0;
+  bool collect_archived_ GUARDED_BY(lock_) = false;
+  std::vector<ChannelValues> archived_runs_ GUARDED_BY(lock_);
+  std::function<void(ChannelID)> one_value_taken_ GUARDED_BY(lock_);
   // Declared last: built on the members above, and gone before them.
   std::unique_ptr<CLogActivator> log_activator_ =
       std::make_unique<CLogActivator>(clock_, lock_, *this);

@@ -1,13 +1,14 @@
 // The archive-directory services of the server module.
 #include <algorithm>
 
+#include "platform/mutex.h"
 #include "server/core/exe_module.h"
 
 namespace mv {
 
 void CExeModule::SetArchiveDirectory(const std::string& directory, ChannelID channel_id,
                                      uint32_t mask) {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   if (mask == 0) settings_.archive_directory = directory;
   bool changed = false;
   for (auto& [id, channel] : channels_) {
@@ -20,7 +21,7 @@ void CExeModule::SetArchiveDirectory(const std::string& directory, ChannelID cha
 }
 
 FileTime CExeModule::GetMostRecentArchiveTimestamp(ChannelID channel_id, uint32_t mask) const {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   FileTime latest = 0;
   for (const auto& [id, channel] : channels_) {
     if ((id & mask) == (channel_id & mask)) {

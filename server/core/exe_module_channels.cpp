@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/ascii.h"
+#include "platform/mutex.h"
 #include "server/core/base/channel_names.h"
 #include "server/core/exe_module.h"
 #include "server/core/delivery/sink.h"
@@ -50,7 +51,7 @@ bool CExeModule::NameTaken(const std::string& prefix, const std::string& name,
 HRESULT CExeModule::AddChannel(const ChannelDefinition& definition, bool unique_name, bool from_client,
                                std::string* final_name) {
   if (!ValidDataType(definition.data_type)) return E_INVALIDARG;
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   const std::string prefix = NamePrefix(definition.id);
   ChannelDefinition def = definition;
   if (unique_name && !def.name.empty()) {
@@ -68,7 +69,7 @@ HRESULT CExeModule::AddChannelWithFormat(const std::vector<ChannelDefinition>& d
   for (const ChannelDefinition& d : definitions) {
     if (!ValidDataType(d.data_type)) return E_INVALIDARG;
   }
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   if (full_set) {
     const uint32_t pc = ComputerIdOf(definitions.empty() ? full_set_prefix : definitions[0].id);
     for (auto& [id, channel] : channels_) {
@@ -168,7 +169,7 @@ void CExeModule::RemoveChannel(ChannelID id, bool forward) {
 }
 
 void CExeModule::RemoveChannels(std::span<const ChannelID> ids, bool forward) {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   for (ChannelID id : ids) EraseChannel(id);
   if (forward && Sharing() && !ids.empty()) {
     peers_->PostToLinks(ItemKind::kChannelsRemoved, EncodeChannelIdList(ids),
@@ -178,7 +179,7 @@ void CExeModule::RemoveChannels(std::span<const ChannelID> ids, bool forward) {
 }
 
 void CExeModule::RemoveAllChannels() {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   ArchiveContext ctx = MakeArchiveContext();
   for (auto& [id, channel] : channels_) channel->FlushAll(ctx);
   channels_.clear();
@@ -186,7 +187,7 @@ void CExeModule::RemoveAllChannels() {
 }
 
 void CExeModule::SetChannelDescription(ChannelID id, const std::string& description) {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   CChannel* channel = Find(id);
   if (channel != nullptr) {
     channel->SetDescription(description);
@@ -197,7 +198,7 @@ void CExeModule::SetChannelDescription(ChannelID id, const std::string& descript
 }
 
 bool CExeModule::GetChannelDefinition(ChannelID id, ChannelDefinition* out) const {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   const CChannel* c = Find(id);
   if (c == nullptr) return false;
   *out = c->definition();
@@ -205,7 +206,7 @@ bool CExeModule::GetChannelDefinition(ChannelID id, ChannelDefinition* out) cons
 }
 
 std::vector<ChannelID> CExeModule::GetChannelIDs(size_t n) const {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   std::vector<ChannelID> ids;
   ids.reserve(std::min(n, channels_.size()));
   for (const auto& [id, channel] : channels_) {
@@ -216,13 +217,13 @@ std::vector<ChannelID> CExeModule::GetChannelIDs(size_t n) const {
 }
 
 size_t CExeModule::ChannelCount() const {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   return channels_.size();
 }
 
 std::vector<std::pair<ChannelID, std::string>> CExeModule::GetPossibleRosetteInputs(
     size_t n) const {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   std::vector<std::pair<ChannelID, std::string>> out;
   for (const auto& [id, channel] : channels_) {
     if (out.size() >= n) break;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/mutex.h"
 #include "server/core/exe_module.h"
 #include "server/core/delivery/item_merge.h"
 #include "server/core/logging/log_activator.h"
@@ -19,7 +20,7 @@ constexpr int kTripsToPeersPriority = 1;
 
 void CExeModule::NewTrips(std::vector<TripEvent> events, bool to_peers) {
   if (events.empty()) return;
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   // The log rules see the events as the source reported them, before the
   // sinks' order is made.
   if (log_activator_ != nullptr) log_activator_->OnTrips(events);
@@ -48,7 +49,7 @@ void CExeModule::NewTrips(std::vector<TripEvent> events, bool to_peers) {
 
 void CExeModule::SetTripInformation(std::span<const TripDefinitionEntry> entries, bool to_peers) {
   if (entries.empty()) return;
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   for (size_t begin = 0; begin < entries.size();) {
     size_t end = begin;
     while (end < entries.size() && entries[end].id == entries[begin].id) ++end;
@@ -71,7 +72,7 @@ void CExeModule::SetTripInformation(std::span<const TripDefinitionEntry> entries
 
 bool CExeModule::GetTripInformation(ChannelID id, size_t count, std::vector<TripInfo>* out) const {
   out->assign(count, TripInfo{});
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   const CChannel* channel = Find(id);
   if (channel == nullptr) return false;
   const size_t known = std::min<size_t>(count, kTripsPerChannel);
@@ -80,7 +81,7 @@ bool CExeModule::GetTripInformation(ChannelID id, size_t count, std::vector<Trip
 }
 
 std::vector<TripListEntry> CExeModule::GetTripList() const {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   std::vector<TripListEntry> list;
   for (const auto& [id, channel] : channels_) {
     for (int n = 0; n < kTripsPerChannel; ++n) {
@@ -92,7 +93,7 @@ std::vector<TripListEntry> CExeModule::GetTripList() const {
 }
 
 uint8_t CExeModule::IsTripActive(ChannelID id, int trip_number) const {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   const CChannel* channel = Find(id);
   return channel == nullptr ? 0 : channel->trips().State(trip_number);
 }

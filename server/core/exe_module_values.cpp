@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/mutex.h"
 #include "server/core/exe_module.h"
 #include "server/core/delivery/sink.h"
 
@@ -27,7 +28,7 @@ HRESULT CExeModule::AddValuesCore(const ValueBatch& batch) {
   std::vector<ValueEntry> entries = OrderBatch(batch);
   const bool single_time = batch.times.size() == 1 && batch.values.size() > 1;
 
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   ArchiveContext ctx = MakeArchiveContext();
   PostToSinks(kValueBits, ItemKind::kBatchBegins, {}, /*high=*/true);
 
@@ -97,7 +98,7 @@ void CExeModule::OneValueTaken(ChannelID id) {
 
 bool CExeModule::GetChannelHistory(ChannelID id, int32_t* n, std::vector<HistoryItem>* items) const {
   items->clear();
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   const CChannel* c = Find(id);
   if (c == nullptr) {
     *n = 0;
@@ -115,7 +116,7 @@ bool CExeModule::GetChannelHistory(ChannelID id, int32_t* n, std::vector<History
 }
 
 bool CExeModule::SetChannelArchiving(ChannelID id, bool on, FileTime t, bool one_value_only) {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   CChannel* c = Find(id);
   if (c == nullptr || !c->archived()) return false;
   ArchiveContext ctx = MakeArchiveContext();
@@ -131,7 +132,7 @@ bool CExeModule::SetChannelArchiving(ChannelID id, bool on, FileTime t, bool one
 }
 
 void CExeModule::ForceArchiving(ChannelID channel_id, uint32_t mask, bool activate) {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   ArchiveContext ctx = MakeArchiveContext();
   for (auto& [id, channel] : channels_) {
     if ((id & mask) != (channel_id & mask)) continue;
@@ -142,19 +143,19 @@ void CExeModule::ForceArchiving(ChannelID channel_id, uint32_t mask, bool activa
 }
 
 void CExeModule::DisableArchiving(bool disable) {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   if (archiving_disabled_ == disable) return;
   archiving_disabled_ = disable;
   PostLogStatus(disable ? kLogArchivingDisabled : kLogArchivingEnabled, -1, -1);
 }
 
 bool CExeModule::IsArchivingDisabled() const {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   return archiving_disabled_;
 }
 
 void CExeModule::FlushChannel(ChannelID id) {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   CChannel* c = Find(id);
   if (c == nullptr) return;
   ArchiveContext ctx = MakeArchiveContext();
@@ -164,7 +165,7 @@ void CExeModule::FlushChannel(ChannelID id) {
 }
 
 std::vector<bool> CExeModule::GetChannelLogActivation(std::span<const ChannelID> ids) const {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   std::vector<bool> active;
   active.reserve(ids.size());
   for (ChannelID id : ids) {
@@ -175,7 +176,7 @@ std::vector<bool> CExeModule::GetChannelLogActivation(std::span<const ChannelID>
 }
 
 int32_t CExeModule::ActiveLogChannelsForSource(uint32_t slot) const {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   if (archiving_disabled_) return 0;
   // Counted from the channels themselves, so the number can never drift
   // from the channels that really archive (failing, forced, removed ones).
@@ -187,7 +188,7 @@ int32_t CExeModule::ActiveLogChannelsForSource(uint32_t slot) const {
 }
 
 bool CExeModule::InjectValues(ChannelID id, std::span<const ValueRecord> records) {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   if (archive_ == nullptr) return false;
   if (records.empty()) {
     FlushChannel(id);
@@ -207,12 +208,12 @@ bool CExeModule::InjectValues(ChannelID id, std::span<const ValueRecord> records
 }
 
 int32_t CExeModule::file_alarm_count() const {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   return file_alarms_;
 }
 
 void CExeModule::SetOneValueTakenHandler(std::function<void(ChannelID)> handler) {
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   one_value_taken_ = std::move(handler);
 }
 

@@ -44,12 +44,13 @@ class SourceSlots {
   // are in use (no identifier is handed out then: slot 0 would let the
   // client add channels in a range it does not own); else S_OK with
   // *source_id = computer_id << 27 | slot << 24.
-  HRESULT RegisterSource(const std::string& name, uint32_t computer_id, uint32_t* source_id);
+  [[nodiscard]] HRESULT RegisterSource(const std::string& name, uint32_t computer_id,
+                                       uint32_t* source_id);
   // Ends a registration: E_FAIL when the identifier's ComputerID is no
   // longer `computer_id` (a peer's configuration changed it; the slot stays
   // in use); else releases its slot and returns S_OK. Checking that the
   // caller owns `source_id` is the caller's work.
-  HRESULT UnregisterSource(uint32_t source_id, uint32_t computer_id);
+  [[nodiscard]] HRESULT UnregisterSource(uint32_t source_id, uint32_t computer_id);
 
   // Slot 1..7 accessors; out-of-range slots read as empty / false / 0.
   const std::string& ReservedName(int slot) const;

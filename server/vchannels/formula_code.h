@@ -30,11 +30,11 @@ class FormulaCode {
   // Validates `cells` and on success copies them into *out. Returns S_OK, or
   // E_INVALIDARG (leaving *out unchanged) for code that could not run, or
   // E_POINTER for a null `out`.
-  static HRESULT Load(std::span<const FormulaCell> cells, FormulaCode* out);
+  [[nodiscard]] static HRESULT Load(std::span<const FormulaCell> cells, FormulaCode* out);
 
   // As Load, from the stored form: 9 bytes per cell. A length that is not a
   // multiple of 9 is refused.
-  static HRESULT FromBytes(std::span<const uint8_t> bytes, FormulaCode* out);
+  [[nodiscard]] static HRESULT FromBytes(std::span<const uint8_t> bytes, FormulaCode* out);
 
   std::span<const FormulaCell> Cells() const { return cells_; }
   // The executable form of the cells, decoded when they were set.

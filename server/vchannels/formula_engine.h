@@ -58,11 +58,11 @@ class CFormulaEngine {
   // Sets the decimal-point character. Returns false, keeping the old one,
   // for a character that would make formulas ambiguous (see
   // IsUsableDecimalPoint), such as the current separator.
-  bool SetDecimalPoint(char c);
+  [[nodiscard]] bool SetDecimalPoint(char c);
   // Sets the argument separator. Returns false, keeping the old one, for a
   // character that could not separate arguments (see IsUsableSeparator),
   // such as the current decimal point.
-  bool SetListSeparator(char c);
+  [[nodiscard]] bool SetListSeparator(char c);
   char DecimalPoint() const { return static_cast<char>(characters_.load() & 0xFF); }
   char ListSeparator() const { return static_cast<char>(characters_.load() >> 8); }
 
@@ -77,7 +77,7 @@ class CFormulaEngine {
   // returns false, leaves *code unchanged and keeps the error for
   // LastError / GetErrorPosition. A text longer than 32767 characters is
   // refused with error 6 at offset 0 (offsets are 16-bit).
-  bool Compile(std::string_view text, FormulaCode* code);
+  [[nodiscard]] bool Compile(std::string_view text, FormulaCode* code);
 
   const FormulaError& LastError() const { return last_error_; }
   // Start offset and size of the last compile error (0 and 0 when none).

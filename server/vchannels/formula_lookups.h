@@ -36,7 +36,7 @@ class FormulaLookups {
 
   // The plain name of a channel (no quotes added); nullopt when the channel
   // is unknown or has no name. The printer decides how to write it.
-  virtual std::optional<std::string> GetInputName(ChannelID id) const = 0;
+  [[nodiscard]] virtual std::optional<std::string> GetInputName(ChannelID id) const = 0;
 
   // The latest sample of a channel, or with `previous` the sample that was
   // latest before it.

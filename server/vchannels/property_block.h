@@ -49,7 +49,7 @@ class CPropertyBag {
                                      const std::optional<std::string>& default_value) const;
   // A raw byte string; an entry without value reads as empty; nullopt when
   // the key is missing or holds a typed value.
-  std::optional<std::vector<uint8_t>> GetRaw(const std::string& name) const;
+  [[nodiscard]] std::optional<std::vector<uint8_t>> GetRaw(const std::string& name) const;
 
   bool Contains(const std::string& name) const { return entries_.count(name) != 0; }
   size_t size() const { return entries_.size(); }
@@ -80,7 +80,7 @@ class CPropertyBag {
 
 // The size of the value of an entry of type `type`, or nullopt for a type
 // the form does not know and for texts (whose size is up to their NUL).
-std::optional<size_t> PropertyValueSize(int16_t type);
+[[nodiscard]] std::optional<size_t> PropertyValueSize(int16_t type);
 
 }  // namespace mv
 

@@ -1,12 +1,13 @@
 // CVChannelServer: calculating the virtual channels, on the calculation
 // thread and when their inputs change.
+#include "platform/mutex.h"
 #include "server/vchannels/due_time.h"
 #include "server/vchannels/vchannel_server.h"
 
 namespace mv {
 
 void CVChannelServer::RunCalculationPeriod() {
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   if (!started_) return;
   now_ = clock_.Now();
   for (auto& [id, channel] : channels_) EvaluateTimed(*channel, now_);

@@ -2,7 +2,6 @@
 #define MV_SERVER_VCHANNELS_VCHANNEL_CORE_H_
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +10,7 @@
 #include "common/channel_id.h"
 #include "platform/filetime.h"
 #include "common/quality.h"
+#include "platform/mutex.h"
 
 namespace mv {
 
@@ -74,7 +74,7 @@ class VChannelCore {
   virtual ~VChannelCore() = default;
 
   // The server's one re-entrant lock.
-  virtual std::recursive_mutex& GlobalLock() = 0;
+  virtual RecursiveMutex& GlobalLock() = 0;
   // The PC's ComputerID (0..31).
   virtual uint32_t ComputerId() = 0;
   // A source slot 1..7 for `name`, or 0 when all are in use.
@@ -83,10 +83,11 @@ class VChannelCore {
   // The identifiers of every core channel, ascending.
   virtual std::vector<ChannelID> GetChannelIDs() = 0;
   // False when the core has no such channel.
-  virtual bool GetChannelInformation(ChannelID id, CoreChannelInfo* out) = 0;
+  [[nodiscard]] virtual bool GetChannelInformation(ChannelID id, CoreChannelInfo* out) = 0;
   // Creates or redefines a channel (made unique in name by the core); the
   // name the core gave it goes to *final_name. False when refused.
-  virtual bool AddChannel(const VChannelDefinition& definition, std::string* final_name) = 0;
+  [[nodiscard]] virtual bool AddChannel(const VChannelDefinition& definition,
+                                        std::string* final_name) = 0;
   virtual void RemoveChannel(ChannelID id) = 0;
   // Results, to sinks and peers but not back to the virtual channels.
   virtual void AddValues(const std::vector<VChannelResult>& results) = 0;

@@ -42,7 +42,7 @@ void ApplyUnreadRun(const std::vector<ValueRecord>& records, CDataChannel& recor
 }  // namespace
 
 void CVChannelServer::OnNewValues(const std::vector<ChannelValues>& runs) {
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   if (!started_ || runs.empty()) return;
   const bool channel_twice = LookUpRunRecords(runs);
   // A channel still waiting to be calculated is calculated at the batch's

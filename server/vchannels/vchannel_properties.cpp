@@ -2,6 +2,7 @@
 // channel (doc/vchannel_property_block.md).
 #include <algorithm>
 
+#include "platform/mutex.h"
 #include "server/vchannels/property_block.h"
 #include "server/vchannels/vchannel_server.h"
 
@@ -19,7 +20,7 @@ const std::optional<std::string> kEmptyText = std::string();
 }  // namespace
 
 std::vector<uint8_t> CVChannelServer::GetProperties() const {
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   CPropertyBag bag;
   bag.PutInt32("VChanCount", static_cast<int32_t>(channels_.size()), 0);
   int n = 0;
@@ -54,7 +55,7 @@ bool CVChannelServer::SetProperties(std::span<const uint8_t> block) {
   if (!bag.Parse(block)) return false;
   const int count = std::clamp(bag.GetInt32("VChanCount", 0), 0, kMaxVirtualChannels);
 
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   RemoveAllVirtualChannels();
   for (int n = 1; n <= count; ++n) {
     auto id = static_cast<ChannelID>(bag.GetInt32(Key("ChID_", n), -1));
@@ -83,7 +84,7 @@ bool CVChannelServer::SetProperties(std::span<const uint8_t> block) {
       bytes->resize(bytes->size() / kFormulaCellSize * kFormulaCellSize);
       // Code that could not run is refused and the channel keeps none.
       FormulaCode code;
-      if (SUCCEEDED(FormulaCode::FromBytes(*bytes, &code))) SetFormulaCode(id, code, true);
+      if (SUCCEEDED(FormulaCode::FromBytes(*bytes, &code))) (void)SetFormulaCode(id, code, true);
     }
     TripSetting trips[4];
     for (int t = 0; t < 4; ++t) {
@@ -93,7 +94,7 @@ bool CVChannelServer::SetProperties(std::span<const uint8_t> block) {
       trips[t].hysteresis = bag.GetDouble(Key("ChTHyst_", n, t), 0.0);
       trips[t].hold_time = bag.GetInt64(Key("ChTTO_", n, t), 0);
     }
-    SetChannelTrips(id, trips);
+    (void)SetChannelTrips(id, trips);  // the channel exists (found above)
   }
   return true;
 }

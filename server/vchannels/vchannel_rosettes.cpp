@@ -2,6 +2,7 @@
 // with a formula of one rosette call.
 #include <cmath>
 
+#include "platform/mutex.h"
 #include "server/vchannels/vchannel_server.h"
 
 namespace mv {
@@ -47,13 +48,13 @@ double NumberAt(std::span<const FormulaCell> cells, size_t i, double fallback) {
 }  // namespace
 
 bool CVChannelServer::IsRosetteChannel(ChannelID id) const {
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   const CVChannel* channel = Find(id);
   return channel != nullptr && IsRosetteCells(channel->code.Cells());
 }
 
 RosetteMatch CVChannelServer::FindMatchingRosette(ChannelID id) const {
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   RosetteMatch match;
   const CVChannel* channel = Find(id);
   if (channel == nullptr || !IsRosetteCells(channel->code.Cells())) return match;
@@ -89,7 +90,7 @@ bool CVChannelServer::SetRosette(const RosetteRequest& r) {
   for (double v : {r.poisson_spec, r.poisson_ref, r.kt, r.modulus}) {
     if (!std::isfinite(v)) return false;
   }
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   const uint8_t function = static_cast<uint8_t>(kCodeRosTee + r.type);
   const bool three = r.type != 0;
   auto wanted = [&](int k) { return r.names[k - 1].has_value() && !r.names[k - 1]->empty(); };
@@ -116,7 +117,7 @@ bool CVChannelServer::SetRosette(const RosetteRequest& r) {
   };
   // Gives channel `id` the rosette code of output k and the output's
   // properties.
-  auto build = [&](ChannelID id, int k) {
+  auto build = [&](ChannelID id, int k) REQUIRES(core_.GlobalLock()) {
     std::vector<FormulaCell> cells = {MakeNumberCell(k),          MakeNumberCell(r.poisson_spec),
                                       MakeNumberCell(r.poisson_ref), MakeNumberCell(r.kt),
                                       MakeNumberCell(r.modulus),   MakeReferenceCell(r.gauge_a, false),
@@ -124,7 +125,7 @@ bool CVChannelServer::SetRosette(const RosetteRequest& r) {
     if (three) cells.push_back(MakeReferenceCell(r.gauge_c, false));
     cells.push_back(MakeFunctionCell(function, static_cast<int16_t>(three ? 8 : 7)));
     FormulaCode code;
-    if (SUCCEEDED(FormulaCode::Load(cells, &code))) SetFormulaCode(id, code, true);
+    if (SUCCEEDED(FormulaCode::Load(cells, &code))) (void)SetFormulaCode(id, code, true);
     const CVChannel* channel = Find(id);
     VChannelProperties p;
     p.name = r.names[k - 1];
@@ -178,7 +179,7 @@ bool CVChannelServer::SetRosette(const RosetteRequest& r) {
 }
 
 std::vector<std::pair<ChannelID, std::string>> CVChannelServer::GetPossibleRosetteInputs(size_t n) {
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   return core_.GetPossibleRosetteInputs(n);
 }
 

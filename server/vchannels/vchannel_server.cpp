@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/ascii.h"
+#include "platform/mutex.h"
 
 namespace mv {
 
@@ -16,10 +17,10 @@ CVChannelServer::~CVChannelServer() { Stop(); }
 void CVChannelServer::Begin(bool with_thread) {
   if (started_.exchange(true)) return;
   {
-    std::lock_guard lock(core_.GlobalLock());
+    MutexLock lock(core_.GlobalLock());
     engine_.SetLookups(this);
     {
-      std::lock_guard stop(stop_mutex_);
+      MutexLock stop(stop_mutex_);
       stop_requested_ = false;
     }
     const int slot = core_.ReserveSourceSlot(kSourceName);
@@ -33,16 +34,16 @@ void CVChannelServer::Begin(bool with_thread) {
 }
 
 void CVChannelServer::RequestStop() {
-  std::lock_guard stop(stop_mutex_);
+  MutexLock stop(stop_mutex_);
   stop_requested_ = true;
-  stop_signal_.notify_all();
+  stop_signal_.NotifyAll();
 }
 
 void CVChannelServer::Stop() {
   if (!started_.exchange(false)) return;
   RequestStop();
   if (thread_.joinable()) thread_.join();
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   FlushResults();
   RemoveAllVirtualChannels();
   DeleteAllRecords();
@@ -53,29 +54,29 @@ void CVChannelServer::Stop() {
 }
 
 void CVChannelServer::CalculationThread() {
-  std::unique_lock stop(stop_mutex_);
-  while (!stop_signal_.wait_for(stop, std::chrono::milliseconds(kPeriodMillis),
-                                [this] { return stop_requested_; })) {
-    stop.unlock();
+  MutexLock stop(stop_mutex_);
+  while (!stop_signal_.WaitFor(stop_mutex_, std::chrono::milliseconds(kPeriodMillis),
+                               [this]() REQUIRES(stop_mutex_) { return stop_requested_; })) {
+    stop.Unlock();
     RunCalculationPeriod();
-    stop.lock();
+    stop.Lock();
   }
 }
 
 uint32_t CVChannelServer::SourceId() const {
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   return source_id_;
 }
 
 int CVChannelServer::VirtualChannelCount() const {
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   return static_cast<int>(channels_.size());
 }
 
 // --- Input records ---
 
 void CVChannelServer::OnChannelChanged(ChannelID id) {
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   if (!started_ || ChannelBelongsToSource(id, source_id_)) return;
   CoreChannelInfo info;
   if (core_.GetChannelInformation(id, &info)) {
@@ -173,7 +174,7 @@ void CVChannelServer::QueueResult(ChannelID id, double value, FileTime time, Qua
 }
 
 void CVChannelServer::FlushResults() {
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   if (!pending_results_.empty()) {
     last_flush_ = clock_.Now();
     std::vector<VChannelResult> results;
@@ -191,12 +192,21 @@ void CVChannelServer::FlushResults() {
 }
 
 size_t CVChannelServer::PendingResultCount() const {
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   return pending_results_.size();
 }
 
-const CVChannel* CVChannelServer::FindChannel(ChannelID id) const { return Find(id); }
-const CDataChannel* CVChannelServer::FindRecord(ChannelID id) const { return Record(id); }
-size_t CVChannelServer::InputRecordCount() const { return records_.size(); }
+const CVChannel* CVChannelServer::FindChannel(ChannelID id) const {
+  MutexLock lock(core_.GlobalLock());
+  return Find(id);
+}
+const CDataChannel* CVChannelServer::FindRecord(ChannelID id) const {
+  MutexLock lock(core_.GlobalLock());
+  return Record(id);
+}
+size_t CVChannelServer::InputRecordCount() const {
+  MutexLock lock(core_.GlobalLock());
+  return records_.size();
+}
 
 }  // namespace mv

@@ -3,11 +3,9 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +15,7 @@
 
 #include "common/channel_id.h"
 #include "platform/clock.h"
+#include "platform/mutex.h"
 #include "server/core/vchannel_port.h"
 #include "server/vchannels/data_channel.h"
 #include "server/vchannels/formula_engine.h"
@@ -169,21 +168,22 @@ class CVChannelServer final : public VChannelPort, private FormulaLookups {
   int SetChannelFormula(ChannelID id, const std::optional<std::string>& formula, int64_t interval);
   // Replaces the code (unchanged code is kept unless `force`), renewing the
   // subscriptions and flags. False for no virtual channel.
-  bool SetFormulaCode(ChannelID id, const FormulaCode& code, bool force);
+  [[nodiscard]] bool SetFormulaCode(ChannelID id, const FormulaCode& code, bool force);
   // Sets the first min(count, 4) trips from `trips` and switches the others
   // off, then publishes the four to the core. False for no virtual channel.
-  bool SetChannelTrips(ChannelID id, std::span<const TripSetting> trips);
+  [[nodiscard]] bool SetChannelTrips(ChannelID id, std::span<const TripSetting> trips);
   // `count` entries: the four trips, then switched-off ones. False (and
   // switched-off entries) for no virtual channel.
-  bool GetChannelTrips(ChannelID id, size_t count, std::vector<TripSetting>* out) const;
+  [[nodiscard]] bool GetChannelTrips(ChannelID id, size_t count,
+                                     std::vector<TripSetting>* out) const;
   // The virtual channels in ascending order, at most `max_count`.
   std::vector<ChannelID> GetChannelIDs(size_t max_count) const;
   // False (and defaults) for no virtual channel.
-  bool GetChannelInformation(ChannelID id, VChannelInformation* out) const;
+  [[nodiscard]] bool GetChannelInformation(ChannelID id, VChannelInformation* out) const;
   // The printed formula (missing when there is none or it cannot be
   // printed) and the interval. False for no virtual channel.
-  bool GetChannelFormula(ChannelID id, std::optional<std::string>* formula,
-                         int64_t* interval) const;
+  [[nodiscard]] bool GetChannelFormula(ChannelID id, std::optional<std::string>* formula,
+                                       int64_t* interval) const;
   // The formula check: see mv::CheckFormula.
   FormulaError CheckFormula(bool simplify, const std::string& channel_name, std::string* formula);
   // The latest sample of any channel the server knows; the default sample
@@ -191,7 +191,7 @@ class CVChannelServer final : public VChannelPort, private FormulaLookups {
   InputSample GetChannelVTQ(ChannelID id) const;
   // Writes a value to a writable virtual channel. False for a channel that
   // is missing or not writable, and for a value that is not finite.
-  bool SetOutput(ChannelID id, double value);
+  [[nodiscard]] bool SetOutput(ChannelID id, double value);
 
   // --- Rosettes (vchannel_rosettes.cpp) ---
 
@@ -214,7 +214,7 @@ class CVChannelServer final : public VChannelPort, private FormulaLookups {
   bool SetDecimalPoint(char c) { return engine_.SetDecimalPoint(c); }
   bool SetListSeparator(char c) { return engine_.SetListSeparator(c); }
 
-  // --- For tests; require the global lock ---
+  // --- For tests; each takes the global lock for the call ---
   const CVChannel* FindChannel(ChannelID id) const;
   const CDataChannel* FindRecord(ChannelID id) const;
   size_t InputRecordCount() const;
@@ -225,62 +225,70 @@ class CVChannelServer final : public VChannelPort, private FormulaLookups {
   using ChannelMap = std::map<ChannelID, std::unique_ptr<CVChannel>>;
   using RecordMap = std::map<ChannelID, std::unique_ptr<CDataChannel>>;
 
-  // FormulaLookups over the input records.
-  ChannelID FindInputByName(std::string_view name) const override;
-  std::optional<std::string> GetInputName(ChannelID id) const override;
-  InputSample GetInputSample(ChannelID id, bool previous) const override;
-  bool IsVirtualChannel(ChannelID id) const override;
-  const InputSample* FindSample(ChannelID id, bool previous) const override;
-  uint64_t SampleGeneration() const override { return generation_; }
+  // FormulaLookups over the input records; the engine calls them with the
+  // global lock held.
+  ChannelID FindInputByName(std::string_view name) const override REQUIRES(core_.GlobalLock());
+  std::optional<std::string> GetInputName(ChannelID id) const override REQUIRES(core_.GlobalLock());
+  InputSample GetInputSample(ChannelID id, bool previous) const override
+      REQUIRES(core_.GlobalLock());
+  bool IsVirtualChannel(ChannelID id) const override REQUIRES(core_.GlobalLock());
+  const InputSample* FindSample(ChannelID id, bool previous) const override
+      REQUIRES(core_.GlobalLock());
+  uint64_t SampleGeneration() const override REQUIRES(core_.GlobalLock()) { return generation_; }
 
-  // Everything below requires the global lock.
-  CVChannel* Find(ChannelID id) const;
-  CDataChannel* Record(ChannelID id) const;
+  // The helpers below require the global lock.
+  CVChannel* Find(ChannelID id) const REQUIRES(core_.GlobalLock());
+  CDataChannel* Record(ChannelID id) const REQUIRES(core_.GlobalLock());
   // Gives the record of `id` the name, creating it when missing.
-  CDataChannel* UpdateInput(ChannelID id, const std::optional<std::string>& name);
-  void DeleteRecord(ChannelID id);
-  void DeleteAllRecords();
-  bool InOwnRange(ChannelID id) const;
+  CDataChannel* UpdateInput(ChannelID id, const std::optional<std::string>& name)
+      REQUIRES(core_.GlobalLock());
+  void DeleteRecord(ChannelID id) REQUIRES(core_.GlobalLock());
+  void DeleteAllRecords() REQUIRES(core_.GlobalLock());
+  bool InOwnRange(ChannelID id) const REQUIRES(core_.GlobalLock());
   // Subscribes an event-driven channel to the records its code reads, or
   // cancels every subscription.
-  void Subscribe(CVChannel& channel, bool on);
+  void Subscribe(CVChannel& channel, bool on) REQUIRES(core_.GlobalLock());
   // Applies a new interval's kind to the subscriptions.
-  void SyncSubscriptions(CVChannel& channel);
-  void RecomputeFlags(CVChannel& channel);
-  void PublishTrips(const CVChannel& channel);
+  void SyncSubscriptions(CVChannel& channel) REQUIRES(core_.GlobalLock());
+  void RecomputeFlags(CVChannel& channel) REQUIRES(core_.GlobalLock());
+  void PublishTrips(const CVChannel& channel) REQUIRES(core_.GlobalLock());
 
   // Calculation (vchannel_calculation.cpp).
-  int Calculate(CVChannel& channel, FileTime time);
-  void EvaluateTimed(CVChannel& channel, FileTime now);
-  void EvaluateMarked();
-  void ResetStates();
-  void RunTrips(CVChannel& channel, double value, FileTime time);
-  void QueueResult(ChannelID id, double value, FileTime time, Quality quality);
+  int Calculate(CVChannel& channel, FileTime time) REQUIRES(core_.GlobalLock());
+  void EvaluateTimed(CVChannel& channel, FileTime now) REQUIRES(core_.GlobalLock());
+  void EvaluateMarked() REQUIRES(core_.GlobalLock());
+  void ResetStates() REQUIRES(core_.GlobalLock());
+  void RunTrips(CVChannel& channel, double value, FileTime time) REQUIRES(core_.GlobalLock());
+  void QueueResult(ChannelID id, double value, FileTime time, Quality quality)
+      REQUIRES(core_.GlobalLock());
+  // Takes the global lock itself.
   void FlushResults();
   // The intake (vchannel_intake.cpp). Fills intake_records_ with the
   // record of every run (null for none); true when a channel has two runs.
-  bool LookUpRunRecords(const std::vector<ChannelValues>& runs);
+  bool LookUpRunRecords(const std::vector<ChannelValues>& runs) REQUIRES(core_.GlobalLock());
   // Whether a run of `record` may be applied on its own, outside the time
   // order of its batch: no formula of an event-driven channel reads the
   // record, it is no virtual channel's own, and the run is in time order.
-  bool IsUnreadRun(const ChannelValues& run, const CDataChannel& record) const;
+  bool IsUnreadRun(const ChannelValues& run, const CDataChannel& record) const
+      REQUIRES(core_.GlobalLock());
   // Applies the runs whose record intake_records_ holds in global time order,
   // calculating the event-driven channels at every new time stamp; with
   // `with_unknown`, the runs of no record take their places in that order too.
-  void ApplyInTimeOrder(const std::vector<ChannelValues>& runs, bool with_unknown);
+  void ApplyInTimeOrder(const std::vector<ChannelValues>& runs, bool with_unknown)
+      REQUIRES(core_.GlobalLock());
   void CalculationThread();
-  void RemoveAllVirtualChannels();
+  void RemoveAllVirtualChannels() REQUIRES(core_.GlobalLock());
 
   VChannelCore& core_;
   const Clock& clock_;
   CFormulaEngine engine_;
 
-  uint32_t source_id_ = 0;
-  ChannelMap channels_;
-  RecordMap records_;
+  uint32_t source_id_ GUARDED_BY(core_.GlobalLock()) = 0;
+  ChannelMap channels_ GUARDED_BY(core_.GlobalLock());
+  RecordMap records_ GUARDED_BY(core_.GlobalLock());
   // The same records by identifier for the intake's look-up of every run;
   // records_ keeps the identifier order the name look-up relies on.
-  std::unordered_map<ChannelID, CDataChannel*> record_index_;
+  std::unordered_map<ChannelID, CDataChannel*> record_index_ GUARDED_BY(core_.GlobalLock());
   // Buffers of the intake, kept between batches.
   struct IntakeEntry {
     double value;
@@ -288,24 +296,24 @@ class CVChannelServer final : public VChannelPort, private FormulaLookups {
     CDataChannel* record;
     Quality quality;
   };
-  std::vector<IntakeEntry> intake_entries_;
-  std::vector<CDataChannel*> intake_records_;
-  uint64_t generation_ = 1;
-  MarkedChannels marked_;
+  std::vector<IntakeEntry> intake_entries_ GUARDED_BY(core_.GlobalLock());
+  std::vector<CDataChannel*> intake_records_ GUARDED_BY(core_.GlobalLock());
+  uint64_t generation_ GUARDED_BY(core_.GlobalLock()) = 1;
+  MarkedChannels marked_ GUARDED_BY(core_.GlobalLock());
   // Channels whose state left idle since the last reset.
-  std::vector<CVChannel*> touched_;
-  std::vector<VChannelResult> pending_results_;
-  std::vector<VChannelTripEvent> pending_trips_;
-  std::vector<TripChange> trip_changes_;
-  FileTime now_ = 0;
-  FileTime last_flush_ = 0;
+  std::vector<CVChannel*> touched_ GUARDED_BY(core_.GlobalLock());
+  std::vector<VChannelResult> pending_results_ GUARDED_BY(core_.GlobalLock());
+  std::vector<VChannelTripEvent> pending_trips_ GUARDED_BY(core_.GlobalLock());
+  std::vector<TripChange> trip_changes_ GUARDED_BY(core_.GlobalLock());
+  FileTime now_ GUARDED_BY(core_.GlobalLock()) = 0;
+  FileTime last_flush_ GUARDED_BY(core_.GlobalLock()) = 0;
 
   // The calculation thread and its stop request (own mutex, never held
   // together with the global lock while waiting).
   std::thread thread_;
-  std::mutex stop_mutex_;
-  std::condition_variable stop_signal_;
-  bool stop_requested_ = false;
+  Mutex stop_mutex_;
+  CondVar stop_signal_;
+  bool stop_requested_ GUARDED_BY(stop_mutex_) = false;
   std::atomic<bool> started_{false};
 };
 

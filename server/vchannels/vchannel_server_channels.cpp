@@ -2,6 +2,7 @@
 // formulas, trips and outputs.
 #include <cmath>
 
+#include "platform/mutex.h"
 #include "server/vchannels/formula_check.h"
 #include "server/vchannels/vchannel_server.h"
 
@@ -12,7 +13,7 @@ constexpr char kKeepDescription[] = "`";
 }  // namespace
 
 ChannelID CVChannelServer::NewVirtualChannel() {
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   for (uint32_t n = 0; n < static_cast<uint32_t>(kMaxVirtualChannels); ++n) {
     const ChannelID id = source_id_ + n;
     if (Find(id) != nullptr) continue;
@@ -24,7 +25,7 @@ ChannelID CVChannelServer::NewVirtualChannel() {
 }
 
 void CVChannelServer::SetChannel(ChannelID* id, const VChannelProperties& p, bool create) {
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   if (*id == kNoChannel) {
     *id = NewVirtualChannel();
     if (*id == kNoChannel) return;
@@ -67,7 +68,7 @@ void CVChannelServer::SetChannel(ChannelID* id, const VChannelProperties& p, boo
 }
 
 void CVChannelServer::RemoveVirtualChannel(ChannelID id, bool remove_virtual) {
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   CVChannel* channel = Find(id);
   if (remove_virtual && channel != nullptr) {
     core_.RemoveChannel(id);
@@ -99,7 +100,7 @@ void CVChannelServer::SyncSubscriptions(CVChannel& channel) {
 
 int CVChannelServer::SetChannelFormula(ChannelID id, const std::optional<std::string>& formula,
                                        int64_t interval) {
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   CVChannel* channel = Find(id);
   if (channel == nullptr) return -1;
   bool kind_changed = false;
@@ -109,14 +110,14 @@ int CVChannelServer::SetChannelFormula(ChannelID id, const std::optional<std::st
   }
   if (formula && *formula != kKeepDescription) {
     FormulaCode code;
-    if (engine_.Compile(*formula, &code)) SetFormulaCode(id, code, false);
+    if (engine_.Compile(*formula, &code)) (void)SetFormulaCode(id, code, false);  // exists (above)
   }
   if (kind_changed) SyncSubscriptions(*channel);
   return channel->Flags();
 }
 
 bool CVChannelServer::SetFormulaCode(ChannelID id, const FormulaCode& code, bool force) {
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   CVChannel* channel = Find(id);
   if (channel == nullptr) return false;
   if (!force && code == channel->code) return true;
@@ -160,7 +161,7 @@ void CVChannelServer::RecomputeFlags(CVChannel& channel) {
 }
 
 bool CVChannelServer::SetChannelTrips(ChannelID id, std::span<const TripSetting> trips) {
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   CVChannel* channel = Find(id);
   if (channel == nullptr) return false;
   for (size_t i = 0; i < channel->trips.size(); ++i) {
@@ -192,7 +193,7 @@ void CVChannelServer::PublishTrips(const CVChannel& channel) {
 
 bool CVChannelServer::GetChannelTrips(ChannelID id, size_t count,
                                       std::vector<TripSetting>* out) const {
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   out->assign(count, TripSetting{});
   const CVChannel* channel = Find(id);
   if (channel == nullptr) return false;
@@ -204,7 +205,7 @@ bool CVChannelServer::GetChannelTrips(ChannelID id, size_t count,
 }
 
 std::vector<ChannelID> CVChannelServer::GetChannelIDs(size_t max_count) const {
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   std::vector<ChannelID> ids;
   for (const auto& [id, channel] : channels_) {
     if (ids.size() >= max_count) break;
@@ -214,7 +215,7 @@ std::vector<ChannelID> CVChannelServer::GetChannelIDs(size_t max_count) const {
 }
 
 bool CVChannelServer::GetChannelInformation(ChannelID id, VChannelInformation* out) const {
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   *out = VChannelInformation{};
   const CVChannel* c = Find(id);
   if (c == nullptr) return false;
@@ -226,7 +227,7 @@ bool CVChannelServer::GetChannelInformation(ChannelID id, VChannelInformation* o
 
 bool CVChannelServer::GetChannelFormula(ChannelID id, std::optional<std::string>* formula,
                                         int64_t* interval) const {
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   formula->reset();
   *interval = 0;
   const CVChannel* channel = Find(id);
@@ -241,18 +242,18 @@ bool CVChannelServer::GetChannelFormula(ChannelID id, std::optional<std::string>
 
 FormulaError CVChannelServer::CheckFormula(bool simplify, const std::string& channel_name,
                                            std::string* formula) {
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   return mv::CheckFormula(engine_, simplify, channel_name, formula);
 }
 
 InputSample CVChannelServer::GetChannelVTQ(ChannelID id) const {
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   return GetInputSample(id, false);
 }
 
 bool CVChannelServer::SetOutput(ChannelID id, double value) {
   if (!std::isfinite(value)) return false;
-  std::lock_guard lock(core_.GlobalLock());
+  MutexLock lock(core_.GlobalLock());
   CVChannel* channel = Find(id);
   if (channel == nullptr || !channel->writable) return false;
   const std::span<const FormulaCell> cells = channel->code.Cells();

@@ -45,7 +45,7 @@ class ReservedPort {
   uint16_t port() const { return port_; }
 
   // Gives the port up and reserves another one; false when none was found.
-  bool Renew() {
+  [[nodiscard]] bool Renew() {
     const uint16_t previous = port_;
     Release();
     // Below the ephemeral range, or above it where it starts too low.

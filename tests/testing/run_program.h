@@ -20,7 +20,7 @@ namespace mv {
 
 // Waits for process `pid` (not necessarily a child) to end; false when it
 // still runs after `deadline`. A child that ended is not reaped.
-inline bool WaitForProcessEnd(pid_t pid, std::chrono::milliseconds deadline) {
+[[nodiscard]] inline bool WaitForProcessEnd(pid_t pid, std::chrono::milliseconds deadline) {
   const UniqueFd fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
   if (!fd.valid()) return errno == ESRCH;
   pollfd p{fd.get(), POLLIN, 0};

@@ -20,7 +20,7 @@ class RemoteClientObject : public ClientObject {
 
   void Release() override {
     if (object_ == nullptr) return;
-    if (advised_) object_->Unadvise(cookie_);
+    if (advised_) (void)object_->Unadvise(cookie_);  // the object goes next either way
     object_->Release();
     object_.reset();
   }

@@ -36,7 +36,7 @@ class DemoSource {
     std::array<bool, 2> active{};
   };
 
-  HRESULT Call(int32_t dispid, ArgumentList& args);
+  [[nodiscard]] HRESULT Call(int32_t dispid, ArgumentList& args);
 
   std::shared_ptr<RemoteObject> object_;
   std::array<Channel, 3> channels_{{

@@ -41,7 +41,7 @@ class GeneralPageWidget final : public PropertyPage {
 
  protected:
   void Load(ControlObject& object) override;
-  HRESULT Save(ControlObject& object, std::string* error) override;
+  [[nodiscard]] HRESULT Save(ControlObject& object, std::string* error) override;
 
  private:
   void UpdateEnabling();
@@ -76,7 +76,7 @@ class ExternalAppPageWidget final : public PropertyPage {
 
  protected:
   void Load(ControlObject& object) override;
-  HRESULT Save(ControlObject& object, std::string* error) override;
+  [[nodiscard]] HRESULT Save(ControlObject& object, std::string* error) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -101,7 +101,7 @@ class FontPageWidget final : public PropertyPage {
 
  protected:
   void Load(ControlObject& object) override;
-  HRESULT Save(ControlObject& object, std::string* error) override;
+  [[nodiscard]] HRESULT Save(ControlObject& object, std::string* error) override;
 
  private:
   QFontDialog* dialog_ = nullptr;

@@ -61,7 +61,7 @@ class TripsWidget final : public QWidget, public VxTripsView {
   // What a drop on the surface or the frame does: adds the channels of
   // channel-list drag data in their order; false (nothing done) for data
   // without that format.
-  bool DropChannels(const QMimeData& data);
+  [[nodiscard]] bool DropChannels(const QMimeData& data);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -19,7 +19,7 @@ std::string FormatDescriptionFile(const ChannelDefinition& d);
 
 // Writes "<directory><letter><7 hex>.DES" whole, through a temporary and a
 // rename. Does nothing, and returns false, when it cannot be written.
-bool WriteDescriptionFile(ArchiveFs& fs, const std::string& directory, ChannelID id,
+[[nodiscard]] bool WriteDescriptionFile(ArchiveFs& fs, const std::string& directory, ChannelID id,
                           const ChannelDefinition& d);
 
 }  // namespace mv

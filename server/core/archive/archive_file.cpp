@@ -113,7 +113,9 @@ bool CArchiveFile::LoadIndex(ArchiveFsFile* data, int64_t data_size) {
   }
   rebuilt.SetEntry(blocks, last);
   index_ = std::move(rebuilt);
-  WriteIndex(size);
+  // An index that cannot be written stays marked as not on disk, so the next
+  // WriteIndex writes it again; the rebuilt index in memory serves meanwhile.
+  (void)WriteIndex(size);
   return true;
 }
 

@@ -71,7 +71,7 @@ class CArchiveFile {
   // and close; an index file changed from outside is caught by the checks
   // when it is next loaded. False when it cannot be written; the buffer then
   // stays marked as not on disk.
-  bool WriteIndex(int64_t data_size);
+  [[nodiscard]] bool WriteIndex(int64_t data_size);
   // The index file was changed by someone else (removed, renamed over):
   // the next WriteIndex looks at it before writing.
   void ForgetIndexFile() { index_file_size_ = -1; }
@@ -87,10 +87,10 @@ class CArchiveFile {
 
   // Renames data file then index file; keeps the new name. False as soon as
   // a rename fails. A missing index file is not an error (it is rebuilt).
-  bool Rename(const std::string& new_name);
+  [[nodiscard]] bool Rename(const std::string& new_name);
   // Deletes data file then index file; false when the data file could not
   // be deleted (the index is then left alone).
-  bool DeleteFiles();
+  [[nodiscard]] bool DeleteFiles();
 
   // Decodes block `block` (or the last block for -1) of an open data file
   // whose valid part is `data_size` bytes. Appends nothing for a missing or
@@ -122,7 +122,7 @@ class CArchiveFile {
 
 // True when the file system holding `directory` has more than 64 KiB free
 // for the caller; a failed query counts as no space.
-bool CheckDiskSpace(ArchiveFs& fs, const std::string& directory);
+[[nodiscard]] bool CheckDiskSpace(ArchiveFs& fs, const std::string& directory);
 
 }  // namespace mv
 

@@ -21,7 +21,7 @@ class ArchiveFsFile {
   // end of the file) or -1 on failure.
   virtual int64_t ReadAt(uint64_t offset, void* buffer, size_t n) = 0;
   // Writes all `n` bytes at `offset`; false when any byte was not written.
-  virtual bool WriteAt(uint64_t offset, const void* data, size_t n) = 0;
+  [[nodiscard]] virtual bool WriteAt(uint64_t offset, const void* data, size_t n) = 0;
   // Cuts or extends the file to `size` bytes.
   virtual bool Truncate(uint64_t size) = 0;
   // Pushes written bytes to the device; used before a working file replaces
@@ -44,13 +44,14 @@ class ArchiveFs {
   // Renames `from` to `to`, atomically replacing an existing `to`.
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
   // Deletes a file; false when it did not exist or could not be deleted.
+  // Callers delete on a best-effort basis and may ignore the result.
   virtual bool Remove(const std::string& path) = 0;
   virtual bool Exists(const std::string& path) = 0;
   // Names (without directory) of the regular files in `directory`.
   virtual std::vector<std::string> List(const std::string& directory) = 0;
   // Bytes free for an unprivileged caller on the file system that holds
   // `directory` itself; nullopt when the query fails.
-  virtual std::optional<uint64_t> FreeBytes(const std::string& directory) = 0;
+  [[nodiscard]] virtual std::optional<uint64_t> FreeBytes(const std::string& directory) = 0;
   // Creates `directory` and its missing parents; true when it exists after.
   virtual bool MakeDirectories(const std::string& directory) = 0;
 };

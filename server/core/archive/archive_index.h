@@ -50,7 +50,7 @@ class ArchiveIndex {
   void SerializeTail(size_t from, uint8_t* out) const;
   // Loads a file image; false (index unchanged) unless it passes
   // CheckIndexBytes. The loaded index counts as on disk.
-  bool Parse(const uint8_t* data, size_t size);
+  [[nodiscard]] bool Parse(const uint8_t* data, size_t size);
 
   // The block to start reading at for records at or after `t`: 0 when there
   // are at most one block or t is not after the first; the last block when

@@ -46,8 +46,9 @@ size_t EncodeRecord(const ValueRecord& record, const ValueRecord& previous,
 // nothing, when any record is invalid or truncated, or when anything but
 // filler follows the first filler byte: a damaged block is discarded whole.
 // Never reads outside [block, block + size).
-bool DecodeBlockBytes(const uint8_t* block, size_t size, int32_t data_type,
-                      std::vector<ValueRecord>* records, std::vector<uint16_t>* offsets = nullptr);
+[[nodiscard]] bool DecodeBlockBytes(const uint8_t* block, size_t size, int32_t data_type,
+                                    std::vector<ValueRecord>* records,
+                                    std::vector<uint16_t>* offsets = nullptr);
 
 // DecodeBlockBytes into `out`, which has room for kMaxRecordsPerBlock
 // records: returns their count, or -1 for a damaged block (`out` then holds

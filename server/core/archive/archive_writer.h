@@ -109,15 +109,15 @@ class ArchiveWriter {
   // Appends older values to the channel's open injection, opening one when
   // none is open (`created` is then set). False when the archive is unknown
   // or the values could not be stored.
-  virtual bool InjectValues(ChannelID channel, std::span<const ValueRecord> records,
-                            bool* created) = 0;
+  [[nodiscard]] virtual bool InjectValues(ChannelID channel, std::span<const ValueRecord> records,
+                                          bool* created) = 0;
 
   // Finishes the channel's open injection: merges it into the archive,
   // replacing archived values in its span. The core first writes every
   // unwritten ring item of the channel (CExeModule::FlushChannel) so that
   // nothing of the ring lands after the merge. False when no injection is
   // open or the merge failed.
-  virtual bool FinishInjection(ChannelID channel) = 0;
+  [[nodiscard]] virtual bool FinishInjection(ChannelID channel) = 0;
 
   // Rewrites the channel's description file (name, description, units,
   // type, exponent, limits, digits) in its archive directory. The core calls

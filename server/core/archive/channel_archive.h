@@ -102,7 +102,7 @@ class CChannelArchive {
   int AdoptFile(CArchiveFile& file, const std::string& name, size_t* merged_into);
   // Adopts a cut copy under `name`; a copy merged into a listed file is
   // released (null afterwards). False on failure.
-  bool AdoptCopy(std::unique_ptr<CArchiveFile>& copy, const std::string& name);
+  [[nodiscard]] bool AdoptCopy(std::unique_ptr<CArchiveFile>& copy, const std::string& name);
   bool AppendAll(CArchiveFile& file, ArchiveFsFile& data, ArchiveWriteState& state,
                  const ValueRecord* records, size_t count, int* status);
   bool AppendAll(CArchiveFile& file, ArchiveFsFile& data, ArchiveWriteState& state,

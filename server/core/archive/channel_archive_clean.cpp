@@ -341,7 +341,9 @@ bool CChannelArchive::InjectValues(size_t count, const float* values, const File
     }
     int status = 0;
     const bool appended = AppendAll(*injection_, *data, injection_state_, records, &status);
-    injection_->WriteIndex(injection_state_.data_size);
+    // An index that cannot be written stays marked as not on disk, so the next
+    // WriteIndex writes it again.
+    (void)injection_->WriteIndex(injection_state_.data_size);
     return appended || status != kArchiveWriteFailed;
   }
   if (!injection_) return false;

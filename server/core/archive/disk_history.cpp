@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/mutex.h"
 #include "platform/registry.h"
 #include "server/core/archive/archive_description_file.h"
 #include "server/core/archive/archive_file_names.h"
@@ -56,7 +57,7 @@ FileTime CDiskHistory::RegisterChannel(ChannelID id, int32_t data_type, bool* ch
   if (!IsArchiveDataType(data_type)) return 0;
   bool local_changed = false;
   if (changed == nullptr) changed = &local_changed;
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   CChannelArchive* archive = GetArchive(id, data_type, changed);
   const std::string wanted = WithSlash(directory);
   if (wanted != configured_) {
@@ -77,7 +78,7 @@ int CDiskHistory::WriteValues(ChannelID id, int32_t data_type, const ValueRecord
   if (archiving_disabled && !forced) return kArchiveNothing;
   if (last_archived) *last_archived = 0;
   if (count == 0 || items == nullptr) return kArchiveNothing;
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   CChannelArchive* archive = GetArchive(id, data_type);
   if (archive == nullptr) return kArchiveNoFile;
   int status = kArchiveNothing;
@@ -109,7 +110,7 @@ int CDiskHistory::WriteValues(ChannelID id, int32_t data_type, const ValueRecord
 std::vector<ValueRecord> CDiskHistory::ReadRange(ChannelID id, int32_t data_type, int count,
                                                  FileTime start, FileTime end, bool thin) {
   if (count <= 0 || (start == 0 && thin)) return {};
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   CChannelArchive* archive = GetArchive(id, data_type);
   if (archive == nullptr) return {};
   return archive->ReadRange(static_cast<size_t>(count), start, end, thin);
@@ -117,7 +118,7 @@ std::vector<ValueRecord> CDiskHistory::ReadRange(ChannelID id, int32_t data_type
 
 std::vector<ValueRecord> CDiskHistory::ReadLatest(ChannelID id, int32_t data_type, int count) {
   if (count <= 0) return {};
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   CChannelArchive* archive = GetArchive(id, data_type);
   if (archive == nullptr) return {};
   return archive->ReadLatest(static_cast<size_t>(count));
@@ -125,7 +126,7 @@ std::vector<ValueRecord> CDiskHistory::ReadLatest(ChannelID id, int32_t data_typ
 
 bool CDiskHistory::CleanRange(ChannelID id, int32_t data_type, FileTime start, FileTime end) {
   if (start > end) return false;
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   CChannelArchive* archive = GetArchive(id, data_type);
   return archive != nullptr && archive->Clean(start, end);
 }
@@ -133,7 +134,7 @@ bool CDiskHistory::CleanRange(ChannelID id, int32_t data_type, FileTime start, F
 bool CDiskHistory::InjectValues(size_t count, ChannelID id, const float* values,
                                 const FileTime* times, const Quality* qualities, bool* created) {
   if (count > 0 && (values == nullptr || times == nullptr || qualities == nullptr)) return false;
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   auto it = archives_.find(id);
   if (it == archives_.end()) return false;
   bool local_created = false;
@@ -142,26 +143,26 @@ bool CDiskHistory::InjectValues(size_t count, ChannelID id, const float* values,
 }
 
 void CDiskHistory::SetChannelReduction(ChannelID id, FileTime from, int32_t kind, float parameter) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   auto it = archives_.find(id);
   if (it != archives_.end()) it->second->SetReduction(from, kind, parameter);
 }
 
 bool CDiskHistory::WriteDescription(ChannelID id, const ChannelDefinition& description) {
   if (!IsArchiveDataType(description.data_type)) return false;
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (GetArchive(id, description.data_type) == nullptr) return false;
   location_.fs->MakeDirectories(location_.directory);
   return WriteDescriptionFile(*location_.fs, location_.directory, id, description);
 }
 
 std::string CDiskHistory::directory() const {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return location_.directory;
 }
 
 std::vector<std::string> CDiskHistory::FileNames(ChannelID id) const {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   auto it = archives_.find(id);
   return it == archives_.end() ? std::vector<std::string>() : it->second->FileNames();
 }

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "common/channel_id.h"
 #include "platform/filetime.h"
+#include "platform/mutex.h"
 #include "server/core/base/channel_definition.h"
 #include "server/core/archive/archive_file.h"
 #include "server/core/archive/archive_fs.h"
@@ -81,14 +81,15 @@ class CDiskHistory {
   std::vector<std::string> FileNames(ChannelID id) const;
 
  private:
-  // Requires mutex_. Null for an invalid data type.
-  CChannelArchive* GetArchive(ChannelID id, int32_t data_type, bool* created = nullptr);
+  // Null for an invalid data type.
+  CChannelArchive* GetArchive(ChannelID id, int32_t data_type, bool* created = nullptr)
+      REQUIRES(mutex_);
 
-  mutable std::recursive_mutex mutex_;
-  ArchiveLocation location_;
-  std::string configured_;
-  std::string default_directory_;
-  std::map<ChannelID, std::unique_ptr<CChannelArchive>> archives_;
+  mutable RecursiveMutex mutex_;
+  ArchiveLocation location_ GUARDED_BY(mutex_);
+  std::string configured_ GUARDED_BY(mutex_);
+  std::string default_directory_ GUARDED_BY(mutex_);
+  std::map<ChannelID, std::unique_ptr<CChannelArchive>> archives_ GUARDED_BY(mutex_);
 };
 
 }  // namespace mv

@@ -48,7 +48,7 @@ class ColumnHeader {
   // Reads the layout's words from the front of `r`; false when the payload
   // is shorter. The layout must outlive the header and have at most
   // kMaxWords words.
-  bool Read(const ColumnLayout& layout, const ItemReader& r);
+  [[nodiscard]] bool Read(const ColumnLayout& layout, const ItemReader& r);
 
   // True when every fixed-width column holds count() entries inside `r`.
   // String columns are checked as they are read.

@@ -59,7 +59,7 @@ inline constexpr uint32_t kTripEventsWireKind = 10;
 // Kinds 2, 5 and 12: n 32-bit identifiers, nothing else.
 Payload EncodeChannelIdList(std::span<const ChannelID> ids);
 // False when the size is not a multiple of 4.
-bool DecodeChannelIdList(PayloadView payload, std::vector<ChannelID>* ids);
+[[nodiscard]] bool DecodeChannelIdList(PayloadView payload, std::vector<ChannelID>* ids);
 
 // Kind 4: the new own ComputerID.
 Payload EncodeComputerId(uint32_t computer_id);
@@ -120,7 +120,7 @@ struct ArchiveRequestItem {
 inline constexpr size_t kArchiveRequestSize = 40;
 Payload EncodeArchiveRequest(const ArchiveRequestItem& item);
 // False when shorter than 40 bytes; bytes beyond 40 are ignored.
-bool DecodeArchiveRequest(PayloadView payload, ArchiveRequestItem* item);
+[[nodiscard]] bool DecodeArchiveRequest(PayloadView payload, ArchiveRequestItem* item);
 
 struct TripEvent {
   ChannelID id = 0;

@@ -29,7 +29,7 @@ struct ValueBatch {
 
 // S_OK when every array has n or one entry (n = values.size() >= 1);
 // E_INVALIDARG otherwise.
-HRESULT ValidateBatch(const ValueBatch& batch);
+[[nodiscard]] HRESULT ValidateBatch(const ValueBatch& batch);
 
 // The entries of a valid batch in ascending order of identifier, then time
 // (as unsigned 64-bit numbers; a batch already in order keeps its order).

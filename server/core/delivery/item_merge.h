@@ -23,7 +23,7 @@ bool IsMergeableKind(ItemKind kind);
 // A payload that does not decode is left out (it could not be delivered
 // either); *skipped counts them. Returns false, touching nothing, when no
 // payload of the chain decodes or the kind does not merge.
-bool MergePayloads(ItemKind kind, std::span<const PayloadView> chain, ItemKind* result_kind,
+[[nodiscard]] bool MergePayloads(ItemKind kind, std::span<const PayloadView> chain, ItemKind* result_kind,
                    Payload* merged, size_t* skipped);
 // The same for a chain of owned payloads.
 bool MergePayloads(ItemKind kind, std::span<const Payload> chain, ItemKind* result_kind,

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/mutex.h"
 #include "server/core/diagnostics/diagnostic_log.h"
 #include "server/core/delivery/item_merge.h"
 
@@ -33,7 +34,7 @@ bool Mailbox::PostEntry(ItemKind kind, Payload payload, SharedPayload shared, in
   bool wake = false;
   uint64_t dropped_total = 0;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     bool beyond_bound = false;
     if (count_ >= kMaxItems) {
       std::deque<Entry>& same_level = levels_[level];
@@ -74,7 +75,7 @@ bool Mailbox::PostEntry(ItemKind kind, Payload payload, SharedPayload shared, in
     }
     return false;
   }
-  if (wake) cv_.notify_all();
+  if (wake) cv_.NotifyAll();
   return true;
 }
 
@@ -85,16 +86,15 @@ int Mailbox::TopLevelLocked() const {
   return 0;
 }
 
-MailboxStatus Mailbox::WaitLocked(std::unique_lock<std::mutex>& lock,
-                                  std::chrono::milliseconds timeout) {
-  auto ready = [this] { return count_ > 0 || woken_; };
+MailboxStatus Mailbox::WaitLocked(std::chrono::milliseconds timeout) {
+  auto ready = [this]() REQUIRES(mutex_) { return count_ > 0 || woken_; };
   if (timeout <= kPoll) return count_ > 0 ? MailboxStatus::kOk : MailboxStatus::kEmpty;
   waiting_ = Waiting::kAnyItem;
   bool came = true;
   if (timeout == kForever) {
-    cv_.wait(lock, ready);
+    cv_.Wait(mutex_, ready);
   } else {
-    came = cv_.wait_for(lock, timeout, ready);
+    came = cv_.WaitFor(mutex_, timeout, ready);
   }
   waiting_ = Waiting::kNothing;
   if (!came) return MailboxStatus::kTimeout;
@@ -128,8 +128,8 @@ std::deque<Mailbox::Entry> Mailbox::TakeChainLocked() {
 MailboxStatus Mailbox::Read(MailboxItem* item, std::chrono::milliseconds timeout) {
   std::deque<Entry> chain;
   {
-    std::unique_lock<std::mutex> lock(mutex_);
-    const MailboxStatus status = WaitLocked(lock, timeout);
+    MutexLock lock(mutex_);
+    const MailboxStatus status = WaitLocked(timeout);
     if (status != MailboxStatus::kOk) return status;
     chain = TakeChainLocked();
   }
@@ -168,21 +168,21 @@ MailboxStatus Mailbox::Read(MailboxItem* item, std::chrono::milliseconds timeout
 }
 
 MailboxStatus Mailbox::PeekHead(ItemKind* kind, std::chrono::milliseconds timeout) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  const MailboxStatus status = WaitLocked(lock, timeout);
+  MutexLock lock(mutex_);
+  const MailboxStatus status = WaitLocked(timeout);
   if (status == MailboxStatus::kOk) *kind = levels_[TopLevelLocked()].front().kind;
   return status;
 }
 
 MailboxStatus Mailbox::WaitForHead(std::initializer_list<ItemKind> kinds,
                                    std::chrono::milliseconds timeout) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  auto matches = [&] {
+  MutexLock lock(mutex_);
+  auto matches = [&]() REQUIRES(mutex_) {
     const int level = TopLevelLocked();
     return level != 0 &&
            std::find(kinds.begin(), kinds.end(), levels_[level].front().kind) != kinds.end();
   };
-  auto ready = [&] { return matches() || woken_; };
+  auto ready = [&]() REQUIRES(mutex_) { return matches() || woken_; };
   if (timeout <= kPoll) {
     if (matches()) return MailboxStatus::kOk;
     return count_ == 0 ? MailboxStatus::kEmpty : MailboxStatus::kTimeout;
@@ -190,9 +190,9 @@ MailboxStatus Mailbox::WaitForHead(std::initializer_list<ItemKind> kinds,
   waiting_ = Waiting::kHead;
   bool came = true;
   if (timeout == kForever) {
-    cv_.wait(lock, ready);
+    cv_.Wait(mutex_, ready);
   } else {
-    came = cv_.wait_for(lock, timeout, ready);
+    came = cv_.WaitFor(mutex_, timeout, ready);
   }
   waiting_ = Waiting::kNothing;
   if (!came) return MailboxStatus::kTimeout;
@@ -203,14 +203,14 @@ MailboxStatus Mailbox::WaitForHead(std::initializer_list<ItemKind> kinds,
 
 void Mailbox::Wake() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     woken_ = true;
   }
-  cv_.notify_all();
+  cv_.NotifyAll();
 }
 
 size_t Mailbox::size() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return count_;
 }
 

@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -13,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/mutex.h"
 #include "server/core/base/queue_items.h"
 
 namespace mv {
@@ -87,8 +87,9 @@ class Mailbox {
   // Queues `payload` as `kind` with `priority` 1..16 and wakes the reader.
   // True when queued (or, for a batch-ends, absorbed as described above);
   // false when dropped for lack of room or when the priority is outside
-  // 1..16 (then nothing changes).
-  bool Post(ItemKind kind, Payload payload, int priority);
+  // 1..16 (then nothing changes). Senders may ignore it: drops are counted
+  // (dropped()) and control items are never dropped.
+  [[nodiscard]] bool Post(ItemKind kind, Payload payload, int priority);
   // The same with a payload shared with other mailboxes; the reader gets
   // its own copy only when the item is read alone (a merged chain is read
   // in place).
@@ -133,30 +134,29 @@ class Mailbox {
     size_t size() const { return shared ? shared->size() : payload.size(); }
   };
 
-  // What the reader is waiting for, if anything. Guarded by mutex_.
+  // What the reader is waiting for, if anything.
   enum class Waiting { kNothing, kAnyItem, kHead };
 
   static int LevelOf(int priority) { return priority + 1 > kMaxPriority ? kMaxPriority : priority + 1; }
   static bool IsControlKind(ItemKind kind);
   // Queues one item of either payload form (see Post).
   bool PostEntry(ItemKind kind, Payload payload, SharedPayload shared, int priority);
-  // Highest non-empty level, or 0 when empty. Requires mutex_.
-  int TopLevelLocked() const;
-  // Waits for an item, a wake-up or the deadline. Requires `lock` on mutex_.
-  MailboxStatus WaitLocked(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds timeout);
+  // Highest non-empty level, or 0 when empty.
+  int TopLevelLocked() const REQUIRES(mutex_);
+  // Waits for an item, a wake-up or the deadline.
+  MailboxStatus WaitLocked(std::chrono::milliseconds timeout) REQUIRES(mutex_);
   // Unlinks the first item and the directly following items it merges with.
-  // Requires mutex_.
-  std::deque<Entry> TakeChainLocked();
+  std::deque<Entry> TakeChainLocked() REQUIRES(mutex_);
 
   const std::string name_;
-  mutable std::mutex mutex_;
-  std::condition_variable cv_;
+  mutable Mutex mutex_;
+  CondVar cv_;
   // levels_[l] holds the items of level l (1..16) in posting order.
-  std::deque<Entry> levels_[kMaxPriority + 1];
-  size_t count_ = 0;
-  bool woken_ = false;
-  Waiting waiting_ = Waiting::kNothing;
-  bool in_drop_burst_ = false;
+  std::deque<Entry> levels_[kMaxPriority + 1] GUARDED_BY(mutex_);
+  size_t count_ GUARDED_BY(mutex_) = 0;
+  bool woken_ GUARDED_BY(mutex_) = false;
+  Waiting waiting_ GUARDED_BY(mutex_) = Waiting::kNothing;
+  bool in_drop_burst_ GUARDED_BY(mutex_) = false;
   std::atomic<uint64_t> dropped_{0};
 };
 

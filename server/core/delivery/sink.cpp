@@ -1,9 +1,9 @@
 #include "server/core/delivery/sink.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "common/server_types.h"
+#include "platform/mutex.h"
 #include "server/core/delivery/value_thinning.h"
 
 namespace mv {
@@ -17,7 +17,7 @@ CSink::CSink(SinkRegistry& registry)
     : registry_(registry), cp_(std::make_shared<SinkConnectionPoint>()) {}
 
 CSink::~CSink() {
-  if (registered_) UnregisterSink();
+  if (registered_) (void)UnregisterSink();  // fails only when not registered
 }
 
 HRESULT CSink::RegisterSinkType(int32_t mask, int64_t min_interval) {
@@ -31,7 +31,7 @@ HRESULT CSink::RegisterSinkTypeDN(int32_t mask, int64_t min_interval) {
 HRESULT CSink::RegisterSink() { return RegisterSinkType(kAllButSelected, 1); }
 
 HRESULT CSink::Register(int32_t mask, int64_t min_interval) {
-  std::lock_guard lock(registry_.global_lock());
+  MutexLock lock(registry_.global_lock());
   min_interval_ = min_interval <= 0 ? 1 : static_cast<FileTime>(min_interval);
   selected_only_ = (mask & dsskSelectedChannels) != 0;
   mask_ = mask;
@@ -47,7 +47,7 @@ HRESULT CSink::Register(int32_t mask, int64_t min_interval) {
 HRESULT CSink::UnregisterSink() {
   std::unique_ptr<CSinkPusherThread> pusher;
   {
-    std::lock_guard lock(registry_.global_lock());
+    MutexLock lock(registry_.global_lock());
     if (!registered_) return E_ACCESSDENIED;
     registry_.RemoveSink(this);
     registered_ = false;
@@ -55,7 +55,8 @@ HRESULT CSink::UnregisterSink() {
   }
   // Outside the global lock: a handler that is calling into the server
   // right now must be able to finish.
-  if (pusher) pusher->Stop(CSinkPusherThread::kStopWait);
+  // A thread that did not end in time is let go (Stop says so); nothing more to do.
+  if (pusher) (void)pusher->Stop(CSinkPusherThread::kStopWait);
   return S_OK;
 }
 
@@ -63,7 +64,7 @@ HRESULT CSink::RegisterSinkChannels(int32_t n, std::span<const ChannelID> ids) {
   if (n < 0) return E_FAIL;
   if (n == 0) return S_OK;
   if (ids.size() < static_cast<size_t>(n)) return DISP_E_BADINDEX;
-  std::lock_guard lock(registry_.global_lock());
+  MutexLock lock(registry_.global_lock());
   for (ChannelID id : ids.first(static_cast<size_t>(n))) {
     if (id != kNoChannel) selected_.insert(id);
   }
@@ -73,7 +74,7 @@ HRESULT CSink::RegisterSinkChannels(int32_t n, std::span<const ChannelID> ids) {
 HRESULT CSink::UnregisterSinkChannels(int32_t n, std::span<const ChannelID> ids) {
   if (n == 0) return S_OK;
   if (n > 0 && ids.size() < static_cast<size_t>(n)) return DISP_E_BADINDEX;
-  std::lock_guard lock(registry_.global_lock());
+  MutexLock lock(registry_.global_lock());
   if (n < 0) {
     selected_.clear();
     return S_OK;

@@ -40,23 +40,23 @@ class CSink {
   // 100 ns units (<= 0 means 1). A second call only changes mask and
   // interval; the first also starts the delivery thread. Takes the global
   // lock. S_OK.
-  HRESULT RegisterSinkType(int32_t mask, int64_t min_interval);
+  [[nodiscard]] HRESULT RegisterSinkType(int32_t mask, int64_t min_interval);
   // The same with dsskCurrencyTimes cleared from the mask.
-  HRESULT RegisterSinkTypeDN(int32_t mask, int64_t min_interval);
+  [[nodiscard]] HRESULT RegisterSinkTypeDN(int32_t mask, int64_t min_interval);
   // RegisterSinkType(kAllButSelected, 1).
-  HRESULT RegisterSink();
+  [[nodiscard]] HRESULT RegisterSink();
   // Leaves the sink list and stops the delivery thread (bounded wait; a
   // thread stuck in a handler is let go, never killed). E_ACCESSDENIED when
   // not registered.
-  HRESULT UnregisterSink();
+  [[nodiscard]] HRESULT UnregisterSink();
 
   // Adds the first `n` identifiers (except -1 = 0xFFFFFFFF) to the selected
   // set. n < 0: E_FAIL; n = 0: S_OK; fewer than n identifiers given:
   // DISP_E_BADINDEX and nothing changes. Takes the global lock.
-  HRESULT RegisterSinkChannels(int32_t n, std::span<const ChannelID> ids);
+  [[nodiscard]] HRESULT RegisterSinkChannels(int32_t n, std::span<const ChannelID> ids);
   // Removes the first `n` identifiers from the selected set; n < 0 empties
   // it. Same checks as above. Takes the global lock.
-  HRESULT UnregisterSinkChannels(int32_t n, std::span<const ChannelID> ids);
+  [[nodiscard]] HRESULT UnregisterSinkChannels(int32_t n, std::span<const ChannelID> ids);
 
   // Connects an event handler (see SinkConnectionPoint); returns its cookie.
   uint32_t Advise(std::shared_ptr<SinkEvents> handler) { return cp_->Advise(std::move(handler)); }
@@ -69,7 +69,7 @@ class CSink {
   FileTime min_interval() const { return min_interval_; }
   // False when the mask has none of `bits`; true when it takes every
   // channel; otherwise whether `id` is selected.
-  bool WantsChannel(int32_t bits, ChannelID id) const;
+  [[nodiscard]] bool WantsChannel(int32_t bits, ChannelID id) const;
   // Queues an item (priority 10 when high, else 1); discarded when the sink
   // is not registered.
   void PostToSink(ItemKind kind, Payload payload, bool high);
@@ -86,7 +86,7 @@ class CSink {
   size_t queued() const;
 
  private:
-  HRESULT Register(int32_t mask, int64_t min_interval);
+  [[nodiscard]] HRESULT Register(int32_t mask, int64_t min_interval);
 
   SinkRegistry& registry_;
   const std::shared_ptr<SinkConnectionPoint> cp_;

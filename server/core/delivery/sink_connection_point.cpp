@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "platform/mutex.h"
 #include "server/core/diagnostics/diagnostic_log.h"
 
 namespace mv {
 
 uint32_t SinkConnectionPoint::Advise(std::shared_ptr<SinkEvents> handler) {
   if (!handler) return 0;
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   const uint32_t cookie = next_cookie_++;
   if (next_cookie_ == 0) next_cookie_ = 1;
   handlers_.emplace_back(cookie, std::move(handler));
@@ -16,7 +17,7 @@ uint32_t SinkConnectionPoint::Advise(std::shared_ptr<SinkEvents> handler) {
 }
 
 bool SinkConnectionPoint::Unadvise(uint32_t cookie) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   auto it = std::find_if(handlers_.begin(), handlers_.end(),
                          [cookie](const auto& h) { return h.first == cookie; });
   if (it == handlers_.end()) return false;
@@ -25,12 +26,12 @@ bool SinkConnectionPoint::Unadvise(uint32_t cookie) {
 }
 
 size_t SinkConnectionPoint::HandlerCount() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return handlers_.size();
 }
 
 std::vector<std::shared_ptr<SinkEvents>> SinkConnectionPoint::Snapshot() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   std::vector<std::shared_ptr<SinkEvents>> out;
   out.reserve(handlers_.size());
   for (const auto& h : handlers_) out.push_back(h.second);

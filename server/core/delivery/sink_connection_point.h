@@ -4,11 +4,11 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "platform/hresult.h"
+#include "platform/mutex.h"
 #include "server/core/delivery/sink_events.h"
 
 namespace mv {
@@ -23,7 +23,7 @@ class SinkConnectionPoint {
   // Connects a handler; returns its cookie (never 0). Null is refused (0).
   uint32_t Advise(std::shared_ptr<SinkEvents> handler);
   // Disconnects the handler of `cookie`; false when there is none.
-  bool Unadvise(uint32_t cookie);
+  [[nodiscard]] bool Unadvise(uint32_t cookie);
   size_t HandlerCount() const;
 
   // Raises an event on every handler connected now, in connection order:
@@ -45,7 +45,7 @@ class SinkConnectionPoint {
   std::vector<std::shared_ptr<SinkEvents>> Snapshot() const;
   static void LogFailure(const char* context, HRESULT hr);
 
-  mutable std::mutex mutex_;
+  mutable Mutex mutex_;
   uint32_t next_cookie_ = 1;
   std::vector<std::pair<uint32_t, std::shared_ptr<SinkEvents>>> handlers_;
   std::atomic<int32_t> mask_{0};

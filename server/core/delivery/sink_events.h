@@ -30,64 +30,79 @@ class SinkEvents {
   virtual ~SinkEvents() = default;
 
   // One value, for a sink with dsskValues and CURRENCY times.
-  virtual HRESULT NewMeasValue(ChannelID, double /*value*/, FileTime, Quality) { return S_OK; }
+  [[nodiscard]] virtual HRESULT NewMeasValue(ChannelID, double /*value*/, FileTime, Quality) {
+    return S_OK;
+  }
   // Several values, for a sink with dsskValues and CURRENCY times.
-  virtual HRESULT NewMeasValues(std::span<const ChannelID>, std::span<const double>,
-                                std::span<const FileTime>, std::span<const Quality>) {
+  [[nodiscard]] virtual HRESULT NewMeasValues(std::span<const ChannelID>, std::span<const double>,
+                                              std::span<const FileTime>, std::span<const Quality>) {
     return S_OK;
   }
   // A channel was added, changed or removed (dsskChannelChanges); ask the
   // server for the details.
-  virtual HRESULT ChannelChanged(ChannelID) { return S_OK; }
+  [[nodiscard]] virtual HRESULT ChannelChanged(ChannelID) { return S_OK; }
   // One value as a single-precision float, for a sink with dsskTypedValues
   // and CURRENCY times.
-  virtual HRESULT NewTyMeasValue(ChannelID, float /*value*/, FileTime, Quality) { return S_OK; }
+  [[nodiscard]] virtual HRESULT NewTyMeasValue(ChannelID, float /*value*/, FileTime, Quality) {
+    return S_OK;
+  }
   // Values as single-precision floats (dsskTypedValues), any time form.
-  virtual HRESULT NewTyMeasValues(std::span<const ChannelID>, std::span<const float>,
-                                  std::span<const FileTime>, std::span<const Quality>) {
+  [[nodiscard]] virtual HRESULT NewTyMeasValues(std::span<const ChannelID>, std::span<const float>,
+                                                std::span<const FileTime>,
+                                                std::span<const Quality>) {
     return S_OK;
   }
   // The answer to an archive request of this sink (dsskArchiveRequests).
-  virtual HRESULT RequestedArchiveValues(ChannelID, std::span<const float>,
-                                         std::span<const FileTime>, std::span<const Quality>) {
+  [[nodiscard]] virtual HRESULT RequestedArchiveValues(ChannelID, std::span<const float>,
+                                                       std::span<const FileTime>,
+                                                       std::span<const Quality>) {
     return S_OK;
   }
   // The trip definitions of a channel changed (dsskChannelChanges).
-  virtual HRESULT TripInformationChanged(ChannelID) { return S_OK; }
+  [[nodiscard]] virtual HRESULT TripInformationChanged(ChannelID) { return S_OK; }
   // Trip activations (dsskTrips), CURRENCY times.
-  virtual HRESULT NewTrips(std::span<const TripEvent>) { return S_OK; }
+  [[nodiscard]] virtual HRESULT NewTrips(std::span<const TripEvent>) { return S_OK; }
   // Log status (dsskStatus); group and rule are -1 where none caused it.
-  virtual HRESULT NewLogStatus(int32_t /*LogMessageType*/, int32_t /*group*/, int32_t /*rule*/) {
+  [[nodiscard]] virtual HRESULT NewLogStatus(int32_t /*LogMessageType*/, int32_t /*group*/,
+                                             int32_t /*rule*/) {
     return S_OK;
   }
   // File alarm raised or cleared (dsskStatus).
-  virtual HRESULT NewAlarmStatus(EAlarmTypes, bool /*active*/, ChannelID) { return S_OK; }
+  [[nodiscard]] virtual HRESULT NewAlarmStatus(EAlarmTypes, bool /*active*/, ChannelID) {
+    return S_OK;
+  }
   // The connection state of a peer PC changed (dsskStatus), CURRENCY times.
-  virtual HRESULT NewNetworkStatus(int32_t /*pc*/, const std::string& /*name*/,
-                                   int32_t /*PCInfo*/, FileTime) {
+  [[nodiscard]] virtual HRESULT NewNetworkStatus(int32_t /*pc*/, const std::string& /*name*/,
+                                                 int32_t /*PCInfo*/, FileTime) {
     return S_OK;
   }
   // Values just written to the archive (dsskArchivedValues), CURRENCY times.
-  virtual HRESULT NewArchivedValues(std::span<const ChannelID>, std::span<const double>,
-                                    std::span<const FileTime>, std::span<const Quality>) {
+  [[nodiscard]] virtual HRESULT NewArchivedValues(std::span<const ChannelID>,
+                                                  std::span<const double>,
+                                                  std::span<const FileTime>,
+                                                  std::span<const Quality>) {
     return S_OK;
   }
   // The twins for sinks registered without CURRENCY times.
-  virtual HRESULT NewMeasValuesDN(std::span<const ChannelID>, std::span<const double>,
-                                  std::span<const FileTime>, std::span<const Quality>) {
+  [[nodiscard]] virtual HRESULT NewMeasValuesDN(std::span<const ChannelID>, std::span<const double>,
+                                                std::span<const FileTime>,
+                                                std::span<const Quality>) {
     return S_OK;
   }
-  virtual HRESULT RequestedArchiveValuesDN(ChannelID, std::span<const float>,
-                                           std::span<const FileTime>, std::span<const Quality>) {
+  [[nodiscard]] virtual HRESULT RequestedArchiveValuesDN(ChannelID, std::span<const float>,
+                                                         std::span<const FileTime>,
+                                                         std::span<const Quality>) {
     return S_OK;
   }
-  virtual HRESULT NewTripEventDN(std::span<const TripEvent>) { return S_OK; }
+  [[nodiscard]] virtual HRESULT NewTripEventDN(std::span<const TripEvent>) { return S_OK; }
   virtual HRESULT NewNetworkStatusDN(int32_t /*pc*/, const std::string& /*name*/,
                                      int32_t /*PCInfo*/, FileTime) {
     return S_OK;
   }
-  virtual HRESULT NewArchivedValuesDN(std::span<const ChannelID>, std::span<const double>,
-                                      std::span<const FileTime>, std::span<const Quality>) {
+  [[nodiscard]] virtual HRESULT NewArchivedValuesDN(std::span<const ChannelID>,
+                                                    std::span<const double>,
+                                                    std::span<const FileTime>,
+                                                    std::span<const Quality>) {
     return S_OK;
   }
 };

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/server_types.h"
+#include "platform/mutex.h"
 #include "server/core/diagnostics/diagnostic_log.h"
 
 namespace mv {
@@ -72,7 +73,8 @@ CSinkPusherThread::CSinkPusherThread(std::shared_ptr<SinkConnectionPoint> connec
     : state_(std::make_shared<State>(std::move(connection_point))),
       thread_(&CSinkPusherThread::ThreadLoop, state_) {}
 
-CSinkPusherThread::~CSinkPusherThread() { Stop(kStopWait); }
+// A thread that does not end in time is let go: a destructor can do no more.
+CSinkPusherThread::~CSinkPusherThread() { (void)Stop(kStopWait); }
 
 bool CSinkPusherThread::Stop(std::chrono::milliseconds timeout) {
   if (!thread_.joinable()) return true;
@@ -81,8 +83,9 @@ bool CSinkPusherThread::Stop(std::chrono::milliseconds timeout) {
   state_->mailbox.Wake();
   bool ended;
   {
-    std::unique_lock lock(state_->mutex);
-    ended = state_->ended_cv.wait_for(lock, timeout, [this] { return state_->ended; });
+    MutexLock lock(state_->mutex);
+    ended = state_->ended_cv.WaitFor(state_->mutex, timeout,
+                                     [this]() REQUIRES(state_->mutex) { return state_->ended; });
   }
   if (ended) {
     thread_.join();
@@ -95,7 +98,7 @@ bool CSinkPusherThread::Stop(std::chrono::milliseconds timeout) {
 }
 
 bool CSinkPusherThread::IsRunning() const {
-  std::lock_guard lock(state_->mutex);
+  MutexLock lock(state_->mutex);
   return !state_->ended;
 }
 
@@ -112,9 +115,9 @@ void CSinkPusherThread::ThreadLoop(std::shared_ptr<State> state) {
     if (state->stop.load()) break;
     Deliver(*state, item, &batch_mode);
   }
-  std::lock_guard lock(state->mutex);
+  MutexLock lock(state->mutex);
   state->ended = true;
-  state->ended_cv.notify_all();
+  state->ended_cv.NotifyAll();
 }
 
 void CSinkPusherThread::Deliver(State& state, const MailboxItem& item, bool* batch_mode) {

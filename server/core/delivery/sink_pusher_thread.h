@@ -3,12 +3,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "platform/mutex.h"
 #include "server/core/delivery/mailbox.h"
 #include "server/core/delivery/sink_connection_point.h"
 #include "server/core/delivery/value_columns.h"
@@ -49,7 +48,7 @@ class CSinkPusherThread {
   // to `timeout` for the thread to end. True when it ended (it is joined);
   // false when it is still inside a handler (it is let go and ends by
   // itself). Idempotent.
-  bool Stop(std::chrono::milliseconds timeout);
+  [[nodiscard]] bool Stop(std::chrono::milliseconds timeout);
 
   // True until the thread has left its loop.
   bool IsRunning() const;
@@ -61,8 +60,8 @@ class CSinkPusherThread {
     Mailbox mailbox;
     std::shared_ptr<SinkConnectionPoint> connection_point;
     std::atomic<bool> stop{false};
-    mutable std::mutex mutex;
-    std::condition_variable ended_cv;
+    mutable Mutex mutex;
+    CondVar ended_cv;
     bool ended = false;
     // The columns of the value event being raised and its values as
     // doubles; kept across events so their memory is reused. Delivery

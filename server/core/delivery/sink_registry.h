@@ -1,7 +1,8 @@
 #ifndef MV_SERVER_CORE_DELIVERY_SINK_REGISTRY_H_
 #define MV_SERVER_CORE_DELIVERY_SINK_REGISTRY_H_
 
-#include <mutex>
+
+#include "platform/mutex.h"
 
 namespace mv {
 
@@ -14,7 +15,7 @@ class SinkRegistry {
   virtual ~SinkRegistry() = default;
 
   // The global lock guarding the list and every registered sink's state.
-  virtual std::recursive_mutex& global_lock() const = 0;
+  virtual RecursiveMutex& global_lock() const = 0;
   // List maintenance; called with the global lock held.
   virtual void AddSink(CSink* sink) = 0;
   virtual void RemoveSink(CSink* sink) = 0;

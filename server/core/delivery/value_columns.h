@@ -37,7 +37,7 @@ struct ValueColumns {
 // malformed payload or another kind, and the columns stay as they were.
 // `channel`, when given, receives a kind-9 item's identifier (also for an
 // empty run).
-bool AppendValuePayload(ItemKind kind, PayloadView payload, ValueColumns* columns,
+[[nodiscard]] bool AppendValuePayload(ItemKind kind, PayloadView payload, ValueColumns* columns,
                         ChannelID* channel = nullptr);
 
 // True when the entries are in ascending order of identifier, then time.

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "platform/file_util.h"
+#include "platform/mutex.h"
 #include "platform/time_zone.h"
 
 namespace mv {
@@ -40,7 +41,7 @@ DiagnosticLog::DiagnosticLog(const Clock& clock, std::string directory, SwitchRe
       read_switch_(std::move(read_switch)) {}
 
 bool DiagnosticLog::enabled() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return enabled_;
 }
 
@@ -78,7 +79,7 @@ void DiagnosticLog::WriteLineLocked(std::string_view message) {
 
 void DiagnosticLog::Write(std::string_view message) {
   if (message.size() > kMaxMessageChars) message = message.substr(0, kMaxMessageChars);
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (!CheckEnabledLocked()) return;
   if (message == last_message_) {
     ++repeats_;

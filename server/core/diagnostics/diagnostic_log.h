@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/filetime.h"
 #include "platform/hresult.h"
+#include "platform/mutex.h"
 
 namespace mv {
 
@@ -69,7 +69,7 @@ class DiagnosticLog {
   const std::string base_name_;
   SwitchReader read_switch_;
 
-  mutable std::mutex mutex_;
+  mutable Mutex mutex_;
   bool initialised_ = false;
   bool enabled_ = false;
   FileTime last_check_ = 0;

@@ -15,6 +15,7 @@
 
 #include "platform/civil_date.h"
 #include "platform/file_util.h"
+#include "platform/mutex.h"
 #include "platform/time_zone.h"
 #include "platform/unique_fd.h"
 

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/hresult.h"
+#include "platform/mutex.h"
 
 namespace mv {
 
@@ -80,12 +80,12 @@ struct ErrorInfo {
   std::string source;
 };
 // Returns and clears the calling thread's error information.
-std::optional<ErrorInfo> TakeThreadErrorInfo();
+[[nodiscard]] std::optional<ErrorInfo> TakeThreadErrorInfo();
 
 // Reports `what` escaping `context` to the installed reporter (when there is
 // one), leaves the error information for the calling thread and returns
 // RPC_E_SERVERFAULT. Never throws.
-HRESULT ReportServerFault(std::string_view context, std::string_view what) noexcept;
+[[nodiscard]] HRESULT ReportServerFault(std::string_view context, std::string_view what) noexcept;
 
 // Runs `fn` (returning HRESULT) so that no C++ exception escapes a server
 // method: an exception becomes an exception report and RPC_E_SERVERFAULT,
@@ -93,7 +93,7 @@ HRESULT ReportServerFault(std::string_view context, std::string_view what) noexc
 // main arguments, or a callable returning that text, which is called only
 // after a fault (so the hot paths format nothing).
 template <typename Context, typename Fn>
-HRESULT GuardedCall(Context&& context, Fn&& fn) noexcept {
+[[nodiscard]] HRESULT GuardedCall(Context&& context, Fn&& fn) noexcept {
   auto text = [&]() -> std::string {
     if constexpr (std::is_invocable_r_v<std::string, Context>) {
       return std::forward<Context>(context)();

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/mutex.h"
+
 namespace mv {
 
 // --- Thread timing ---
@@ -23,12 +25,12 @@ FileTime EvaluationTimeAfterPoll(FileTime wake_up, FileTime current) {
 
 // --- Life ---
 
-CLogActivator::CLogActivator(const Clock& clock, std::recursive_mutex& global_lock,
+CLogActivator::CLogActivator(const Clock& clock, RecursiveMutex& global_lock,
                              LogActivatorHost& host)
     : clock_(clock), global_lock_(global_lock), host_(host) {}
 
 CLogActivator::~CLogActivator() {
-  Stop();
+  (void)Stop();  // a thread still waiting for the global lock is let go and ends alone
   RemoveAll();
 }
 
@@ -36,7 +38,7 @@ CLogActivator::~CLogActivator() {
 
 int32_t CLogActivator::AddLogRule(const LogRuleSpec& spec) {
   if (!IsValidLogRuleSpec(spec)) return -1;
-  std::lock_guard lock(global_lock_);
+  MutexLock lock(global_lock_);
   for (int r = 0; r < kLogRuleSlots; ++r) {
     if (rules_[r].in_use()) continue;
     rules_[r] = MakeLogRule(spec);
@@ -50,7 +52,7 @@ int32_t CLogActivator::AddLogGroup(std::optional<std::string> name,
   for (int16_t r : rules) {
     if (r < 0 || r >= kLogRuleSlots) return -1;
   }
-  std::lock_guard lock(global_lock_);
+  MutexLock lock(global_lock_);
   auto free = std::find_if(groups_.begin(), groups_.end(),
                            [](const LogGroup& g) { return !g.in_use; });
   if (free == groups_.end()) return -1;
@@ -77,14 +79,14 @@ int32_t CLogActivator::AddLogGroup(std::optional<std::string> name,
 
 void CLogActivator::RemoveLogRule(int32_t rule) {
   if (rule < 0 || rule >= kLogRuleSlots) return;
-  std::lock_guard lock(global_lock_);
+  MutexLock lock(global_lock_);
   trip_index_.Remove(static_cast<int16_t>(rule), rules_[rule]);
   rules_[rule] = LogRule{};
 }
 
 void CLogActivator::RemoveLogGroup(int32_t group) {
   if (group < 0 || group >= kLogGroupSlots) return;
-  std::lock_guard lock(global_lock_);
+  MutexLock lock(global_lock_);
   if (!groups_[group].in_use) return;
   if (groups_[group].logging) StopGroup(group, -1, kLogGroupStoppedRemoved, 0);
   for (int16_t r : groups_[group].rules) RemoveLogRule(r);
@@ -93,13 +95,13 @@ void CLogActivator::RemoveLogGroup(int32_t group) {
 }
 
 void CLogActivator::RemoveAll() {
-  std::lock_guard lock(global_lock_);
+  MutexLock lock(global_lock_);
   for (int g = 0; g < kLogGroupSlots; ++g) RemoveLogGroup(g);
   for (int r = 0; r < kLogRuleSlots; ++r) RemoveLogRule(r);
 }
 
 int16_t CLogActivator::LogGroupCount() const {
-  std::lock_guard lock(global_lock_);
+  MutexLock lock(global_lock_);
   int16_t count = 0;
   for (int g = 0; g < kLogGroupSlots; ++g) {
     if (groups_[g].in_use) count = static_cast<int16_t>(g + 1);
@@ -108,7 +110,7 @@ int16_t CLogActivator::LogGroupCount() const {
 }
 
 int16_t CLogActivator::LogRuleCount() const {
-  std::lock_guard lock(global_lock_);
+  MutexLock lock(global_lock_);
   int16_t count = 0;
   for (int r = 0; r < kLogRuleSlots; ++r) {
     if (rules_[r].in_use()) count = static_cast<int16_t>(r + 1);
@@ -118,7 +120,7 @@ int16_t CLogActivator::LogRuleCount() const {
 
 std::optional<LogGroupInfo> CLogActivator::GetLogGroup(int32_t group) const {
   if (group < 0 || group >= kLogGroupSlots) return std::nullopt;
-  std::lock_guard lock(global_lock_);
+  MutexLock lock(global_lock_);
   const LogGroup& g = groups_[group];
   if (!g.in_use) return std::nullopt;
   return LogGroupInfo{g.name, g.channels, g.rules};
@@ -126,7 +128,7 @@ std::optional<LogGroupInfo> CLogActivator::GetLogGroup(int32_t group) const {
 
 std::optional<LogRuleSpec> CLogActivator::GetLogRule(int32_t rule) const {
   if (rule < 0 || rule >= kLogRuleSlots) return std::nullopt;
-  std::lock_guard lock(global_lock_);
+  MutexLock lock(global_lock_);
   if (!rules_[rule].in_use()) return std::nullopt;
   return rules_[rule].Spec();
 }
@@ -143,12 +145,12 @@ int32_t CLogActivator::GroupRuleCount(int32_t group) const {
 
 int32_t CLogActivator::RuleTripCount(int32_t rule) const {
   if (rule < 0 || rule >= kLogRuleSlots) return -1;
-  std::lock_guard lock(global_lock_);
+  MutexLock lock(global_lock_);
   return rules_[rule].in_use() ? static_cast<int32_t>(rules_[rule].trips.size()) : -1;
 }
 
 LogGroupActivation CLogActivator::GetGroupActivation() const {
-  std::lock_guard lock(global_lock_);
+  MutexLock lock(global_lock_);
   LogGroupActivation a;
   a.count = LogGroupCount();
   for (int g = 0; g < kLogGroupSlots; ++g) {
@@ -160,18 +162,18 @@ LogGroupActivation CLogActivator::GetGroupActivation() const {
 
 bool CLogActivator::IsLogging(int32_t group) const {
   if (group < 0 || group >= kLogGroupSlots) return false;
-  std::lock_guard lock(global_lock_);
+  MutexLock lock(global_lock_);
   return groups_[group].in_use && groups_[group].logging;
 }
 
 bool CLogActivator::IsRuleActive(int32_t rule) const {
   if (rule < 0 || rule >= kLogRuleSlots) return false;
-  std::lock_guard lock(global_lock_);
+  MutexLock lock(global_lock_);
   return rules_[rule].in_use() && rules_[rule].active;
 }
 
 std::vector<ChannelID> CLogActivator::GetManualLogChannelIDs(int32_t rule) const {
-  std::lock_guard lock(global_lock_);
+  MutexLock lock(global_lock_);
   std::vector<ChannelID> ids;
   int matches = 0;
   for (int g = 0; g < kLogGroupSlots; ++g) {
@@ -194,7 +196,7 @@ std::vector<ChannelID> CLogActivator::GetManualLogChannelIDs(int32_t rule) const
 }
 
 FileTime CLogActivator::NextWakeUp() const {
-  std::lock_guard lock(global_lock_);
+  MutexLock lock(global_lock_);
   return next_wake_up_;
 }
 
@@ -216,10 +218,12 @@ bool CLogActivator::Stop(std::chrono::milliseconds timeout) {
   if (!thread_.joinable()) return true;
   bool ended = false;
   {
-    std::unique_lock lock(thread_state_->mutex);
+    MutexLock lock(thread_state_->mutex);
     thread_state_->stop = true;
-    thread_state_->cv.notify_all();
-    ended = thread_state_->cv.wait_for(lock, timeout, [this] { return thread_state_->ended; });
+    thread_state_->cv.NotifyAll();
+    ended = thread_state_->cv.WaitFor(
+        thread_state_->mutex, timeout,
+        [this]() REQUIRES(thread_state_->mutex) { return thread_state_->ended; });
   }
   if (ended) {
     thread_.join();
@@ -233,34 +237,35 @@ bool CLogActivator::Stop(std::chrono::milliseconds timeout) {
 bool CLogActivator::IsRunning() const { return thread_.joinable(); }
 
 void CLogActivator::ThreadLoop(std::shared_ptr<ThreadState> state) {
-  std::recursive_mutex& global_lock = global_lock_;
+  RecursiveMutex& global_lock = global_lock_;
   const Clock& clock = clock_;
   FileTime now = clock.Now();
   for (;;) {
     FileTime wake_up = 0;
     {
-      std::lock_guard lock(global_lock);
+      MutexLock lock(global_lock);
       {
         // Checked under the global lock: a thread let go by Stop() must not
         // touch the activator once it gets the lock.
-        std::lock_guard guard(state->mutex);
+        MutexLock guard(state->mutex);
         if (state->stop) break;
       }
       wake_up = Tick(now);
     }
     const NextEvaluation next = PlanNextEvaluation(wake_up, clock.Now(), now);
-    std::unique_lock lock(state->mutex);
+    MutexLock lock(state->mutex);
     if (next.wait > 0) {
       const auto wait = std::chrono::microseconds(next.wait / kTicksPerMicrosecond);
-      if (state->cv.wait_for(lock, wait, [&] { return state->stop; })) break;
+      const auto stop = [&]() REQUIRES(state->mutex) { return state->stop; };
+      if (state->cv.WaitFor(state->mutex, wait, stop)) break;
     } else if (state->stop) {
       break;
     }
     now = next.at != 0 ? next.at : EvaluationTimeAfterPoll(wake_up, clock.Now());
   }
-  std::lock_guard lock(state->mutex);
+  MutexLock lock(state->mutex);
   state->ended = true;
-  state->cv.notify_all();
+  state->cv.NotifyAll();
 }
 
 }  // namespace mv

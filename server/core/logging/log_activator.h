@@ -3,10 +3,8 @@
 
 #include <array>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +14,7 @@
 #include "common/channel_id.h"
 #include "platform/clock.h"
 #include "platform/filetime.h"
+#include "platform/mutex.h"
 #include "server/core/logging/activity_file.h"
 #include "server/core/logging/log_group.h"
 #include "server/core/logging/log_group_index.h"
@@ -36,7 +35,8 @@ class LogActivatorHost {
   // archive window of a channel; channels the host does not archive are
   // ignored. Returns whether the channel's window was switched (false for
   // an ignored channel).
-  virtual bool SetChannelArchiving(ChannelID id, bool on, FileTime t, bool one_value) = 0;
+  [[nodiscard]] virtual bool SetChannelArchiving(ChannelID id, bool on, FileTime t,
+                                                 bool one_value) = 0;
   // Sets the channel's data reduction for its values from `from` on.
   virtual void SetChannelReduction(ChannelID id, FileTime from, int32_t kind,
                                    float parameter) = 0;
@@ -102,7 +102,7 @@ class CLogActivator {
   static constexpr FileTime kPollTicks = 500 * kTicksPerMillisecond;
   static constexpr std::chrono::milliseconds kStopWait{5000};
 
-  CLogActivator(const Clock& clock, std::recursive_mutex& global_lock, LogActivatorHost& host);
+  CLogActivator(const Clock& clock, RecursiveMutex& global_lock, LogActivatorHost& host);
   // Stops the thread, then removes every group and rule (logging groups
   // stop with LogMessageType 2).
   ~CLogActivator();
@@ -133,7 +133,7 @@ class CLogActivator {
   int16_t LogGroupCount() const;
   int16_t LogRuleCount() const;
   // Nullopt for a number outside the slots or a free slot.
-  std::optional<LogGroupInfo> GetLogGroup(int32_t group) const;
+  [[nodiscard]] std::optional<LogGroupInfo> GetLogGroup(int32_t group) const;
   std::optional<LogRuleSpec> GetLogRule(int32_t rule) const;
   // -1 for a number outside the slots or a free slot.
   int32_t GroupChannelCount(int32_t group) const;
@@ -141,9 +141,9 @@ class CLogActivator {
   int32_t RuleTripCount(int32_t rule) const;
   LogGroupActivation GetGroupActivation() const;
   // Whether a group is logging now (false for a free or unknown slot).
-  bool IsLogging(int32_t group) const;
+  [[nodiscard]] bool IsLogging(int32_t group) const;
   // Whether a rule is active now (false for a free or unknown slot).
-  bool IsRuleActive(int32_t rule) const;
+  [[nodiscard]] bool IsRuleActive(int32_t rule) const;
 
   // Switches the manual rule `rule` (-1: every manual rule) of every group
   // that owns it, at the clock's time. Returns the number of rule entries
@@ -177,51 +177,50 @@ class CLogActivator {
 
   // Starts the thread (first evaluation at the clock's time). False when it
   // runs already or could not start.
-  bool Start();
+  [[nodiscard]] bool Start();
   // Ends the thread: sets the flag, wakes it and waits up to `timeout`.
   // Must be called without the global lock. True when it ended (joined);
   // false when it is still waiting for the global lock (it is let go and
   // ends without touching the activator once it gets the lock). Idempotent.
-  bool Stop(std::chrono::milliseconds timeout = kStopWait);
+  [[nodiscard]] bool Stop(std::chrono::milliseconds timeout = kStopWait);
   bool IsRunning() const;
 
  private:
   struct ThreadState {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool stop = false;
-    bool ended = false;
+    Mutex mutex;
+    CondVar cv;
+    bool stop GUARDED_BY(mutex) = false;
+    bool ended GUARDED_BY(mutex) = false;
   };
 
-  // Everything below requires the global lock.
-  bool Owns(int group, int rule, size_t k) const;
-  bool HeldByOtherLoggingGroup(ChannelID id, int group) const;
-  void EvaluateNewGroup(int group, FileTime now);
-  void UpdateRule(int group, int rule, size_t k, FileTime t);
-  void StartGroup(int group, int rule, int32_t message, FileTime t);
-  void StopGroup(int group, int rule, int32_t message, FileTime t);
+  // The helpers below require the global lock.
+  bool Owns(int group, int rule, size_t k) const REQUIRES(global_lock_);
+  bool HeldByOtherLoggingGroup(ChannelID id, int group) const REQUIRES(global_lock_);
+  void EvaluateNewGroup(int group, FileTime now) REQUIRES(global_lock_);
+  void UpdateRule(int group, int rule, size_t k, FileTime t) REQUIRES(global_lock_);
+  void StartGroup(int group, int rule, int32_t message, FileTime t) REQUIRES(global_lock_);
+  void StopGroup(int group, int rule, int32_t message, FileTime t) REQUIRES(global_lock_);
   // Every channel opened for one value took it (or none could be opened):
   // stops the group (LogMessageType 3) and switches its active one-value
   // manual rules off.
-  void EndOneValueSession(int group, FileTime t);
-  void SetActive(int group, int rule, size_t k, bool active, FileTime t);
-  void OnTrip(const TripEvent& event);
-  FileTime StepPeriodicRule(int group, int rule, size_t k, FileTime now);
-  FileTime StepTripRule(int group, int rule, size_t k, FileTime now);
-  void WriteActivity(const ActivityLine& line);
+  void EndOneValueSession(int group, FileTime t) REQUIRES(global_lock_);
+  void SetActive(int group, int rule, size_t k, bool active, FileTime t) REQUIRES(global_lock_);
+  void OnTrip(const TripEvent& event) REQUIRES(global_lock_);
+  FileTime StepPeriodicRule(int group, int rule, size_t k, FileTime now) REQUIRES(global_lock_);
+  FileTime StepTripRule(int group, int rule, size_t k, FileTime now) REQUIRES(global_lock_);
+  void WriteActivity(const ActivityLine& line) REQUIRES(global_lock_);
 
   void ThreadLoop(std::shared_ptr<ThreadState> state);
 
   const Clock& clock_;
-  std::recursive_mutex& global_lock_;
+  RecursiveMutex& global_lock_;
   LogActivatorHost& host_;
 
-  // Guarded by the global lock.
-  std::array<LogRule, kLogRuleSlots> rules_{};
-  std::array<LogGroup, kLogGroupSlots> groups_{};
-  TripRuleIndex trip_index_;
-  ChannelGroupIndex channel_index_;
-  FileTime next_wake_up_ = 0;
+  std::array<LogRule, kLogRuleSlots> rules_ GUARDED_BY(global_lock_){};
+  std::array<LogGroup, kLogGroupSlots> groups_ GUARDED_BY(global_lock_){};
+  TripRuleIndex trip_index_ GUARDED_BY(global_lock_);
+  ChannelGroupIndex channel_index_ GUARDED_BY(global_lock_);
+  FileTime next_wake_up_ GUARDED_BY(global_lock_) = 0;
 
   std::shared_ptr<ThreadState> thread_state_;
   std::thread thread_;

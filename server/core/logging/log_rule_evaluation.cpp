@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/mutex.h"
 #include "server/core/logging/log_activator.h"
 
 namespace mv {
@@ -136,7 +137,7 @@ void CLogActivator::StopGroup(int g, int r, int32_t message, FileTime t) {
   WriteActivity(ActivityLine{t, false, g, r, message, false});
   for (ChannelID id : group.DistinctChannels()) {
     if (HeldByOtherLoggingGroup(id, g)) continue;
-    host_.SetChannelArchiving(id, false, t, false);
+    (void)host_.SetChannelArchiving(id, false, t, false);  // false: nothing to switch off
   }
   host_.PostLogStatus(message, static_cast<int16_t>(g), static_cast<int16_t>(r));
 }
@@ -149,7 +150,7 @@ void CLogActivator::SetActive(int g, int r, size_t k, bool active, FileTime t) {
 // --- Trip events ---
 
 void CLogActivator::OnTrips(std::span<const TripEvent> events) {
-  std::lock_guard lock(global_lock_);
+  MutexLock lock(global_lock_);
   for (const TripEvent& e : events) OnTrip(e);
 }
 
@@ -200,7 +201,7 @@ void CLogActivator::OnTrip(const TripEvent& e) {
 // --- Clock ---
 
 FileTime CLogActivator::Tick(FileTime now) {
-  std::lock_guard lock(global_lock_);
+  MutexLock lock(global_lock_);
   FileTime wake_up = 0;
   for (int g = 0; g < kLogGroupSlots; ++g) {
     if (!groups_[g].in_use) continue;
@@ -262,7 +263,7 @@ FileTime CLogActivator::StepTripRule(int g, int r, size_t k, FileTime now) {
 // --- Manual and one-value logging ---
 
 int32_t CLogActivator::ActivateManualRule(int32_t rule, bool on) {
-  std::lock_guard lock(global_lock_);
+  MutexLock lock(global_lock_);
   const FileTime now = clock_.Now();
   int32_t count = 0;
   for (int g = 0; g < kLogGroupSlots; ++g) {
@@ -278,7 +279,7 @@ int32_t CLogActivator::ActivateManualRule(int32_t rule, bool on) {
 }
 
 void CLogActivator::ChannelValueTaken(ChannelID id, FileTime t) {
-  std::lock_guard lock(global_lock_);
+  MutexLock lock(global_lock_);
   const std::span<const int16_t> found = channel_index_.Find(id);
   const std::vector<int16_t> groups(found.begin(), found.end());
   for (int16_t g : groups) {

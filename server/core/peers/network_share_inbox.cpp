@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/mutex.h"
 #include "server/core/peers/peer_messages.h"
 
 namespace mv {
@@ -19,7 +20,7 @@ NetworkShareInbox::NetworkShareInbox(Dispatcher dispatcher, std::function<void()
 NetworkShareInbox::~NetworkShareInbox() { Stop(); }
 
 void NetworkShareInbox::Start() {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   if (running_ || stopped_) return;
   running_ = true;
   thread_ = std::thread([this] { Loop(); });
@@ -27,18 +28,18 @@ void NetworkShareInbox::Start() {
 
 void NetworkShareInbox::Stop() {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (stopped_) return;
     stopped_ = true;
     running_ = false;
   }
-  room_.notify_all();
+  room_.NotifyAll();
   mailbox_.Post(ItemKind::kStop, {}, kStopPriority);
   if (thread_.joinable()) thread_.join();
 }
 
 uint32_t NetworkShareInbox::Register(const std::string& address) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   if (objects_.size() >= kMaxObjects) return 0;
   uint32_t identity = next_identity_;
   while (identity == 0 || objects_.count(identity) != 0) ++identity;
@@ -49,7 +50,7 @@ uint32_t NetworkShareInbox::Register(const std::string& address) {
 
 void NetworkShareInbox::Unregister(uint32_t identity) {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     auto it = objects_.find(identity);
     if (it == objects_.end()) return;
     it->second.released = true;
@@ -67,11 +68,11 @@ HRESULT NetworkShareInbox::Message(uint32_t identity, int32_t length, std::strin
   }
   const size_t size = static_cast<size_t>(length);
   {
-    std::unique_lock lock(mutex_);
+    MutexLock lock(mutex_);
     auto it = objects_.find(identity);
     if (!running_ || it == objects_.end() || it->second.released) return E_FAIL;
     if (size == 0) return S_OK;  // keep-alive
-    if (!room_.wait_for(lock, kRoomWait, [&] {
+    if (!room_.WaitFor(mutex_, kRoomWait, [&]() REQUIRES(mutex_) {
           return !running_ || queued_bytes_ + size <= kMaxQueuedBytes;
         })) {
       return E_OUTOFMEMORY;
@@ -81,13 +82,13 @@ HRESULT NetworkShareInbox::Message(uint32_t identity, int32_t length, std::strin
   }
   PeerInboxItem item{identity, Payload(data.begin(), data.begin() + length)};
   if (mailbox_.Post(ItemKind::kPeerMessage, EncodePeerInbox(item), kMessagePriority)) return S_OK;
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   queued_bytes_ -= size;
   return E_OUTOFMEMORY;
 }
 
 size_t NetworkShareInbox::object_count() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return objects_.size();
 }
 
@@ -110,7 +111,7 @@ void NetworkShareInbox::Take(MailboxItem& item) {
   if (item.kind != ItemKind::kPeerMessage || !DecodePeerInbox(item.payload, &in)) return;
   Inbound* object = nullptr;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     auto it = objects_.find(in.identity);
     if (in.message.empty()) {
       if (it != objects_.end() && it->second.released) objects_.erase(it);
@@ -119,12 +120,12 @@ void NetworkShareInbox::Take(MailboxItem& item) {
     queued_bytes_ -= std::min(queued_bytes_, in.message.size());
     if (it != objects_.end()) object = &it->second;
   }
-  room_.notify_all();
+  room_.NotifyAll();
   if (object != nullptr) dispatch_(in.message, &object->origin);
 }
 
 void NetworkShareInbox::Sweep() {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   std::erase_if(objects_, [](const auto& entry) { return entry.second.released; });
 }
 

@@ -2,17 +2,16 @@
 #define MV_SERVER_CORE_PEERS_NETWORK_SHARE_INBOX_H_
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include "platform/hresult.h"
+#include "platform/mutex.h"
 #include "server/core/delivery/mailbox.h"
 #include "server/core/peers/peer_origin.h"
 #include "server/core/base/queue_items.h"
@@ -70,7 +69,7 @@ class NetworkShareInbox {
   // object unknown; E_INVALIDARG when `length` is negative, larger than
   // `data` or than a peer message may be; E_OUTOFMEMORY when there was no
   // room in time.
-  HRESULT Message(uint32_t identity, int32_t length, std::string_view data);
+  [[nodiscard]] HRESULT Message(uint32_t identity, int32_t length, std::string_view data);
 
   // Inbound objects now (those unregistered but with messages still
   // waiting included).
@@ -93,12 +92,12 @@ class NetworkShareInbox {
   Mailbox mailbox_{"DCOM_IN"};
   std::thread thread_;
 
-  mutable std::mutex mutex_;
-  std::condition_variable room_;
-  bool running_ = false;                 // guarded by mutex_
-  bool stopped_ = false;                 // guarded by mutex_
-  size_t queued_bytes_ = 0;              // guarded by mutex_
-  uint32_t next_identity_ = 1;           // guarded by mutex_
+  mutable Mutex mutex_;
+  CondVar room_;
+  bool running_ GUARDED_BY(mutex_) = false;
+  bool stopped_ GUARDED_BY(mutex_) = false;
+  size_t queued_bytes_ GUARDED_BY(mutex_) = 0;
+  uint32_t next_identity_ GUARDED_BY(mutex_) = 1;
   // Node-based, so the inbox thread may use an entry's origin without the
   // lock while other threads insert. Entries are erased by the inbox thread
   // only. Guarded by mutex_ (except each origin, see above).

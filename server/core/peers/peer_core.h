@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "common/channel_id.h"
 #include "platform/filetime.h"
 #include "platform/hresult.h"
+#include "platform/mutex.h"
 #include "server/core/base/queue_items.h"
 #include "server/core/base/server_settings.h"
 #include "server/core/base/trip_table.h"
@@ -27,7 +27,7 @@ class PeerCore {
   virtual ~PeerCore() = default;
 
   // The server's global lock; taken before the peer network's own mutex.
-  virtual std::recursive_mutex& global_lock() const = 0;
+  virtual RecursiveMutex& global_lock() const = 0;
 
   virtual ServerSettings settings() const = 0;
   // Replaces the settings (a newer configuration adopted from a peer).

@@ -1,5 +1,6 @@
 #include "server/core/peers/peer_link.h"
 
+#include "platform/mutex.h"
 #include "server/core/diagnostics/diagnostic_log.h"
 #include "server/core/peers/peer_messages.h"
 
@@ -24,12 +25,12 @@ CNetworkCommunicationThread::~CNetworkCommunicationThread() {
 
 void CNetworkCommunicationThread::Stop() {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     stop_ = true;
   }
   mailbox_.Post(ItemKind::kStop, {}, kStopPriority);
   mailbox_.Wake();
-  wake_.notify_all();
+  wake_.NotifyAll();
   transport_->Interrupt();
 }
 
@@ -39,23 +40,23 @@ void CNetworkCommunicationThread::Join() {
 
 void CNetworkCommunicationThread::ApplySettings(uint16_t port, uint32_t timeout_ms,
                                                 uint32_t delay_ms) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   pending_ = Settings{port, timeout_ms, delay_ms};
 }
 
 void CNetworkCommunicationThread::ResetReconnect() {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     reset_reconnect_ = true;
   }
-  wake_.notify_all();
+  wake_.NotifyAll();
 }
 
 void CNetworkCommunicationThread::ApplyPending() {
   std::optional<Settings> settings;
   bool reset = false;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     settings.swap(pending_);
     std::swap(reset, reset_reconnect_);
   }
@@ -118,7 +119,7 @@ void CNetworkCommunicationThread::ThreadLoop() {
   transport_->Connect();
   for (;;) {
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       if (stop_) break;
     }
     ApplyPending();
@@ -134,8 +135,9 @@ void CNetworkCommunicationThread::ThreadLoop() {
       ItemKind head;
       mailbox_.PeekHead(&head, kRound);
     } else {
-      std::unique_lock lock(mutex_);
-      wake_.wait_for(lock, kRound, [this] { return stop_ || reset_reconnect_; });
+      MutexLock lock(mutex_);
+      wake_.WaitFor(mutex_, kRound,
+                    [this]() REQUIRES(mutex_) { return stop_ || reset_reconnect_; });
     }
   }
 }

@@ -2,15 +2,14 @@
 #define MV_SERVER_CORE_PEERS_PEER_LINK_H_
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "platform/mutex.h"
 #include "server/core/delivery/mailbox.h"
 #include "server/core/peers/peer_transport.h"
 
@@ -81,7 +80,7 @@ class CNetworkCommunicationThread {
   // Offers the held messages to the transport; false while some remain.
   bool FlushHeld();
   // Drains the mailbox while connected; false when the stop item came.
-  bool DrainMailbox();
+  [[nodiscard]] bool DrainMailbox();
 
   PeerLinkHost& host_;
   const std::unique_ptr<PeerTransport> transport_;
@@ -92,11 +91,11 @@ class CNetworkCommunicationThread {
   // Translated messages the transport has not taken yet; link thread only.
   std::deque<Payload> held_;
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stop_ = false;                 // guarded by mutex_
-  std::optional<Settings> pending_;   // guarded by mutex_
-  bool reset_reconnect_ = false;      // guarded by mutex_
+  Mutex mutex_;
+  CondVar wake_;
+  bool stop_ GUARDED_BY(mutex_) = false;
+  std::optional<Settings> pending_ GUARDED_BY(mutex_);
+  bool reset_reconnect_ GUARDED_BY(mutex_) = false;
   std::thread thread_;
 };
 

@@ -76,7 +76,7 @@ struct PeerMessage {
 // kind, carries an entry count that is negative or above kMaxPeerEntries,
 // or any array or string does not lie wholly inside `message`. Never reads
 // outside `message`.
-bool DecodePeerMessage(PayloadView message, PeerMessage* out);
+[[nodiscard]] bool DecodePeerMessage(PayloadView message, PeerMessage* out);
 
 // True when every channel the message speaks for belongs to PC `pc`: the
 // identifiers of kinds 2-5 and 7-10, the prefix of an empty kind-5 list,
@@ -88,7 +88,7 @@ bool SpeaksOnlyFor(const PeerMessage& message, uint32_t pc);
 // item is not sent (kinds 0, 2, 4, 9 and malformed lists). Kind 5 becomes
 // the kind-2 message; kinds 6, 8, 10, 11 and 17 get their wire kind in
 // word 0; any other kind is sent unchanged.
-std::optional<Payload> WireMessageFor(ItemKind kind, Payload payload);
+[[nodiscard]] std::optional<Payload> WireMessageFor(ItemKind kind, Payload payload);
 
 // Cuts a wire message into messages of at most `limit` bytes each, so that
 // a large batch is still delivered. Value, removal, definition, trip and

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/ipv4_address.h"
+#include "platform/mutex.h"
 #include "server/core/peers/network_share_inbox.h"
 #include "server/core/peers/tcp_peer_server.h"
 #include "server/core/peers/tcp_peer_transport.h"
@@ -45,7 +46,7 @@ PeerNetwork::PeerNetwork(const Clock& clock, SettingsRegistry* registry, ServerS
 PeerNetwork::~PeerNetwork() { Stop(); }
 
 ServerSettings PeerNetwork::settings() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return settings_;
 }
 
@@ -73,7 +74,7 @@ void PeerNetwork::CreateLinkLocked(uint32_t pc) {
 }
 
 void PeerNetwork::Start(PeerCore& core) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   if (started_ || settings_.share_protocol == 0) return;
   started_ = true;
   core_ = &core;
@@ -87,12 +88,12 @@ void PeerNetwork::Start(PeerCore& core) {
     c.max_buffered_bytes = options_.max_buffered_bytes;
     c.admit = [this](const std::string& address) { return IsListedAddress(address); };
     tcp_server_ = std::make_unique<TcpPeerServer>(
-        clock_, c, [this](PayloadView m, PeerOrigin* o) { DispatchPeerMessage(m, o); },
+        clock_, c, [this](PayloadView m, PeerOrigin* o) { (void)DispatchPeerMessage(m, o); },
         [this] { JoinParked(); });
     tcp_server_->Start();
   } else if (settings_.share_protocol == 2) {
     inbox_ = std::make_shared<NetworkShareInbox>(
-        [this](PayloadView m, PeerOrigin* o) { DispatchPeerMessage(m, o); },
+        [this](PayloadView m, PeerOrigin* o) { (void)DispatchPeerMessage(m, o); },
         [this] { JoinParked(); });
     inbox_->Start();
   }
@@ -105,7 +106,7 @@ void PeerNetwork::Stop() {
   std::unique_ptr<TcpPeerServer> server;
   std::shared_ptr<NetworkShareInbox> inbox;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (!started_) return;
     started_ = false;
     server = std::move(tcp_server_);
@@ -114,9 +115,9 @@ void PeerNetwork::Stop() {
   if (server) server->Stop();
   if (inbox) inbox->Stop();
   {
-    std::lock_guard global(core_->global_lock());
+    MutexLock global(core_->global_lock());
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       for (uint32_t pc = 1; pc <= kPeerCount; ++pc) {
         if (pcs_[pc].link && DropLinkLocked(pc)) changed.push_back(pc);
       }
@@ -142,14 +143,14 @@ bool PeerNetwork::DropLinkLocked(uint32_t pc) {
 void PeerNetwork::JoinParked() {
   std::vector<std::unique_ptr<CNetworkCommunicationThread>> links;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     links.swap(parked_);
   }
   for (auto& link : links) link->Join();
 }
 
 bool PeerNetwork::HasLinks() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   for (uint32_t pc = 1; pc <= kPeerCount; ++pc) {
     if (pcs_[pc].link) return true;
   }
@@ -157,21 +158,21 @@ bool PeerNetwork::HasLinks() const {
 }
 
 void PeerNetwork::PostToLinks(ItemKind kind, const Payload& payload, int priority) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   for (uint32_t pc = 1; pc <= kPeerCount; ++pc) {
     if (pcs_[pc].link) pcs_[pc].link->mailbox().Post(kind, payload, priority);
   }
 }
 
 bool PeerNetwork::PostToLink(uint32_t pc, ItemKind kind, const Payload& payload, int priority) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   if (pc < 1 || pc > kPeerCount || !pcs_[pc].link) return false;
   pcs_[pc].link->mailbox().Post(kind, payload, priority);
   return true;
 }
 
 std::shared_ptr<NetworkShareInbox> PeerNetwork::network_share_inbox() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return inbox_;
 }
 
@@ -182,7 +183,7 @@ uint16_t PeerNetwork::RemoteObjectPortLocked() const {
 }
 
 uint16_t PeerNetwork::remote_object_port() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return RemoteObjectPortLocked();
 }
 
@@ -194,7 +195,7 @@ uint16_t PeerNetwork::LinkPortLocked() const {
 bool PeerNetwork::IsPeerAddress(const std::string& address) const {
   uint32_t own = 0;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     own = settings_.computer_id;
   }
   for (uint32_t pc = 1; pc <= kPeerCount; ++pc) {
@@ -221,7 +222,7 @@ void PeerNetwork::PostStatus(uint32_t pc) {
   int32_t info = 0;
   FileTime when = 0;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     name = pcs_[pc].name;
     info = PcInfoLocked(pc);
     when = pcs_[pc].change_time;
@@ -231,10 +232,10 @@ void PeerNetwork::PostStatus(uint32_t pc) {
 
 void PeerNetwork::SetPeerConnected(const CNetworkCommunicationThread& link, bool connected) {
   if (core_ == nullptr) return;
-  std::lock_guard global(core_->global_lock());
+  MutexLock global(core_->global_lock());
   const uint32_t pc = link.pc();
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     Pc& p = pcs_[pc];
     if (p.link.get() != &link || p.connected == connected) return;
     p.connected = connected;
@@ -244,7 +245,7 @@ void PeerNetwork::SetPeerConnected(const CNetworkCommunicationThread& link, bool
 }
 
 bool PeerNetwork::GetNetworkStatus(int32_t* n, std::vector<PcStatus>* pcs) const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   const bool sharing = settings_.share_protocol != 0;
   if (*n <= 0) {
     int32_t highest = 0;
@@ -267,7 +268,7 @@ bool PeerNetwork::GetNetworkStatus(int32_t* n, std::vector<PcStatus>* pcs) const
 uint16_t PeerNetwork::WaitListening(std::chrono::milliseconds deadline) const {
   TcpPeerServer* server = nullptr;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     server = tcp_server_.get();
   }
   return server != nullptr ? server->WaitListening(deadline) : 0;
@@ -311,10 +312,10 @@ std::optional<Payload> PeerNetwork::BuildTripList(uint32_t own_id) const {
 std::vector<Payload> PeerNetwork::ConfigExchange(uint32_t own_id, uint32_t pc) {
   std::vector<Payload> out;
   if (core_ == nullptr) return out;
-  std::lock_guard global(core_->global_lock());
+  MutexLock global(core_->global_lock());
   PeerConfig c;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     c.sender_id = static_cast<uint16_t>(own_id);
     c.receiver_number = static_cast<uint16_t>(pc);
     c.config_date = settings_.config_date;
@@ -334,7 +335,7 @@ std::vector<Payload> PeerNetwork::ConfigExchange(uint32_t own_id, uint32_t pc) {
 bool PeerNetwork::AddressBelongsTo(uint32_t pc, const std::string& address) const {
   std::string host;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     host = HostOf(pcs_[pc].name);
   }
   if (host.empty()) return false;

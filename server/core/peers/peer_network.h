@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/filetime.h"
 #include "common/server_types.h"
+#include "platform/mutex.h"
 #include "server/core/peers/peer_core.h"
 #include "server/core/peers/peer_link.h"
 #include "server/core/peers/peer_messages.h"
@@ -121,7 +121,7 @@ class PeerNetwork final : public PeerPort, public PeerLinkHost {
   // connection is bound to PC n by its first configuration message from n,
   // and only when it comes from an address of n's server name; after that
   // only messages speaking for n's channels are taken. False when dropped.
-  bool DispatchPeerMessage(PayloadView message, PeerOrigin* origin);
+  [[nodiscard]] bool DispatchPeerMessage(PayloadView message, PeerOrigin* origin);
 
   // GetNetworkStatus. n <= 0: n becomes the highest PC number that is this
   // PC or has a server name, and the result tells whether sharing is on.
@@ -156,15 +156,14 @@ class PeerNetwork final : public PeerPort, public PeerLinkHost {
     FileTime change_time = 0;
   };
 
-  // Requires mutex_.
-  int32_t PcInfoLocked(uint32_t pc) const;
-  uint16_t RemoteObjectPortLocked() const;
+  int32_t PcInfoLocked(uint32_t pc) const REQUIRES(mutex_);
+  uint16_t RemoteObjectPortLocked() const REQUIRES(mutex_);
   // The port a link of the current protocol connects to.
-  uint16_t LinkPortLocked() const;
-  void CreateLinkLocked(uint32_t pc);
+  uint16_t LinkPortLocked() const REQUIRES(mutex_);
+  void CreateLinkLocked(uint32_t pc) REQUIRES(mutex_);
   // Lets the link of `pc` go (parked for joining) and marks it disconnected;
-  // returns whether the status changed. Requires mutex_.
-  bool DropLinkLocked(uint32_t pc);
+  // returns whether the status changed.
+  bool DropLinkLocked(uint32_t pc) REQUIRES(mutex_);
   void JoinParked();
   void PostStatus(uint32_t pc);
   bool AddressBelongsTo(uint32_t pc, const std::string& address) const;
@@ -172,7 +171,7 @@ class PeerNetwork final : public PeerPort, public PeerLinkHost {
   Payload BuildChannelList(uint32_t own_id) const;
   // The kind-9 list of the own channels' trips, none without own channels.
   std::optional<Payload> BuildTripList(uint32_t own_id) const;
-  std::string BuildNetworkConfigText() const;  // requires mutex_
+  std::string BuildNetworkConfigText() const REQUIRES(mutex_);
 
   const Clock& clock_;
   SettingsRegistry* const registry_;
@@ -180,13 +179,13 @@ class PeerNetwork final : public PeerPort, public PeerLinkHost {
   const PeerServices services_;
   PeerCore* core_ = nullptr;
   std::unique_ptr<TcpPeerServer> tcp_server_;
-  std::shared_ptr<NetworkShareInbox> inbox_;  // guarded by mutex_
+  std::shared_ptr<NetworkShareInbox> inbox_ GUARDED_BY(mutex_);
 
-  mutable std::mutex mutex_;
-  ServerSettings settings_;                 // guarded by mutex_
-  std::array<Pc, kPeerCount + 1> pcs_;      // [1..31]; guarded by mutex_
-  std::vector<std::unique_ptr<CNetworkCommunicationThread>> parked_;  // guarded by mutex_
-  bool started_ = false;                    // guarded by mutex_
+  mutable Mutex mutex_;
+  ServerSettings settings_ GUARDED_BY(mutex_);
+  std::array<Pc, kPeerCount + 1> pcs_ GUARDED_BY(mutex_);  // [1..31]
+  std::vector<std::unique_ptr<CNetworkCommunicationThread>> parked_ GUARDED_BY(mutex_);
+  bool started_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace mv

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/ascii.h"
+#include "platform/mutex.h"
 #include "server/core/peers/peer_network.h"
 #include "server/core/peers/tcp_peer_server.h"
 
@@ -31,7 +32,7 @@ bool PeerNetwork::DispatchPeerMessage(PayloadView message, PeerOrigin* origin) {
   if (!DecodePeerMessage(message, &m)) return false;
   uint32_t own = 0;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     own = settings_.computer_id;
   }
   uint32_t pc = origin->pc;
@@ -47,7 +48,7 @@ bool PeerNetwork::DispatchPeerMessage(PayloadView message, PeerOrigin* origin) {
   }
   if (pc == own || !SpeaksOnlyFor(m, pc)) return false;
 
-  std::lock_guard global(core_->global_lock());
+  MutexLock global(core_->global_lock());
   switch (m.kind) {
     case PeerKind::kConfig:
       AdoptPeerConfig(pc, m.config);
@@ -88,7 +89,7 @@ void PeerNetwork::AdoptPeerConfig(uint32_t sender, const PeerConfig& config) {
   bool timing_changed = false;
   ServerSettings s;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     // A message from the PC means it is up: a waiting link retries now.
     if (pcs_[sender].link) pcs_[sender].link->ResetReconnect();
     const bool newer = config.config_date != settings_.config_date

@@ -20,7 +20,7 @@ class PeerTransport {
   virtual bool Connected() const = 0;
   // Hands one message to the peer. False when it was not taken (not
   // connected, or the outgoing queue is full: try again next round).
-  virtual bool Send(PayloadView message) = 0;
+  [[nodiscard]] virtual bool Send(PayloadView message) = 0;
   // One round of upkeep: connecting, keep-alives, reconnection, and
   // discarding anything the peer sent back on this connection.
   virtual void Pump() = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/mutex.h"
 #include "server/core/diagnostics/diagnostic_log.h"
 
 namespace mv {
@@ -30,7 +31,7 @@ TcpPeerServer::~TcpPeerServer() { Stop(); }
 void TcpPeerServer::Start() {
   if (thread_.joinable()) return;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     stop_ = false;
   }
   // The first attempt is made at once, so the server listens before its
@@ -42,26 +43,26 @@ void TcpPeerServer::Start() {
 
 void TcpPeerServer::Stop() {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     stop_ = true;
   }
-  changed_.notify_all();
+  changed_.NotifyAll();
   if (thread_.joinable()) thread_.join();
 }
 
 void TcpPeerServer::SetParameters(uint16_t port, uint32_t timeout_ms, uint32_t delay_ms) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   pending_ = std::make_tuple(port, timeout_ms, delay_ms);
 }
 
 uint16_t TcpPeerServer::WaitListening(std::chrono::milliseconds deadline) {
-  std::unique_lock lock(mutex_);
-  changed_.wait_for(lock, deadline, [this] { return listening_port_ != 0; });
+  MutexLock lock(mutex_);
+  changed_.WaitFor(mutex_, deadline, [this]() REQUIRES(mutex_) { return listening_port_ != 0; });
   return listening_port_;
 }
 
 size_t TcpPeerServer::connection_count() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return connection_count_;
 }
 
@@ -112,9 +113,9 @@ std::unique_ptr<CVXSocket> TcpPeerServer::OpenListener() {
   listener->SetBindAddress(config_.bind_address);
   listener->SetMaxBufferedBytes(config_.max_buffered_bytes);
   if (!listener->Listen()) return nullptr;
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   listening_port_ = listener->local_port();
-  changed_.notify_all();
+  changed_.NotifyAll();
   return listener;
 }
 
@@ -123,14 +124,14 @@ void TcpPeerServer::ServerLoop(std::unique_ptr<CVXSocket> listener) {
   for (;;) {
     std::optional<std::tuple<uint16_t, uint32_t, uint32_t>> pending;
     {
-      std::unique_lock lock(mutex_);
+      MutexLock lock(mutex_);
       if (stop_) break;
       pending.swap(pending_);
     }
     if (!listener) listener = OpenListener();
     if (!listener) {
-      std::unique_lock lock(mutex_);
-      changed_.wait_for(lock, kListenRetry, [this] { return stop_; });
+      MutexLock lock(mutex_);
+      changed_.WaitFor(mutex_, kListenRetry, [this]() REQUIRES(mutex_) { return stop_; });
       continue;
     }
     if (pending) {
@@ -154,14 +155,14 @@ void TcpPeerServer::ServerLoop(std::unique_ptr<CVXSocket> listener) {
     // Messages that arrived during the pump are handed on in this round.
     for (Connection& c : connections) ServeConnection(c);
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       connection_count_ = connections.size();
     }
     if (round_hook_) round_hook_();
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, kRound, [this] { return stop_; });
+    MutexLock lock(mutex_);
+    changed_.WaitFor(mutex_, kRound, [this]() REQUIRES(mutex_) { return stop_; });
   }
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   listening_port_ = 0;
   connection_count_ = 0;
 }

@@ -1,18 +1,17 @@
 #ifndef MV_SERVER_CORE_PEERS_TCP_PEER_SERVER_H_
 #define MV_SERVER_CORE_PEERS_TCP_PEER_SERVER_H_
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/mutex.h"
 #include "server/core/peers/peer_origin.h"
 #include "server/core/base/queue_items.h"
 #include "server/core/peers/tcp_socket.h"
@@ -92,12 +91,12 @@ class TcpPeerServer {
   const std::function<void()> round_hook_;
   std::thread thread_;
 
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  bool stop_ = false;                                     // guarded by mutex_
-  uint16_t listening_port_ = 0;                           // guarded by mutex_
-  size_t connection_count_ = 0;                           // guarded by mutex_
-  std::optional<std::tuple<uint16_t, uint32_t, uint32_t>> pending_;  // guarded by mutex_
+  mutable Mutex mutex_;
+  CondVar changed_;
+  bool stop_ GUARDED_BY(mutex_) = false;
+  uint16_t listening_port_ GUARDED_BY(mutex_) = 0;
+  size_t connection_count_ GUARDED_BY(mutex_) = 0;
+  std::optional<std::tuple<uint16_t, uint32_t, uint32_t>> pending_ GUARDED_BY(mutex_);
 };
 
 }  // namespace mv

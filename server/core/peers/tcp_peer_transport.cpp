@@ -18,7 +18,7 @@ bool TcpPeerTransport::Send(PayloadView message) {
 }
 
 void TcpPeerTransport::Pump() {
-  socket_.Pump();
+  (void)socket_.Pump();  // false only for a server-side connection; this one connects out
   // The peer sends nothing on our link but keep-alives and command answers.
   TcpReceived discarded;
   while (socket_.Receive(&discarded)) {

@@ -16,7 +16,8 @@ class TcpPeerTransport final : public PeerTransport {
   TcpPeerTransport(const Clock& clock, std::string host, uint16_t port, uint32_t timeout_ms,
                    uint32_t delay_ms, const std::string& bind_address);
 
-  void Connect() override { socket_.ClientConnect(host_); }
+  // A failed attempt leaves the socket failed; Pump retries on its schedule.
+  void Connect() override { (void)socket_.ClientConnect(host_); }
   bool TakeJustConnected() override { return socket_.TakeJustConnected(); }
   bool Connected() const override { return socket_.state() == CVXSocket::kConnected; }
   bool Send(PayloadView message) override;

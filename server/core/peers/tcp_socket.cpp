@@ -316,7 +316,7 @@ bool CVXSocket::Pump() {
       retry_now_ = false;
       ++attempts_;
       LogLine("%08X %c Reconnect attempt %d", identity_, Letter(), attempts_);
-      ClientConnect(host_);
+      (void)ClientConnect(host_);  // a failure is retried on the same schedule
     }
     return true;
   }

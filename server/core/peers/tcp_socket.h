@@ -69,7 +69,7 @@ class CVXSocket {
 
   // Listens on `port` (0: the current port) of the bind address, backlog 5.
   // False, with a log line, on failure.
-  bool Listen(uint16_t port = 0);
+  [[nodiscard]] bool Listen(uint16_t port = 0);
   // One pending connection of a listening socket, marked accepted and with
   // this socket's parameters; null when none is pending.
   std::unique_ptr<CVXSocket> Accept();
@@ -80,17 +80,17 @@ class CVXSocket {
   // current port). True when connecting or already connected or connecting;
   // false (state failed, failure time now) when the socket cannot be made,
   // the name does not resolve or connect fails at once.
-  bool ClientConnect(const std::string& host, uint16_t port = 0);
+  [[nodiscard]] bool ClientConnect(const std::string& host, uint16_t port = 0);
 
   // Queues one message (an empty one is a keep-alive) and sends what the
   // socket takes now. False unless connecting or connected, when the body
   // exceeds the framing, or when kMaxQueuedBuffers are waiting (logged).
   bool QueueMessage(PayloadView body);
   // Takes the oldest complete message or command; false when none.
-  bool Receive(TcpReceived* out);
+  [[nodiscard]] bool Receive(TcpReceived* out);
   // One round of connecting, reconnecting, sending and receiving. False only
   // for a server-side connection that is dead (its owner deletes it).
-  bool Pump();
+  [[nodiscard]] bool Pump();
   // Closes the handle and clears just-connected; the state stays.
   void Close();
 

@@ -66,7 +66,7 @@ TEST_F(ChannelStoreTest, FullNamesCarryTheSourcePrefix) {
   settings.remote_server_names[1] = "PC1|LAB1";
   module_.SetSettings(settings);
   {
-    std::lock_guard lock(module_.global_lock());
+    MutexLock lock(module_.global_lock());
     ASSERT_EQ(module_.source_slots().ReserveSourceSlot("Tessavo|Tessa"), 1);
   }
   EXPECT_EQ(Add(Own(1), "Force"), "Force");

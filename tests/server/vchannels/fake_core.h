@@ -2,10 +2,10 @@
 #define MV_TESTS_SERVER_VCHANNELS_FAKE_CORE_H_
 
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/mutex.h"
 #include "server/vchannels/vchannel_core.h"
 
 namespace mv {
@@ -23,7 +23,7 @@ class FakeCore final : public VChannelCore {
     VChannelDefinition definition;
   };
 
-  std::recursive_mutex& GlobalLock() override { return lock; }
+  RecursiveMutex& GlobalLock() override { return lock; }
   uint32_t ComputerId() override { return computer_id; }
   int ReserveSourceSlot(const std::string& name) override {
     reserved_name = name;
@@ -87,7 +87,7 @@ class FakeCore final : public VChannelCore {
     return out;
   }
 
-  std::recursive_mutex lock;
+  RecursiveMutex lock;
   uint32_t computer_id = 1;
   int slot = 2;
   bool slot_in_use = false;

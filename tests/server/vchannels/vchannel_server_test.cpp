@@ -425,7 +425,7 @@ TEST(VChannelThreadTest, CalculationThreadDeliversTimedResults) {
   ASSERT_EQ(server.SetChannelFormula(id, "1 + 1", kTicksPerMillisecond), 0);
   const bool delivered = WaitUntil(
       [&] {
-        std::lock_guard lock(core.lock);
+        MutexLock lock(core.lock);
         return !core.values.empty();
       },
       std::chrono::seconds(20));

@@ -95,7 +95,7 @@ TEST_F(SinkTest, BatchWithoutEndMarkerDoesNotStallDelivery) {
   sink.Advise(events_);
   ASSERT_EQ(sink.RegisterSinkType(dsskStatus | dsskValues, 1), S_OK);
   {
-    std::lock_guard lock(module_.global_lock());
+    MutexLock lock(module_.global_lock());
     sink.PostToSink(ItemKind::kBatchBegins, {}, /*high=*/true);
   }
   module_.PostLogStatus(kLogArchivingDisabled, -1, -1);

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "platform/mutex.h"
 #include "tests/testing/temp_dir.h"
 
 namespace mv {
@@ -57,15 +57,15 @@ class RecordingHost : public LogActivatorHost {
     return it == trips.end() ? 0 : it->second;
   }
   void PostLogStatus(int32_t type, int16_t group, int16_t rule) override {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     statuses.push_back({type, group, rule});
-    cv_.notify_all();
+    cv_.NotifyAll();
   }
   std::string ArchiveDirectory() override { return directory_; }
 
   bool WaitForStatusCount(size_t n) {
-    std::unique_lock lock(mu_);
-    return cv_.wait_for(lock, std::chrono::seconds(10), [&] { return statuses.size() >= n; });
+    MutexLock lock(mu_);
+    return cv_.WaitFor(mu_, std::chrono::seconds(10), [&] { return statuses.size() >= n; });
   }
 
   std::vector<ArchivingCall> archiving;
@@ -75,8 +75,8 @@ class RecordingHost : public LogActivatorHost {
 
  private:
   std::string directory_;
-  std::mutex mu_;
-  std::condition_variable cv_;
+  Mutex mu_;
+  CondVar cv_;
 };
 
 std::string Line(FileTime t, bool start, int g, int r, int m, bool one_value = false) {
@@ -110,7 +110,7 @@ class LogActivatorTest : public ::testing::Test {
   }
 
   ManualClock clock_{kT0};
-  std::recursive_mutex lock_;
+  RecursiveMutex lock_;
   ScopedTempDir dir_;
   RecordingHost host_{dir_.path()};
   CLogActivator activator_{clock_, lock_, host_};
@@ -387,7 +387,7 @@ TEST_F(LogActivatorTest, ThreadEvaluatesOnItsOwnAndStopsPromptly) {
   ASSERT_TRUE(host_.WaitForStatusCount(2));
   EXPECT_TRUE(activator_.Stop());
   EXPECT_FALSE(activator_.IsRunning());
-  std::lock_guard lock(lock_);
+  MutexLock lock(lock_);
   EXPECT_EQ(host_.archiving.back(), (ArchivingCall{kC, false, kT0 - 20 * kSec, false}));
 }
 
