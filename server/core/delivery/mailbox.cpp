@@ -89,15 +89,7 @@ int Mailbox::TopLevelLocked() const {
 MailboxStatus Mailbox::WaitLocked(std::chrono::milliseconds timeout) {
   auto ready = [this]() REQUIRES(mutex_) { return count_ > 0 || woken_; };
   if (timeout <= kPoll) return count_ > 0 ? MailboxStatus::kOk : MailboxStatus::kEmpty;
-  waiting_ = Waiting::kAnyItem;
-  bool came = true;
-  if (timeout == kForever) {
-    cv_.Wait(mutex_, ready);
-  } else {
-    came = cv_.WaitFor(mutex_, timeout, ready);
-  }
-  waiting_ = Waiting::kNothing;
-  if (!came) return MailboxStatus::kTimeout;
+  if (!WaitAs(Waiting::kAnyItem, timeout, ready)) return MailboxStatus::kTimeout;
   if (count_ > 0) return MailboxStatus::kOk;
   woken_ = false;
   return MailboxStatus::kWoken;
@@ -187,15 +179,7 @@ MailboxStatus Mailbox::WaitForHead(std::initializer_list<ItemKind> kinds,
     if (matches()) return MailboxStatus::kOk;
     return count_ == 0 ? MailboxStatus::kEmpty : MailboxStatus::kTimeout;
   }
-  waiting_ = Waiting::kHead;
-  bool came = true;
-  if (timeout == kForever) {
-    cv_.Wait(mutex_, ready);
-  } else {
-    came = cv_.WaitFor(mutex_, timeout, ready);
-  }
-  waiting_ = Waiting::kNothing;
-  if (!came) return MailboxStatus::kTimeout;
+  if (!WaitAs(Waiting::kHead, timeout, ready)) return MailboxStatus::kTimeout;
   if (matches()) return MailboxStatus::kOk;
   woken_ = false;
   return MailboxStatus::kWoken;

@@ -145,6 +145,20 @@ class Mailbox {
   int TopLevelLocked() const REQUIRES(mutex_);
   // Waits for an item, a wake-up or the deadline.
   MailboxStatus WaitLocked(std::chrono::milliseconds timeout) REQUIRES(mutex_);
+  // Waits as `what` until ready() holds or `timeout` (kForever: none) passed;
+  // false when the time ran out first.
+  template <typename Ready>
+  bool WaitAs(Waiting what, std::chrono::milliseconds timeout, Ready ready) REQUIRES(mutex_) {
+    waiting_ = what;
+    bool came = true;
+    if (timeout == kForever) {
+      cv_.Wait(mutex_, ready);
+    } else {
+      came = cv_.WaitFor(mutex_, timeout, ready);
+    }
+    waiting_ = Waiting::kNothing;
+    return came;
+  }
   // Unlinks the first item and the directly following items it merges with.
   std::deque<Entry> TakeChainLocked() REQUIRES(mutex_);
 
