@@ -204,10 +204,13 @@ int main(int argc, char** argv) {
   const mv::AppDialogContext dialog_context{&state, &settings_document, &hub, &form, prompter,
                                             &logging};
   logging.SetWindow(mv::LoggingWindow{
-      &window, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); },
-      [&](mv::clsSettings& named) {
-        return !state.embedded() && mv::ShowExperimentName(&window, dialog_context, named);
-      }});
+      .panels = &window,
+      .pump = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); },
+      .experiment_name_dialog =
+          [&](mv::clsSettings& named) {
+            return !state.embedded() && mv::ShowExperimentName(&window, dialog_context, named);
+          },
+      .set_graphics_titles = [&](const std::string& name) { form.SetGraphicsTitles(name); }});
   window.SetDialogContext(dialog_context);
   window.Attach(&form, state.lang_offset());
 

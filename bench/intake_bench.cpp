@@ -15,6 +15,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,6 +32,14 @@
 
 namespace mv {
 namespace {
+
+// Ends the run with a message when a setup step the numbers depend on fails.
+void Require(HRESULT hr, const char* what) {
+  if (hr == S_OK) return;
+  std::fprintf(stderr, "%s failed: 0x%08x\n", what, static_cast<unsigned>(hr));
+  std::abort();
+}
+
 
 constexpr int kChannels = 1000;
 constexpr int kValuesPerChannel = 10;
@@ -92,7 +102,7 @@ struct Server {
     for (int i = 0; i < kChannels; ++i) {
       ChannelDefinition d;
       d.id = MakeChannelId(1, 1, static_cast<uint32_t>(i));
-      module.AddChannel(d, false, false);
+      Require(module.AddChannel(d, false, false), "AddChannel");
       module.SetChannelArchiving(d.id, true, 0, false);
     }
     const struct {
@@ -109,11 +119,12 @@ struct Server {
       handlers.push_back(std::make_shared<CountingHandler>(k.delay));
       sinks.push_back(std::make_unique<CSink>(module));
       sinks.back()->Advise(handlers.back());
-      sinks.back()->RegisterSinkType(k.mask, static_cast<int64_t>(k.interval));
+      Require(sinks.back()->RegisterSinkType(k.mask, static_cast<int64_t>(k.interval)), "RegisterSinkType");
     }
     std::vector<ChannelID> selected;
     for (int i = 0; i < 100; ++i) selected.push_back(MakeChannelId(1, 1, static_cast<uint32_t>(i)));
-    sinks[2]->RegisterSinkChannels(static_cast<int32_t>(selected.size()), selected);
+    Require(sinks[2]->RegisterSinkChannels(static_cast<int32_t>(selected.size()), selected),
+            "RegisterSinkChannels");
 
     batch.qualities = {kQualityGood};
     for (int c = 0; c < kChannels; ++c) {
@@ -125,7 +136,8 @@ struct Server {
     }
   }
   ~Server() {
-    for (auto& s : sinks) s->UnregisterSink();
+    // Teardown of a finished run: nothing is left to undo on a failure.
+    for (auto& s : sinks) (void)s->UnregisterSink();
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
   }
@@ -154,7 +166,10 @@ void RunIntake(benchmark::State& state, std::chrono::milliseconds table_delay) {
   Server server(table_delay);
   for (auto _ : state) {
     server.NextBatch();
-    server.module.AddValuesCore(server.batch);
+    if (server.module.AddValuesCore(server.batch) != S_OK) {
+      state.SkipWithError("AddValuesCore failed");
+      break;
+    }
   }
   state.SetItemsProcessed(state.iterations() * kChannels * kValuesPerChannel);
   // Let the delivery threads finish what was queued before counting.

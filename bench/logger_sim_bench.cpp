@@ -184,7 +184,9 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   // Ended the way a signal ends it, before its home goes away.
   if (const pid_t pid = mv::ValdockPid(); pid > 0 && ::kill(pid, SIGTERM) == 0) {
-    mv::WaitForProcessEnd(pid, std::chrono::seconds(15));
+    if (!mv::WaitForProcessEnd(pid, std::chrono::seconds(15))) {
+      std::fprintf(stderr, "valdock %d did not end after SIGTERM\n", static_cast<int>(pid));
+    }
   }
   return 0;
 }

@@ -242,7 +242,8 @@ int RunConsumer() {
   if (FAILED(hr)) return Fail("RegisterSinkType", hr);
   Say("ready");
   ServeCoordinator(counter);
-  object->Unadvise(cookie);
+  // The measurement is done; the server drops the advice with the connection anyway.
+  (void)object->Unadvise(cookie);
   object->Release();
   return 0;
 }

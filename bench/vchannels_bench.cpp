@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,7 +56,10 @@ struct Setup {
       ChannelDefinition d;
       d.id = MakeChannelId(1, 3, static_cast<uint32_t>(i));
       d.name = "in" + std::to_string(i);
-      module.AddChannel(d, false, false);
+      if (module.AddChannel(d, false, false) != S_OK) {
+        std::fprintf(stderr, "AddChannel %s failed\n", d.name.c_str());
+        std::abort();
+      }
     }
     vchannels.Begin(/*with_thread=*/false);
     for (int i = 0; i < formulas; ++i) {

@@ -72,7 +72,7 @@ HRESULT LocalServer::AcquireInstance(std::string* error) {
   // withdrawn its endpoint already; only the second is worth waiting for.
   int fd = -1;
   if (ConnectTo(socket_path_, &fd, nullptr) == S_OK) {
-    CloseFd(fd);
+    (void)CloseFd(fd);  // only a probe: how it closes changes nothing
     if (error) *error = config_.app_name + " is running already";
     return S_FALSE;
   }

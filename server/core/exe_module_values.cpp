@@ -136,7 +136,7 @@ void CExeModule::ForceArchiving(ChannelID channel_id, uint32_t mask, bool activa
   ArchiveContext ctx = MakeArchiveContext();
   for (auto& [id, channel] : channels_) {
     if ((id & mask) != (channel_id & mask)) continue;
-    channel->SetForced(activate, ctx);
+    (void)channel->SetForced(activate, ctx);  // false: already in that state
     UpdateFileAlarm(*channel);
   }
   PostArchivedValues();

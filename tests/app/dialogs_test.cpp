@@ -206,9 +206,17 @@ TEST_F(DialogsTest, PrintAndCopyTakeAPictureOfTheActiveView) {
   ScriptedPrompter prompter;
   FakeHub hub;
   auto window = std::make_unique<FrmMain>();
-  MainForm form(MainFormServices{&state, &document, &prompter, &settings, &hub, window.get(),
-                                 [&](const std::string& type) { return window->CreateView(type); },
-                                 [] {}});
+  MainForm form(MainFormServices{
+      .state = &state,
+      .document = &document,
+      .prompter = &prompter,
+      .settings = &settings,
+      .hub = &hub,
+      .surface = window.get(),
+      .create_view = [&](const std::string& type) { return window->CreateView(type); },
+      .keep_awake = [] {},
+      .connection_changed = {},
+      .waiting_for_loggers = {}});
   window->Attach(&form, 0);
   window->show();
   const QString pdf = QString::fromStdString(home_ + "/print.pdf");

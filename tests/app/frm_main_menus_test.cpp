@@ -75,12 +75,20 @@ class FrmMainMenusTest : public ::testing::Test {
   FrmMain& Window(int lang_offset = 0) {
     window_ = std::make_unique<FrmMain>();
     form_ = std::make_unique<MainForm>(MainFormServices{
-        &state_, &document_, &prompter_, &settings_, &hub_, window_.get(),
-        [this](const std::string& type) {
-          auto* view = new CommandMdiView(type, &form_->views(), window_->mdi_area());
-          return ViewCreation{view, false};
-        },
-        [] {}, {}});
+        .state = &state_,
+        .document = &document_,
+        .prompter = &prompter_,
+        .settings = &settings_,
+        .hub = &hub_,
+        .surface = window_.get(),
+        .create_view =
+            [this](const std::string& type) {
+              auto* view = new CommandMdiView(type, &form_->views(), window_->mdi_area());
+              return ViewCreation{view, false};
+            },
+        .keep_awake = [] {},
+        .connection_changed = {},
+        .waiting_for_loggers = {}});
     commands_ = std::make_unique<MenuCommands>(MenuCommandServices{
         form_.get(), &document_, &menu_document_, &hub_, &prompter_, &registry_, window_.get(),
         {}});

@@ -28,8 +28,16 @@ class FrmMainTest : public ::testing::Test {
 
   FrmMainTest() : settings_(home_) {
     form_ = std::make_unique<MainForm>(MainFormServices{
-        &state_, &document_, &prompter_, &settings_, &hub_, &window_,
-        [this](const std::string& type) { return window_.CreateView(type); }, [] {}});
+        .state = &state_,
+        .document = &document_,
+        .prompter = &prompter_,
+        .settings = &settings_,
+        .hub = &hub_,
+        .surface = &window_,
+        .create_view = [this](const std::string& type) { return window_.CreateView(type); },
+        .keep_awake = [] {},
+        .connection_changed = {},
+        .waiting_for_loggers = {}});
     window_.Attach(form_.get(), 0);
     window_.show();
   }

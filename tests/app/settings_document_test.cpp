@@ -35,8 +35,16 @@ class SettingsDocumentTest : public ::testing::Test {
     ResetDocumentContext();
     Program().settings = &document_;
     form_ = std::make_unique<MainForm>(MainFormServices{
-        &state_, &shell_document_, &prompter_, &settings_, &hub_, &window_,
-        [this](const std::string& type) { return window_.CreateView(type); }, [] {}});
+        .state = &state_,
+        .document = &shell_document_,
+        .prompter = &prompter_,
+        .settings = &settings_,
+        .hub = &hub_,
+        .surface = &window_,
+        .create_view = [this](const std::string& type) { return window_.CreateView(type); },
+        .keep_awake = [] {},
+        .connection_changed = {},
+        .waiting_for_loggers = {}});
     host_ = std::make_unique<MainFormHost>(form_.get(), &prompter_);
     document_.SetHost(host_.get());
     window_.Attach(form_.get(), 0);
@@ -114,7 +122,8 @@ TEST_F(SettingsDocumentTest, DamagedFileIsReportedAndLeavesNoDocument) {
 TEST_F(SettingsDocumentTest, LogGroupsAndStatusLinesReachTheWindowsStatusBar) {
   ManualClock clock;
   LoggingControl logging(document_, clock);
-  logging.SetWindow(LoggingWindow{&window_});
+  logging.SetWindow(LoggingWindow{
+      .panels = &window_, .pump = {}, .experiment_name_dialog = {}, .set_graphics_titles = {}});
   SettingsDocument shell_document(&document_, &logging);
   shell_document.UpdateLogGroupStatus(3, {true, false, true}, {true, true, false}, false);
   KeyedStatusBar* bar = window_.status_bar();

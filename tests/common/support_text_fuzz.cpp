@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LocalizedCaption(input, 9, &text);
 
   double value = 0;
-  PrefixExponent(input, locale, &value);
+  (void)PrefixExponent(input, locale, &value);  // any outcome; only a crash counts
   ParseDecimal(input);
   if (size >= 14) {
     int16_t width = 0, decimals = 0, exponent = 0;

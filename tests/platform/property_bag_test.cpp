@@ -31,7 +31,7 @@ Variant NestedVariants(int depth) {
 
 PropertyBag SampleBag() {
   SafeArray matrix;
-  SafeArray::Create(VT_BSTR, {{2, 1}, {1, -3}}, &matrix);
+  EXPECT_EQ(S_OK, SafeArray::Create(VT_BSTR, {{2, 1}, {1, -3}}, &matrix));
   matrix.PutFlat(0, Variant("x"));
   SafeArray mixed = SafeArray::Vector(VT_VARIANT, 3, 1);
   mixed.PutFlat(0, Variant(1.5));

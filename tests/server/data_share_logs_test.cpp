@@ -36,7 +36,7 @@ TEST_F(DataShareLogsTest, TripDefinitionsComeBackWithUndefinedTripsAfterThem) {
   EXPECT_EQ(ArrayOf(VT_I2, std::vector<int16_t>{1, 2, 0, 0, 0, 0}), get[2].value);
   EXPECT_EQ(Variant(Bstr("High")), [&] {
     Variant v;
-    get[3].value.Array().GetFlat(0, &v);
+    EXPECT_EQ(S_OK, get[3].value.Array().GetFlat(0, &v));
     return v;
   }());
   Variant level;

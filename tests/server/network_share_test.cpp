@@ -79,7 +79,9 @@ class NetworkShareListenerTest : public ::testing::Test {
     // reserved here and bound later; when a program outside the tests took
     // it meanwhile, the setup is tried again on another one.
     for (int attempt = 0; attempt < 2; ++attempt) {
-      if (attempt > 0) ASSERT_TRUE(port_.Renew());
+      if (attempt > 0) {
+        ASSERT_TRUE(port_.Renew());
+      }
       ASSERT_NE(0, port_.port());
       options_.network_share_port = port_.port();
       network_ = std::make_unique<PeerNetwork>(clock_, &store_.store, s, options_);
@@ -88,7 +90,7 @@ class NetworkShareListenerTest : public ::testing::Test {
       module_->SetSettings(s);
       sink_ = std::make_unique<CSink>(*module_);
       sink_->Advise(changes_);
-      sink_->RegisterSinkType(dsskChannelChanges, 1);
+      ASSERT_EQ(S_OK, sink_->RegisterSinkType(dsskChannelChanges, 1));
       network_->Start(*module_);
       listener_ = MakeNetworkShareListener(*network_, options_);
       listener_->Start();
@@ -101,7 +103,8 @@ class NetworkShareListenerTest : public ::testing::Test {
     if (listener_ == nullptr) return;
     listener_->Stop();
     network_->Stop();
-    sink_->UnregisterSink();
+    // Teardown: nothing is left to undo if unregistering fails.
+    (void)sink_->UnregisterSink();
     listener_.reset();
     sink_.reset();
     module_.reset();

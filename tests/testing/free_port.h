@@ -36,7 +36,8 @@ class ReservedPort {
  public:
   explicit ReservedPort(std::initializer_list<const char*> addresses = {"127.0.0.1"})
       : addresses_(addresses) {
-    Renew();
+    // A failure leaves port() at 0, which callers check.
+    (void)Renew();
   }
   ~ReservedPort() { Release(); }
   ReservedPort(const ReservedPort&) = delete;

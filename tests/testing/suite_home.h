@@ -69,7 +69,9 @@ class ScopedSuiteHome {
     for (auto program = programs_.rbegin(); program != programs_.rend(); ++program) {
       for (pid_t pid : Processes(*program)) {
         ::kill(pid, SIGKILL);
-        WaitForProcessEnd(pid, std::chrono::seconds(20));
+        // A server that outlives SIGKILL would hold the folder: say so.
+        if (!WaitForProcessEnd(pid, std::chrono::seconds(20)))
+          std::fprintf(stderr, "Process %d of %s did not end after SIGKILL\n", static_cast<int>(pid), program->c_str());
       }
     }
   }

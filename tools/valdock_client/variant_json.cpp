@@ -97,7 +97,8 @@ JsonValue ArrayToJson(const SafeArray& array) {
   const size_t count = array.ElementCount();
   for (size_t i = 0; i < count; ++i) {
     Variant element;
-    array.GetFlat(i, &element);
+    // i < ElementCount(), so it cannot fail; an element left empty shows as such.
+    (void)array.GetFlat(i, &element);
     values.Append(array.ElementType() == VT_VARIANT ? VariantToJson(element)
                                                     : PlainScalar(element));
   }

@@ -308,7 +308,9 @@ bool CChannelArchive::MergeFiles(CArchiveFile& existing, CArchiveFile& other,
   if (!fs.Rename(merged.DataPath(), existing.DataPath())) return false;
   if (!fs.Rename(merged.IndexPath(), existing.IndexPath())) fs.Remove(existing.IndexPath());
   existing.ForgetIndexFile();
-  other.DeleteFiles();
+  // The merge is committed; an input that could not be deleted only holds
+  // values the target has as well.
+  (void)other.DeleteFiles();
   existing.set_start_time(merged.start_time());
   auto result = fs.OpenRead(existing.DataPath());
   if (result) existing.LoadIndex(result.get(), at);

@@ -91,7 +91,8 @@ bool CSink::WantsChannel(int32_t bits, ChannelID id) const {
 
 void CSink::PostToSink(ItemKind kind, Payload payload, bool high) {
   if (!registered_ || !pusher_) return;
-  pusher_->mailbox().Post(kind, std::move(payload), high ? 10 : 1);
+  // A drop for lack of room is counted by the mailbox.
+  (void)pusher_->mailbox().Post(kind, std::move(payload), high ? 10 : 1);
 }
 
 void CSink::PostValuesReduced(const ChannelValues& run, ReducedRuns* reduced) {

@@ -79,7 +79,7 @@ CSinkPusherThread::~CSinkPusherThread() { (void)Stop(kStopWait); }
 bool CSinkPusherThread::Stop(std::chrono::milliseconds timeout) {
   if (!thread_.joinable()) return true;
   state_->stop.store(true);
-  state_->mailbox.Post(ItemKind::kStop, {}, Mailbox::kMaxPriority);
+  (void)state_->mailbox.Post(ItemKind::kStop, {}, Mailbox::kMaxPriority);  // control: never dropped
   state_->mailbox.Wake();
   bool ended;
   {

@@ -34,7 +34,7 @@ void NetworkShareInbox::Stop() {
     running_ = false;
   }
   room_.NotifyAll();
-  mailbox_.Post(ItemKind::kStop, {}, kStopPriority);
+  (void)mailbox_.Post(ItemKind::kStop, {}, kStopPriority);  // control: never dropped
   if (thread_.joinable()) thread_.join();
 }
 
@@ -57,8 +57,8 @@ void NetworkShareInbox::Unregister(uint32_t identity) {
   }
   // Queued behind the object's last messages; should it be dropped for lack
   // of room, the entry goes at the next quiet moment instead.
-  mailbox_.Post(ItemKind::kPeerMessage, EncodePeerInbox(PeerInboxItem{identity, {}}),
-                kMessagePriority);
+  (void)mailbox_.Post(ItemKind::kPeerMessage, EncodePeerInbox(PeerInboxItem{identity, {}}),
+                      kMessagePriority);
 }
 
 HRESULT NetworkShareInbox::Message(uint32_t identity, int32_t length, std::string_view data) {

@@ -28,7 +28,7 @@ void CNetworkCommunicationThread::Stop() {
     MutexLock lock(mutex_);
     stop_ = true;
   }
-  mailbox_.Post(ItemKind::kStop, {}, kStopPriority);
+  (void)mailbox_.Post(ItemKind::kStop, {}, kStopPriority);  // control: never dropped
   mailbox_.Wake();
   wake_.NotifyAll();
   transport_->Interrupt();

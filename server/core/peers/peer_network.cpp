@@ -160,14 +160,16 @@ bool PeerNetwork::HasLinks() const {
 void PeerNetwork::PostToLinks(ItemKind kind, const Payload& payload, int priority) {
   MutexLock lock(mutex_);
   for (uint32_t pc = 1; pc <= kPeerCount; ++pc) {
-    if (pcs_[pc].link) pcs_[pc].link->mailbox().Post(kind, payload, priority);
+    // A drop for lack of room is counted by the link's mailbox.
+    if (pcs_[pc].link) (void)pcs_[pc].link->mailbox().Post(kind, payload, priority);
   }
 }
 
 bool PeerNetwork::PostToLink(uint32_t pc, ItemKind kind, const Payload& payload, int priority) {
   MutexLock lock(mutex_);
   if (pc < 1 || pc > kPeerCount || !pcs_[pc].link) return false;
-  pcs_[pc].link->mailbox().Post(kind, payload, priority);
+  // A drop for lack of room is counted by the link's mailbox; false means no link.
+  (void)pcs_[pc].link->mailbox().Post(kind, payload, priority);
   return true;
 }
 

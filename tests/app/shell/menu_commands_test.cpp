@@ -81,12 +81,20 @@ class MenuCommandsTest : public ::testing::Test {
   MenuCommands& Commands() {
     if (commands_ == nullptr) {
       form_ = std::make_unique<MainForm>(MainFormServices{
-          &state_, &document_, &prompter_, &settings_, &hub_, &surface_,
-          [this](const std::string& type) {
-            views_.emplace_back(type, &form_->views(), &journal_);
-            return ViewCreation{&views_.back(), false};
-          },
-          [] {}});
+          .state = &state_,
+          .document = &document_,
+          .prompter = &prompter_,
+          .settings = &settings_,
+          .hub = &hub_,
+          .surface = &surface_,
+          .create_view =
+              [this](const std::string& type) {
+                views_.emplace_back(type, &form_->views(), &journal_);
+                return ViewCreation{&views_.back(), false};
+              },
+          .keep_awake = [] {},
+          .connection_changed = {},
+          .waiting_for_loggers = {}});
       form_->Load();
       commands_ = std::make_unique<MenuCommands>(MenuCommandServices{
           form_.get(), &document_, &menu_document_, &hub_, &prompter_, &registry_,

@@ -75,12 +75,20 @@ TEST(ProjectSelectionTest, ChoicesBecomeSeparateRequests) {
   std::vector<std::string> journal;
   std::unique_ptr<MainForm> form;
   form = std::make_unique<MainForm>(MainFormServices{
-      &state, &document, &prompter, &settings, &hub, &surface,
-      [&](const std::string& type) {
-        views.emplace_back(type, &form->views(), &journal);
-        return ViewCreation{&views.back(), false};
-      },
-      [] {}});
+      .state = &state,
+      .document = &document,
+      .prompter = &prompter,
+      .settings = &settings,
+      .hub = &hub,
+      .surface = &surface,
+      .create_view =
+          [&](const std::string& type) {
+            views.emplace_back(type, &form->views(), &journal);
+            return ViewCreation{&views.back(), false};
+          },
+      .keep_awake = [] {},
+      .connection_changed = {},
+      .waiting_for_loggers = {}});
   form->Load();
 
   auto choose = [&](const std::vector<int>& clicks, char button) {

@@ -284,10 +284,10 @@ TEST(RpcFrameTest, FramesTravelAndOversizeIsRefusedWithoutReading) {
   // A frame cut short by the peer's end is broken, not a clean close.
   const uint8_t partial[6] = {10, 0, 0, 0, 1, 2};
   ASSERT_EQ(6, ::write(fds[0], partial, 6));
-  CloseFd(fds[0]);
+  EXPECT_TRUE(CloseFd(fds[0]));
   EXPECT_EQ(FrameStatus::kBroken, ReadFrame(fds[1], &got));
   EXPECT_EQ(FrameStatus::kClosed, ReadFrame(fds[1], &got));
-  CloseFd(fds[1]);
+  EXPECT_TRUE(CloseFd(fds[1]));
 }
 
 }  // namespace

@@ -45,8 +45,8 @@ TEST(RpcFrameGrowth, BufferFollowsTheBytesNotTheLengthWord) {
   std::vector<uint8_t> got;
   EXPECT_EQ(FrameStatus::kBroken, ReadFrame(fds[1], &got));
   EXPECT_LT(got.capacity(), 1u << 20);
-  CloseFd(fds[0]);
-  CloseFd(fds[1]);
+  EXPECT_TRUE(CloseFd(fds[0]));
+  EXPECT_TRUE(CloseFd(fds[1]));
 
   // A whole frame larger than one step still arrives intact.
   ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
@@ -56,8 +56,8 @@ TEST(RpcFrameGrowth, BufferFollowsTheBytesNotTheLengthWord) {
   EXPECT_EQ(FrameStatus::kOk, ReadFrame(fds[1], &got));
   writer.join();
   EXPECT_EQ(big, got);
-  CloseFd(fds[0]);
-  CloseFd(fds[1]);
+  EXPECT_TRUE(CloseFd(fds[0]));
+  EXPECT_TRUE(CloseFd(fds[1]));
 }
 
 // A raw client socket: frames are written and read by hand.
@@ -65,7 +65,8 @@ class Raw {
  public:
   explicit Raw(const std::string& path) { connected_ = ConnectTo(path, &fd_, nullptr) == S_OK; }
   ~Raw() {
-    CloseFd(fd_);
+    // Test teardown: a failed close leaves nothing to undo.
+    (void)CloseFd(fd_);
   }
   bool connected() const { return connected_; }
   int fd() const { return fd_; }

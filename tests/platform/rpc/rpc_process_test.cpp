@@ -72,8 +72,8 @@ bool WaitForExit(pid_t pid) { return WaitForProcessEnd(pid, std::chrono::millise
 
 int ExitCode(const std::vector<std::string>& argv) {
   Child c = Spawn(argv);
-  CloseFd(c.in);
-  CloseFd(c.out);
+  EXPECT_TRUE(CloseFd(c.in));
+  EXPECT_TRUE(CloseFd(c.out));
   int status = 0;
   ::waitpid(c.pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -97,8 +97,9 @@ class ServerProcess : public ::testing::Test {
     for (Child& c : children_) {
       ::kill(c.pid, SIGKILL);
       ::waitpid(c.pid, nullptr, 0);
-      CloseFd(c.in);
-      CloseFd(c.out);
+      // Teardown of killed children: nothing is left to undo.
+      (void)CloseFd(c.in);
+      (void)CloseFd(c.out);
     }
     for (const std::string& line : Log()) {
       if (line.rfind("start ", 0) == 0) ::kill(std::stoi(line.substr(6)), SIGKILL);
@@ -239,7 +240,7 @@ TEST_F(ServerProcess, RunningOutOfDescriptorsIsPassing) {
     return taken.size() == static_cast<size_t>(kMaxFiles);
   };
   ASSERT_TRUE(WaitUntil(exhausted, std::chrono::milliseconds(kDeadlineMs)));
-  for (int fd : flood) CloseFd(fd);
+  for (int fd : flood) EXPECT_TRUE(CloseFd(fd));
 
   // The server takes new clients again once descriptors come back.
   std::shared_ptr<ClientConnection> fresh;

@@ -82,8 +82,8 @@ TEST(PeerCheckTest, OnlyTheOwnUserIsAllowed) {
   int fds[2];
   ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
   EXPECT_EQ(S_OK, CheckPeer(fds[0], nullptr));
-  CloseFd(fds[0]);
-  CloseFd(fds[1]);
+  EXPECT_TRUE(CloseFd(fds[0]));
+  EXPECT_TRUE(CloseFd(fds[1]));
 }
 
 TEST_F(TempHome, RunDirectoryIsPrivateAndLocksExclude) {

@@ -174,7 +174,7 @@ TEST_F(ChannelStoreTest, FullPeerListRemovesAndAnnouncesChannelsItOmits) {
   // An empty full list names its PC by the prefix.
   ASSERT_EQ(module_.AddChannelWithFormat({}, true, false, MakeSourceId(2, 0)), S_OK);
   EXPECT_EQ(module_.GetChannelIDs(10), std::vector<ChannelID>{Own(1)});
-  sink.UnregisterSink();
+  EXPECT_EQ(S_OK, sink.UnregisterSink());
 }
 
 TEST_F(ChannelStoreTest, ArchivedChannelsKeepTheirDescriptionFileCurrent) {
@@ -199,7 +199,7 @@ TEST_F(ChannelStoreTest, RosetteInputsAreStrainChannelsThatAreNoRosettes) {
   b.units = "m/m";
   ChannelDefinition c = Def(Own(3), "c");
   c.units = "mm";
-  for (const ChannelDefinition& d : {a, b, c}) module_.AddChannel(d, false, false);
+  for (const ChannelDefinition& d : {a, b, c}) ASSERT_EQ(S_OK, module_.AddChannel(d, false, false));
   vchannels_.rosette = Own(2);
   const auto inputs = module_.GetPossibleRosetteInputs(10);
   ASSERT_EQ(inputs.size(), 1u);

@@ -47,13 +47,14 @@ class LogActivatorServerTest : public ::testing::Test {
     for (uint32_t n = 1; n <= 3; ++n) {
       ChannelDefinition d;
       d.id = Own(n);
-      module_->AddChannel(d, false, false);
+      EXPECT_EQ(S_OK, module_->AddChannel(d, false, false));
     }
     sink_->Advise(recorder_);
-    sink_->RegisterSinkType(dsskStatus, 1);
+    EXPECT_EQ(S_OK, sink_->RegisterSinkType(dsskStatus, 1));
   }
   ~LogActivatorServerTest() override {
-    if (sink_ != nullptr) sink_->UnregisterSink();
+    // Teardown: nothing is left to undo if unregistering fails.
+    if (sink_ != nullptr) (void)sink_->UnregisterSink();
   }
 
   CLogActivator& activator() { return module_->log_activator(); }
@@ -128,7 +129,7 @@ TEST_F(LogActivatorServerTest, OneValueManualSessionEndsWhenEveryChannelTookAVal
 TEST_F(LogActivatorServerTest, OneValueSessionWaitsOnlyForChannelsItOpened) {
   ChannelDefinition foreign;
   foreign.id = MakeChannelId(2, 1, 1);  // another PC's channel
-  module_->AddChannel(foreign, false, false);
+  ASSERT_EQ(S_OK, module_->AddChannel(foreign, false, false));
   ASSERT_EQ(AddRule(dsrtManual | kOneValueRuleFlag), 0);
   ASSERT_EQ(activator().AddLogGroup("mixed", {Own(1), foreign.id, Own(9)}, {0}), 0);
   ASSERT_EQ(AddRule(dsrtManual | kOneValueRuleFlag), 1);

@@ -79,7 +79,7 @@ class TripIntakeTest : public ::testing::Test {
     for (uint32_t n : {1u, 2u}) {
       ChannelDefinition d;
       d.id = Own(n);
-      module_.AddChannel(d, false, false);
+      EXPECT_EQ(S_OK, module_.AddChannel(d, false, false));
     }
   }
   void DefineFour(ChannelID id) {
@@ -179,7 +179,7 @@ TEST_F(TripIntakeTest, EveryTripEventReachesSinksAndPeersUnfilteredButOnlyValidO
   ASSERT_TRUE(DecodeTripEvents(peers_.posts[0].payload, &sent));
   EXPECT_EQ(sent.header, kTripEventsWireKind);
   EXPECT_EQ(sent.events, sorted);
-  sink.UnregisterSink();
+  EXPECT_EQ(S_OK, sink.UnregisterSink());
 }
 
 TEST_F(TripIntakeTest, DefinitionsGoToPeersOnlyWhenAsked) {
@@ -201,10 +201,10 @@ TEST_F(TripIntakeTest, RedefiningAChannelKeepsItsTripsAndRemovingItDropsThem) {
   ChannelDefinition d;
   d.id = Own(1);
   d.name = "renamed";
-  module_.AddChannel(d, false, false);
+  ASSERT_EQ(S_OK, module_.AddChannel(d, false, false));
   EXPECT_EQ(module_.IsTripActive(Own(1), 3), 1);
   module_.RemoveChannel(Own(1), false);
-  module_.AddChannel(d, false, false);
+  ASSERT_EQ(S_OK, module_.AddChannel(d, false, false));
   EXPECT_EQ(module_.IsTripActive(Own(1), 3), 0);
   EXPECT_TRUE(module_.GetTripList().empty());
 }

@@ -56,11 +56,12 @@ class ValueIntakeTest : public ::testing::Test {
     for (ChannelID id : {kA, kB}) {
       ChannelDefinition d;
       d.id = id;
-      module_.AddChannel(d, false, false);
+      EXPECT_EQ(S_OK, module_.AddChannel(d, false, false));
     }
   }
   ~ValueIntakeTest() override {
-    for (auto& s : sinks_) s->UnregisterSink();
+    // Teardown: a sink already gone with the module has nothing to undo.
+    for (auto& s : sinks_) (void)s->UnregisterSink();
   }
 
   // A registered sink with a recorder.
@@ -117,8 +118,8 @@ TEST_F(ValueIntakeTest, SingleTimeBatchStoresOnlyTheFirstValueOfEachRun) {
 
 TEST_F(ValueIntakeTest, ValueAtNewestStoredTimeIsDeliveredButNotStoredAgain) {
   auto events = AddSink(dsskValues | dsskStatus);
-  module_.AddValuesCore(Batch({kA}, {1}, {kT0}));
-  module_.AddValuesCore(Batch({kA}, {5}, {kT0}));
+  EXPECT_EQ(S_OK, module_.AddValuesCore(Batch({kA}, {1}, {kT0})));
+  EXPECT_EQ(S_OK, module_.AddValuesCore(Batch({kA}, {5}, {kT0})));
   Barrier();
   ASSERT_TRUE(events->WaitUntil(SawBarrier));
   ASSERT_EQ(events->values().size(), 2u);
@@ -131,8 +132,8 @@ TEST_F(ValueIntakeTest, ValueAtNewestStoredTimeIsDeliveredButNotStoredAgain) {
 TEST_F(ValueIntakeTest, FirstArchivedValueIsPrecededByAMarkerForSinks) {
   auto events = AddSink(dsskValues | dsskStatus);
   module_.SetChannelArchiving(kA, true, kT0 + 2 * kMs, false);
-  module_.AddValuesCore(Batch({kA}, {1, 2, 3}, {kT0, kT0 + 2 * kMs, kT0 + 3 * kMs}));
-  module_.AddValuesCore(Batch({kA}, {4}, {kT0 + 4 * kMs}));
+  EXPECT_EQ(S_OK, module_.AddValuesCore(Batch({kA}, {1, 2, 3}, {kT0, kT0 + 2 * kMs, kT0 + 3 * kMs})));
+  EXPECT_EQ(S_OK, module_.AddValuesCore(Batch({kA}, {4}, {kT0 + 4 * kMs})));
   Barrier();
   ASSERT_TRUE(events->WaitUntil(SawBarrier));
   std::vector<ValueRecord> got;
@@ -157,7 +158,7 @@ TEST_F(ValueIntakeTest, SinksGetRunsThinnedToTheirInterval) {
     values.push_back(static_cast<float>(i % 7));
     times.push_back(kT0 + i * 100 * kMs);
   }
-  module_.AddValuesCore(Batch(ids, values, times));
+  EXPECT_EQ(S_OK, module_.AddValuesCore(Batch(ids, values, times)));
   Barrier();
   ASSERT_TRUE(slow->WaitUntil(SawBarrier));
   ASSERT_TRUE(fast->WaitUntil(SawBarrier));
@@ -179,7 +180,7 @@ TEST_F(ValueIntakeTest, SinksGetOnlyWhatTheirMaskAndSelectionAsk) {
   Barrier();
   for (auto* e : {status_only.get(), selected.get(), all.get()}) ASSERT_TRUE(e->WaitBlocked());
 
-  module_.AddValuesCore(Batch({kA, kB}, {1, 2}, {kT0, kT0}));
+  EXPECT_EQ(S_OK, module_.AddValuesCore(Batch({kA, kB}, {1, 2}, {kT0, kT0})));
   module_.SetChannelDescription(kA, "changed");
   EXPECT_EQ(sinks_[0]->queued(), 0u);  // neither values nor batch markers
   EXPECT_EQ(sinks_[1]->queued(), 3u);  // the two markers and the change
@@ -193,7 +194,7 @@ TEST_F(ValueIntakeTest, SinksGetOnlyWhatTheirMaskAndSelectionAsk) {
   const ChannelID pick[] = {kB, 0xFFFFFFFFu};
   ASSERT_EQ(sinks_[1]->RegisterSinkChannels(2, pick), S_OK);
   EXPECT_EQ(sinks_[1]->RegisterSinkChannels(3, pick), DISP_E_BADINDEX);
-  module_.AddValuesCore(Batch({kA, kB}, {3, 4}, {kT0 + kMs, kT0 + kMs}));
+  EXPECT_EQ(S_OK, module_.AddValuesCore(Batch({kA, kB}, {3, 4}, {kT0 + kMs, kT0 + kMs})));
   ASSERT_TRUE(selected->WaitUntil([](const EventRecorder& r) { return !r.values().empty(); }));
   EXPECT_EQ(selected->values()[0].id, kB);
 }
@@ -219,7 +220,7 @@ TEST_F(ValueIntakeTest, UnregisteringSelectedChannelsNarrowsOrClearsTheSelection
 }
 
 TEST_F(ValueIntakeTest, BatchReachesVirtualChannelsAndPeersWithArchiveMarks) {
-  module_.AddValuesCore(Batch({kMissing, kA}, {9, 1}, {kT0, kT0}));
+  EXPECT_EQ(S_OK, module_.AddValuesCore(Batch({kMissing, kA}, {9, 1}, {kT0, kT0})));
   ASSERT_EQ(vchannels_.batches.size(), 1u);
   ASSERT_EQ(vchannels_.batches[0].size(), 1u);  // only runs of existing channels
   EXPECT_EQ(vchannels_.batches[0][0].id, kA);
@@ -231,7 +232,7 @@ TEST_F(ValueIntakeTest, BatchReachesVirtualChannelsAndPeersWithArchiveMarks) {
 
   ValueBatch from_peer = Batch({kA}, {2}, {kT0 + kMs});
   from_peer.to_peers = false;
-  module_.AddValuesCore(from_peer);
+  EXPECT_EQ(S_OK, module_.AddValuesCore(from_peer));
   EXPECT_EQ(peers_.values.size(), 1u);
   EXPECT_EQ(vchannels_.batches.size(), 2u);
 
@@ -246,14 +247,14 @@ TEST_F(ValueIntakeTest, FailingArchiveRaisesTheFileAlarmAndClosesTheWindow) {
   std::vector<float> values(11, 1.0f);
   std::vector<FileTime> times;
   for (int i = 0; i < 11; ++i) times.push_back(kT0 + i * kTicksPerSecond);
-  module_.AddValuesCore(Batch(ids, values, times));
+  EXPECT_EQ(S_OK, module_.AddValuesCore(Batch(ids, values, times)));
   EXPECT_EQ(module_.file_alarm_count(), 1);
   EXPECT_EQ(module_.GetChannelLogActivation(std::vector<ChannelID>{kA, kMissing}),
             (std::vector<bool>{false, false}));
 
   archive_.set_result(ArchiveWriteResult::kWritten);
   module_.SetChannelArchiving(kA, true, 0, false);
-  module_.AddValuesCore(Batch({kA}, {2}, {kT0 + 20 * kTicksPerSecond}));
+  EXPECT_EQ(S_OK, module_.AddValuesCore(Batch({kA}, {2}, {kT0 + 20 * kTicksPerSecond})));
   module_.FlushChannel(kA);
   EXPECT_EQ(module_.file_alarm_count(), 0);
   ASSERT_TRUE(events->WaitUntil([](const EventRecorder& r) { return r.alarms().size() == 2; }));
@@ -279,7 +280,7 @@ TEST_F(ValueIntakeTest, ArchivingSwitchesAreAnnouncedAndCounted) {
   module_.SetOneValueTakenHandler([&](ChannelID id) { taken.push_back(id); });
   module_.SetChannelArchiving(kA, false, kT0 + kMs, false);
   module_.SetChannelArchiving(kA, true, kT0 + 2 * kMs, /*one_value_only=*/true);
-  module_.AddValuesCore(Batch({kA}, {1, 2}, {kT0 + 2 * kMs, kT0 + 3 * kMs}));
+  EXPECT_EQ(S_OK, module_.AddValuesCore(Batch({kA}, {1, 2}, {kT0 + 2 * kMs, kT0 + 3 * kMs})));
   EXPECT_EQ(taken, std::vector<ChannelID>{kA});
   EXPECT_EQ(module_.ActiveLogChannelsForSource(1), 1);  // kB, forced
 }

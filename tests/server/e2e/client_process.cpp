@@ -41,8 +41,9 @@ ClientProcess::ClientProcess(const std::string& program) {
 
 ClientProcess::~ClientProcess() {
   Kill();
-  CloseFd(in_);
-  CloseFd(out_);
+  // Either end may be closed already (-1); nothing is left to undo.
+  (void)CloseFd(in_);
+  (void)CloseFd(out_);
 }
 
 void ClientProcess::Send(const std::string& line) {
@@ -112,7 +113,8 @@ std::optional<JsonValue> ClientProcess::WaitForEvent(
 }
 
 int ClientProcess::CloseAndWait() {
-  CloseFd(std::exchange(in_, -1));
+  // Closed already (-1) when called twice; the wait below tells the outcome.
+  (void)CloseFd(std::exchange(in_, -1));
   if (pid_ < 0 || !WaitForProcessEnd(pid_, kE2eDeadline)) return -1;
   int status = 0;
   ::waitpid(pid_, &status, 0);

@@ -102,7 +102,7 @@ Argument RefArray(VARTYPE vt, const std::vector<T>& values) {
 // The element `i` of an array argument, as a Variant.
 Variant ElementOf(const Argument& a, uint32_t i) {
   Variant v;
-  a.value.Array().GetFlat(i, &v);
+  EXPECT_EQ(S_OK, a.value.Array().GetFlat(i, &v)) << "element " << i;
   return v;
 }
 

@@ -127,9 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CFormulaEngine& engine = setup.engine;
   if (size == 0) return 0;
   const bool european = (data[0] & 1) != 0;
-  engine.SetDecimalPoint('.');
-  engine.SetListSeparator(european ? ';' : ',');
-  if (european) engine.SetDecimalPoint(',');
+  // Both settings pairs are valid; a refusal is a fault worth a crash.
+  if (!engine.SetDecimalPoint('.')) std::abort();
+  if (!engine.SetListSeparator(european ? ';' : ',')) std::abort();
+  if (european && !engine.SetDecimalPoint(',')) std::abort();
   const std::string text = (data[0] & 4) != 0
                                ? ExpressionWriter(data + 1, size - 1, european).Write()
                                : std::string(reinterpret_cast<const char*>(data + 1), size - 1);

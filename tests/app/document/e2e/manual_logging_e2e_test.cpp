@@ -67,7 +67,9 @@ class ManualLog : public ::testing::Test {
     const InvokeResult r = object_->Invoke(dispid, args);
     EXPECT_EQ(S_OK, r.hr) << dispid;
     int32_t n = 0;
-    if (r.value.vt() != VT_EMPTY) EXPECT_EQ(S_OK, r.value.ToInt32(&n));
+    if (r.value.vt() != VT_EMPTY) {
+      EXPECT_EQ(S_OK, r.value.ToInt32(&n));
+    }
     return n;
   }
   // A card channel the server knows, measuring every `interval_ms`.

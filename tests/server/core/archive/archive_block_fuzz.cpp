@@ -15,12 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t type = 0; type < 7; ++type) {
     std::vector<mv::ValueRecord> records;
     std::vector<uint16_t> offsets;
-    if (p != nullptr) mv::DecodeBlockBytes(p, block, type, &records, &offsets);
+    // Any outcome is fine for a fuzzed block; only a crash counts.
+    if (p != nullptr) (void)mv::DecodeBlockBytes(p, block, type, &records, &offsets);
   }
   size_t blocks = 0;
   if (p != nullptr && mv::CheckIndexBytes(p, size, &blocks)) {
     mv::ArchiveIndex index;
-    index.Parse(p, size);
+    (void)index.Parse(p, size);  // a refused index must still answer FindBlock
     index.FindBlock(size > 8 ? mv::GetU64(p) : 0);
   }
   return 0;

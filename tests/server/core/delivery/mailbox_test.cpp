@@ -122,10 +122,10 @@ TEST(MailboxTest, OnlyDirectlyFollowingItemsOfOneKindMergeAndOnlyUpToTheSizeLimi
   Mailbox box("PUSHER");
   const ChannelID a[] = {1, 2};
   const ChannelID b[] = {3};
-  box.Post(ItemKind::kChannelsChanged, EncodeChannelIdList(a), 1);
-  box.Post(ItemKind::kTripDefinitionsChanged, EncodeChannelIdList(b), 1);
-  box.Post(ItemKind::kChannelsChanged, EncodeChannelIdList(b), 1);
-  box.Post(ItemKind::kChannelsChanged, EncodeChannelIdList(a), 1);
+  EXPECT_TRUE(box.Post(ItemKind::kChannelsChanged, EncodeChannelIdList(a), 1));
+  EXPECT_TRUE(box.Post(ItemKind::kTripDefinitionsChanged, EncodeChannelIdList(b), 1));
+  EXPECT_TRUE(box.Post(ItemKind::kChannelsChanged, EncodeChannelIdList(b), 1));
+  EXPECT_TRUE(box.Post(ItemKind::kChannelsChanged, EncodeChannelIdList(a), 1));
   EXPECT_EQ(ReadNow(box).kind, ItemKind::kChannelsChanged);
   EXPECT_EQ(ReadNow(box).kind, ItemKind::kTripDefinitionsChanged);
   std::vector<ChannelID> ids;
@@ -135,7 +135,7 @@ TEST(MailboxTest, OnlyDirectlyFollowingItemsOfOneKindMergeAndOnlyUpToTheSizeLimi
   // 10000-byte lists: the second is taken (10000 <= 19999 before it), the
   // third is not (20000 taken).
   const std::vector<ChannelID> big(2500, 7);
-  for (int i = 0; i < 3; ++i) box.Post(ItemKind::kChannelsRemoved, EncodeChannelIdList(big), 1);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(box.Post(ItemKind::kChannelsRemoved, EncodeChannelIdList(big), 1));
   EXPECT_EQ(ReadNow(box).payload.size(), 20000u);
   EXPECT_EQ(ReadNow(box).payload.size(), 10000u);
 }
@@ -145,8 +145,8 @@ TEST(MailboxTest, MergingTripEventsSortsThem) {
   TripEventsItem first, second;
   first.events = {{2, 0, 1, 50, 1.0}};
   second.events = {{1, 1, 0, 60, 2.0}, {2, 0, 0, 40, 3.0}};
-  box.Post(ItemKind::kTripEvents, EncodeTripEvents(first), 1);
-  box.Post(ItemKind::kTripEvents, EncodeTripEvents(second), 1);
+  EXPECT_TRUE(box.Post(ItemKind::kTripEvents, EncodeTripEvents(first), 1));
+  EXPECT_TRUE(box.Post(ItemKind::kTripEvents, EncodeTripEvents(second), 1));
   TripEventsItem merged;
   ASSERT_TRUE(DecodeTripEvents(ReadNow(box).payload, &merged));
   EXPECT_EQ(merged.header, kTripEventsWireKind);
@@ -242,7 +242,7 @@ TEST(MailboxWaitTest, BlockedReaderGetsAPostFromAnotherThreadOrAWakeUp) {
     const MailboxStatus status = box.Read(&item, Mailbox::kForever);
     return std::make_pair(status, item.kind);
   });
-  box.Post(ItemKind::kPeerMessage, EncodePeerInbox({1, {2}}), 1);
+  EXPECT_TRUE(box.Post(ItemKind::kPeerMessage, EncodePeerInbox({1, {2}}), 1));
   ASSERT_EQ(reader.wait_for(kTestDeadline), std::future_status::ready);
   EXPECT_EQ(reader.get(), std::make_pair(MailboxStatus::kOk, ItemKind::kPeerMessage));
 
@@ -261,13 +261,13 @@ TEST(MailboxWaitTest, BlockedReaderGetsAPostFromAnotherThreadOrAWakeUp) {
 
 TEST(MailboxWaitTest, WaitForHeadReturnsWhenTheBatchEndArrives) {
   Mailbox box("PUSHER");
-  box.Post(ItemKind::kChannelValues, EncodeChannelValues(ValuesRun(1, 1, 0, 1)), 1);
+  EXPECT_TRUE(box.Post(ItemKind::kChannelValues, EncodeChannelValues(ValuesRun(1, 1, 0, 1)), 1));
   EXPECT_EQ(box.WaitForHead({ItemKind::kBatchEnds, ItemKind::kStop}, Mailbox::kPoll),
             MailboxStatus::kTimeout);
   auto waiter = std::async(std::launch::async, [&box] {
     return box.WaitForHead({ItemKind::kBatchEnds, ItemKind::kStop}, Mailbox::kForever);
   });
-  box.Post(ItemKind::kBatchEnds, {}, 10);  // overtakes the queued values
+  EXPECT_TRUE(box.Post(ItemKind::kBatchEnds, {}, 10));  // overtakes the queued values
   ASSERT_EQ(waiter.wait_for(kTestDeadline), std::future_status::ready);
   EXPECT_EQ(waiter.get(), MailboxStatus::kOk);
   EXPECT_EQ(box.size(), 2u);

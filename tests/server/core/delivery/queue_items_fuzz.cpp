@@ -23,19 +23,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NetworkStatusItem net;
   ChannelDefinitionsItem defs;
   PeerInboxItem inbox;
-  DecodeChannelIdList(p, &ids);
-  DecodeComputerId(p, &word);
-  DecodeValues(p, &values);
-  DecodeChannelValues(p, &run);
-  DecodePeerArchiveAnswer(p, &answer);
-  DecodeArchiveRequest(p, &request);
-  DecodeTripEvents(p, &trips);
-  DecodeLogStatus(p, &log);
-  DecodeAlarmStatus(p, &alarm);
-  DecodeTripDefinitions(p, &trip_defs);
-  DecodeNetworkStatus(p, &net);
-  DecodeChannelDefinitions(p, &defs);
-  DecodePeerInbox(p, &inbox);
+  // Any outcome is fine for fuzzed bytes; only a crash counts.
+  (void)DecodeChannelIdList(p, &ids);
+  (void)DecodeComputerId(p, &word);
+  (void)DecodeValues(p, &values);
+  (void)DecodeChannelValues(p, &run);
+  (void)DecodePeerArchiveAnswer(p, &answer);
+  (void)DecodeArchiveRequest(p, &request);
+  (void)DecodeTripEvents(p, &trips);
+  (void)DecodeLogStatus(p, &log);
+  (void)DecodeAlarmStatus(p, &alarm);
+  (void)DecodeTripDefinitions(p, &trip_defs);
+  (void)DecodeNetworkStatus(p, &net);
+  (void)DecodeChannelDefinitions(p, &defs);
+  (void)DecodePeerInbox(p, &inbox);
   HeaderWordOf(p);
 
   // Merging the input with a copy of itself, for every mergeable kind.

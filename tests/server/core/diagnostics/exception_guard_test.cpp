@@ -37,7 +37,8 @@ class ExceptionGuardTest : public ::testing::Test {
     ExceptionReporter::Install(nullptr);
     SetAddChannelProgress(0);
     SetChannelProgress(0);
-    TakeThreadErrorInfo();
+    // Clears whatever a test left behind; its content does not matter here.
+    (void)TakeThreadErrorInfo();
   }
 
   ManualClock clock_;
@@ -85,9 +86,9 @@ TEST_F(ExceptionGuardTest, ReportFileIsCappedAndRotated) {
   const auto fail = [](const char* what) {
     return [what]() -> HRESULT { throw std::runtime_error(what); };
   };
-  GuardedCall("first", fail("one"));
-  GuardedCall("second", fail("two"));
-  GuardedCall("third", fail("three"));
+  EXPECT_NE(S_OK, GuardedCall("first", fail("one")));
+  EXPECT_NE(S_OK, GuardedCall("second", fail("two")));
+  EXPECT_NE(S_OK, GuardedCall("third", fail("three")));
   const std::string previous = ReadFile(reporter.PreviousPath());
   const std::string current = ReadFile(reporter.CurrentPath());
   EXPECT_NE(previous.find("Calcmux Exception 'two'"), std::string::npos);

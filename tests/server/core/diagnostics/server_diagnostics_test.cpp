@@ -52,7 +52,8 @@ TEST(ServerDiagnosticsTest, LogAndReportLiveInTheUsersLogsDirectory) {
   // Uninstalled with the object: nothing refers to it any more.
   EXPECT_EQ(DiagnosticLog::Installed(), nullptr);
   EXPECT_EQ(ExceptionReporter::Installed(), nullptr);
-  TakeThreadErrorInfo();
+  // Leaves no error behind for the next test; its content does not matter.
+  (void)TakeThreadErrorInfo();
 }
 
 }  // namespace

@@ -103,7 +103,8 @@ class RawSocket {
  public:
   RawSocket() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {}
   explicit RawSocket(int fd) : fd_(fd) {}
-  ~RawSocket() { CloseFd(fd_); }
+  // Test teardown: a failed close leaves nothing to undo.
+  ~RawSocket() { (void)CloseFd(fd_); }
   static sockaddr_in Address(const char* ip, uint16_t port) {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
@@ -193,12 +194,13 @@ struct Server {
     module->SetSettings(s);
     sink = std::make_unique<CSink>(*module);
     sink->Advise(recorder);
-    sink->RegisterSinkType(dsskChannelChanges | dsskStatus | dsskValues | dsskTrips, 1);
+    EXPECT_EQ(S_OK, sink->RegisterSinkType(dsskChannelChanges | dsskStatus | dsskValues | dsskTrips, 1));
     network->Start(*module);
   }
   ~Server() {
     network->Stop();
-    sink->UnregisterSink();
+    // Teardown: nothing is left to undo if unregistering fails.
+    (void)sink->UnregisterSink();
   }
   int32_t InfoOf(uint32_t pc) {
     int32_t n = 31;

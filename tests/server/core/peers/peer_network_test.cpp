@@ -99,7 +99,8 @@ TEST_F(PeerNetworkTest, ConfigurationChangesNothingUnlessAllowedAndNewer) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    store_.registry.DeleteKey(Hive::kLocalMachine, kServerSettingsKey);
+    // The first row finds no settings to delete; false then is expected.
+    (void)store_.registry.DeleteKey(Hive::kLocalMachine, kServerSettingsKey);
     Start(row.accept);
     PeerOrigin origin{"127.0.0.3", 3};
     ASSERT_TRUE(network_->DispatchPeerMessage(EncodePeerConfig(Config(3, row.date, row.time)),

@@ -45,7 +45,8 @@ class RawClient {
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
   }
-  ~RawClient() { CloseFd(fd_); }
+  // Test teardown: a failed close leaves nothing to undo.
+  ~RawClient() { (void)CloseFd(fd_); }
   bool connected() const { return connected_; }
   void Send(const std::vector<uint8_t>& bytes) {
     ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
@@ -108,7 +109,7 @@ TEST_F(TcpSocketTest, TestCommandInAnyCaseIsReceivedAsCommandAndKeepAliveIsNot) 
   client.Send(Frame(7, {'a', 'b', 'c'}));
   std::vector<TcpReceived> got;
   TcpReceived r;
-  ASSERT_TRUE(PumpUntil([&] { server->Pump(); while (server->Receive(&r)) got.push_back(r); },
+  ASSERT_TRUE(PumpUntil([&] { EXPECT_TRUE(server->Pump()); while (server->Receive(&r)) got.push_back(r); },
                         [&] { return got.size() >= 2; }));
   ASSERT_EQ(got.size(), 2u);
   EXPECT_TRUE(got[0].is_command);
@@ -119,7 +120,7 @@ TEST_F(TcpSocketTest, TestCommandInAnyCaseIsReceivedAsCommandAndKeepAliveIsNot) 
   static constexpr uint8_t kOk[] = {'O', 'K', '!', 0};
   ASSERT_TRUE(server->QueueMessage(kOk));
   std::vector<uint8_t> answer;
-  ASSERT_TRUE(PumpUntil([&] { server->Pump(); auto a = client.Available();
+  ASSERT_TRUE(PumpUntil([&] { EXPECT_TRUE(server->Pump()); auto a = client.Available();
                               answer.insert(answer.end(), a.begin(), a.end()); },
                         [&] { return answer.size() >= 8; }));
   EXPECT_EQ(answer, Frame(8, {'O', 'K', '!', 0}));
@@ -151,7 +152,7 @@ TEST_F(TcpSocketTest, MessageBufferGrowsWithItsBytesNotItsLengthWord) {
   ASSERT_TRUE(server);
   // The largest length word, and a hundred bytes of its body.
   client.Send(Frame(CVXSocket::kMaxLengthWord, std::vector<uint8_t>(100, 7)));
-  ASSERT_TRUE(PumpUntil([&] { server->Pump(); }, [&] { return server->held_bytes() > 4; }));
+  ASSERT_TRUE(PumpUntil([&] { EXPECT_TRUE(server->Pump()); }, [&] { return server->held_bytes() > 4; }));
   EXPECT_LT(server->held_bytes(), 64u << 10);
   // The rest arrives and the message is whole.
   std::vector<uint8_t> rest(CVXSocket::kMaxLengthWord - 4 - 100);
@@ -159,7 +160,7 @@ TEST_F(TcpSocketTest, MessageBufferGrowsWithItsBytesNotItsLengthWord) {
   std::thread sender([&] { client.Send(rest); });
   TcpReceived r;
   bool got = false;
-  ASSERT_TRUE(PumpUntil([&] { server->Pump(); got = got || server->Receive(&r); },
+  ASSERT_TRUE(PumpUntil([&] { EXPECT_TRUE(server->Pump()); got = got || server->Receive(&r); },
                         [&] { return got; }));
   sender.join();
   ASSERT_EQ(r.body.size(), CVXSocket::kMaxLengthWord - 4);
@@ -173,7 +174,7 @@ TEST_F(TcpSocketTest, SilentPeerIsDroppedAfterTheTimeoutButKeepAliveHoldsIt) {
   // Half the timeout without sending: the server sends a keep-alive.
   clock_.AdvanceMillis(10001);
   std::vector<uint8_t> got;
-  ASSERT_TRUE(PumpUntil([&] { server->Pump(); auto a = client.Available();
+  ASSERT_TRUE(PumpUntil([&] { EXPECT_TRUE(server->Pump()); auto a = client.Available();
                               got.insert(got.end(), a.begin(), a.end()); },
                         [&] { return got.size() >= 4; }));
   EXPECT_EQ(got, Frame(4));
@@ -183,7 +184,7 @@ TEST_F(TcpSocketTest, SilentPeerIsDroppedAfterTheTimeoutButKeepAliveHoldsIt) {
   client.Send(Frame(4));
   client.Send(Frame(5, {'x'}));
   TcpReceived r;
-  ASSERT_TRUE(PumpUntil([&] { server->Pump(); }, [&] { return server->Receive(&r); }));
+  ASSERT_TRUE(PumpUntil([&] { EXPECT_TRUE(server->Pump()); }, [&] { return server->Receive(&r); }));
   clock_.AdvanceMillis(10001);
   EXPECT_TRUE(server->Pump());
   EXPECT_EQ(server->state(), CVXSocket::kConnected);
@@ -229,23 +230,23 @@ TEST_F(TcpSocketTest, ClientReconnectsQuicklyThreeTimesThenSlowly) {
   ASSERT_NE(dead_port, 0);
   CVXSocket client(clock_);
   client.SetParameters(dead_port, 20000, 60000);  // quick 5 s, slow 60 s
-  client.ClientConnect("127.0.0.1");
+  ASSERT_TRUE(client.ClientConnect("127.0.0.1"));
   auto failed = [&] { return client.state() == CVXSocket::kFailed; };
-  ASSERT_TRUE(PumpUntil([&] { client.Pump(); }, failed));
+  ASSERT_TRUE(PumpUntil([&] { EXPECT_TRUE(client.Pump()); }, failed));
   for (int attempt = 1; attempt <= 3; ++attempt) {
     clock_.AdvanceMillis(4999);
-    client.Pump();
+    EXPECT_TRUE(client.Pump());
     EXPECT_TRUE(failed()) << "attempt " << attempt << " came early";
     clock_.AdvanceMillis(1);
-    client.Pump();
+    EXPECT_TRUE(client.Pump());
     EXPECT_FALSE(failed()) << "attempt " << attempt << " did not come";
-    ASSERT_TRUE(PumpUntil([&] { client.Pump(); }, failed));
+    ASSERT_TRUE(PumpUntil([&] { EXPECT_TRUE(client.Pump()); }, failed));
   }
   clock_.AdvanceMillis(5000);
-  client.Pump();
+  EXPECT_TRUE(client.Pump());
   EXPECT_TRUE(failed()) << "a fourth quick attempt";
   clock_.AdvanceMillis(55000);
-  client.Pump();
+  EXPECT_TRUE(client.Pump());
   EXPECT_FALSE(failed());
 }
 
@@ -260,38 +261,38 @@ TEST_F(TcpSocketTest, PeerThatAcceptsAndClosesCountsAsAFailedAttempt) {
     connected = false;
     return PumpUntil(
         [&] {
-          client.Pump();
+          EXPECT_TRUE(client.Pump());
           connected = connected || client.state() == CVXSocket::kConnected;
           listener_.Accept();  // closed as it goes
         },
         [&] { return connected && failed(); });
   };
-  client.ClientConnect("127.0.0.1");
+  ASSERT_TRUE(client.ClientConnect("127.0.0.1"));
   ASSERT_TRUE(refused());
   for (int attempt = 1; attempt <= 3; ++attempt) {
     clock_.AdvanceMillis(5000);
-    client.Pump();
+    EXPECT_TRUE(client.Pump());
     EXPECT_FALSE(failed()) << "quick attempt " << attempt << " did not come";
     ASSERT_TRUE(refused());
   }
   clock_.AdvanceMillis(5000);
-  client.Pump();
+  EXPECT_TRUE(client.Pump());
   EXPECT_TRUE(failed()) << "a fourth quick attempt";
   clock_.AdvanceMillis(55000);
-  client.Pump();
+  EXPECT_TRUE(client.Pump());
   EXPECT_FALSE(failed());
   // A peer that sends something serves the connection: quick again.
   std::unique_ptr<CVXSocket> server;
-  ASSERT_TRUE(PumpUntil([&] { client.Pump(); if (!server) server = listener_.Accept(); },
+  ASSERT_TRUE(PumpUntil([&] { EXPECT_TRUE(client.Pump()); if (!server) server = listener_.Accept(); },
                         [&] { return server && client.state() == CVXSocket::kConnected; }));
   const uint8_t hello[] = {1, 2, 3};
   ASSERT_TRUE(server->QueueMessage(hello));
   TcpReceived r;
-  ASSERT_TRUE(PumpUntil([&] { server->Pump(); client.Pump(); }, [&] { return client.Receive(&r); }));
+  ASSERT_TRUE(PumpUntil([&] { EXPECT_TRUE(server->Pump()); EXPECT_TRUE(client.Pump()); }, [&] { return client.Receive(&r); }));
   server.reset();
-  ASSERT_TRUE(PumpUntil([&] { client.Pump(); }, failed));
+  ASSERT_TRUE(PumpUntil([&] { EXPECT_TRUE(client.Pump()); }, failed));
   clock_.AdvanceMillis(5000);
-  client.Pump();
+  EXPECT_TRUE(client.Pump());
   EXPECT_FALSE(failed()) << "no quick attempt after a served connection";
 }
 
@@ -300,7 +301,7 @@ TEST_F(TcpSocketTest, ClientConnectsAndMessagesArriveWhole) {
   client.SetParameters(port_, 20000, 60000);
   ASSERT_TRUE(client.ClientConnect("127.0.0.1"));
   std::unique_ptr<CVXSocket> server;
-  ASSERT_TRUE(PumpUntil([&] { client.Pump(); if (!server) server = listener_.Accept(); },
+  ASSERT_TRUE(PumpUntil([&] { EXPECT_TRUE(client.Pump()); if (!server) server = listener_.Accept(); },
                         [&] { return server && client.state() == CVXSocket::kConnected; }));
   EXPECT_TRUE(client.TakeJustConnected());
   EXPECT_FALSE(client.TakeJustConnected());
@@ -309,7 +310,7 @@ TEST_F(TcpSocketTest, ClientConnectsAndMessagesArriveWhole) {
   ASSERT_TRUE(client.QueueMessage(big));
   TcpReceived r;
   bool got = false;
-  ASSERT_TRUE(PumpUntil([&] { client.Pump(); server->Pump(); got = got || server->Receive(&r); },
+  ASSERT_TRUE(PumpUntil([&] { EXPECT_TRUE(client.Pump()); EXPECT_TRUE(server->Pump()); got = got || server->Receive(&r); },
                         [&] { return got; }));
   EXPECT_EQ(r.body, big);
   EXPECT_EQ(server->peer_address(), "127.0.0.1");
