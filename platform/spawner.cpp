@@ -8,8 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
+
+#include "platform/socket_io.h"
 
 extern char** environ;
 
@@ -238,11 +241,12 @@ bool WaitForExitUntil(pid_t pid, std::chrono::steady_clock::time_point deadline,
     }
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return false;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
     if (pidfd.valid()) {
-      pollfd p{pidfd.get(), POLLIN, 0};
-      (void)::poll(&p, 1, left > 1000 ? 1000 : static_cast<int>(left));
+      // Readable once the child has ended; looked at again at least every second.
+      (void)WaitReady(pidfd.get(), POLLIN, std::min(deadline, now + std::chrono::seconds(1)),
+                      nullptr);
     } else {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
       std::this_thread::sleep_for(std::chrono::milliseconds(left > 5 ? 5 : left));
     }
   }

@@ -56,7 +56,7 @@ bool RemoteObjectClient::RecvAll(uint8_t* data, size_t size, IoDeadline deadline
 HRESULT RemoteObjectClient::Connect(const std::string& host, uint16_t port,
                                     const std::string& bind_address, std::string* error) {
   Close();
-  const IoDeadline deadline = std::chrono::steady_clock::now() + timeout_;
+  const IoDeadline deadline = DeadlineAfter(timeout_);
   sockaddr_in remote{};
   remote.sin_family = AF_INET;
   remote.sin_port = htons(port);
@@ -114,7 +114,7 @@ RpcMessage RemoteObjectClient::Call(RpcMessage request) {
   reply.hr = RPC_E_DISCONNECTED;
   reply.text = HResultText(RPC_E_DISCONNECTED);
   if (!fd_.valid()) return reply;
-  const IoDeadline deadline = std::chrono::steady_clock::now() + timeout_;
+  const IoDeadline deadline = DeadlineAfter(timeout_);
   const bool hello = request.kind == RpcKind::kHello;
   if (!hello) request.id = next_call_++;
   const std::vector<uint8_t> payload = EncodeRpcMessage(request);
