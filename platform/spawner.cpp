@@ -115,6 +115,14 @@ bool ReadFull(int fd, void* data, size_t size) {
   return true;
 }
 
+// What the children of a detached start report through the pipe. The two
+// writers run side by side, so each record says what it holds; a record is
+// far below PIPE_BUF, so it arrives whole.
+struct DetachedReport {
+  enum Kind : int { kProgram, kExecError } kind;
+  int value;
+};
+
 // A child handed to init: an intermediate process starts its own session,
 // forks the program and exits; the program's process id and, when exec
 // fails, its errno come back through a close-on-exec pipe.
@@ -170,22 +178,30 @@ bool SpawnDetached(const std::vector<std::string>& argv, const SpawnOptions& opt
       } else {
         ::execve(v.argv[0], v.argv.data(), v.env());
       }
-      const int err = errno;
-      (void)!::write(report, &err, sizeof err);
+      const DetachedReport failed{DetachedReport::kExecError, errno};
+      (void)!::write(report, &failed, sizeof failed);  // nothing more to do if it fails
       ::_exit(127);
     }
-    (void)!::write(report, &program, sizeof program);
+    const DetachedReport started{DetachedReport::kProgram, program};
+    (void)!::write(report, &started, sizeof started);  // a missing record reads as EAGAIN
     ::_exit(0);
   }
   report_write.reset();
   (void)WaitForExit(intermediate);
+  // Read until every writer is gone: the program's exec closes the pipe
+  // or its report of the failure arrives, in whichever order.
   pid_t program = -1;
-  if (!ReadFull(report_read.get(), &program, sizeof program) || program <= 0) {
+  int exec_error = 0;
+  DetachedReport record{};
+  while (ReadFull(report_read.get(), &record, sizeof record)) {
+    if (record.kind == DetachedReport::kProgram) program = record.value;
+    if (record.kind == DetachedReport::kExecError) exec_error = record.value;
+  }
+  if (program <= 0) {
     *error = EAGAIN;  // the intermediate could not fork
     return false;
   }
-  int exec_error = 0;
-  if (ReadFull(report_read.get(), &exec_error, sizeof exec_error)) {
+  if (exec_error != 0) {
     *error = exec_error;
     return false;
   }
