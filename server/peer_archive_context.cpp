@@ -27,8 +27,11 @@ void AnswerPeerArchiveRequest(const PeerArchiveContext& context,
   answer.run.id = request.id;
   answer.run.records = context.history->ReadRange(request.id, info.data_type, count, request.start,
                                                   request.end, request.end != 0);
-  context.network->PostToLink(ComputerIdOf(request.asking_prefix), ItemKind::kArchiveAnswer,
-                              EncodePeerArchiveAnswer(answer), kArchiveAnswerPriority);
+  // No link or no room: the asking PC has no way to learn it, as when the
+  // answer is lost on the wire; its mailbox counts the drop.
+  (void)context.network->PostToLink(ComputerIdOf(request.asking_prefix),
+                                    ItemKind::kArchiveAnswer, EncodePeerArchiveAnswer(answer),
+                                    kArchiveAnswerPriority);
 }
 
 void DeliverPeerArchiveAnswer(const PeerArchiveContext& context,

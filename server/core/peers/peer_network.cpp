@@ -168,9 +168,8 @@ void PeerNetwork::PostToLinks(ItemKind kind, const Payload& payload, int priorit
 bool PeerNetwork::PostToLink(uint32_t pc, ItemKind kind, const Payload& payload, int priority) {
   MutexLock lock(mutex_);
   if (pc < 1 || pc > kPeerCount || !pcs_[pc].link) return false;
-  // A drop for lack of room is counted by the link's mailbox; false means no link.
-  (void)pcs_[pc].link->mailbox().Post(kind, payload, priority);
-  return true;
+  // A drop for lack of room is also counted by the link's mailbox.
+  return pcs_[pc].link->mailbox().Post(kind, payload, priority);
 }
 
 std::shared_ptr<NetworkShareInbox> PeerNetwork::network_share_inbox() const {

@@ -110,8 +110,9 @@ class PeerNetwork final : public PeerPort, public PeerLinkHost {
   bool HasLinks() const override;
   void PostToLinks(ItemKind kind, const Payload& payload, int priority) override;
   // Posts `payload` as `kind` to the mailbox of PC `pc`'s link only; false
-  // (nothing posted) when that PC has no link. Global lock held.
-  bool PostToLink(uint32_t pc, ItemKind kind, const Payload& payload, int priority);
+  // (nothing posted) when that PC has no link or its mailbox has no room.
+  // Global lock held.
+  [[nodiscard]] bool PostToLink(uint32_t pc, ItemKind kind, const Payload& payload, int priority);
 
   // --- PeerLinkHost (link threads) ---
   void SetPeerConnected(const CNetworkCommunicationThread& link, bool connected) override;

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "server/core/delivery/mailbox.h"
 #include "server/core/exe_module.h"
 #include "server/core/peers/peer_messages.h"
 #include "server/core/peers/peer_network.h"
@@ -125,6 +126,18 @@ TEST_F(PeerNetworkTest, ConfigurationChangesNothingUnlessAllowedAndNewer) {
     module_.reset();
     network_.reset();
   }
+}
+
+TEST_F(PeerNetworkTest, APostToOneLinkSaysWhetherItWasTaken) {
+  Start(false);
+  const Payload request(40, 0);
+  EXPECT_FALSE(network_->PostToLink(2, ItemKind::kArchiveRequest, request, 1));   // not listed
+  EXPECT_FALSE(network_->PostToLink(40, ItemKind::kArchiveRequest, request, 1));  // no such PC
+  // PC 3 never connects here, so its link's mailbox fills up.
+  for (size_t i = 0; i < Mailbox::kMaxItems; ++i) {
+    ASSERT_TRUE(network_->PostToLink(3, ItemKind::kArchiveRequest, request, 1)) << i;
+  }
+  EXPECT_FALSE(network_->PostToLink(3, ItemKind::kArchiveRequest, request, 1));
 }
 
 }  // namespace
