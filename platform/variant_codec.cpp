@@ -286,14 +286,17 @@ bool Decode(VariantFraming f, ByteReader* in, int depth, Variant* out) {
   return DecodeArray(f, vt & VT_TYPEMASK, in, depth, out);
 }
 
-// Levels of arrays in `v`: 0 for a scalar.
-int Depth(const Variant& v) {
-  if (!v.IsArray() || v.Array().ElementType() != VT_VARIANT) return v.IsArray() ? 1 : 0;
-  int deepest = 0;
+// The decoder's nesting rules on a value in memory: what Decode refuses at
+// `depth`, this refuses too.
+bool NestingFitsAt(VariantFraming f, const Variant& v, int depth) {
+  if (depth > kMaxValueNesting) return false;
+  if (!v.IsArray()) return true;
+  if (depth >= ArrayDepthLimit(f)) return false;
+  if (v.Array().ElementType() != VT_VARIANT) return true;
   for (const Variant& element : v.Array().Elements<Variant>()) {
-    deepest = std::max(deepest, Depth(element));
+    if (!NestingFitsAt(f, element, depth + 1)) return false;
   }
-  return deepest + 1;
+  return true;
 }
 
 }  // namespace
@@ -306,8 +309,12 @@ bool DecodeVariantBytes(VariantFraming framing, ByteReader* in, Variant* value) 
   return Decode(framing, in, 0, value);
 }
 
+bool NestingFits(VariantFraming framing, const Variant& value) {
+  return NestingFitsAt(framing, value, 0);
+}
+
 HRESULT EncodeStoredVariant(const Variant& value, ByteWriter* out) {
-  if (Depth(value) > kMaxValueNesting) return E_INVALIDARG;
+  if (!NestingFits(VariantFraming::kStored, value)) return E_INVALIDARG;
   Encode(VariantFraming::kStored, value, out);
   return S_OK;
 }

@@ -40,6 +40,10 @@ void EncodeVariantBytes(VariantFraming framing, const Variant& value, ByteWriter
 // scalars.
 [[nodiscard]] bool DecodeVariantBytes(VariantFraming framing, ByteReader* in, Variant* value);
 
+// Whether DecodeVariantBytes in `framing` takes `value`'s nesting of
+// arrays back: a writer asks before it sends what its reader would refuse.
+[[nodiscard]] bool NestingFits(VariantFraming framing, const Variant& value);
+
 // The stored form. E_INVALIDARG (and nothing appended) when arrays nest
 // deeper than kMaxValueNesting.
 [[nodiscard]] HRESULT EncodeStoredVariant(const Variant& value, ByteWriter* out);

@@ -48,7 +48,9 @@ HRESULT ClientConnection::Open(const std::string& socket_path,
   SetReceiveTimeout(fd.get(), kHelloTimeoutSeconds);
   std::vector<uint8_t> payload;
   RpcMessage reply;
-  if (!WriteFrame(fd.get(), EncodeRpcMessage(hello)) ||
+  std::vector<uint8_t> greeting;
+  if (EncodeRpcMessage(hello, kMaxFrameBytes, &greeting, nullptr) != S_OK ||
+      !WriteFrame(fd.get(), greeting) ||
       ReadFrame(fd.get(), &payload) != FrameStatus::kOk ||
       !DecodeRpcMessage(payload.data(), payload.size(), &reply) ||
       reply.kind != RpcKind::kHelloReply) {
@@ -141,7 +143,12 @@ bool ClientConnection::alive() const {
 }
 
 bool ClientConnection::Send(const RpcMessage& message) {
-  const std::vector<uint8_t> frame = EncodeRpcMessage(message);
+  std::vector<uint8_t> frame;
+  if (EncodeRpcMessage(message, kMaxFrameBytes, &frame, nullptr) != S_OK) return false;
+  return SendFrame(frame);
+}
+
+bool ClientConnection::SendFrame(const std::vector<uint8_t>& frame) {
   MutexLock lock(write_mutex_);
   if (WriteFrame(fd_.get(), frame)) return true;
   ::shutdown(fd_.get(), SHUT_RDWR);  // the reader ends and fails every waiting call
@@ -164,12 +171,23 @@ RpcMessage ClientConnection::Call(RpcMessage request) {
     request.id = next_call_++;
     if (!one_way) calls_[request.id] = &pending;
   }
+  // A call the server could not read is refused here: the connection and
+  // the caller's objects stay.
+  std::vector<uint8_t> frame;
+  std::string why;
+  const HRESULT encoded = EncodeRpcMessage(request, kMaxFrameBytes, &frame, &why);
+  if (FAILED(encoded)) {
+    MutexLock lock(mutex_);
+    calls_.erase(request.id);
+    return FailedReply(encoded, std::move(why));
+  }
+  // A failed write breaks the connection, which answers the waiting call;
+  // a one-way message's object goes with the connection all the same.
+  (void)SendFrame(frame);
   if (one_way) {
     // Its reply finds no waiting call and is dropped.
-    Send(request);
     return FailedReply(S_OK, std::string());
   }
-  Send(request);
   MutexLock lock(mutex_);
   replied_.Wait(mutex_, [&]() REQUIRES(mutex_) { return pending.done; });
   calls_.erase(request.id);
@@ -279,12 +297,6 @@ InvokeResult RemoteObject::Invoke(DispId dispid, ArgumentList& args) {
       result.error_text = HResultText(RPC_E_DISCONNECTED);
       return result;
     }
-  }
-  if (args.size() > kMaxRpcArguments) {
-    // The server would take such a call for a broken connection.
-    result.hr = E_INVALIDARG;
-    result.error_text = "A call carries at most " + std::to_string(kMaxRpcArguments) + " arguments";
-    return result;
   }
   RpcMessage request;
   request.kind = RpcKind::kInvoke;

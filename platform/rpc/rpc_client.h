@@ -79,8 +79,12 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   // A broken connection gives a reply with RPC_E_DISCONNECTED. On the
   // reader thread a release or unadvise is sent without waiting and
   // answered S_OK; any other call fails with kRpcCallOnReaderThread.
+  // A request the server could not read (see EncodeRpcMessage) is not sent
+  // and gets that failure as its reply.
   RpcMessage Call(RpcMessage request);
+  // False when the message cannot be carried or the connection is broken.
   bool Send(const RpcMessage& message);
+  bool SendFrame(const std::vector<uint8_t>& frame);
   // Answers every waiting call with RPC_E_DISCONNECTED and refuses new ones.
   void FailCallsLocked() REQUIRES(mutex_);
   // Stops and forgets every sink. Waits for their handlers on other threads.

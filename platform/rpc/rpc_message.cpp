@@ -27,9 +27,38 @@ bool DecodeArguments(ByteReader* in, ArgumentList* args) {
   return true;
 }
 
+// Why `m` cannot be carried, or S_OK; checked before any byte is written.
+HRESULT CheckCarried(const RpcMessage& m, std::string* why) {
+  const bool has_args = m.kind == RpcKind::kInvoke || m.kind == RpcKind::kEvent;
+  if (has_args && m.args.size() > kMaxRpcArguments) {
+    *why = "A call carries at most " + std::to_string(kMaxRpcArguments) + " arguments";
+    return E_INVALIDARG;
+  }
+  if (m.kind == RpcKind::kReply && m.outs.size() > kMaxRpcArguments) {
+    *why = "A reply carries at most " + std::to_string(kMaxRpcArguments) + " values";
+    return E_INVALIDARG;
+  }
+  bool fits = !(m.kind == RpcKind::kReply) || NestingFits(VariantFraming::kTransport, m.result);
+  for (const Argument& a : m.args) fits = fits && NestingFits(VariantFraming::kTransport, a.value);
+  for (const OutValue& o : m.outs) fits = fits && NestingFits(VariantFraming::kTransport, o.value);
+  if (!fits) {
+    *why = "A value nests arrays more than " + std::to_string(kMaxValueNesting) +
+           " levels deep";
+    return E_INVALIDARG;
+  }
+  return S_OK;
+}
+
 }  // namespace
 
-std::vector<uint8_t> EncodeRpcMessage(const RpcMessage& m) {
+HRESULT EncodeRpcMessage(const RpcMessage& m, uint32_t max_bytes, std::vector<uint8_t>* frame,
+                         std::string* why) {
+  frame->clear();
+  std::string reason;
+  if (const HRESULT hr = CheckCarried(m, &reason); FAILED(hr)) {
+    if (why != nullptr) *why = std::move(reason);
+    return hr;
+  }
   ByteWriter out;
   out.U8(static_cast<uint8_t>(m.kind));
   switch (m.kind) {
@@ -87,7 +116,15 @@ std::vector<uint8_t> EncodeRpcMessage(const RpcMessage& m) {
       out.I32(m.hr);
       break;
   }
-  return out.Take();
+  if (out.size() > max_bytes) {
+    if (why != nullptr) {
+      *why = "A message of " + std::to_string(out.size()) + " bytes is larger than the " +
+             std::to_string(max_bytes) + " the connection carries";
+    }
+    return E_OUTOFMEMORY;
+  }
+  *frame = out.Take();
+  return S_OK;
 }
 
 bool DecodeRpcMessage(const uint8_t* data, size_t size, RpcMessage* m) {

@@ -61,8 +61,13 @@ struct RpcMessage {
   std::vector<OutValue> outs;  // reply
 };
 
-// The message as a frame payload.
-std::vector<uint8_t> EncodeRpcMessage(const RpcMessage& message);
+// The message as a frame payload in `frame`, or why it cannot be carried
+// (`frame` then empty, `why` the reason): E_INVALIDARG for more than
+// kMaxRpcArguments arguments or a value nesting arrays deeper than the
+// reader takes, E_OUTOFMEMORY for a payload over `max_bytes`. The reader
+// would take such a message for a broken connection, so it is never sent.
+[[nodiscard]] HRESULT EncodeRpcMessage(const RpcMessage& message, uint32_t max_bytes,
+                                       std::vector<uint8_t>* frame, std::string* why);
 
 // Parses a frame payload. False for an unknown kind, a short or overlong
 // payload, an out-of-range count or a malformed value; `message` is then

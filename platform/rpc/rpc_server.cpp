@@ -147,7 +147,9 @@ void LocalServer::Refuse(int fd) {
   reply.kind = RpcKind::kHelloReply;
   reply.hr = E_OUTOFMEMORY;
   reply.text = "Too many connections to " + config_.app_name;
-  (void)WriteFrame(fd, EncodeRpcMessage(reply), 0);
+  std::vector<uint8_t> frame;
+  if (EncodeRpcMessage(reply, kMaxFrameBytes, &frame, nullptr) != S_OK) return;
+  (void)WriteFrame(fd, frame, 0);
 }
 
 bool LocalServer::WaitForStop(int ms) {

@@ -98,19 +98,32 @@ bool ServerConnection::finished() const {
   return finished_;
 }
 
-void ServerConnection::Send(const RpcMessage& message) {
-  const std::vector<uint8_t> frame = EncodeRpcMessage(message);
+HRESULT ServerConnection::Send(const RpcMessage& message) {
+  std::vector<uint8_t> frame;
+  std::string why;
+  const HRESULT encoded = EncodeRpcMessage(message, policy_.max_frame_bytes, &frame, &why);
+  if (FAILED(encoded)) {
+    if (message.kind != RpcKind::kReply) return encoded;
+    // A result the client could not read: the call fails with the reason.
+    RpcMessage failed;
+    failed.kind = RpcKind::kReply;
+    failed.id = message.id;
+    failed.hr = encoded;
+    failed.text = why;
+    if (EncodeRpcMessage(failed, policy_.max_frame_bytes, &frame, nullptr) != S_OK) return encoded;
+  }
   {
     MutexLock lock(write_mutex_);
-    if (write_failed_) return;
+    if (write_failed_) return S_OK;
     const int timeout = policy_.reply_timeout_ms == 0 ? -1 : static_cast<int>(policy_.reply_timeout_ms);
-    if (WriteFrame(fd_.get(), frame, timeout)) return;
+    if (WriteFrame(fd_.get(), frame, timeout)) return S_OK;
     // A client that cannot be written to in time is dropped; the reader then
     // ends and releases its objects. Later frames are not even tried, so no
     // other call waits here long.
     write_failed_ = true;
   }
   Break();
+  return S_OK;
 }
 
 void ServerConnection::Break() {
@@ -154,7 +167,7 @@ bool ServerConnection::Greet() {
     reply.hr = kRpcServerStopping;
     reply.text = "The server is shutting down";
   }
-  Send(reply);
+  (void)Send(reply);  // a hello reply is small enough to go out
   return SUCCEEDED(reply.hr);
 }
 
@@ -270,8 +283,12 @@ HRESULT ServerConnection::RaiseEvent(uint32_t sink, DispId dispid, const Argumen
     m.id = next_event_++;
     events_[m.id] = PendingEvent{sink, false, S_OK};
   }
-  Send(m);
+  const HRESULT sent = Send(m);
   MutexLock lock(mutex_);
+  if (FAILED(sent)) {
+    events_.erase(m.id);
+    return sent;
+  }
   event_done_.Wait(mutex_, [&]() REQUIRES(mutex_) { return events_[m.id].done; });
   const HRESULT hr = events_[m.id].hr;
   events_.erase(m.id);
@@ -305,7 +322,7 @@ void ServerConnection::Handle(RpcMessage m) {
   } catch (...) {
     reply = Fault(m.id, HResultText(RPC_E_SERVERFAULT));
   }
-  Send(reply);
+  (void)Send(reply);  // a reply always goes out, if only as the reason it could not
 }
 
 void ServerConnection::HandleCreate(const RpcMessage& m, RpcMessage* reply) {

@@ -105,8 +105,10 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   void HandleAdvise(const RpcMessage& m, RpcMessage* reply);
   void HandleUnadvise(const RpcMessage& m, RpcMessage* reply);
   // Writes one frame within the reply timeout; a client that does not take
-  // it is disconnected.
-  void Send(const RpcMessage& message);
+  // it is disconnected (S_OK all the same: the break answers what waits).
+  // A message the client could not read is not sent: a reply goes out as a
+  // failed reply with the reason, anything else returns the reason.
+  [[nodiscard]] HRESULT Send(const RpcMessage& message);
   // Ends the connection from any thread: the reader stops, waiting calls
   // are dropped.
   void Break();

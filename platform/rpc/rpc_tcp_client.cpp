@@ -117,7 +117,15 @@ RpcMessage RemoteObjectClient::Call(RpcMessage request) {
   const IoDeadline deadline = DeadlineAfter(timeout_);
   const bool hello = request.kind == RpcKind::kHello;
   if (!hello) request.id = next_call_++;
-  const std::vector<uint8_t> payload = EncodeRpcMessage(request);
+  std::vector<uint8_t> payload;
+  std::string why;
+  // A call the server could not read would end the connection: refused here.
+  const HRESULT encoded = EncodeRpcMessage(request, max_frame_bytes_, &payload, &why);
+  if (FAILED(encoded)) {
+    reply.hr = encoded;
+    reply.text = std::move(why);
+    return reply;
+  }
   const uint32_t size = static_cast<uint32_t>(payload.size());
   uint8_t header[4];
   PutU32(header, size);

@@ -130,5 +130,42 @@ TEST(VariantCodecTest, BothFramingsKeepTheirBytesAndRoundTrip) {
   }
 }
 
+
+// A writer asks NestingFits before sending; it must agree with what the
+// reader takes back, level by level, in both framings, whether the deepest
+// level is an array of numbers, scalars in an array of VARIANTs, or empty.
+TEST(VariantCodecTest, NestingFitsExactlyWhatTheReaderTakes) {
+  auto wrap = [](Variant inner) {
+    SafeArray outer;
+    EXPECT_EQ(SafeArray::Create(VT_VARIANT, {{1, 0}}, &outer), S_OK);
+    EXPECT_EQ(outer.PutFlat(0, inner), S_OK);
+    return Variant(std::move(outer));
+  };
+  const std::pair<const char*, Variant> innermost[] = {
+      {"number", Variant(2.5)},
+      {"array of numbers", Variant(SafeArray::FromVector<double>(VT_R8, {1, 2}))},
+      {"empty array of VARIANTs", Variant(SafeArray::Vector(VT_VARIANT, 0))},
+  };
+  for (const VariantFraming framing : {VariantFraming::kStored, VariantFraming::kTransport}) {
+    for (const auto& [what, start] : innermost) {
+      Variant v = start;
+      int fitting = 0;
+      for (int levels = 0; levels <= kMaxValueNesting + 3; ++levels) {
+        ByteWriter out;
+        EncodeVariantBytes(framing, v, &out);
+        ByteReader in(out.bytes().data(), out.bytes().size());
+        Variant back;
+        const bool read = DecodeVariantBytes(framing, &in, &back);
+        EXPECT_EQ(NestingFits(framing, v), read) << what << " in " << levels << " arrays";
+        fitting += read ? 1 : 0;
+        v = wrap(std::move(v));
+      }
+      // Both framings carry several levels and stop somewhere.
+      EXPECT_GE(fitting, kMaxValueNesting - 1) << what;
+      EXPECT_LE(fitting, kMaxValueNesting + 1) << what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mv

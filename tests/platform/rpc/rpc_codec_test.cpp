@@ -11,6 +11,7 @@
 #include "platform/rpc/rpc_socket.h"
 #include "platform/rpc/rpc_value_codec.h"
 #include "platform/safe_array.h"
+#include "tests/platform/rpc/helpers/frame_of.h"
 
 namespace mv {
 namespace {
@@ -160,15 +161,15 @@ TEST(RpcMessageCodecTest, EachKindRoundTrips) {
   m.args = {Argument{Variant(1.0), true}};
   messages.push_back(m);
   for (const RpcMessage& original : messages) {
-    const std::vector<uint8_t> bytes = EncodeRpcMessage(original);
+    const std::vector<uint8_t> bytes = FrameOf(original);
     RpcMessage back;
     ASSERT_TRUE(DecodeRpcMessage(bytes.data(), bytes.size(), &back));
-    EXPECT_EQ(bytes, EncodeRpcMessage(back));
+    EXPECT_EQ(bytes, FrameOf(back));
   }
 }
 
 TEST(RpcMessageCodecTest, TamperedBytesAreRefusedCleanly) {
-  const std::vector<uint8_t> bytes = EncodeRpcMessage(SampleInvoke());
+  const std::vector<uint8_t> bytes = FrameOf(SampleInvoke());
   RpcMessage m;
   // Every truncation fails; so does a trailing byte.
   for (size_t n = 0; n < bytes.size(); ++n) {

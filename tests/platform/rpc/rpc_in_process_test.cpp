@@ -12,6 +12,8 @@
 
 #include "platform/rpc/rpc_client.h"
 #include "platform/rpc/rpc_server.h"
+#include "platform/rpc/rpc_socket.h"
+#include "platform/variant_codec.h"
 #include "platform/safe_array.h"
 #include "tests/platform/rpc/helpers/toy_object.h"
 #include "tests/testing/temp_dir.h"
@@ -80,6 +82,33 @@ TEST_F(InProcessServer, CallsCarryResultsOutValuesAndErrors) {
   ASSERT_EQ(S_OK, toy_->Invoke(kToyFill, args).hr);
   EXPECT_EQ(Variant(input), args[1].value);
   EXPECT_EQ(Variant(SafeArray::FromVector<double>(VT_R8, {0, 0.5, 1})), args[2].value);
+}
+
+// What the reader on the other side would take for a broken connection is
+// never sent: the call fails with the reason and the connection stays.
+TEST_F(InProcessServer, ValuesTheOtherSideCouldNotReadFailOnlyTheirCall) {
+  Variant deep(1.0);
+  for (int i = 0; i <= kMaxValueNesting; ++i) {
+    SafeArray outer;
+    ASSERT_EQ(SafeArray::Create(VT_VARIANT, {{1, 0}}, &outer), S_OK);
+    ASSERT_EQ(outer.PutFlat(0, deep), S_OK);
+    deep = Variant(std::move(outer));
+  }
+  const InvokeResult too_deep = Call(kToyEcho, {deep});
+  EXPECT_EQ(E_INVALIDARG, too_deep.hr);
+  EXPECT_NE(std::string::npos, too_deep.error_text.find("nests")) << too_deep.error_text;
+
+  const Variant huge(SafeArray::Vector(VT_UI1, kMaxFrameBytes + 1));
+  EXPECT_EQ(E_OUTOFMEMORY, Call(kToyEcho, {huge}).hr);
+
+  // A result larger than a frame: the server answers with the reason.
+  ArgumentList fill = {Argument{Variant(int32_t{kMaxFrameBytes / 8 + 1}), false},
+                       Argument{Variant(), false}, Argument{Variant(), true}};
+  const InvokeResult too_large = toy_->Invoke(kToyFill, fill);
+  EXPECT_EQ(E_OUTOFMEMORY, too_large.hr);
+  EXPECT_NE(std::string::npos, too_large.error_text.find("larger than")) << too_large.error_text;
+
+  EXPECT_EQ(5, Call(kToyAdd, {Variant(2), Variant(3)}).value.I4()) << "the connection stays";
 }
 
 TEST_F(InProcessServer, CallsOfSeveralClientThreadsRunConcurrently) {

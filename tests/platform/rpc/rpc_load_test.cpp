@@ -23,6 +23,7 @@
 #include "platform/rpc/rpc_message.h"
 #include "platform/rpc/rpc_server.h"
 #include "platform/rpc/rpc_socket.h"
+#include "tests/platform/rpc/helpers/frame_of.h"
 #include "tests/platform/rpc/helpers/toy_object.h"
 #include "tests/testing/temp_dir.h"
 #include "tests/testing/wait.h"
@@ -70,7 +71,7 @@ class Raw {
   }
   bool connected() const { return connected_; }
   int fd() const { return fd_; }
-  bool Send(const RpcMessage& m) { return WriteFrame(fd_, EncodeRpcMessage(m)); }
+  bool Send(const RpcMessage& m) { return WriteFrame(fd_, FrameOf(m)); }
   // The next message, or false when the server closed or nothing came in time.
   bool Receive(RpcMessage* m) {
     pollfd p{fd_, POLLIN, 0};

@@ -5,13 +5,14 @@
 #include <cstdlib>
 
 #include "platform/rpc/rpc_message.h"
+#include "tests/platform/rpc/helpers/frame_of.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mv::RpcMessage message;
   if (!mv::DecodeRpcMessage(data, size, &message)) return 0;
-  const std::vector<uint8_t> again = mv::EncodeRpcMessage(message);
+  const std::vector<uint8_t> again = mv::FrameOf(message);
   mv::RpcMessage second;
   if (!mv::DecodeRpcMessage(again.data(), again.size(), &second)) std::abort();
-  if (mv::EncodeRpcMessage(second) != again) std::abort();
+  if (mv::FrameOf(second) != again) std::abort();
   return 0;
 }
