@@ -38,7 +38,7 @@ HRESULT CheckCarried(const RpcMessage& m, std::string* why) {
     *why = "A reply carries at most " + std::to_string(kMaxRpcArguments) + " values";
     return E_INVALIDARG;
   }
-  bool fits = !(m.kind == RpcKind::kReply) || NestingFits(VariantFraming::kTransport, m.result);
+  bool fits = m.kind != RpcKind::kReply || NestingFits(VariantFraming::kTransport, m.result);
   for (const Argument& a : m.args) fits = fits && NestingFits(VariantFraming::kTransport, a.value);
   for (const OutValue& o : m.outs) fits = fits && NestingFits(VariantFraming::kTransport, o.value);
   if (!fits) {
