@@ -110,6 +110,7 @@ TEST_F(ManualLogRetrievalTest, ActivityLogRangesNeverRewriteTheManualLog) {
 
 TEST_F(ManualLogRetrievalTest, UnreadableFilesAreReportedUnlessAutomated) {
   // A folder where the file should be cannot be read.
+  std::filesystem::remove(services_.manual_log_path);
   ASSERT_TRUE(std::filesystem::create_directory(services_.manual_log_path));
   ManualLogRetrieval logic(services_);
   prompter_.answers = {Answer::kOk};
