@@ -160,7 +160,7 @@ void ChannelCommands::ConfigureDevice(int32_t kind, int16_t device, int16_t sub_
         if (sub_address < 0) {
           (void)gantner->ShowProperties();
         } else {
-          gantner->ShowDeviceProps(sub_address);
+          (void)gantner->ShowDeviceProps(sub_address);
         }
       }
       break;
@@ -203,10 +203,10 @@ void ChannelCommands::ConfigureChannel(int32_t id) {
       }
       break;
     case kDeviceKindGantnerNetwork:
-      if (const auto gantner = document_.Gantners(at.device)) gantner->ShowChannelProps(at.channel);
+      if (const auto gantner = document_.Gantners(at.device)) (void)gantner->ShowChannelProps(id);
       break;
     case kDeviceKindEGate:
-      if (const auto egate = document_.EGates(at.device)) egate->ShowChannelProps(at.channel);
+      if (const auto egate = document_.EGates(at.device)) (void)egate->ShowChannelProps(id);
       break;
     case kDeviceKindVirtualGroup: {
       VChannelControl& control = document_.VChn();
@@ -264,13 +264,12 @@ void ChannelCommands::ConfigureChannels(std::span<int32_t> selection) {
       }
       case kDeviceKindGantnerNetwork:
       case kDeviceKindEGate: {
-        const int16_t index = document_.GetDeviceSlotChannelNrByID(first).channel;
         if (group.kind == kDeviceKindGantnerNetwork) {
           if (const auto gantner = document_.Gantners(group.device)) {
-            gantner->ShowChannelProps(index);
+            (void)gantner->ShowChannelProps(first);
           }
         } else if (const auto egate = document_.EGates(group.device)) {
-          egate->ShowChannelProps(index);
+          (void)egate->ShowChannelProps(first);
         }
         break;
       }
@@ -363,14 +362,10 @@ void ChannelCommands::ChannelsBalance(std::span<int32_t> selection, int16_t mode
       case kDeviceKindGantnerNetwork: {
         const auto gantner = document_.Gantners(group.device);
         if (!gantner) break;
-        std::vector<int16_t> indexes;
         for (const int32_t id : group.ids) {
-          indexes.push_back(document_.GetDeviceSlotChannelNrByID(id).channel);
+          if (gantner->ChannelBalance(id, mode)) ++done;
         }
-        for (const int16_t index : indexes) {
-          if (gantner->ChannelBalance(index, mode)) ++done;
-        }
-        for (const int16_t index : indexes) (void)gantner->ChannelStopBalance(index, mode);
+        for (const int32_t id : group.ids) (void)gantner->ChannelStopBalance(id, mode);
         if (done >= 1) document_.bDocumentChanged = true;
         break;
       }
@@ -537,11 +532,11 @@ bool ChannelCommands::IsChannelWritable(int32_t id) {
   switch (at.kind) {
     case kDeviceKindGantnerNetwork: {
       const auto gantner = document_.Gantners(at.device);
-      return gantner && gantner->IsChannelWritable(at.channel);
+      return gantner && gantner->IsChannelWritable(id);
     }
     case kDeviceKindEGate: {
       const auto egate = document_.EGates(at.device);
-      return egate && egate->IsChannelWritable(at.channel);
+      return egate && egate->IsChannelWritable(id);
     }
     case kDeviceKindVirtualGroup:
       return document_.VChn().IsWritable(at.channel);
@@ -559,11 +554,11 @@ bool ChannelCommands::SetChannelOutput(int32_t id, double value) {
   switch (at.kind) {
     case kDeviceKindGantnerNetwork: {
       const auto gantner = document_.Gantners(at.device);
-      return gantner && gantner->SetChannelOutput(at.channel, value);
+      return gantner && gantner->SetChannelOutput(id, value);
     }
     case kDeviceKindEGate: {
       const auto egate = document_.EGates(at.device);
-      return egate && egate->SetChannelOutput(at.channel, value);
+      return egate && egate->SetChannelOutput(id, value);
     }
     case kDeviceKindVirtualGroup: {
       const bool ok = document_.VChn().SetOutput(id, value);
@@ -677,11 +672,10 @@ AllowedCommands ChannelCommands::ChannelsAllowedCommands(std::span<int32_t> sele
         Clear(&allowed, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
         const auto gantner = document_.Gantners(group.device);
         for (const int32_t id : group.ids) {
-          const int16_t index = document_.GetDeviceSlotChannelNrByID(id).channel;
-          if (!gantner || !gantner->CanBalanceChannel(index, kBalanceModeBalance)) {
+          if (!gantner || !gantner->CanBalanceChannel(id, kBalanceModeBalance)) {
             allowed[kCmdBalance] = false;
           }
-          if (!gantner || !gantner->CanBalanceChannel(index, kBalanceModeTare)) {
+          if (!gantner || !gantner->CanBalanceChannel(id, kBalanceModeTare)) {
             allowed[kCmdTare] = false;
           }
         }

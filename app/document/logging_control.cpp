@@ -193,11 +193,11 @@ bool LoggingControl::Measures(int32_t id) {
     }
     case kDeviceKindGantnerNetwork: {
       const auto gantner = document_.Gantners(at.device);
-      return gantner && gantner->IsChannelMeasuring(at.channel);
+      return gantner && gantner->IsChannelMeasuring(id);
     }
     case kDeviceKindEGate: {
       const auto egate = document_.EGates(at.device);
-      return egate && egate->IsChannelMeasuring(at.channel);
+      return egate && egate->IsChannelMeasuring(id);
     }
     case kDeviceKindVirtualGroup:
       return document_.VChn().IsMeasuring(at.channel);
