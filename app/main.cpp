@@ -17,6 +17,10 @@
 #include <vector>
 
 #include "app/app_dialogs.h"
+#include "app/devices/busnet/busnet_family.h"
+#include "interfaces/data_share_methods.h"
+#include "app/devices/busnet/qt/busnet_poll_timer.h"
+#include "app/devices/busnet/qt/busy_main_window.h"
 #include "app/automation.h"
 #include "app/document/data_share_client.h"
 #include "app/document/connector.h"
@@ -118,7 +122,11 @@ int main(int argc, char** argv) {
 
   // The one configuration document. A component it needs that cannot be
   // made ends the program here, with a message.
-  mv::clsSettings settings_document;
+  // The device families the document makes from configuration records.
+  mv::BusnetFamily busnet(mv::BusnetSimulation::Default());
+  mv::DocumentServices document_services;
+  busnet.AddTo(&document_services);
+  mv::clsSettings settings_document(document_services);
   if (settings_document.CleanupFailed()) {
     prompter->Ask(mv::Question{"A component of " + product + " could not be created.", product,
                                mv::Buttons::kOk, mv::BoxIcon::kCritical, mv::Answer::kOk});
@@ -167,6 +175,10 @@ int main(int argc, char** argv) {
       logging.SetServer(document_server.get());
       manual_logging.SetServer(document_server.get());
     }
+    if (std::string why; !busnet.ConnectPublisher(connected, &why)) {
+      std::fprintf(stderr, "tessavo: the bus networks cannot publish their values: %s\n",
+                   why.c_str());
+    }
   };
   mv::MainForm form(mv::MainFormServices{
       &state, &document, prompter, &settings, &hub, &window,
@@ -188,7 +200,34 @@ int main(int argc, char** argv) {
         program.lang_offset = lang_offset;
       }});
   commands_for_events = &commands;
-  const mv::DeviceFactory device_factory;
+  mv::BusyMainWindow busy_window(&window);
+  busnet.SetServices(mv::BusnetServices{
+      .refresh_contents = [&] { form.RefreshContents(); },
+      .refresh_connection = [&] { form.RefreshConnection(); },
+      .update_values = [&](int32_t id) { form.UpdateValues(id); },
+      .store_in_log = [&](const std::string& line) { document.StoreInLog(line); },
+      .set_main_window_busy = [&](bool busy) { busy_window.Set(busy); },
+      .set_channel_description =
+          [&](int32_t id, const std::string& text) {
+            if (hub.source() == nullptr) return;
+            mv::ArgumentList args = {{mv::Variant(id), false}, {mv::Variant(text), false}};
+            (void)hub.source()->Invoke(mv::kDispSetChannelDescription, args);
+          },
+      .make_unique_name =
+          [&](const std::string& name) { return settings_document.MakeUniqueName(name); },
+      .mark_document_changed = [&] { document.SetDocumentChanged(true); },
+      .show_message =
+          [&](const std::string& text) {
+            prompter->Ask(mv::Question{text, product, mv::Buttons::kOk, mv::BoxIcon::kNone,
+                                       mv::Answer::kOk});
+          },
+      .post =
+          [&window](std::function<void()> task) {
+            QMetaObject::invokeMethod(&window, std::move(task), Qt::QueuedConnection);
+          }});
+  mv::BusnetPollTimer busnet_poll(&busnet.simulation(), 100);
+  mv::DeviceFactory device_factory;
+  device_factory.bus_network = [&] { return busnet.NewBusNetwork(); };
   mv::SettingsDeviceTables device_tables(&settings_document, &device_factory);
   mv::AddDeviceCommands add_device(
       &device_tables, [&] { document.SetDocumentChanged(true); },
