@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <stdlib.h>
 #include <filesystem>
 #include <string>
 
@@ -33,12 +34,25 @@ std::vector<uint8_t> ValidFile() {
   return file;
 }
 
+// A folder of this run's own, so that parallel workers and other users
+// never share the document's path or what the document makes beside it.
+// It goes when the run ends.
+struct FuzzFolder {
+  FuzzFolder() {
+    const char* base = std::getenv("TMPDIR");
+    dir = std::string(base != nullptr && *base ? base : "/tmp") + "/mv_config_fuzz.XXXXXX";
+    if (::mkdtemp(dir.data()) == nullptr) std::abort();
+  }
+  ~FuzzFolder() {
+    std::error_code ignored;  // nothing to do about a leftover at exit
+    std::filesystem::remove_all(dir, ignored);
+  }
+  std::string dir;
+};
+
 std::string FuzzPath() {
-  const char* base = std::getenv("TMPDIR");
-  const std::string dir = std::string(base != nullptr && *base ? base : "/tmp") + "/mv_config_fuzz";
-  std::error_code ignored;
-  std::filesystem::create_directories(dir, ignored);
-  return dir + "/fuzz.tvs";
+  static const FuzzFolder folder;
+  return folder.dir + "/fuzz.tvs";
 }
 
 }  // namespace
