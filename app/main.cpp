@@ -33,6 +33,7 @@
 #include "app/keep_awake.h"
 #include "app/keyed_status_bar.h"
 #include "app/main_form_host.h"
+#include "app/program_families.h"
 #include "app/qt_prompter.h"
 #include "app/settings_device_tables.h"
 #include "app/settings_document.h"
@@ -122,11 +123,9 @@ int main(int argc, char** argv) {
 
   // The one configuration document. A component it needs that cannot be
   // made ends the program here, with a message.
-  // The device families the document makes from configuration records.
-  mv::BusnetFamily busnet(mv::BusnetSimulation::Default());
   mv::DocumentServices document_services;
-  busnet.AddTo(&document_services);
-  mv::clsSettings settings_document(document_services);
+  mv::PlugDeviceFamilies(&document_services.families);
+  mv::clsSettings settings_document(std::move(document_services));
   if (settings_document.CleanupFailed()) {
     prompter->Ask(mv::Question{"A component of " + product + " could not be created.", product,
                                mv::Buttons::kOk, mv::BoxIcon::kCritical, mv::Answer::kOk});
@@ -175,7 +174,7 @@ int main(int argc, char** argv) {
       logging.SetServer(document_server.get());
       manual_logging.SetServer(document_server.get());
     }
-    if (std::string why; !busnet.ConnectPublisher(connected, &why)) {
+    if (std::string why; !mv::BusnetFamily::Program().ConnectPublisher(connected, &why)) {
       std::fprintf(stderr, "tessavo: the bus networks cannot publish their values: %s\n",
                    why.c_str());
     }
@@ -189,8 +188,8 @@ int main(int argc, char** argv) {
   settings_document.SetHost(&host);
   form_for_events = &form;
 
-  // The menus' commands. The device kinds and the measurement dialogs plug
-  // into the factory and the dialog hooks as they arrive.
+  // The menus' commands. The device kinds plug into the document's families
+  // (PlugDeviceFamilies), the measurement dialogs into the dialog hooks.
   mv::SettingsMenuDocument menu_document(
       &settings_document, mv::DocumentLoggingDialogs(&logging, &manual_logging));
   mv::MenuCommands commands(mv::MenuCommandServices{
@@ -201,6 +200,7 @@ int main(int argc, char** argv) {
       }});
   commands_for_events = &commands;
   mv::BusyMainWindow busy_window(&window);
+  mv::BusnetFamily& busnet = mv::BusnetFamily::Program();
   busnet.SetServices(mv::BusnetServices{
       .refresh_contents = [&] { form.RefreshContents(); },
       .refresh_connection = [&] { form.RefreshConnection(); },
@@ -226,9 +226,7 @@ int main(int argc, char** argv) {
             QMetaObject::invokeMethod(&window, std::move(task), Qt::QueuedConnection);
           }});
   mv::BusnetPollTimer busnet_poll(&busnet.simulation(), 100);
-  mv::DeviceFactory device_factory;
-  device_factory.bus_network = [&] { return busnet.NewBusNetwork(); };
-  mv::SettingsDeviceTables device_tables(&settings_document, &device_factory);
+  mv::SettingsDeviceTables device_tables(&settings_document);
   mv::AddDeviceCommands add_device(
       &device_tables, [&] { document.SetDocumentChanged(true); },
       [&] { form.RefreshContents(); });
@@ -300,6 +298,7 @@ int main(int argc, char** argv) {
   // Clients still calling find the window gone.
   connector.WindowClosed();
   logging.SetWindow(mv::LoggingWindow{});
+  busnet.SetServices({});
   window_owner.reset();
   settings_document.SetHost(nullptr);
   settings_document.SetServer(nullptr);

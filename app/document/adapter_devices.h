@@ -91,6 +91,9 @@ class GantnerFamilyDevice : public AdapterDevice {
  public:
   // The wrapper's index of `id`, negative when it is not one of its channels.
   virtual int16_t ChannelIndex(int32_t id) = 0;
+  // The identifier of the channel at a wrapper index (1-based); -1 when
+  // there is none.
+  virtual int32_t ChannelID(int16_t /*index*/) { return -1; }
   // The property window of the network or controller; true when accepted.
   virtual bool ShowProperties() = 0;
   // The property window of one channel; true when accepted.

@@ -18,10 +18,10 @@ class BusnetAddDeviceTest : public ::testing::Test {
   static void SetUpTestSuite() { TestApplication(); }
   void SetUp() override {
     ResetDocumentContext();
-    family_.AddTo(&services_);
-    settings_ = std::make_unique<clsSettings>(services_);
-    factory_.bus_network = [this] { return family_.NewBusNetwork(); };
-    tables_ = std::make_unique<SettingsDeviceTables>(settings_.get(), &factory_);
+    DocumentServices services;
+    family_.Plug(&services.families);
+    settings_ = std::make_unique<clsSettings>(std::move(services));
+    tables_ = std::make_unique<SettingsDeviceTables>(settings_.get());
     add_ = std::make_unique<AddDeviceCommands>(tables_.get(), [this] { ++changed_; }, [] {});
     window_.SetCommands(nullptr, add_.get(), {});
   }
@@ -32,9 +32,7 @@ class BusnetAddDeviceTest : public ::testing::Test {
 
   ManualClock clock_;
   BusnetFamily family_{std::make_shared<BusnetSimulation>(clock_)};
-  DocumentServices services_;
   std::unique_ptr<clsSettings> settings_;
-  DeviceFactory factory_;
   std::unique_ptr<SettingsDeviceTables> tables_;
   std::unique_ptr<AddDeviceCommands> add_;
   int changed_ = 0;

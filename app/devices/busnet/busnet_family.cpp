@@ -1,12 +1,18 @@
 #include "app/devices/busnet/busnet_family.h"
 
 #include "app/devices/busnet/nodrex_device.h"
+#include "common/device_kind.h"
 #include "controls/logger/data_share_publisher.h"
 
 namespace mv {
 
 BusnetFamily::BusnetFamily(std::shared_ptr<BusnetSimulation> simulation)
     : simulation_(std::move(simulation)) {}
+
+BusnetFamily& BusnetFamily::Program() {
+  static BusnetFamily family(BusnetSimulation::Default());
+  return family;
+}
 
 BusnetServices BusnetFamily::Forwarding() {
   BusnetServices s;
@@ -63,8 +69,8 @@ std::shared_ptr<BusNetworkDevice> BusnetFamily::NewBusNetwork() {
   return clsNodrexDevice::Create(NodrexCtrl::Create(simulation_), Forwarding());
 }
 
-void BusnetFamily::AddTo(DocumentServices* services) {
-  services->new_bus_network = [this] { return NewBusNetwork(); };
+void BusnetFamily::Plug(DeviceFamilies* families) {
+  families->Plug(kDeviceKindBusNetwork, FamilyPlug{.make = [this] { return NewBusNetwork(); }});
 }
 
 }  // namespace mv

@@ -6,7 +6,7 @@
 
 #include "app/devices/busnet/busnet_services.h"
 #include "app/document/adapter_devices.h"
-#include "app/document/document_services.h"
+#include "app/document/device_families.h"
 #include "controls/busnet/busnet_simulation.h"
 
 namespace mv {
@@ -19,6 +19,8 @@ namespace mv {
 class BusnetFamily {
  public:
   explicit BusnetFamily(std::shared_ptr<BusnetSimulation> simulation);
+  // The family of the program, over BusnetSimulation::Default().
+  static BusnetFamily& Program();
   BusnetFamily(const BusnetFamily&) = delete;
   BusnetFamily& operator=(const BusnetFamily&) = delete;
 
@@ -31,8 +33,9 @@ class BusnetFamily {
   bool ConnectPublisher(bool connected, std::string* error);
 
   std::shared_ptr<BusNetworkDevice> NewBusNetwork();
-  // Fills the document's makers of this family.
-  void AddTo(DocumentServices* services);
+  // Plugs the bus network, the Gantner module network and the e.gate into
+  // the document's families.
+  void Plug(DeviceFamilies* families);
 
  private:
   // Services that call the ones set last.

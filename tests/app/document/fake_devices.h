@@ -378,6 +378,11 @@ class FakeMeasuringSystem final : public MeasuringSystemDevice {
 };
 
 #define MV_FAKE_GANTNER_FAMILY                                \
+  int32_t ChannelID(int16_t i) override {                     \
+    return i >= 0 && static_cast<size_t>(i) < list.channels.size() \
+               ? list.channels[static_cast<size_t>(i)].id          \
+               : -1;                                                 \
+  }                                                           \
   int16_t ChannelIndex(int32_t id) override {                 \
     ++list.probes;                                            \
     return list.Index(id);                                    \
