@@ -29,6 +29,7 @@
 #include "app/keep_awake.h"
 #include "app/keyed_status_bar.h"
 #include "app/main_form_host.h"
+#include "app/program_families.h"
 #include "app/qt_prompter.h"
 #include "app/settings_device_tables.h"
 #include "app/settings_document.h"
@@ -118,7 +119,9 @@ int main(int argc, char** argv) {
 
   // The one configuration document. A component it needs that cannot be
   // made ends the program here, with a message.
-  mv::clsSettings settings_document;
+  mv::DocumentServices document_services;
+  mv::PlugDeviceFamilies(&document_services.families);
+  mv::clsSettings settings_document(std::move(document_services));
   if (settings_document.CleanupFailed()) {
     prompter->Ask(mv::Question{"A component of " + product + " could not be created.", product,
                                mv::Buttons::kOk, mv::BoxIcon::kCritical, mv::Answer::kOk});
@@ -177,8 +180,8 @@ int main(int argc, char** argv) {
   settings_document.SetHost(&host);
   form_for_events = &form;
 
-  // The menus' commands. The device kinds and the measurement dialogs plug
-  // into the factory and the dialog hooks as they arrive.
+  // The menus' commands. The device kinds plug into the document's families
+  // (PlugDeviceFamilies), the measurement dialogs into the dialog hooks.
   mv::SettingsMenuDocument menu_document(
       &settings_document, mv::DocumentLoggingDialogs(&logging, &manual_logging));
   mv::MenuCommands commands(mv::MenuCommandServices{
@@ -188,8 +191,7 @@ int main(int argc, char** argv) {
         program.lang_offset = lang_offset;
       }});
   commands_for_events = &commands;
-  const mv::DeviceFactory device_factory;
-  mv::SettingsDeviceTables device_tables(&settings_document, &device_factory);
+  mv::SettingsDeviceTables device_tables(&settings_document);
   mv::AddDeviceCommands add_device(
       &device_tables, [&] { document.SetDocumentChanged(true); },
       [&] { form.RefreshContents(); });
