@@ -15,6 +15,7 @@ class MainFormHost : public DocumentHost {
   MainFormHost(MainForm* form, Prompter* prompter) : form_(form), prompter_(prompter) {}
 
   void RefreshContents() override { form_->RefreshContents(); }
+  void UpdateValues(int32_t channel_id) override { form_->UpdateValues(channel_id); }
   void UpdateLoggingButtons() override { form_->UpdateLoggingButtons(); }
   void UpdateLogGroupStatus() override { form_->UpdateLogGroupStatus(); }
   void SetDocumentTitle(const std::string& path) override { form_->SetDocumentTitle(path); }

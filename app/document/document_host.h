@@ -39,6 +39,9 @@ class DocumentHost {
 
   // Only set a flag; the next timer tick performs the refresh.
   virtual void RefreshContents() = 0;
+  // The balance, tare, peak, range or unit of one channel changed: the
+  // channel table refreshes its row.
+  virtual void UpdateValues(int32_t /*channel_id*/) {}
   virtual void UpdateLoggingButtons() = 0;
   virtual void UpdateLogGroupStatus() = 0;
   virtual void SetDocumentTitle(const std::string& path) = 0;

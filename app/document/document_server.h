@@ -18,6 +18,12 @@ class DocumentServer {
                                                     int32_t channel_id, int32_t mask) = 0;
   // IDataShare.RemoveAllLogGroupsAndRules.
   [[nodiscard]] virtual HRESULT RemoveAllLogGroupsAndRules() = 0;
+  // IDataShare.SetChannelDescription(channel id, text): the server tells its
+  // sinks and peers of the changed channel.
+  [[nodiscard]] virtual HRESULT SetChannelDescription(int32_t /*channel_id*/,
+                                                      const std::string& /*text*/) {
+    return E_NOTIMPL;
+  }
 };
 
 }  // namespace mv

@@ -16,7 +16,7 @@ class DataShareClientTest : public DataShareTest {
   void SetUp() override {
     DataShareTest::SetUp();
     object = NewObject();
-    MakeSource(*object);
+    source = MakeSource(*object);
     client = std::make_unique<DataShareClient>(
         [this](DispId dispid, ArgumentList& args) { return object->Invoke(dispid, args); });
   }
@@ -30,6 +30,7 @@ class DataShareClientTest : public DataShareTest {
 
   std::unique_ptr<CDataShare> object;
   std::unique_ptr<DataShareClient> client;
+  uint32_t source = 0;
 };
 
 TEST_F(DataShareClientTest, LogRulesReachTheServerAndCleanupRemovesThem) {
@@ -50,6 +51,20 @@ TEST_F(DataShareClientTest, LogRulesReachTheServerAndCleanupRemovesThem) {
   ASSERT_TRUE(document.Cleanup());
   EXPECT_EQ(LogRuleCount(), 0);
   EXPECT_EQ(LogGroupCount(), 0);
+}
+
+TEST_F(DataShareClientTest, ChannelDescriptionReachesTheServer) {
+  const auto id = static_cast<int32_t>(source + 65);
+  AddChannel(*object, static_cast<ChannelID>(id), "Amp");
+  ASSERT_EQ(S_OK, client->SetChannelDescription(id, "left bridge"));
+  ArgumentList args{In(Variant(id)),           {Variant(std::string()), true},
+                    {Variant(std::string()), true}, {Variant(std::string()), true},
+                    {Variant(int16_t{0}), true},    {Variant(0.0), true},
+                    {Variant(0.0), true}};
+  ASSERT_EQ(S_OK, Call(*object, kDispGetChannelInformation, &args).hr);
+  std::string description;
+  ASSERT_EQ(S_OK, args[2].value.ToString(&description));
+  EXPECT_EQ("left bridge", description);
 }
 
 }  // namespace
