@@ -39,9 +39,6 @@ class DocumentHost {
 
   // Only set a flag; the next timer tick performs the refresh.
   virtual void RefreshContents() = 0;
-  // The balance, tare, peak, range or unit of one channel changed: the
-  // channel table refreshes its row.
-  virtual void UpdateValues(int32_t /*channel_id*/) {}
   virtual void UpdateLoggingButtons() = 0;
   virtual void UpdateLogGroupStatus() = 0;
   virtual void SetDocumentTitle(const std::string& path) = 0;
@@ -61,6 +58,15 @@ class DocumentHost {
   // Shows the bus-scan progress dialog over `devices` until none is still
   // getting its configuration.
   virtual void ShowBusscanProgress(const std::vector<GantnerFamilyDevice*>& devices) = 0;
+
+  // What device controls' events ask of the main window. Each only sets a
+  // flag or writes one line; a host without views or log ignores them.
+  // The connection state of a device changed (recolour the device tree).
+  virtual void RefreshConnection() {}
+  // The balance, tare, peak, range or unit of channel `channel_id` changed.
+  virtual void UpdateValues(int32_t /*channel_id*/) {}
+  // Appends `line` to the status log (log kind 0) with the current time.
+  virtual void StoreInLog(const std::string& /*line*/) {}
 };
 
 }  // namespace mv

@@ -54,17 +54,15 @@ TEST_F(DataShareClientTest, LogRulesReachTheServerAndCleanupRemovesThem) {
 }
 
 TEST_F(DataShareClientTest, ChannelDescriptionReachesTheServer) {
-  const auto id = static_cast<int32_t>(source + 65);
-  AddChannel(*object, static_cast<ChannelID>(id), "Amp");
+  const int32_t id = static_cast<int32_t>(source) + 7;
+  AddChannel(*object, static_cast<ChannelID>(id), "Strain");
   ASSERT_EQ(S_OK, client->SetChannelDescription(id, "left bridge"));
-  ArgumentList args{In(Variant(id)),           {Variant(std::string()), true},
-                    {Variant(std::string()), true}, {Variant(std::string()), true},
-                    {Variant(int16_t{0}), true},    {Variant(0.0), true},
-                    {Variant(0.0), true}};
-  ASSERT_EQ(S_OK, Call(*object, kDispGetChannelInformation, &args).hr);
-  std::string description;
-  ASSERT_EQ(S_OK, args[2].value.ToString(&description));
-  EXPECT_EQ("left bridge", description);
+  ArgumentList info{In(Variant(id)), Ref(Variant()), Ref(Variant()), Ref(Variant()),
+                    Ref(Variant()), Ref(Variant()), Ref(Variant())};
+  ASSERT_EQ(S_OK, Call(*object, kDispGetChannelInformation, &info).hr);
+  EXPECT_EQ(Variant("left bridge"), info[2].value);
+  // An unknown channel changes nothing and succeeds.
+  EXPECT_EQ(S_OK, client->SetChannelDescription(id + 1, "x"));
 }
 
 }  // namespace
