@@ -70,13 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   mv::DocumentServices services;
-  services.new_logger = [] { return std::make_shared<mv::testing::FakeLogger>(); };
-  services.new_bus_network = [] { return std::make_shared<mv::testing::FakeBusNetwork>(); };
-  services.new_measuring_system = [] {
-    return std::make_shared<mv::testing::FakeMeasuringSystem>();
-  };
-  services.new_gantner = [] { return std::make_shared<mv::testing::FakeGantner>(); };
-  services.new_egate = [] { return std::make_shared<mv::testing::FakeEGate>(); };
+  services.families.Plug(mv::kDeviceKindLogger,
+                         {.make = [] { return std::make_shared<mv::testing::FakeLogger>(); }});
+  services.families.Plug(mv::kDeviceKindBusNetwork,
+                         {.make = [] { return std::make_shared<mv::testing::FakeBusNetwork>(); }});
+  services.families.Plug(mv::kDeviceKindMeasuringSystem, {.make = [] {
+                           return std::make_shared<mv::testing::FakeMeasuringSystem>();
+                         }});
+  services.families.Plug(mv::kDeviceKindGantnerNetwork,
+                         {.make = [] { return std::make_shared<mv::testing::FakeGantner>(); }});
+  services.families.Plug(mv::kDeviceKindEGate,
+                         {.make = [] { return std::make_shared<mv::testing::FakeEGate>(); }});
   mv::clsSettings document(services);
   mv::testing::FakeHost host;
   document.SetHost(&host);
