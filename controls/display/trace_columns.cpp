@@ -7,10 +7,11 @@
 
 namespace mv {
 
-void BuildTraceColumns(const TrendBuffer& trend, int64_t start, int64_t end, int width,
-                       bool log_values_only, std::vector<TraceColumn>* columns) {
+TraceRange BuildTraceColumns(const TrendBuffer& trend, int64_t start, int64_t end, int width,
+                             bool log_values_only, std::vector<TraceColumn>* columns) {
   columns->assign(static_cast<size_t>(std::max(width, 0)), TraceColumn{});
-  if (width <= 0 || end <= start || trend.empty()) return;
+  TraceRange range;
+  if (width <= 0 || end <= start || trend.empty()) return range;
   const double scale = static_cast<double>(width) / static_cast<double>(end - start);
   const size_t first = trend.LowerBound(start);
   for (size_t i = first; i < trend.size(); ++i) {
@@ -19,6 +20,12 @@ void BuildTraceColumns(const TrendBuffer& trend, int64_t start, int64_t end, int
     if (log_values_only && (sample.quality & kQualityNotArchived) != 0) continue;
     if (!std::isfinite(sample.value)) continue;
     const int x = std::min(static_cast<int>((sample.time - start) * scale), width - 1);
+    if (!range.any) {
+      range = TraceRange{true, sample.value, sample.value};
+    } else {
+      range.low = std::min(range.low, sample.value);
+      range.high = std::max(range.high, sample.value);
+    }
     TraceColumn& column = (*columns)[static_cast<size_t>(x)];
     if (!column.used) {
       column = TraceColumn{sample.value, sample.value, sample.value, sample.value, true};
@@ -28,24 +35,7 @@ void BuildTraceColumns(const TrendBuffer& trend, int64_t start, int64_t end, int
     column.max = std::max(column.max, sample.value);
     column.last = sample.value;
   }
-}
-
-std::pair<double, double> ColumnRange(const std::vector<TraceColumn>& columns, bool* any) {
-  *any = false;
-  double low = 0;
-  double high = 0;
-  for (const TraceColumn& column : columns) {
-    if (!column.used) continue;
-    if (!*any) {
-      low = column.min;
-      high = column.max;
-      *any = true;
-      continue;
-    }
-    low = std::min<double>(low, column.min);
-    high = std::max<double>(high, column.max);
-  }
-  return {low, high};
+  return range;
 }
 
 std::pair<double, double> PadRange(double low, double high) {

@@ -20,15 +20,20 @@ struct TraceColumn {
   bool used = false;
 };
 
+// The lowest and highest value of a channel's columns; `any` false for none.
+struct TraceRange {
+  bool any = false;
+  float low = 0;
+  float high = 0;
+};
+
 // The columns of one channel: `width` slices of equal time from `start` to
 // `end`. A graph of any number of values is drawn from at most two points a
 // column, so the cost of a frame follows its width, not the values held.
 // With `log_values_only` the values marked as not archived are left out.
-void BuildTraceColumns(const TrendBuffer& trend, int64_t start, int64_t end, int width,
-                       bool log_values_only, std::vector<TraceColumn>* columns);
-
-// The lowest and highest value of used columns; {0, 0} for none.
-std::pair<double, double> ColumnRange(const std::vector<TraceColumn>& columns, bool* any);
+// Returns the range of the values placed.
+TraceRange BuildTraceColumns(const TrendBuffer& trend, int64_t start, int64_t end, int width,
+                             bool log_values_only, std::vector<TraceColumn>* columns);
 
 // A range fit for an autoscaled axis around [low, high]: a little room
 // above and below, and a span of at least one unit around a flat line.

@@ -49,6 +49,38 @@ inline void Line(uint32_t* bits, int stride, int width, int height, int x0, int 
 
 }  // namespace
 
+QImage GraphPainter::DrawLegend(const std::vector<GraphChannel>& channels, int width, int height,
+                                const QFont& font) {
+  const QFontMetrics metrics(font);
+  const int line = metrics.height();
+  std::vector<QString> texts;
+  int widest = 0;
+  for (const GraphChannel& channel : channels) {
+    QString text = QString::fromStdString(channel.name);
+    if (!channel.units.empty()) text += " [" + QString::fromStdString(channel.units) + "]";
+    texts.push_back(text);
+    widest = std::max(widest, metrics.horizontalAdvance(text));
+  }
+  width = std::max(width, 1);
+  const int entry = std::min(widest + line + 12, width);
+  const int per_row = std::max(1, width / entry);
+  const int rows = static_cast<int>((texts.size() + per_row - 1) / per_row);
+  const int shown_rows = std::min(rows, std::max(1, height / 3 / line));
+  QImage legend(width, shown_rows * line + 1, QImage::Format_ARGB32_Premultiplied);
+  legend.fill(Qt::white);
+  QPainter painter(&legend);
+  painter.setFont(font);
+  for (int i = 0; i < static_cast<int>(texts.size()) && i / per_row < shown_rows; ++i) {
+    const int x = (i % per_row) * entry;
+    const int y = (i / per_row) * line;
+    painter.fillRect(QRect(x, y + line / 4, line / 2, line / 2), ColourOf(channels[i].colour));
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(x + line, y, entry - line, line), Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(texts[i], Qt::ElideRight, entry - line - 4));
+  }
+  return legend;
+}
+
 void GraphPainter::DrawTraces(const QRect& plot, GraphicsModel& model,
                               const std::vector<std::pair<double, double>>& ranges) {
   const int width = plot.width();
@@ -81,6 +113,11 @@ void GraphPainter::DrawTraces(const QRect& plot, GraphicsModel& model,
         Span(bits, stride, width, height, x, top - 1, top + 1, colour);
         Span(bits, stride, width, height, x + 1, top - 1, top + 1, colour);
         if (bottom != top) Span(bits, stride, width, height, x, bottom - 1, bottom + 1, colour);
+      } else if (last_x == x - 1) {
+        // The join from the column before and this column's own run are
+        // one run (its first value lies between its lowest and highest).
+        Span(bits, stride, width, height, x, std::min(last_y, top), std::max(last_y, bottom),
+             colour);
       } else {
         if (last_x >= 0) Line(bits, stride, width, height, last_x, last_y, x, row(column.first), colour);
         Span(bits, stride, width, height, x, top, bottom, colour);
@@ -111,30 +148,20 @@ void GraphPainter::Paint(QPainter& painter, const QRect& rect, GraphicsModel& mo
   }
 
   // Legend: entries in rows along the bottom, at most a third of the height.
+  // Drawn once into a picture and again only when its entries change.
   const auto& channels = model.channels();
   if (model.ShowLegend() && !channels.empty()) {
-    std::vector<QString> texts;
-    int widest = 0;
+    std::string key = std::to_string(area.width()) + "|" + std::to_string(area.height()) + "|" +
+                      painter.font().toString().toStdString();
     for (const GraphChannel& channel : channels) {
-      QString text = QString::fromStdString(channel.name);
-      if (!channel.units.empty()) text += " [" + QString::fromStdString(channel.units) + "]";
-      texts.push_back(text);
-      widest = std::max(widest, metrics.horizontalAdvance(text));
+      key += "|" + channel.name + "|" + channel.units + "|" + std::to_string(channel.colour);
     }
-    const int entry = std::min(widest + line + 12, std::max(area.width(), 1));
-    const int per_row = std::max(1, area.width() / entry);
-    const int rows = static_cast<int>((texts.size() + per_row - 1) / per_row);
-    const int shown_rows = std::min(rows, std::max(1, area.height() / 3 / line));
-    const int top = area.bottom() - shown_rows * line + 1;
-    for (int i = 0; i < static_cast<int>(texts.size()) && i / per_row < shown_rows; ++i) {
-      const int x = area.left() + (i % per_row) * entry;
-      const int y = top + (i / per_row) * line;
-      painter.fillRect(QRect(x, y + line / 4, line / 2, line / 2), ColourOf(channels[i].colour));
-      painter.setPen(Qt::black);
-      painter.drawText(QRect(x + line, y, entry - line, line), Qt::AlignLeft | Qt::AlignVCenter,
-                       metrics.elidedText(texts[i], Qt::ElideRight, entry - line - 4));
+    if (key != legend_key_) {
+      legend_key_ = key;
+      legend_ = DrawLegend(channels, area.width(), area.height(), painter.font());
     }
-    area.setBottom(top - 2);
+    painter.drawImage(QPoint(area.left(), area.bottom() - legend_.height() + 1), legend_);
+    area.setBottom(area.bottom() - legend_.height() - 1);
   }
 
   // Time range and the X labels (one line, two with the date).
@@ -159,10 +186,11 @@ void GraphPainter::Paint(QPainter& painter, const QRect& rect, GraphicsModel& mo
       columns_[c].assign(static_cast<size_t>(plot.width()), TraceColumn{});
       continue;
     }
-    BuildTraceColumns(*trend, start, end, plot.width(), model.LogValuesOnly(), &columns_[c]);
-    bool used = false;
-    const auto [low, high] = ColumnRange(columns_[c], &used);
-    if (!used) continue;
+    const TraceRange range =
+        BuildTraceColumns(*trend, start, end, plot.width(), model.LogValuesOnly(), &columns_[c]);
+    if (!range.any) continue;
+    const double low = range.low;
+    const double high = range.high;
     auto& axis_seen = seen[static_cast<size_t>(channels[c].axis)];
     bool& axis_any = any[static_cast<size_t>(channels[c].axis)];
     axis_seen = axis_any ? std::pair{std::min(axis_seen.first, low), std::max(axis_seen.second, high)}

@@ -1,8 +1,10 @@
 #ifndef MV_CONTROLS_DISPLAY_QT_GRAPH_PAINTER_H_
 #define MV_CONTROLS_DISPLAY_QT_GRAPH_PAINTER_H_
 
+#include <QFont>
 #include <QImage>
 #include <QRect>
+#include <string>
 #include <vector>
 
 #include "controls/display/graphics_model.h"
@@ -26,7 +28,12 @@ class GraphPainter {
   void DrawTraces(const QRect& plot, GraphicsModel& model,
                   const std::vector<std::pair<double, double>>& ranges);
 
+  static QImage DrawLegend(const std::vector<GraphChannel>& channels, int width, int height,
+                           const QFont& font);
+
   QImage traces_;
+  QImage legend_;
+  std::string legend_key_;
   std::vector<std::vector<TraceColumn>> columns_;
 };
 

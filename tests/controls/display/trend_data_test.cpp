@@ -38,7 +38,7 @@ TEST(TraceColumnsTest, EachColumnHoldsItsLowestHighestFirstAndLast) {
                  {25, 5, 0xE0},   {26, 6, 0xC0}, {40, 8, 0xC0}, {41, 9, 0xC0}};
   for (const auto& s : samples) trend.Append(s.time, s.value, s.quality);
   std::vector<TraceColumn> columns;
-  BuildTraceColumns(trend, 0, 40, 4, false, &columns);
+  const TraceRange range = BuildTraceColumns(trend, 0, 40, 4, false, &columns);
   ASSERT_EQ(columns.size(), 4u);
   EXPECT_TRUE(columns[0].used);
   EXPECT_EQ(columns[0].min, -1);
@@ -50,9 +50,9 @@ TEST(TraceColumnsTest, EachColumnHoldsItsLowestHighestFirstAndLast) {
   EXPECT_EQ(columns[2].max, 6);
   // The value at the range's end falls into the last column.
   EXPECT_EQ(columns[3].first, 8);
-  bool any = false;
-  EXPECT_EQ(ColumnRange(columns, &any), (std::pair<double, double>{-1, 8}));
-  EXPECT_TRUE(any);
+  EXPECT_TRUE(range.any);
+  EXPECT_EQ(range.low, -1);
+  EXPECT_EQ(range.high, 8);
 
   // Values not being archived are left out when only logged values count.
   BuildTraceColumns(trend, 0, 40, 4, true, &columns);
