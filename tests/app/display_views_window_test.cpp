@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -172,6 +174,9 @@ TEST_F(DisplayViewsWindowTest, ANumericViewShowsLiveValues) {
   EXPECT_EQ(server_->min_interval_ms, kNumericsFastIntervalMs);
   emit window_.menu("mnuNumerics")->aboutToShow();
   EXPECT_TRUE(window_.action("mnuNumFastRefresh")->isChecked());
+  // Edit > Copy copies the table's values as text.
+  window_.action("mnuEditCopy")->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text().left(6), "Force\t");
   table->sub_window()->resize(420, 300);
   SaveScreenshot(table->sub_window(), "numeric_view_live.png");
 }

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/document/document_context.h"
+#include "common/qt/localize_widgets.h"
 
 namespace mv {
 namespace {
@@ -73,6 +74,7 @@ FrmGraphics::FrmGraphics(ViewManager* manager, QMdiArea* area, DisplayViewHost* 
   layout->addWidget(control_, 1);
   view_ = std::make_unique<GraphicsView>(control_, this, this, host);
   sub_window()->resize(560, 380);
+  SetFormIcon(sub_window(), "AAA");
   sync_timer_.setInterval(kSyncIntervalMs);
   connect(&sync_timer_, &QTimer::timeout, this, [this] { view_->SyncGraphicsToolbar(); });
   sync_timer_.start();
