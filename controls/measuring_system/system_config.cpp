@@ -30,7 +30,7 @@ using namespace tr5120;
 
 constexpr PropertySpec kChannelSettings[] = {
     Text(kChannelName, "Name"),
-    Code(kMeasType, "MeasType", 0, 50),
+    Code(kMeasType, "MeasType", 0, 99),
     Code(kRange, "Range", 0, 3),
     Flag(kCycleBuf, "CycleBuf"),
     Code(kMeasMethod, "MeasMethod", 0, 2),
@@ -72,7 +72,7 @@ std::vector<ChannelAt> ChannelsOfModule(ModuleAt at, int16_t code) {
       for (int16_t c = 0; c < 4; ++c) add(c, 1);
       break;
     case kModuleMuxStrain:
-      for (int16_t c = 0; c < 2; ++c) add(c, kTr5120Mux);
+      for (int16_t c = 0; c < 4; ++c) add(c, kTr5120Mux);
       break;
     case kModuleDigital:
       add(0, 4);  // a bank of four inputs

@@ -22,9 +22,9 @@ TEST_F(ModularBusTest, SystemWindowBindsTheFirstFreeRackAndTakesItsModules) {
   EXPECT_EQ(Variant(int16_t{1}), Call(*first, kDriverNumber).value);
   EXPECT_EQ(Variant(false), Call(*first, kDialogCancelled).value);
   EXPECT_EQ(1u, log.Count(kEventBusScanComplete));
-  // 4 + 16 + 9 + 4 channels, four bytes each, port/address/channel/mux.
+  // 4 + 32 + 9 + 4 channels, four bytes each, port/address/channel/mux.
   const std::vector<uint8_t> list = Bytes(Call(*first, kChannelAddressList).value);
-  ASSERT_EQ(33u * 4, list.size());
+  ASSERT_EQ(49u * 4, list.size());
   EXPECT_EQ((std::vector<uint8_t>{0, 1, 0, 0}), std::vector<uint8_t>(list.begin(), list.begin() + 4));
   EXPECT_EQ((std::vector<uint8_t>{1, 0, 3, 0}), std::vector<uint8_t>(list.end() - 4, list.end()));
   EXPECT_EQ(Variant(int16_t{kModuleMuxStrain}), Call(*first, kModuleCode, {Variant(int16_t{0}), Variant(int16_t{2})}).value);
@@ -116,8 +116,8 @@ TEST_F(ModularBusTest, BalanceAndTareTakeThePresentValueAndReportEachChannel) {
   EXPECT_FLOAT_EQ(0, At(*control, kTareValue, kStrain).value.R4());
   EXPECT_EQ(1u, log.Count(kEventTareChanged));
   // Only strain-gauge channels take part in the central balance: A1.4, the
-  // sixteen of the multiplexer module and B0.1 to B0.3.
-  EXPECT_EQ(Variant(int16_t{20}), Call(*control, kCentralBalance).value);
+  // 32 of the multiplexer module and B0.1 to B0.3.
+  EXPECT_EQ(Variant(int16_t{36}), Call(*control, kCentralBalance).value);
 
   EXPECT_EQ(E_INVALIDARG, Call(*control, kBalanceChannels, {Variant("0,1,3")}).hr);
   EXPECT_EQ(E_INVALIDARG, Call(*control, kBalanceChannels, {Variant("0,1,x,0")}).hr);
