@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/app_dialogs.h"
+#include "app/devices/measuring_system/measuring_system_family.h"
 #include "app/automation.h"
 #include "app/document/data_share_client.h"
 #include "app/document/connector.h"
@@ -37,6 +38,9 @@
 #include "app/shell/main_form.h"
 #include "app/shell/start_up.h"
 #include "common/qt/quit_on_signals.h"
+#include "controls/logger/data_share_publisher.h"
+#include "controls/measuring_system/measuring_system_controls.h"
+#include "controls/measuring_system/modular_bus.h"
 #include "common/string_table.h"
 #include "platform/named_mutex.h"
 #include "platform/registry.h"
@@ -116,9 +120,25 @@ int main(int argc, char** argv) {
   program.edition = state.edition;
   program.app_path = state.program_folder;
 
+  // The simulated measuring-system hardware: its control class, and the
+  // bus polled on the window's thread so that the controls' events arrive
+  // there.
+  const std::shared_ptr<mv::ModularBus> modular_bus = mv::ModularBus::Default();
+  (void)mv::RegisterMeasuringSystemControls(mv::ControlRegistry::Instance(), modular_bus);
+  QTimer modular_bus_poll;
+  QObject::connect(&modular_bus_poll, &QTimer::timeout, [&modular_bus] { modular_bus->Poll(); });
+  modular_bus_poll.start(100);
+
   // The one configuration document. A component it needs that cannot be
-  // made ends the program here, with a message.
-  mv::clsSettings settings_document;
+  // made ends the program here, with a message. The device families plug
+  // in through its makers.
+  mv::clsSettings* document_for_makers = nullptr;
+  mv::DocumentServices document_services;
+  document_services.new_measuring_system = [&document_for_makers] {
+    return mv::MakeMeasuringSystem(document_for_makers);
+  };
+  mv::clsSettings settings_document(document_services);
+  document_for_makers = &settings_document;
   if (settings_document.CleanupFailed()) {
     prompter->Ask(mv::Question{"A component of " + product + " could not be created.", product,
                                mv::Buttons::kOk, mv::BoxIcon::kCritical, mv::Answer::kOk});
@@ -167,6 +187,11 @@ int main(int argc, char** argv) {
       logging.SetServer(document_server.get());
       manual_logging.SetServer(document_server.get());
     }
+    // The measuring systems publish under the program's own source.
+    modular_bus->SetPublisher(connected && hub.source() != nullptr
+                                  ? std::make_shared<mv::DataSharePublisher>(
+                                        hub.source(), static_cast<uint32_t>(hub.source_id()))
+                                  : nullptr);
   };
   mv::MainForm form(mv::MainFormServices{
       &state, &document, prompter, &settings, &hub, &window,
@@ -188,7 +213,19 @@ int main(int argc, char** argv) {
         program.lang_offset = lang_offset;
       }});
   commands_for_events = &commands;
-  const mv::DeviceFactory device_factory;
+  mv::DeviceFactory device_factory;
+  device_factory.measuring_system = [&settings_document] {
+    return mv::MakeMeasuringSystem(&settings_document);
+  };
+  // The channel-settings file dialog (string 1083); saving asks itself
+  // before it replaces a file.
+  program.choose_settings_file = [&](bool for_saving) {
+    mv::FileQuestion question;
+    question.filter = mv::DocumentText(1083);
+    question.open = !for_saving;
+    question.confirm_overwrite = false;
+    return prompter->ChooseFile(question);
+  };
   mv::SettingsDeviceTables device_tables(&settings_document, &device_factory);
   mv::AddDeviceCommands add_device(
       &device_tables, [&] { document.SetDocumentChanged(true); },
@@ -267,5 +304,8 @@ int main(int argc, char** argv) {
   logging.SetServer(nullptr);
   manual_logging.SetServer(nullptr);
   program.settings = nullptr;
+  program.choose_settings_file = nullptr;
+  modular_bus_poll.stop();
+  modular_bus->SetPublisher(nullptr);
   return result;
 }

@@ -8,8 +8,8 @@
 namespace mv {
 
 SimSignal SimRack::SignalOf(const ChannelAt& at) const {
-  const auto it = signals.find(at);
-  if (it != signals.end()) return it->second;
+  const auto it = sensors.find(at);
+  if (it != sensors.end()) return it->second;
   SimSignal signal;
   signal.seed = (static_cast<uint64_t>(driver_number) << 24) ^
                 (static_cast<uint64_t>(at.port) << 16) ^ (static_cast<uint64_t>(at.address) << 8) ^
@@ -116,7 +116,7 @@ HRESULT ModularBus::SetSyncLost(int16_t driver_number, bool lost) {
 }
 
 HRESULT ModularBus::SetSignal(int16_t driver_number, ChannelAt at, const SimSignal& signal) {
-  return ChangeRack(mutex_, racks_, driver_number, [&](SimRack& r) { r.signals[at] = signal; });
+  return ChangeRack(mutex_, racks_, driver_number, [&](SimRack& r) { r.sensors[at] = signal; });
 }
 
 bool ModularBus::Inspect(int16_t driver_number, SimRack* out) const {

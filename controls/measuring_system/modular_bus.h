@@ -36,7 +36,7 @@ struct SimRack {
   bool missing_values = false;
   bool sync_lost = false;
   double capacity_per_second = 5000;
-  std::map<ChannelAt, SimSignal> signals;
+  std::map<ChannelAt, SimSignal> sensors;
 
   SimSignal SignalOf(const ChannelAt& at) const;
 };
