@@ -12,7 +12,6 @@
 #include "app/frm_main.h"
 #include "app/settings_device_tables.h"
 #include "app/settings_menu_document.h"
-#include "controls/measuring_system/measuring_system_controls.h"
 #include "controls/measuring_system/modular_bus.h"
 #include "controls/measuring_system/tr5120_ids.h"
 #include "tests/app/document/logging_fakes.h"
@@ -32,8 +31,7 @@ class AddMeasuringSystemTest : public ::testing::Test {
     bus_->AddRack(1);
     EXPECT_EQ(S_OK, bus_->SetModule(1, {0, 1}, {kModuleAnalog, 0x21, 1}));
     EXPECT_EQ(S_OK, bus_->SetModule(1, {0, 2}, {kModuleMuxStrain, 0, 2}));
-    EXPECT_EQ(S_OK, RegisterMeasuringSystemControls(controls_, bus_));
-    factory_.measuring_system = [this] { return MakeMeasuringSystem(&configuration_, controls_); };
+    family_.SetDocument(&configuration_);
   }
   ~AddMeasuringSystemTest() override {
     if (window_ != nullptr) window_->close();
@@ -76,10 +74,15 @@ class AddMeasuringSystemTest : public ::testing::Test {
   ManualClock clock_;
   std::shared_ptr<ModularBus> bus_ = std::make_shared<ModularBus>(clock_);
   ControlRegistry controls_;
-  clsSettings configuration_;
+  // The family plugged in as the program does it, over the test's bus.
+  MeasuringSystemFamily family_{bus_, &controls_};
+  clsSettings configuration_{[this] {
+    DocumentServices services;
+    family_.Plug(&services.families);
+    return services;
+  }()};
   SettingsMenuDocument menu_document_{&configuration_, MeasurementDialogs{}};
-  DeviceFactory factory_;
-  SettingsDeviceTables tables_{&configuration_, &factory_};
+  SettingsDeviceTables tables_{&configuration_};
   int changed_ = 0;
   AddDeviceCommands add_device_{&tables_, [this] { ++changed_; }, [] {}};
   std::unique_ptr<FrmMain> window_;

@@ -10,6 +10,7 @@
 #include "app/devices/measuring_system/tr5120_channel.h"
 #include "app/devices/measuring_system/tr5120_device.h"
 #include "app/document/settings.h"
+#include "common/device_kind.h"
 #include "controls/measuring_system/measuring_system_controls.h"
 #include "controls/measuring_system/tr5120_ctrl.h"
 #include "tests/app/document/context_fixture.h"
@@ -144,7 +145,7 @@ class DeviceFixture : public ContextFixture {
                                          return S_OK;
                                        }));
     DocumentServices services;
-    services.new_measuring_system = [this] { return Make(); };
+    services.families.Plug(kDeviceKindMeasuringSystem, FamilyPlug{.make = [this] { return Make(); }});
     document_ = std::make_unique<clsSettings>(services);
     document_->SetHost(&host_);
     document_->SetServer(&server_);
