@@ -285,29 +285,38 @@ int32_t clsTR5120Channel::GetParameters(std::vector<int32_t>* ids, std::vector<f
   return static_cast<int32_t>(ids->size());
 }
 
-void clsTR5120Channel::SetParameters(int32_t parameter_id, float value, const std::string&) {
+void clsTR5120Channel::SetParameters(int32_t count, std::span<const int32_t> ids,
+                                     std::span<const float> values) {
   const auto d = Device();
   if (!d) return;
   d->SetLocalParam();
   Tr5120Calls& c = d->calls();
-  int16_t small = 0;
-  const auto put16 = [&](DispId dispid) {
-    if (ToInt16(value, &small)) (void)c.Put(dispid, at_, Variant(small));
-  };
-  switch (parameter_id) {
-    case kParamInputType: put16(kMeasType); break;
-    case kParamBridgeLoad: (void)c.Put(kBridgeLoad, at_, Variant(value)); break;
-    case kParamExcitation: put16(kExcitation); break;
-    case kParamMethod: put16(kMeasMethod); break;
-    case kParamDeadBand: (void)c.Put(kDeadBand, at_, Variant(value)); break;
-    case kParamKFactor: (void)c.Put(kKFactor, at_, Variant(value)); break;
-    case kParamBridgeFactor: (void)c.Put(kBridgeFactor, at_, Variant(value)); break;
-    case kParamRange: put16(kRange); break;
-    case kParamUseBalance: (void)c.Put(kUseBalance, at_, Variant(value != 0)); break;
-    case kParamBalance: (void)c.Put(kBalanceValue, at_, Variant(value)); break;
-    case kParamUseTare: (void)c.Put(kUseTare, at_, Variant(value != 0)); break;
-    case kParamTare: (void)c.Put(kTareValue, at_, Variant(value)); break;
-    default: break;  // 2001, 2031 and unknown ids are not written
+  const size_t n = std::min({static_cast<size_t>(std::max(count, 0)), ids.size(), values.size()});
+  for (size_t i = 0; i < n; ++i) {
+    const float value = values[i];
+    int16_t small = 0;
+    const auto put16 = [&](DispId dispid) {
+      if (!ToInt16(value, &small)) return false;
+      (void)c.Put(dispid, at_, Variant(small));
+      return true;
+    };
+    bool written = true;
+    switch (ids[i]) {
+      case kParamInputType: written = put16(kMeasType); break;
+      case kParamBridgeLoad: (void)c.Put(kBridgeLoad, at_, Variant(value)); break;
+      case kParamExcitation: written = put16(kExcitation); break;
+      case kParamMethod: written = put16(kMeasMethod); break;
+      case kParamDeadBand: (void)c.Put(kDeadBand, at_, Variant(value)); break;
+      case kParamKFactor: (void)c.Put(kKFactor, at_, Variant(value)); break;
+      case kParamBridgeFactor: (void)c.Put(kBridgeFactor, at_, Variant(value)); break;
+      case kParamRange: written = put16(kRange); break;
+      case kParamUseBalance: (void)c.Put(kUseBalance, at_, Variant(value != 0)); break;
+      case kParamBalance: (void)c.Put(kBalanceValue, at_, Variant(value)); break;
+      case kParamUseTare: (void)c.Put(kUseTare, at_, Variant(value != 0)); break;
+      case kParamTare: (void)c.Put(kTareValue, at_, Variant(value)); break;
+      default: break;  // 2001, 2031 and unknown ids are not written
+    }
+    if (!written) return;  // the batch stays open until SendParameters
   }
 }
 

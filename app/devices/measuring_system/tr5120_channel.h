@@ -82,10 +82,11 @@ class clsTR5120Channel final : public ForwardingChannel {
   int32_t GetParameterDescriptions(std::vector<std::string>* descriptions) override;
   int32_t GetParameters(std::vector<int32_t>* ids, std::vector<float>* values,
                         std::vector<std::string>* texts) override;
-  // Opens the device's batch, then writes one parameter (ids without a
-  // write are skipped). A value outside a 16-bit parameter's range is not
-  // written.
-  void SetParameters(int32_t parameter_id, float value, const std::string& text) override;
+  // Opens the device's batch, then writes ids[i] := values[i] in order
+  // (ids without a write are skipped). A value outside a 16-bit parameter's
+  // range is not written and ends the list there.
+  void SetParameters(int32_t count, std::span<const int32_t> ids,
+                     std::span<const float> values) override;
   std::string GetListItemName(int32_t parameter_id, int32_t value) override;
   int16_t GetListItems(int32_t parameter_id, std::vector<int16_t>* values,
                        std::vector<std::string>* texts) override;

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   mv::SystemConfig config;
   std::string error;
-  if (SUCCEEDED(mv::DecodeControlData(bytes, &config, &error))) {
+  if (mv::SUCCEEDED(mv::DecodeControlData(bytes, &config, &error))) {
     (void)mv::EncodeControlData(config);
   }
   mv::ChannelConfig channel;

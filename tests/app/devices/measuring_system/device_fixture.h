@@ -117,6 +117,13 @@ class RecordingServer final : public DocumentServer {
   std::vector<std::pair<int32_t, std::string>> descriptions;
 };
 
+// One parameter through the settings editor's call.
+inline void SetOne(clsBasicChannel& channel, int32_t id, float value) {
+  const int32_t ids[] = {id};
+  const float values[] = {value};
+  channel.SetParameters(1, ids, values);
+}
+
 // A document whose measuring systems work on a simulated bus: system 1 has
 // an analog module 0x21 at A1, a multiplexer module at A2, a digital module
 // at A3, an analog module 0x32 at B0, a multiplexer module at B2 and an

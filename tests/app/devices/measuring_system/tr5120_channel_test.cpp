@@ -123,10 +123,10 @@ TEST_F(Tr5120ChannelTest, ParametersMapOntoTheControl) {
   EXPECT_EQ(')', descriptions[0].back());
 
   for (float on : {2.0f, -1.0f}) {
-    channel->SetParameters(1800, on, "");
-    channel->SetParameters(2020, on, "");
+    SetOne(*channel, 1800, on);
+    SetOne(*channel, 2020, on);
   }
-  channel->SetParameters(1901, 0.25f, "");
+  SetOne(*channel, 1901, 0.25f);
   std::vector<int32_t> ids;
   std::vector<float> values;
   std::vector<std::string> texts;
@@ -136,7 +136,7 @@ TEST_F(Tr5120ChannelTest, ParametersMapOntoTheControl) {
   EXPECT_EQ(1, values[11]);
   EXPECT_EQ(0.25f, values[9]);
   EXPECT_EQ("m/m", texts[13]);
-  channel->SetParameters(1800, 0, "");
+  SetOne(*channel, 1800, 0);
   channel->GetParameters(&ids, &values, &texts);
   EXPECT_EQ(0, values[8]);
 
@@ -144,12 +144,17 @@ TEST_F(Tr5120ChannelTest, ParametersMapOntoTheControl) {
   RecordingControl& control = ControlOf(*device_);
   channel->SendParameters();
   const size_t calls = control.calls.size();
-  for (int32_t id : {2001, 2031, 4711}) channel->SetParameters(id, 1, "x");
+  for (int32_t id : {2001, 2031, 4711}) SetOne(*channel, id, 1);
   EXPECT_EQ(calls + 1, control.calls.size());
   EXPECT_EQ(kSetLocalParam, control.calls.back().first);
-  // 70000 does not fit a 16-bit parameter: not written.
-  channel->SetParameters(102, 70000, "");
+  // 70000 does not fit a 16-bit parameter: not written, and the list ends
+  // there.
+  const int32_t ids3[] = {1100, 102, 1200};
+  const float values3[] = {2.5f, 70000, 3};
+  channel->SetParameters(3, ids3, values3);
   EXPECT_EQ(kMeasStrainFull, device_->calls().I2(kMeasType, kStrain));
+  EXPECT_EQ(2.5f, device_->calls().R4(kKFactor, kStrain));
+  EXPECT_EQ(1.0f, device_->calls().R4(kBridgeFactor, kStrain));
 
   auto none = ChannelOf(*device_, kDc);
   ASSERT_EQ(S_OK, Put(kDc, kMeasType, Variant(int16_t{0})));

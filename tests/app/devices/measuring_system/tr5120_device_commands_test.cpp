@@ -41,8 +41,8 @@ TEST_F(Tr5120CommandsTest, NestedBatchesReachTheControlOnce) {
   // Two channels of one system edited in the grid: one batch.
   auto a = ChannelOf(*device, {0, 1, 0, 0});
   auto b = ChannelOf(*device, {0, 1, 1, 0});
-  a->SetParameters(1100, 2.1f, "");
-  b->SetParameters(1100, 2.1f, "");
+  SetOne(*a, 1100, 2.1f);
+  SetOne(*b, 1100, 2.1f);
   a->SendParameters();
   b->SendParameters();
   EXPECT_EQ(2, control.local_param_calls());
