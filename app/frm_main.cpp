@@ -364,6 +364,10 @@ void FrmMain::Attach(MainForm* form, int lang_offset) {
 }
 
 ViewCreation FrmMain::CreateView(const std::string& type_name) {
+  if (views_ != nullptr) {
+    const ViewPlace place{&form_->views(), mdi_, this, DialogContext()};
+    if (DocumentView* view = views_->Make(type_name, place)) return ViewCreation{view, false};
+  }
   return ViewCreation{new PlaceholderView(type_name, &form_->views(), mdi_), false};
 }
 
