@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -16,6 +17,7 @@
 #include "app/shell/main_form.h"
 #include "app/shell/menu_commands.h"
 #include "app/view_registry.h"
+#include "controls/display/display_server.h"
 
 class QAction;
 class QMdiArea;
@@ -24,6 +26,7 @@ class QToolBar;
 
 namespace mv {
 
+class AppDisplayViewHost;
 class KeyedStatusBar;
 
 // What the window needs from the program beyond its logic objects.
@@ -67,6 +70,11 @@ class FrmMain : public QMainWindow,
   void Attach(MainForm* form, int lang_offset);
   // Makes a view of `type_name` in the MDI area (the form's view creator).
   ViewCreation CreateView(const std::string& type_name);
+  // How the graph and numeric views reach the data-sharing server (the
+  // running valdock unless set).
+  void SetDisplayServerFactory(DisplayServerFactory factory) {
+    display_servers_ = std::move(factory);
+  }
 
   QMdiArea* mdi_area() const { return mdi_; }
   QAction* action(const char* name) const;
@@ -141,6 +149,8 @@ class FrmMain : public QMainWindow,
   WindowHooks hooks_;
   AppDialogContext dialogs_;
   QMdiArea* mdi_;
+  std::unique_ptr<AppDisplayViewHost> display_host_;
+  DisplayServerFactory display_servers_;
   QToolBar* toolbar_ = nullptr;
   KeyedStatusBar* status_bar_ = nullptr;
   QTimer refresh_timer_;
