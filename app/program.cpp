@@ -12,6 +12,7 @@
 #include "app/devices/busnet/qt/dlg_retrieve_gantner_settings_progress.h"
 #include "app/dlg_project_selection.h"
 #include "app/program_families.h"
+#include "app/program_views.h"
 #include "app/shell/start_up.h"
 #include "common/string_table.h"
 #include "interfaces/data_share_methods.h"
@@ -85,6 +86,8 @@ TessavoProgram::TessavoProgram(const StartState& state, Registry* registry,
       connector_(window_.get(), &document_, &logging_, &manual_logging_),
       automation_(&connector_) {
   keep_awake_.Renew();
+  PlugViews(&views_);
+  window_->SetViews(&views_);
   hub_.SetEventLog(&event_log_, [window = window_.get()](std::function<void()> task) {
     QMetaObject::invokeMethod(window, std::move(task), Qt::QueuedConnection);
   });
