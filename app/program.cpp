@@ -10,6 +10,7 @@
 
 #include "app/devices/busnet/busnet_family.h"
 #include "app/devices/measuring_system/measuring_system_family.h"
+#include "app/devices/busnet/qt/dlg_retrieve_gantner_settings_progress.h"
 #include "app/dlg_project_selection.h"
 #include "app/program_families.h"
 #include "app/program_views.h"
@@ -122,6 +123,9 @@ TessavoProgram::TessavoProgram(const StartState& state, Registry* registry,
     question.confirm_overwrite = false;
     return prompter_->ChooseFile(question);
   };
+  host_.SetBusscanProgress([this](const std::vector<GantnerFamilyDevice*>& devices) {
+    ShowRetrieveProgress(window_.get(), devices);
+  });
 }
 
 void TessavoProgram::PlugBusnetServices() {
