@@ -23,6 +23,7 @@
 #include "app/settings_device_tables.h"
 #include "app/settings_document.h"
 #include "app/settings_menu_document.h"
+#include "app/view_registry.h"
 #include "app/shell/add_device.h"
 #include "app/shell/data_hub.h"
 #include "app/shell/main_form.h"
@@ -82,6 +83,8 @@ class TessavoProgram {
   const std::string product_;
   // Asked for at start and renewed by the window every 500 ms.
   KeepAwake keep_awake_;
+  // The makers of the view kinds (PlugViews), which the window uses.
+  ViewRegistry views_;
   std::unique_ptr<FrmMain> window_;
   QtPrompter dialogs_;
   SilentPrompter silent_;
@@ -111,6 +114,8 @@ class TessavoProgram {
   // controls disable the window while they work.
   BusyMainWindow busy_window_;
   BusnetPollTimer busnet_poll_;
+  // The measuring systems' simulated bus moves on the window's thread too.
+  QTimer modular_bus_poll_;
   // Automation clients reach the program through Tessavo.Connector for as
   // long as the window is open, and until the last one lets go after that.
   Connector connector_;

@@ -35,7 +35,7 @@ class DisplayConnectionClient {
 // the server could not be reached. User-interface thread only.
 class DisplayConnection : private DisplayServerEvents {
  public:
-  // Seconds between two attempts to reach the server.
+  // Milliseconds between two attempts to reach the server.
   static constexpr uint64_t kRetryMillis = 5000;
 
   DisplayConnection(DisplayServerFactory factory, DisplayConnectionClient* client, int32_t mask,

@@ -202,6 +202,16 @@ TEST_F(DisplayViewsWindowTest, ClosingAViewAsksButClosingTheDocumentDoesNot) {
   window_.action("mnuFileClose")->trigger();
   EXPECT_EQ(prompter_.asked.size(), 1u);
   EXPECT_EQ(form_->views().GetFormCaptions(kNumericView), "|");
+
+  // Closing the main window does not ask either.
+  prompter_.files = {home_ + "/third.tvs"};
+  window_.action("mnuFileNew")->trigger();
+  window_.action("mnuInsertGraphics")->trigger();
+  prompter_.asked.clear();
+  prompter_.answers = {Answer::kNo};
+  EXPECT_TRUE(window_.close());
+  ASSERT_EQ(prompter_.asked.size(), 1u) << "only the save question";
+  EXPECT_EQ(form_->views().GetFormCaptions(kGraphicsView), "|");
 }
 
 TEST_F(DisplayViewsWindowTest, TheirRecordsRestoreThemInANewWindow) {

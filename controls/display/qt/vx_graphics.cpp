@@ -28,7 +28,11 @@ VXGraphics::VXGraphics(DisplayServerFactory connect_server, QWidget* parent, con
   setMinimumSize(120, 80);
   redraw_.setInterval(kRedrawMs);
   connect(&redraw_, &QTimer::timeout, this, [this] {
-    if (!channels().empty() && !XAxisLocked()) update();
+    if (channels().empty()) return;
+    // A server that could not be reached is tried again (at most every few
+    // seconds, DisplayConnection keeps the pace).
+    if (!connection().connected()) (void)connection().Sync();
+    if (!XAxisLocked()) update();
   });
   redraw_.start();
 }

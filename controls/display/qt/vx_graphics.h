@@ -12,7 +12,7 @@ namespace mv {
 // The graphics control VXGraphics: a live trend plot of its channels over
 // time, drawn by GraphPainter. Its logic is GraphicsModel; the window adds
 // the dialogs, printing, the clipboard and a redraw every 100 ms while
-// values come in.
+// values come in (trying the server again when it could not be reached).
 class VXGraphics : public QWidget, public GraphicsModel {
   Q_OBJECT
 

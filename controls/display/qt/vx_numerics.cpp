@@ -37,6 +37,11 @@ VXNumerics::VXNumerics(DisplayServerFactory connect_server, QWidget* parent, con
   setObjectName("VXNumerics1");
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumSize(80, 40);
+  reconnect_.setInterval(static_cast<int>(DisplayConnection::kRetryMillis));
+  connect(&reconnect_, &QTimer::timeout, this, [this] {
+    if (!channels().empty() && !connection().connected()) (void)connection().Sync();
+  });
+  reconnect_.start();
 }
 
 QRect VXNumerics::CellOf(size_t index, const QSize& size) const {

@@ -1,6 +1,7 @@
 #ifndef MV_CONTROLS_DISPLAY_QT_VX_NUMERICS_H_
 #define MV_CONTROLS_DISPLAY_QT_VX_NUMERICS_H_
 
+#include <QTimer>
 #include <QWidget>
 
 #include "controls/display/numerics_model.h"
@@ -10,7 +11,8 @@ namespace mv {
 // The numerics control VXNumerics: the latest value of each channel as
 // large numbers, in rows (name, value, units) or in columns. Its logic is
 // NumericsModel; the window adds the dialogs, printing and the clipboard. A
-// double click on a value asks the host to configure that channel.
+// double click on a value asks the host to configure that channel. A server
+// that could not be reached is tried again every few seconds.
 class VXNumerics : public QWidget, public NumericsModel {
   Q_OBJECT
 
@@ -36,6 +38,8 @@ class VXNumerics : public QWidget, public NumericsModel {
   // The cell of channel `index` in a window of `size`.
   QRect CellOf(size_t index, const QSize& size) const;
   void Paint(QPainter& painter, const QRect& rect);
+
+  QTimer reconnect_;
 };
 
 }  // namespace mv
