@@ -198,7 +198,7 @@ TEST_F(TripsWidgetTest, ExternalPageListsServerTripsAndKeepsWaitNonNegative) {
   EXPECT_TRUE(page->tripList()->item(1)->isSelected());
 
   // Every label showing an access key has a field to give the focus to.
-  for (QWidget* p : {static_cast<QWidget*>(page), frame.Page(0)}) {
+  for (QWidget* p : std::initializer_list<QWidget*>{page, frame.Page(0)}) {
     for (const QLabel* label : p->findChildren<QLabel*>()) {
       if (label->text().contains('&')) EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
     }
