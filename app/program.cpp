@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/devices/busnet/busnet_family.h"
+#include "app/devices/busnet/qt/dlg_retrieve_gantner_settings_progress.h"
 #include "app/dlg_project_selection.h"
 #include "app/program_families.h"
 #include "app/program_views.h"
@@ -108,6 +109,9 @@ TessavoProgram::TessavoProgram(const StartState& state, Registry* registry,
       .set_graphics_titles = [this](const std::string& name) { form_.SetGraphicsTitles(name); }});
   window_->SetDialogContext(dialog_context_);
   PlugBusnetServices();
+  host_.SetBusscanProgress([this](const std::vector<GantnerFamilyDevice*>& devices) {
+    ShowRetrieveProgress(window_.get(), devices);
+  });
 }
 
 void TessavoProgram::PlugBusnetServices() {
