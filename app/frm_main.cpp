@@ -23,6 +23,7 @@
 #include "app/views/display/display_mdi_window.h"
 #include "app/views/display/frm_graphics.h"
 #include "app/views/display/frm_num_output.h"
+#include "app/views/tree_settings/qt/frm_settings.h"
 #include "common/language.h"
 #include "common/qt/localize_widgets.h"
 #include "controls/display/qt/qt_display_server.h"
@@ -354,6 +355,7 @@ void FrmMain::Attach(MainForm* form, int lang_offset) {
     if (sub != nullptr) {
       view = dynamic_cast<MdiView*>(sub->widget());
       if (view == nullptr) view = DisplayViewOf(sub->widget());
+      if (view == nullptr) view = SettingsViewOf(sub->widget());
     }
     form_->views().SetActive(view);
     if (view != nullptr) ShowMenusOfView(view->TypeName());

@@ -143,9 +143,10 @@ class SettingsView : public DocumentView {
   int32_t SelFirstCol() const;
   int32_t SelLastCol() const;
   void StartCellEdit(int32_t key);
-  // Writes `value` into column Col of every selected row whose cell has a
-  // text, then sends each of those channels its parameters.
-  void ApplyToRows(const clsSettParameter& parameter, float value, const std::string& text);
+  // Writes `value` into column `col` of every selected row whose cell has
+  // a text, then sends each of those channels its parameters.
+  void ApplyToRows(const clsSettParameter& parameter, int32_t col, float value,
+                   const std::string& text);
   void MarkWritten(int32_t row, int32_t col, float value);
   void HeaderSort(int32_t col);
   // Runs `command` on the selection after "Are you sure?" said Yes.

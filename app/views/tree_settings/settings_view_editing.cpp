@@ -138,10 +138,12 @@ void SettingsView::CommitCellEdit() {
   if (editor_.kind == CellEditor::Kind::kNone) return;
   // Taken first: hiding the editor moves the focus, which commits again.
   const CellEditor editor = std::exchange(editor_, CellEditor{});
-  const clsSettParameter* p = columns_.AtColumn(grid_->Col());
+  // The column the editor was opened over, whatever is current now.
+  const int32_t col = editor.col;
+  const clsSettParameter* p = columns_.AtColumn(col);
   if (p != nullptr && editor.kind == CellEditor::Kind::kText && p->VarType == kParamDecimal) {
     const float value = ClampToLimits(ReadTypedNumber(editor.text, Program().locale), *p);
-    ApplyToRows(*p, value, PrefixedNumberText(value, Program().locale));
+    ApplyToRows(*p, col, value, PrefixedNumberText(value, Program().locale));
   } else if (p != nullptr && editor.kind == CellEditor::Kind::kList && editor.selected >= 0 &&
              editor.selected < static_cast<int32_t>(editor.entries.size())) {
     const CellEditor::Entry& entry = editor.entries[editor.selected];
@@ -149,7 +151,7 @@ void SettingsView::CommitCellEdit() {
     if (p->VarType == kParamChoice) code = std::clamp(code, p->IntMin, std::max(p->IntMin, p->IntMax));
     if (p->VarType == kParamChoice || p->VarType == kParamCodedList ||
         p->VarType == kParamChannelList) {
-      ApplyToRows(*p, static_cast<float>(code), entry.text);
+      ApplyToRows(*p, col, static_cast<float>(code), entry.text);
     }
   }
   window_->HideEditor();
@@ -176,8 +178,8 @@ void SettingsView::MarkWritten(int32_t row, int32_t col, float value) {
   }
 }
 
-void SettingsView::ApplyToRows(const clsSettParameter& p, float value, const std::string& text) {
-  const int32_t col = grid_->Col();
+void SettingsView::ApplyToRows(const clsSettParameter& p, int32_t col, float value,
+                               const std::string& text) {
   const int32_t first = SelFirstRow();
   const int32_t last = std::min(SelLastRow(), grid_->Rows() - 1);
   const int32_t ids[] = {p.id};

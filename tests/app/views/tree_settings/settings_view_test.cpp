@@ -20,11 +20,11 @@ constexpr int32_t kNumber = 100;   // F, group 100
 
 std::vector<FakeParameter> FullParameters(float range) {
   return {
-      {kNumber, "100;Number;F;0;1000", 7},
-      {kRange, "1500;Range;F;0.5;5000", range},
-      {kUnit, "1600;Unit;I;0;1;NO;YES", 1},
-      {kMode, "1601;Mode;C;0;2;0;Low;10;Mid;20;High", 10},
-      {kInput, "1610;Input;M", 2},
+      {kNumber, "100;Number;F;0;1000", 7, ""},
+      {kRange, "1500;Range;F;0.5;5000", range, ""},
+      {kUnit, "1600;Unit;I;0;1;NO;YES", 1, ""},
+      {kMode, "1601;Mode;C;0;2;0;Low;10;Mid;20;High", 10, ""},
+      {kInput, "1610;Input;M", 2, ""},
       {kSensor, "1620;Sensor;s", 0, "SG 350"},
   };
 }
@@ -49,7 +49,7 @@ class SettingsViewTest : public DocumentFixture {
       Put(slot2, c,
           std::make_shared<ParamChannel>(slot2->id() + c, "B" + std::to_string(c), 2,
                                          std::vector<int32_t>{400},
-                                         std::vector<FakeParameter>{{kUnit, "1600;U;I;0;1;N;Y", 0}},
+                                         std::vector<FakeParameter>{{kUnit, "1600;U;I;0;1;N;Y", 0, ""}},
                                          &log));
     }
   }
