@@ -2,9 +2,11 @@
 
 #include <memory>
 
+#include "app/display_view_adapter.h"
 #include "app/frm_main.h"
 #include "app/views/tree_settings/qt/frm_settings.h"
 #include "app/views/tree_settings/qt/qt_settings_view_host.h"
+#include "controls/display/qt/qt_display_server.h"
 
 namespace mv {
 
@@ -32,6 +34,9 @@ DocumentView* MakeSettingsView(const ViewPlace& place) {
 }  // namespace
 
 void PlugViews(ViewRegistry* views) {
+  // One line per view kind.
+  views->Register(kGraphicsView, GraphicsViewMaker(QtDisplayServerFactory()));
+  views->Register(kNumericView, NumericViewMaker(QtDisplayServerFactory()));
   views->Register(kParameterGridView, MakeSettingsView);
 }
 
