@@ -20,12 +20,7 @@
 #include "app/shell/menu_tree.h"
 #include "app/toolbar_icons.h"
 #include "app/views/display/display_mdi_window.h"
-<<<<<<< HEAD
-#include "app/views/display/frm_graphics.h"
-#include "app/views/display/frm_num_output.h"
 #include "app/views/tree_settings/qt/frm_settings.h"
-=======
->>>>>>> main
 #include "common/language.h"
 #include "common/qt/localize_widgets.h"
 #include "controls/event_viewer/event_viewer.h"
