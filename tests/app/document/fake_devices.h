@@ -51,7 +51,7 @@ class FakeCardChannel final : public ForwardingChannel {
   int32_t type_;
 };
 
-class FakeLogger final : public LoggerDevice {
+class FakeLogger : public LoggerDevice {
  public:
   explicit FakeLogger(std::string name = "Logger", int32_t comm_type = -1, int32_t comm_number = 0,
                       int16_t address = 1)
@@ -299,7 +299,7 @@ struct FakeChannelList {
   HRESULT WriteProperties(PropertyBag* bag) override { return list.Write(bag); }              \
   HRESULT ReadProperties(const PropertyBag& bag) override { return list.Read(bag); }
 
-class FakeBusNetwork final : public BusNetworkDevice {
+class FakeBusNetwork : public BusNetworkDevice {
  public:
   FakeChannelList list;
   MV_FAKE_DEVICE_COMMON(kChannelTypeBusNetwork, "BusNetwork")
@@ -333,7 +333,7 @@ class FakeBusNetwork final : public BusNetworkDevice {
   double interval = 0;
 };
 
-class FakeMeasuringSystem final : public MeasuringSystemDevice {
+class FakeMeasuringSystem : public MeasuringSystemDevice {
  public:
   FakeChannelList list;
   MV_FAKE_DEVICE_COMMON(kChannelTypeMeasuring, "MeasuringSystem")
@@ -391,7 +391,7 @@ class FakeMeasuringSystem final : public MeasuringSystemDevice {
   bool IsChannelMeasuring(int16_t) override { return false; } \
   bool SetChannelOutput(int16_t, double) override { return list.answer; }
 
-class FakeGantner final : public GantnerDevice {
+class FakeGantner : public GantnerDevice {
  public:
   FakeChannelList list;
   MV_FAKE_DEVICE_COMMON(kChannelTypeGantner, "Gantner")
@@ -411,7 +411,7 @@ class FakeGantner final : public GantnerDevice {
   bool can_tare = false;
 };
 
-class FakeEGate final : public EGateDevice {
+class FakeEGate : public EGateDevice {
  public:
   FakeChannelList list;
   MV_FAKE_DEVICE_COMMON(kChannelTypeGantner, "EGate")

@@ -1,0 +1,230 @@
+#ifndef MV_TESTS_APP_VIEWS_DISPLAY_TABLE_FAKES_H_
+#define MV_TESTS_APP_VIEWS_DISPLAY_TABLE_FAKES_H_
+
+// Simulated devices of every family as the channel table lists them, and
+// fakes of the table's window, main window and server.
+
+#include <map>
+#include <set>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/document/forwarding_channel.h"
+#include "app/views/display/channel_table_host.h"
+#include "app/views/display/channel_table_server.h"
+#include "tests/app/document/fake_devices.h"
+
+namespace mv::testing {
+
+// What the simulated controls tell of one channel beyond the fake lists.
+struct ChannelDetails {
+  std::string type = "Bridge";
+  std::string description;
+  int32_t interval = 1000;
+  bool active = true;   // bus network: measuring; measuring system: MeasType != 0
+  int16_t module = 1;   // Gantner and e.gate module number
+  float rate = 10;      // e.gate sample rate
+};
+
+// A logger card channel with its type text and the interval code its
+// logger reports (1000 while logging).
+class TableCardChannel final : public ForwardingChannel {
+ public:
+  int32_t id() const override {
+    const auto s = slot();
+    return s ? s->id() + ChanNo() : base().id();
+  }
+  int32_t ChannelType() const override { return kChannelTypeCard; }
+  std::string InputTypeName() override { return type; }
+  void PutScanInterval(double interval_ms) override {
+    base().PutScanInterval(interval_ms);
+    base().SetIntervalSetError(interval_code);
+  }
+  std::string type = "Full bridge";
+  int16_t interval_code = 0;
+};
+
+class TableLogger final : public FakeLogger {
+ public:
+  using FakeLogger::FakeLogger;
+  ChannelPtr NewCardChannel(int32_t) override { return std::make_shared<TableCardChannel>(); }
+};
+
+class TableBusNetwork final : public FakeBusNetwork {
+ public:
+  std::map<int32_t, ChannelDetails> details;
+  const FakeChannelList::Entry* At(int16_t p, int16_t n, int16_t c) const {
+    for (const auto& e : list.channels) {
+      if (e.where.port == p && e.where.address == n && e.where.channel == c) return &e;
+    }
+    return nullptr;
+  }
+  int16_t PortCount() override { return 2; }
+  int16_t NodesPerPort() override { return 4; }
+  int16_t ChannelsPerNode() override { return 8; }
+  bool ChannelInUse(int16_t p, int16_t n, int16_t c) override { return At(p, n, c) != nullptr; }
+  int32_t ChannelInterval(int16_t p, int16_t n, int16_t c) override {
+    return details[At(p, n, c)->id].interval;
+  }
+  bool ChannelActive(int16_t p, int16_t n, int16_t c) override {
+    return details[At(p, n, c)->id].active;
+  }
+  int32_t ChanID(int16_t p, int16_t n, int16_t c) override { return At(p, n, c)->id; }
+  std::string ChannelNameEx(int16_t p, int16_t n, int16_t c) override {
+    const auto* e = At(p, n, c);
+    if (!e->name.empty()) return e->name;
+    return "Channel_" + std::string(1, static_cast<char>('A' + p)) + std::to_string(n) + "." +
+           std::to_string(c);
+  }
+  std::string InputTypeName(int16_t p, int16_t n, int16_t c) override {
+    return details[At(p, n, c)->id].type;
+  }
+  std::string Description(int16_t p, int16_t n, int16_t c) override {
+    return details[At(p, n, c)->id].description;
+  }
+};
+
+class TableMeasuringSystem final : public FakeMeasuringSystem {
+ public:
+  std::map<int32_t, ChannelDetails> details;
+  const FakeChannelList::Entry* At(const ChannelLocation& at) const {
+    for (const auto& e : list.channels) {
+      if (e.where.port == at.port && e.where.address == at.address &&
+          e.where.channel == at.channel && e.where.mux == at.mux) {
+        return &e;
+      }
+    }
+    return nullptr;
+  }
+  std::vector<ChannelLocation> ChannelAddressList() override {
+    std::vector<ChannelLocation> out;
+    for (const auto& e : list.channels) out.push_back(e.where);
+    return out;
+  }
+  int32_t MeasInterval(const ChannelLocation& at) override { return details[At(at)->id].interval; }
+  int16_t MeasType(const ChannelLocation& at) override {
+    return details[At(at)->id].active ? 3 : 0;
+  }
+  int32_t DatashareAddress(const ChannelLocation& at) override { return At(at)->id; }
+  std::string ChannelNameEx(const ChannelLocation& at) override { return At(at)->name; }
+  std::string DeviceCardName(const ChannelLocation& at) override {
+    return "Cor_1 TR-8 " + std::to_string(at.address);
+  }
+  std::string InputTypeName(const ChannelLocation& at) override {
+    return details[At(at)->id].type;
+  }
+  std::string ChannelConnection(const ChannelLocation& at) override {
+    return std::to_string(at.channel) + "." + std::to_string(at.mux);
+  }
+  int16_t CardSlotNumber(int16_t, int16_t address) override {
+    return static_cast<int16_t>(address + 10);
+  }
+  std::string Description(int16_t port, int16_t address, int16_t code) override {
+    int16_t channel = 0;
+    int16_t mux = 0;
+    SplitChannel(code, &channel, &mux);
+    return details[At(ChannelLocation{port, address, channel, mux})->id].description;
+  }
+};
+
+// Channels 1..n of the Gantner module network or an e.gate.
+template <typename Base>
+class TableGantnerFamily final : public Base {
+ public:
+  std::map<int32_t, ChannelDetails> details;
+  const FakeChannelList::Entry& Entry(int16_t index) const {
+    return this->list.channels[static_cast<size_t>(index - 1)];
+  }
+  ChannelDetails& Details(int16_t index) { return details[Entry(index).id]; }
+  int32_t ChnCount() override { return static_cast<int32_t>(this->list.channels.size()); }
+  int32_t ChnID(int16_t index) override { return Entry(index).id; }
+  std::string ChnName(int16_t index) override { return Entry(index).name; }
+  std::string ChnTypeName(int16_t index) override { return Details(index).type; }
+  int16_t ChnModule(int16_t index) override { return Details(index).module; }
+  int32_t ChnInterval(int16_t index) { return Details(index).interval; }
+  std::string ChannelDescription(int16_t index) { return Details(index).description; }
+  float ChnRate(int16_t index) { return Details(index).rate; }
+  std::string ChnDescription(int16_t index) { return Details(index).description; }
+};
+using TableGantner = TableGantnerFamily<FakeGantner>;
+using TableEGate = TableGantnerFamily<FakeEGate>;
+
+// The table's window and the main window: records what the table asked.
+class FakeTableHost final : public ChannelTableHost {
+ public:
+  std::string Caption() const override { return "Channel View"; }
+  void Show() override { shown = true; }
+  bool Visible() const override { return shown; }
+  void ShowAndActivate() override { shown = true; }
+  void Close() override { closed = true; }
+  void StoreWindow(PropertyBag& bag, const std::string& section) const override {
+    (void)bag.WriteProperty("Section", Variant(section.c_str()));
+    (void)bag.WriteProperty("WindowState", Variant(int16_t{0}));
+  }
+  void LoadWindow(const PropertyBag&) override { ++window_loads; }
+  void RequestRefresh() override { ++refreshes; }
+  void SetMenuItemEnabled(const std::string& item, bool enabled) override {
+    enabled_items[item] = enabled;
+  }
+  void SetMenuItemChecked(const std::string& item, bool checked) override {
+    checked_items[item] = checked;
+  }
+  void SetMenuItemCaption(const std::string& item, const std::string& caption) override {
+    captions[item] = caption;
+  }
+  void PopupMenu(const std::string& menu, const std::string& default_item) override {
+    popups.push_back(menu + ">" + default_item);
+  }
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  bool Confirm() override {
+    ++questions;
+    return confirm;
+  }
+
+  bool shown = false;
+  bool closed = false;
+  int window_loads = 0;
+  int refreshes = 0;
+  std::map<std::string, bool> enabled_items;
+  std::map<std::string, bool> checked_items;
+  std::map<std::string, std::string> captions;
+  std::vector<std::string> popups;
+  std::vector<std::string> messages;
+  int questions = 0;
+  bool confirm = true;
+};
+
+// The table's sink at the server: archiving states by identifier.
+class FakeTableServer final : public ChannelTableServer {
+ public:
+  HRESULT RegisterSinkType(int32_t mask, int64_t interval, ChannelTableEvents* sink) override {
+    registered_mask = mask;
+    registered_interval = interval;
+    events = sink;
+    return S_OK;
+  }
+  HRESULT UnregisterSink() override {
+    events = nullptr;
+    ++unregistrations;
+    return S_OK;
+  }
+  HRESULT GetChannelLogActivation(std::span<const int32_t> ids,
+                                  std::vector<bool>* active) override {
+    active->clear();
+    for (int32_t id : ids) active->push_back(logged.contains(id));
+    return S_OK;
+  }
+  bool IsArchivingDisabled() override { return archiving_disabled; }
+
+  int32_t registered_mask = 0;
+  int64_t registered_interval = 0;
+  ChannelTableEvents* events = nullptr;
+  int unregistrations = 0;
+  std::set<int32_t> logged;
+  bool archiving_disabled = false;
+};
+
+}  // namespace mv::testing
+
+#endif  // MV_TESTS_APP_VIEWS_DISPLAY_TABLE_FAKES_H_
