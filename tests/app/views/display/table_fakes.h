@@ -83,6 +83,9 @@ class TableBusNetwork final : public FakeBusNetwork {
   std::string Description(int16_t p, int16_t n, int16_t c) override {
     return details[At(p, n, c)->id].description;
   }
+  void BeginLocalChanges() override { batch.push_back("hold"); }
+  void SendAllParameters() override { batch.push_back("send"); }
+  std::vector<std::string> batch;  // parameter batches opened and sent
 };
 
 class TableMeasuringSystem final : public FakeMeasuringSystem {
@@ -146,6 +149,11 @@ class TableGantnerFamily final : public Base {
   std::string ChannelDescription(int16_t index) { return Details(index).description; }
   float ChnRate(int16_t index) { return Details(index).rate; }
   std::string ChnDescription(int16_t index) { return Details(index).description; }
+  bool SetChannelOutput(int16_t index, double value) override {
+    outputs.push_back({index, value});
+    return true;
+  }
+  std::vector<std::pair<int16_t, double>> outputs;
 };
 using TableGantner = TableGantnerFamily<FakeGantner>;
 using TableEGate = TableGantnerFamily<FakeEGate>;
