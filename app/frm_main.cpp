@@ -14,6 +14,7 @@
 #include <QTextBrowser>
 #include <QToolBar>
 
+#include "app/channel_table_window.h"
 #include "app/keyed_status_bar.h"
 #include "app/mdi_view.h"
 #include "app/placeholder_view.h"
@@ -338,6 +339,11 @@ void FrmMain::Attach(MainForm* form, int lang_offset) {
 }
 
 ViewCreation FrmMain::CreateView(const std::string& type_name) {
+  // The views that need the document stand in as placeholders without one.
+  const AppDialogContext context = DialogContext();
+  if (type_name == kChannelTableView && context.document != nullptr) {
+    return ViewCreation{new ChannelTableWindow(&form_->views(), mdi_, this, context), false};
+  }
   return ViewCreation{new PlaceholderView(type_name, &form_->views(), mdi_), false};
 }
 
