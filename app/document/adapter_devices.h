@@ -41,38 +41,6 @@ class BusNetworkDevice : public AdapterDevice {
   virtual void ShowChannelProperties(const std::string& channels) = 0;
   virtual void BalanceChannel(int16_t port, int16_t node, int16_t channel) = 0;
   virtual double MeasIntervalEx(int16_t port, int16_t node, int16_t channel) = 0;
-
-  // --- What the channel table lists, read from the control at the moment
-  // of the call. The defaults answer "no channels". ---
-  // Ports, nodes per port and channels per node the control addresses.
-  virtual int16_t PortCount() { return 0; }
-  virtual int16_t NodesPerPort() { return 0; }
-  virtual int16_t ChannelsPerNode() { return 0; }
-  // The control's in-use flag of an address (the channel exists).
-  virtual bool ChannelInUse(int16_t /*port*/, int16_t /*node*/, int16_t /*channel*/) {
-    return false;
-  }
-  // The control's interval of an address in milliseconds.
-  virtual int32_t ChannelInterval(int16_t /*port*/, int16_t /*node*/, int16_t /*channel*/) {
-    return 0;
-  }
-  // The control's measuring flag of an address.
-  virtual bool ChannelActive(int16_t /*port*/, int16_t /*node*/, int16_t /*channel*/) {
-    return false;
-  }
-  // The ChannelID the control publishes an address under; -1 for none.
-  virtual int32_t ChanID(int16_t /*port*/, int16_t /*node*/, int16_t /*channel*/) { return -1; }
-  // Display name: "" for an address not in use, else the channel's own
-  // name or the default name formed from the address.
-  virtual std::string ChannelNameEx(int16_t port, int16_t node, int16_t channel) {
-    return ChannelName(port, node, channel);
-  }
-  virtual std::string InputTypeName(int16_t /*port*/, int16_t /*node*/, int16_t /*channel*/) {
-    return "?";
-  }
-  virtual std::string Description(int16_t /*port*/, int16_t /*node*/, int16_t /*channel*/) {
-    return "";
-  }
 };
 
 // A modular measuring system (clsTR5120Device) and the members of its control.
@@ -116,53 +84,47 @@ class MeasuringSystemDevice : public AdapterDevice {
   virtual double MeasIntervalEx(int16_t port, int16_t address, int16_t code) = 0;
   virtual int16_t MeasurementTypeEx(int16_t port, int16_t address, int16_t code) = 0;
 
-  // --- What the channel table lists, read from the control at the moment
-  // of the call. A quadruple is (port, address, channel, mux). The defaults
-  // answer "no channels". ---
-  // Every channel of the system, in the control's list order.
-  virtual std::vector<ChannelLocation> ChannelAddressList() { return {}; }
-  // The control's interval of a channel in milliseconds.
-  virtual int32_t MeasInterval(const ChannelLocation& /*at*/) { return 0; }
-  // The control's input type code; 0: the channel does not measure.
-  virtual int16_t MeasType(const ChannelLocation& /*at*/) { return 0; }
-  // The ChannelID the control publishes the channel under; -1 for none.
-  virtual int32_t DatashareAddress(const ChannelLocation& /*at*/) { return -1; }
-  virtual std::string ChannelNameEx(const ChannelLocation& at) {
-    return ChannelName(at.port, at.address, at.channel, at.mux);
+  // --- Texts of a channel's module that the channel table shows ---
+  // The module's kind text; the system's name unless the family knows more.
+  virtual std::string DeviceCardName(int16_t /*port*/, int16_t /*address*/,
+                                     int16_t /*channel*/, int16_t /*mux*/) {
+    return Name();
   }
-  // The module's kind text.
-  virtual std::string DeviceCardName(const ChannelLocation& /*at*/) { return ""; }
-  virtual std::string InputTypeName(const ChannelLocation& /*at*/) { return "?"; }
-  // The channel's connection text.
-  virtual std::string ChannelConnection(const ChannelLocation& /*at*/) { return "?"; }
-  // The slot number of the module at (port, address).
-  virtual int16_t CardSlotNumber(int16_t /*port*/, int16_t /*address*/) { return 0; }
-  // The remembered description of (port, address, MakeChannel(channel, mux)).
-  virtual std::string Description(int16_t /*port*/, int16_t /*address*/, int16_t /*code*/) {
-    return "";
+  // The channel's connection text; its channel number unless the family
+  // knows more.
+  virtual std::string ChannelConnection(int16_t /*port*/, int16_t /*address*/, int16_t channel,
+                                        int16_t /*mux*/) {
+    return std::to_string(channel);
   }
+  // The slot number of the module at (port, address); its address unless
+  // the family knows more.
+  virtual int16_t CardSlotNumber(int16_t /*port*/, int16_t address) { return address; }
 };
 
-// Members the Gantner module network and the e.gate share.
+// Members the Gantner module network and the e.gate share. Channels are
+// named by their identifiers throughout; the wrapper finds the index itself.
 class GantnerFamilyDevice : public AdapterDevice {
  public:
   // The wrapper's index of `id`, negative when it is not one of its channels.
   virtual int16_t ChannelIndex(int32_t id) = 0;
+  // The identifier of the channel at a wrapper index (1-based); -1 when
+  // there is none.
+  virtual int32_t ChannelID(int16_t /*index*/) { return -1; }
+  // The property window of the network or controller; true when accepted.
   virtual bool ShowProperties() = 0;
-  virtual void ShowChannelProps(int16_t channel_index) = 0;
+  // The property window of one channel; true when accepted.
+  virtual bool ShowChannelProps(int32_t id) = 0;
   virtual bool HasPropertyWindowOpen() = 0;
   virtual void RequestBusscan() = 0;
   virtual bool IsGettingConfiguration() = 0;
-  virtual bool IsChannelWritable(int16_t channel_index) = 0;
-  virtual bool IsChannelMeasuring(int16_t channel_index) = 0;
-  virtual bool SetChannelOutput(int16_t channel_index, double value) = 0;
+  virtual bool IsChannelWritable(int32_t id) = 0;
+  virtual bool IsChannelMeasuring(int32_t id) = 0;
+  virtual bool SetChannelOutput(int32_t id, double value) = 0;
 
   // --- What the channel table lists, read from the wrapper control at the
-  // moment of the call; indexes 1..ChnCount(). The defaults answer "no
-  // channels". ---
+  // moment of the call; indexes 1..ChnCount() (identifiers by ChannelID).
+  // The defaults answer "no channels". ---
   virtual int32_t ChnCount() { return 0; }
-  // The ChannelID of a channel; -1 for none.
-  virtual int32_t ChnID(int16_t /*index*/) { return -1; }
   virtual std::string ChnName(int16_t /*index*/) { return ""; }
   virtual std::string ChnTypeName(int16_t /*index*/) { return ""; }
   // The module number of a channel (an e.gate lists only those above 0).
@@ -172,12 +134,13 @@ class GantnerFamilyDevice : public AdapterDevice {
 // The Gantner module network (clsGantnerDevice).
 class GantnerDevice : public GantnerFamilyDevice {
  public:
-  virtual void ShowDeviceProps(int16_t module_index) = 0;
+  // The property window of one module; true when accepted.
+  virtual bool ShowDeviceProps(int32_t module) = 0;
   // Removes one module; -1 removes all.
   virtual void RemoveDevice(int16_t module) = 0;
-  virtual bool ChannelBalance(int16_t channel_index, int16_t mode) = 0;
-  virtual bool ChannelStopBalance(int16_t channel_index, int16_t mode) = 0;
-  virtual bool CanBalanceChannel(int16_t channel_index, int16_t mode) = 0;
+  virtual bool ChannelBalance(int32_t id, int16_t mode) = 0;
+  virtual bool ChannelStopBalance(int32_t id, int16_t mode) = 0;
+  virtual bool CanBalanceChannel(int32_t id, int16_t mode) = 0;
   // The control's interval of a channel in milliseconds (channel table).
   virtual int32_t ChnInterval(int16_t /*index*/) { return 0; }
   // The description of a channel; "" outside 1..ChnCount().
@@ -187,7 +150,8 @@ class GantnerDevice : public GantnerFamilyDevice {
 // An e.gate controller (clsEGateDevice).
 class EGateDevice : public GantnerFamilyDevice {
  public:
-  virtual int32_t ScanProgress() = 0;
+  // The progress text of a running configuration read.
+  virtual std::string ScanProgress() = 0;
   virtual int32_t BalanceChannels(const std::vector<int32_t>& ids, int16_t mode) = 0;
   virtual bool CanBalanceChannels(const std::vector<int32_t>& ids, int16_t mode) = 0;
   // The sample rate of a channel in Hz (channel table).

@@ -174,30 +174,27 @@ void ChannelTableView::FillBusNetworks(int32_t* row) {
   for (int16_t k = 0; k < kMaxBusNetworks; ++k) {
     const std::shared_ptr<BusNetworkDevice> device = document_.Nodrexs(k);
     if (!device) continue;
-    const int16_t ports = device->PortCount();
-    const int16_t nodes = device->NodesPerPort();
-    const int16_t channels = device->ChannelsPerNode();
-    for (int16_t p = 0; p < ports; ++p) {
-      for (int16_t n = 0; n < nodes; ++n) {
-        for (int16_t c = 0; c < channels; ++c) {
-          if (!device->ChannelInUse(p, n, c)) continue;
-          const int32_t id = device->ChanID(p, n, c);
-          if (!PrepareRow(*row, id)) return;
-          const int32_t interval = device->ChannelActive(p, n, c) ? device->ChannelInterval(p, n, c)
-                                                                  : 0;
-          WriteNames(*row, id, device->ChannelNameEx(p, n, c), device->InputTypeName(p, n, c),
-                     device->Name());
-          SetCellText(*row, kColSlot, Number(n), true);
-          grid_.SetCellItemData(*row, kColSlot, id);
-          SetCellText(*row, kColChannel, Number(c), true);
-          grid_.SetCellItemData(*row, kColChannel, id);
-          SetCellText(*row, kColInterval, IntervalText(interval, show_hz_, services_.locale),
-                      true);
-          SetCellText(*row, kColDescription, device->Description(p, n, c), true);
-          FinishRow(*row, true);
-          ++*row;
-        }
-      }
+    // Every channel in use, by port, node and channel, read through its
+    // channel object (its name, type and description) and its address.
+    std::vector<int32_t> ids;
+    device->GetAllChannelIDs(&ids);
+    for (const int32_t id : ids) {
+      ChannelLocation at;
+      if (!device->FindChannel(id, &at)) continue;
+      const ChannelPtr channel = document_.GetChannelByID(id);
+      if (!channel) continue;
+      if (!PrepareRow(*row, id)) return;
+      // 0 for a channel that does not measure.
+      const double interval = device->MeasIntervalEx(at.port, at.address, at.channel);
+      WriteNames(*row, id, channel->Name(), channel->InputTypeName(), device->Name());
+      SetCellText(*row, kColSlot, Number(at.address), true);
+      grid_.SetCellItemData(*row, kColSlot, id);
+      SetCellText(*row, kColChannel, Number(at.channel), true);
+      grid_.SetCellItemData(*row, kColChannel, id);
+      SetCellText(*row, kColInterval, IntervalText(interval, show_hz_, services_.locale), true);
+      SetCellText(*row, kColDescription, channel->Description(), true);
+      FinishRow(*row, true);
+      ++*row;
     }
   }
 }
@@ -206,22 +203,30 @@ void ChannelTableView::FillMeasuringSystems(int32_t* row) {
   for (int16_t k = 0; k < kMaxMeasuringSystems; ++k) {
     const std::shared_ptr<MeasuringSystemDevice> device = document_.TR5120s(k);
     if (!device) continue;
-    for (const ChannelLocation& at : device->ChannelAddressList()) {
-      const int32_t id = device->DatashareAddress(at);
+    // Every channel in the system's list order.
+    std::vector<int32_t> ids;
+    device->GetAllChannelIDs(&ids);
+    for (const int32_t id : ids) {
+      ChannelLocation at;
+      if (!device->FindChannel(id, &at)) continue;
+      const ChannelPtr channel = document_.GetChannelByID(id);
+      if (!channel) continue;
       if (!PrepareRow(*row, id)) return;
-      const int32_t interval = device->MeasType(at) == 0 ? 0 : device->MeasInterval(at);
-      WriteNames(*row, id, device->ChannelNameEx(at), device->InputTypeName(at),
-                 device->DeviceCardName(at));
+      const int16_t code = MeasuringSystemDevice::MakeChannel(at.channel, at.mux);
+      // 0 for a channel without an input type.
+      const double interval = device->MeasurementTypeEx(at.port, at.address, code) == 0
+                                  ? 0
+                                  : device->MeasIntervalEx(at.port, at.address, code);
+      WriteNames(*row, id, channel->Name(), channel->InputTypeName(),
+                 device->DeviceCardName(at.port, at.address, at.channel, at.mux));
       const int16_t slot = device->CardSlotNumber(at.port, at.address);
       SetCellText(*row, kColSlot, Number(slot), true);
       grid_.SetCellItemData(*row, kColSlot, slot);
-      SetCellText(*row, kColChannel, device->ChannelConnection(at), true);
+      SetCellText(*row, kColChannel,
+                  device->ChannelConnection(at.port, at.address, at.channel, at.mux), true);
       grid_.SetCellItemData(*row, kColChannel, id);
       SetCellText(*row, kColInterval, IntervalText(interval, show_hz_, services_.locale), true);
-      SetCellText(*row, kColDescription,
-                  device->Description(at.port, at.address,
-                                      MeasuringSystemDevice::MakeChannel(at.channel, at.mux)),
-                  true);
+      SetCellText(*row, kColDescription, channel->Description(), true);
       FinishRow(*row, true);
       ++*row;
     }
@@ -234,7 +239,7 @@ void ChannelTableView::FillGantner(int32_t* row) {
   const int32_t count = device->ChnCount();
   for (int32_t i = 1; i <= count && i <= kMaxTableRows; ++i) {
     const auto index = static_cast<int16_t>(i);
-    const int32_t id = device->ChnID(index);
+    const int32_t id = device->ChannelID(index);
     if (!PrepareRow(*row, id)) return;
     WriteNames(*row, id, device->ChnName(index), device->ChnTypeName(index), device->Name());
     SetCellText(*row, kColSlot, Number(device->ChnModule(index)), true);
@@ -258,7 +263,7 @@ void ChannelTableView::FillEGates(int32_t* row) {
       const auto index = static_cast<int16_t>(i);
       const int16_t module = device->ChnModule(index);
       if (module <= 0) continue;
-      const int32_t id = device->ChnID(index);
+      const int32_t id = device->ChannelID(index);
       if (!PrepareRow(*row, id)) return;
       WriteNames(*row, id, device->ChnName(index), device->ChnTypeName(index), device->Name());
       SetCellText(*row, kColSlot, Number(module), true);

@@ -51,6 +51,25 @@ class TableLogger final : public FakeLogger {
   ChannelPtr NewCardChannel(int32_t) override { return std::make_shared<TableCardChannel>(); }
 };
 
+// A channel adapter of a simulated bus network or measuring system: what
+// its control tells of the channel.
+class TableAdapterChannel final : public ForwardingChannel {
+ public:
+  TableAdapterChannel(int32_t id, int32_t type, const std::string& name,
+                      const ChannelDetails& details)
+      : type_(type), input_type_(details.type) {
+    base().SetId(id);
+    base().SetName(name);
+    base().SetDescription(details.description);
+  }
+  int32_t ChannelType() const override { return type_; }
+  std::string InputTypeName() override { return input_type_; }
+
+ private:
+  int32_t type_;
+  std::string input_type_;
+};
+
 class TableBusNetwork final : public FakeBusNetwork {
  public:
   std::map<int32_t, ChannelDetails> details;
@@ -60,28 +79,20 @@ class TableBusNetwork final : public FakeBusNetwork {
     }
     return nullptr;
   }
-  int16_t PortCount() override { return 2; }
-  int16_t NodesPerPort() override { return 4; }
-  int16_t ChannelsPerNode() override { return 8; }
-  bool ChannelInUse(int16_t p, int16_t n, int16_t c) override { return At(p, n, c) != nullptr; }
-  int32_t ChannelInterval(int16_t p, int16_t n, int16_t c) override {
-    return details[At(p, n, c)->id].interval;
+  // A channel without a name of its own is called after its address.
+  ChannelPtr GetChannelByID(int32_t id) override {
+    const FakeChannelList::Entry* e = list.Find(id);
+    if (e == nullptr) return nullptr;
+    const std::string name =
+        !e->name.empty() ? e->name
+                         : "Channel_" + std::string(1, static_cast<char>('A' + e->where.port)) +
+                               std::to_string(e->where.address) + "." +
+                               std::to_string(e->where.channel);
+    return std::make_shared<TableAdapterChannel>(id, kChannelTypeBusNetwork, name, details[id]);
   }
-  bool ChannelActive(int16_t p, int16_t n, int16_t c) override {
-    return details[At(p, n, c)->id].active;
-  }
-  int32_t ChanID(int16_t p, int16_t n, int16_t c) override { return At(p, n, c)->id; }
-  std::string ChannelNameEx(int16_t p, int16_t n, int16_t c) override {
-    const auto* e = At(p, n, c);
-    if (!e->name.empty()) return e->name;
-    return "Channel_" + std::string(1, static_cast<char>('A' + p)) + std::to_string(n) + "." +
-           std::to_string(c);
-  }
-  std::string InputTypeName(int16_t p, int16_t n, int16_t c) override {
-    return details[At(p, n, c)->id].type;
-  }
-  std::string Description(int16_t p, int16_t n, int16_t c) override {
-    return details[At(p, n, c)->id].description;
+  double MeasIntervalEx(int16_t p, int16_t n, int16_t c) override {
+    const ChannelDetails& d = details[At(p, n, c)->id];
+    return d.active ? d.interval : 0;
   }
   void BeginLocalChanges() override { batch.push_back("hold"); }
   void SendAllParameters() override { batch.push_back("send"); }
@@ -91,43 +102,37 @@ class TableBusNetwork final : public FakeBusNetwork {
 class TableMeasuringSystem final : public FakeMeasuringSystem {
  public:
   std::map<int32_t, ChannelDetails> details;
-  const FakeChannelList::Entry* At(const ChannelLocation& at) const {
+  const FakeChannelList::Entry* At(int16_t port, int16_t address, int16_t code) const {
+    int16_t channel = 0;
+    int16_t mux = 0;
+    SplitChannel(code, &channel, &mux);
     for (const auto& e : list.channels) {
-      if (e.where.port == at.port && e.where.address == at.address &&
-          e.where.channel == at.channel && e.where.mux == at.mux) {
+      if (e.where.port == port && e.where.address == address && e.where.channel == channel &&
+          e.where.mux == mux) {
         return &e;
       }
     }
     return nullptr;
   }
-  std::vector<ChannelLocation> ChannelAddressList() override {
-    std::vector<ChannelLocation> out;
-    for (const auto& e : list.channels) out.push_back(e.where);
-    return out;
+  ChannelPtr GetChannelByID(int32_t id) override {
+    const FakeChannelList::Entry* e = list.Find(id);
+    if (e == nullptr) return nullptr;
+    return std::make_shared<TableAdapterChannel>(id, kChannelTypeMeasuring, e->name, details[id]);
   }
-  int32_t MeasInterval(const ChannelLocation& at) override { return details[At(at)->id].interval; }
-  int16_t MeasType(const ChannelLocation& at) override {
-    return details[At(at)->id].active ? 3 : 0;
+  double MeasIntervalEx(int16_t port, int16_t address, int16_t code) override {
+    return details[At(port, address, code)->id].interval;
   }
-  int32_t DatashareAddress(const ChannelLocation& at) override { return At(at)->id; }
-  std::string ChannelNameEx(const ChannelLocation& at) override { return At(at)->name; }
-  std::string DeviceCardName(const ChannelLocation& at) override {
-    return "Cor_1 TR-8 " + std::to_string(at.address);
+  int16_t MeasurementTypeEx(int16_t port, int16_t address, int16_t code) override {
+    return details[At(port, address, code)->id].active ? 3 : 0;
   }
-  std::string InputTypeName(const ChannelLocation& at) override {
-    return details[At(at)->id].type;
+  std::string DeviceCardName(int16_t, int16_t address, int16_t, int16_t) override {
+    return "Cor_1 TR-8 " + std::to_string(address);
   }
-  std::string ChannelConnection(const ChannelLocation& at) override {
-    return std::to_string(at.channel) + "." + std::to_string(at.mux);
+  std::string ChannelConnection(int16_t, int16_t, int16_t channel, int16_t mux) override {
+    return std::to_string(channel) + "." + std::to_string(mux);
   }
   int16_t CardSlotNumber(int16_t, int16_t address) override {
     return static_cast<int16_t>(address + 10);
-  }
-  std::string Description(int16_t port, int16_t address, int16_t code) override {
-    int16_t channel = 0;
-    int16_t mux = 0;
-    SplitChannel(code, &channel, &mux);
-    return details[At(ChannelLocation{port, address, channel, mux})->id].description;
   }
 };
 
@@ -141,7 +146,7 @@ class TableGantnerFamily final : public Base {
   }
   ChannelDetails& Details(int16_t index) { return details[Entry(index).id]; }
   int32_t ChnCount() override { return static_cast<int32_t>(this->list.channels.size()); }
-  int32_t ChnID(int16_t index) override { return Entry(index).id; }
+  int32_t ChannelID(int16_t index) override { return Entry(index).id; }
   std::string ChnName(int16_t index) override { return Entry(index).name; }
   std::string ChnTypeName(int16_t index) override { return Details(index).type; }
   int16_t ChnModule(int16_t index) override { return Details(index).module; }
@@ -149,11 +154,11 @@ class TableGantnerFamily final : public Base {
   std::string ChannelDescription(int16_t index) { return Details(index).description; }
   float ChnRate(int16_t index) { return Details(index).rate; }
   std::string ChnDescription(int16_t index) { return Details(index).description; }
-  bool SetChannelOutput(int16_t index, double value) override {
-    outputs.push_back({index, value});
+  bool SetChannelOutput(int32_t id, double value) override {
+    outputs.push_back({id, value});
     return true;
   }
-  std::vector<std::pair<int16_t, double>> outputs;
+  std::vector<std::pair<int32_t, double>> outputs;
 };
 using TableGantner = TableGantnerFamily<FakeGantner>;
 using TableEGate = TableGantnerFamily<FakeEGate>;
