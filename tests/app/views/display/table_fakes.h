@@ -146,7 +146,9 @@ class TableGantnerFamily final : public Base {
   }
   ChannelDetails& Details(int16_t index) { return details[Entry(index).id]; }
   int32_t ChnCount() override { return static_cast<int32_t>(this->list.channels.size()); }
-  int32_t ChannelID(int16_t index) override { return Entry(index).id; }
+  int32_t ChannelID(int16_t index) override {
+    return index >= 1 && index <= ChnCount() ? Entry(index).id : -1;
+  }
   std::string ChnName(int16_t index) override { return Entry(index).name; }
   std::string ChnTypeName(int16_t index) override { return Details(index).type; }
   int16_t ChnModule(int16_t index) override { return Details(index).module; }
