@@ -14,7 +14,6 @@
 #include <QTextBrowser>
 #include <QToolBar>
 
-#include "app/channel_table_window.h"
 #include "app/display_view_adapter.h"
 #include "app/keyed_status_bar.h"
 #include "app/mdi_view.h"
@@ -379,11 +378,9 @@ void FrmMain::Attach(MainForm* form, int lang_offset) {
 }
 
 ViewCreation FrmMain::CreateView(const std::string& type_name) {
-  // The channel table needs the document: without one it stands in as a
-  // placeholder.
-  const AppDialogContext context = DialogContext();
-  if (type_name == kChannelTableView && context.document != nullptr) {
-    return ViewCreation{new ChannelTableWindow(&form_->views(), mdi_, this, context), false};
+  if (views_ != nullptr) {
+    const ViewPlace place{&form_->views(), mdi_, this, DialogContext()};
+    if (DocumentView* view = views_->Make(type_name, place)) return ViewCreation{view, false};
   }
   if (type_name == kGraphicsView) {
     return ViewCreation{

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "app/devices/busnet/busnet_family.h"
+#include "app/devices/busnet/qt/dlg_retrieve_gantner_settings_progress.h"
 #include "app/dlg_project_selection.h"
 #include "app/program_families.h"
+#include "app/program_views.h"
 #include "app/shell/start_up.h"
 #include "common/string_table.h"
 #include "interfaces/data_share_methods.h"
@@ -84,6 +86,8 @@ TessavoProgram::TessavoProgram(const StartState& state, Registry* registry,
       connector_(window_.get(), &document_, &logging_, &manual_logging_),
       automation_(&connector_) {
   keep_awake_.Renew();
+  PlugViews(&views_);
+  window_->SetViews(&views_);
   hub_.SetEventLog(&event_log_, [window = window_.get()](std::function<void()> task) {
     QMetaObject::invokeMethod(window, std::move(task), Qt::QueuedConnection);
   });
@@ -105,6 +109,9 @@ TessavoProgram::TessavoProgram(const StartState& state, Registry* registry,
       .set_graphics_titles = [this](const std::string& name) { form_.SetGraphicsTitles(name); }});
   window_->SetDialogContext(dialog_context_);
   PlugBusnetServices();
+  host_.SetBusscanProgress([this](const std::vector<GantnerFamilyDevice*>& devices) {
+    ShowRetrieveProgress(window_.get(), devices);
+  });
 }
 
 void TessavoProgram::PlugBusnetServices() {

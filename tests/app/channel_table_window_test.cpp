@@ -8,6 +8,7 @@
 
 #include "app/frm_main.h"
 #include "app/main_form_host.h"
+#include "app/program_views.h"
 #include "tests/app/document/fake_devices.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/testing/suite_home.h"
@@ -33,6 +34,8 @@ class ChannelTableWindowTest : public ::testing::Test {
         .keep_awake = [] {},
         .connection_changed = {},
         .waiting_for_loggers = {}});
+    PlugViews(&views_);
+    window_.SetViews(&views_);
     window_.SetDialogContext(
         AppDialogContext{&state_, &model_, &hub_, form_.get(), &prompter_, nullptr});
     window_.Attach(form_.get(), 0);
@@ -59,6 +62,7 @@ class ChannelTableWindowTest : public ::testing::Test {
   FakeDocument document_;
   ScriptedPrompter prompter_;
   FakeHub hub_;
+  ViewRegistry views_;
   std::unique_ptr<MainForm> form_;
   FrmMain window_;
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/shell/menu_members.h"
 #include "app/views/display/channel_table_view.h"
 
 namespace mv {
@@ -52,16 +53,16 @@ struct SelectionCommand {
   Selection command;
 };
 constexpr SelectionCommand kSelectionCommands[] = {
-    {"mnuChannelDelete_Click", Selection::kDelete},
-    {"mnuChannelsBalance_Click", Selection::kBalance},
-    {"mnuChannelsTare_Click", Selection::kTare},
-    {"mnuChannelsDynamicBalance_Click", Selection::kDynamicBalance},
-    {"mnuChannelsCalibrate_Click", Selection::kCalibrate},
-    {"mnuChannelsMeasureSensor_Click", Selection::kMeasureSensor},
-    {"mnuChannelSaveFlash_Click", Selection::kSaveFlash},
-    {"mnuChannelsLoadFlash_Click", Selection::kLoadFlash},
-    {"mnuChannelsLoadDefault_Click", Selection::kLoadDefault},
-    {"mnuChannelPasteSettings_Click", Selection::kPaste},
+    {menu_member::kChannelDelete, Selection::kDelete},
+    {menu_member::kChannelsBalance, Selection::kBalance},
+    {menu_member::kChannelsTare, Selection::kTare},
+    {menu_member::kChannelsDynamicBalance, Selection::kDynamicBalance},
+    {menu_member::kChannelsCalibrate, Selection::kCalibrate},
+    {menu_member::kChannelsMeasureSensor, Selection::kMeasureSensor},
+    {menu_member::kChannelSaveFlash, Selection::kSaveFlash},
+    {menu_member::kChannelsLoadFlash, Selection::kLoadFlash},
+    {menu_member::kChannelsLoadDefault, Selection::kLoadDefault},
+    {menu_member::kChannelPasteSettings, Selection::kPaste},
 };
 
 }  // namespace
@@ -78,11 +79,11 @@ std::vector<int32_t> ChannelTableView::GetSelectedChannelIDs(int32_t column) con
 }
 
 bool ChannelTableView::HandleMenuCommand(std::string_view member) {
-  if (member == "mnuChannels_Click") {
+  if (member == menu_member::kChannels) {
     EnableChannelMenu();
     return true;
   }
-  if (member == "mnuChannelModify_Click") {
+  if (member == menu_member::kChannelModify) {
     std::vector<int32_t> ids = GetSelectedChannelIDs(grid_.CurrentColumn());
     commands_.ConfigureChannels(ids);
     return true;
@@ -94,15 +95,15 @@ bool ChannelTableView::HandleMenuCommand(std::string_view member) {
     }
   }
   const int32_t current = GetRowChannelID(grid_.CurrentRow());
-  if (member == "mnuChannelCopySettings_Click") {
+  if (member == menu_member::kChannelCopySettings) {
     commands_.ChannelCopySettingsToClipboard(current);
-  } else if (member == "mnuChannelSaveSettings_Click") {
+  } else if (member == menu_member::kChannelSaveSettings) {
     commands_.ChannelSaveSettings(current);
-  } else if (member == "mnuChannelLoadSettings_Click") {
+  } else if (member == menu_member::kChannelLoadSettings) {
     commands_.ChannelLoadSettings(current);
-  } else if (member == "mnuChannelsHide_Click") {
+  } else if (member == menu_member::kChannelsHide) {
     HideRows();
-  } else if (member == "mnuChannelsShowAll_Click") {
+  } else if (member == menu_member::kChannelsShowAll) {
     ShowAllRows();
   } else {
     return false;
@@ -111,7 +112,7 @@ bool ChannelTableView::HandleMenuCommand(std::string_view member) {
 }
 
 bool ChannelTableView::HandleIndexedMenuCommand(std::string_view member, int16_t index) {
-  if (member != "mnuCVActCol_Click") return false;
+  if (member != menu_member::kCVActCol) return false;
   ColumnMenuChoice(index);
   return true;
 }
@@ -281,7 +282,7 @@ void ChannelTableView::MouseRelease(int button, int32_t row, int32_t column) {
 void ChannelTableView::DoubleClick(int32_t row, int32_t column) {
   if (row >= 0 && column != kColInterval) {
     suppress_edit_ = true;
-    (void)HandleMenuCommand("mnuChannelModify_Click");
+    (void)HandleMenuCommand(menu_member::kChannelModify);
   }
   grid_.SetRedraw(true);
 }
@@ -292,7 +293,7 @@ bool ChannelTableView::KeyDown(int key_code, int shift) {
     return true;
   }
   if (key_code == kKeyDelete) {
-    (void)HandleMenuCommand("mnuChannelDelete_Click");
+    (void)HandleMenuCommand(menu_member::kChannelDelete);
     return true;
   }
   return false;
