@@ -10,10 +10,6 @@
 
 namespace mv {
 
-namespace {
-
-// The settings view over the open document, its menus those of the main
-// window.
 DocumentView* MakeSettingsView(const ViewPlace& place) {
   if (place.context.document == nullptr) return nullptr;
   FrmMain* window = place.window;
@@ -30,8 +26,6 @@ DocumentView* MakeSettingsView(const ViewPlace& place) {
                                std::make_unique<QtSettingsViewHost>(std::move(main)));
   return &form->view();
 }
-
-}  // namespace
 
 void PlugViews(ViewRegistry* views) {
   // One line per view kind.
