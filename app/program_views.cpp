@@ -9,6 +9,7 @@ void PlugViews(ViewRegistry* views) {
   // One line per view kind.
   views->Register(kGraphicsView, GraphicsViewMaker(QtDisplayServerFactory()));
   views->Register(kNumericView, NumericViewMaker(QtDisplayServerFactory()));
+  views->Register(kLedView, LedViewMaker(QtDisplayServerFactory()));
 }
 
 }  // namespace mv
