@@ -40,9 +40,13 @@ SettingsTable::SettingsTable(FrmSettings* form) : QTableWidget(form), form_(form
   horizontalHeader()->setSectionsClickable(true);
   horizontalHeader()->setHighlightSections(false);
   // A press on a header sorts by its column.
-  connect(horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int section) {
+  // A press on a header sorts by its column; the second press of a
+  // double-click sorts again.
+  const auto header_press = [this](int section) {
     if (SettingsView* v = form_->logic()) v->LeftPress(GridPress::kHeader, section);
-  });
+  };
+  connect(horizontalHeader(), &QHeaderView::sectionPressed, this, header_press);
+  connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, header_press);
   // Scrolling commits a pending edit (leaving the cell does through the
   // focus the table takes first).
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
