@@ -180,6 +180,11 @@ FrmSettings::FrmSettings(ViewManager* manager, QMdiArea* area, clsSettings* docu
 FrmSettings::~FrmSettings() {
   timer_.stop();
   Detach();
+  view_.reset();
+  // The table and the list report focus changes while they go; they go
+  // while the window they report to is still whole.
+  delete table_;
+  delete groups_;
 }
 
 void FrmSettings::Detach() {
@@ -201,6 +206,7 @@ void FrmSettings::resizeEvent(QResizeEvent* event) {
 }
 
 bool FrmSettings::eventFilter(QObject* watched, QEvent* event) {
+  if (!view_) return QWidget::eventFilter(watched, event);
   if (watched == groups_ && event->type() == QEvent::FocusIn) view_->CommitCellEdit();
   if ((watched == text_editor_ || watched == list_editor_) && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
