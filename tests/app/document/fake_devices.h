@@ -142,7 +142,10 @@ class FakeLogger final : public LoggerDevice {
   }
   void SetSlotConfiguration() override { ++slot_configurations; }
   void SendProcessorCard() override { ++processor_cards; }
-  void SetDatalogConfiguration() override { ++datalog_configurations; }
+  int16_t SetDatalogConfiguration() override {
+    ++datalog_configurations;
+    return -1;
+  }
   HRESULT StoreProperties(PropertyBag* bag) override {
     (void)bag->WriteProperty("DeviceType", Variant(type_));
     (void)bag->WriteProperty("Name", Variant(name_));
