@@ -27,6 +27,9 @@ class MainFormHost : public DocumentHost {
   // The bus-scan progress belongs to the bus-network devices, which this
   // program does not have yet.
   void ShowBusscanProgress(const std::vector<GantnerFamilyDevice*>&) override {}
+  void RefreshConnection() override { form_->RefreshConnection(); }
+  void UpdateValues(int32_t channel_id) override { form_->UpdateValues(channel_id); }
+  void StoreInLog(const std::string& line) override { form_->StoreInLog(line); }
 
  private:
   MainForm* form_;

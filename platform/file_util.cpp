@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "platform/unique_fd.h"
 
@@ -66,18 +67,33 @@ bool MakeDirectories(const std::string& path, unsigned mode, std::string* error)
 
 ReadResult ReadWholeFile(const std::string& path, size_t max_bytes, std::string* contents,
                          std::string* error) {
-  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Opened without blocking, so that a FIFO or a device named by mistake
+  // (or on purpose) cannot stall the reader; only regular files are read.
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd.valid()) {
     if (errno == ENOENT) return ReadResult::kMissing;
     *error = Reason("cannot open", path);
     return ReadResult::kError;
+  }
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) {
+    *error = Reason("cannot examine", path);
+    return ReadResult::kError;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *error = "not a regular file: " + path;
+    return ReadResult::kError;
+  }
+  if (static_cast<unsigned long long>(st.st_size) > max_bytes) {
+    *error = "file too large: " + path;
+    return ReadResult::kTooLarge;
   }
   contents->clear();
   char buffer[8192];
   for (;;) {
     const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR || errno == EAGAIN) continue;
       *error = Reason("cannot read", path);
       return ReadResult::kError;
     }
@@ -140,22 +156,51 @@ int RemoveStaleTemporaries(const std::string& path) {
 
 bool WriteFileAtomically(const std::string& path, std::string_view contents,
                          std::string* error) {
+  // A link is written through: its target is replaced, the link stays.
+  std::string target = path;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+      *error = Reason("cannot follow the link", path);
+      return false;
+    }
+    target = resolved;
+    std::free(resolved);
+  }
+  // A file that is replaced keeps its permissions; a new one is private.
+  mode_t mode = 0600;
+  if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+
+  // The temporary is created afresh, never opened through a name someone
+  // planted there before.
   static std::atomic<unsigned> counter{0};
-  const std::string temp = TemporaryName(path, ::getpid(), counter++);
-  UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  std::string temp;
+  UniqueFd fd;
+  std::random_device random;
+  for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
+    // After a name that is taken, the next is hard to guess.
+    temp = TemporaryName(target, ::getpid(), attempt == 0 ? counter++ : random());
+    fd = UniqueFd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.valid() && errno != EEXIST) break;
+  }
   if (!fd.valid()) {
     *error = Reason("cannot create", temp);
     return false;
   }
-  bool ok = WriteAll(fd.get(), contents) && ::fsync(fd.get()) == 0;
-  if (!ok) *error = Reason("cannot write", temp);
+  bool ok = ::fchmod(fd.get(), mode) == 0;
+  if (!ok) *error = Reason("cannot set the permissions of", temp);
+  if (ok) {
+    ok = WriteAll(fd.get(), contents) && ::fsync(fd.get()) == 0;
+    if (!ok) *error = Reason("cannot write", temp);
+  }
   if (!fd.reset() && ok) {
     ok = false;
     *error = Reason("cannot write", temp);
   }
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
     ok = false;
-    *error = Reason("cannot replace", path);
+    *error = Reason("cannot replace", target);
   }
   if (!ok) {
     ::unlink(temp.c_str());
@@ -163,7 +208,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents,
   }
   // Make the rename itself durable; a failure here loses nothing already
   // visible, so it is not reported.
-  const UniqueFd dir(::open(ParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const UniqueFd dir(::open(ParentOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.valid()) ::fsync(dir.get());
   return true;
 }

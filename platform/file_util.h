@@ -26,14 +26,18 @@ namespace mv {
 long long FileSizeOf(const std::string& path);
 
 enum class ReadResult { kOk, kMissing, kTooLarge, kError };
-// Reads the whole of `path` into `contents`, refusing files above `max_bytes`.
+// Reads the whole of `path` into `contents`, refusing files above `max_bytes`
+// and anything that is not a regular file (a FIFO, a device, a folder: kError,
+// without waiting on it).
 ReadResult ReadWholeFile(const std::string& path, size_t max_bytes, std::string* contents,
                          std::string* error);
 
 // Replaces `path` by `contents` so that a reader sees either the old or the
-// new file, never a part: writes a temporary beside it (mode 0600), syncs it,
-// renames it over `path` and syncs the folder. The temporary is removed on
-// failure and `path` is then unchanged.
+// new file, never a part: writes a temporary beside it, syncs it, renames it
+// over `path` and syncs the folder. The temporary is created exclusively and
+// never through a link. A replaced file keeps its permissions (a new one gets
+// 0600); when `path` is a symbolic link, its target is replaced and the link
+// stays. The temporary is removed on failure and `path` is then unchanged.
 [[nodiscard]] bool WriteFileAtomically(const std::string& path, std::string_view contents,
                                        std::string* error);
 

@@ -1,6 +1,7 @@
 #include "platform/named_mutex.h"
 
 #include "platform/file_util.h"
+#include "platform/own_path.h"
 #include "platform/registry.h"
 
 namespace mv {
@@ -45,9 +46,9 @@ bool NamedMutex::TryAcquire(const std::string& name) {
   Release();
   const std::string stem = EscapeName(name);
   if (stem.empty() || stem.size() > kMaxEscapedName) return false;
-  const std::string folder = home_ + "/locks";
+  std::string folder;
   std::string error;
-  if (!MakeDirectories(folder, 0700, &error)) return false;
+  if (!EnsureOwnFolder(home_, "locks", &folder, &error)) return false;
   return lock_.TryLock(folder + "/" + stem + ".lock") == FileLock::Result::kAcquired;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/file_lock.h"
 #include "platform/file_util.h"
+#include "platform/own_path.h"
 #include "platform/registry_file.h"
 
 namespace mv {
@@ -35,9 +36,9 @@ const char* HiveFileStem(Hive hive) {
 class HiveSession {
  public:
   HiveSession(const std::string& root, Hive hive, bool exclusive) {
-    const std::string folder = root + "/registry";
+    std::string folder;
     std::string error;
-    if (!MakeDirectories(folder, 0700, &error)) {
+    if (!EnsureOwnFolder(root, "registry", &folder, &error)) {
       t_last_error = error;
       return;
     }
@@ -85,6 +86,12 @@ class HiveSession {
     std::string error;
     data_.keys.clear();
     *damaged = false;
+    // A hive names the programs the suite starts: one that another user
+    // could have written is not read.
+    if (!IsOwnPathOrMissing(path_, &error)) {
+      t_last_error = error;
+      return false;
+    }
     switch (ReadWholeFile(path_, kMaxHiveBytes, &text, &error)) {
       case ReadResult::kMissing:
         return true;

@@ -13,6 +13,7 @@
 #include "interfaces/class_ids.h"
 #include "platform/ascii.h"
 #include "platform/mutex.h"
+#include "platform/own_path.h"
 #include "platform/rpc/rpc_server_main.h"
 #include "server/core/diagnostics/diagnostic_log.h"
 #include "server/core/diagnostics/server_diagnostics.h"
@@ -265,6 +266,14 @@ int RunValdock(int argc, char** argv, const ValdockOptions& options) {
   // A client that goes away mid-write must not end the server.
   ::signal(SIGPIPE, SIG_IGN);
   const std::string home = options.home.empty() ? SuiteHome() : options.home;
+  // The server writes its logs and archives into the home and runs what its
+  // registry names: a home another user could change is refused.
+  for (const char* folder : {"logs", "archive"}) {
+    if (!EnsureOwnFolder(home, folder, nullptr, &error)) {
+      std::fprintf(stderr, "%s: %s\n", kValdockAppName, error.c_str());
+      return 1;
+    }
+  }
   SettingsRegistry store(registry);
   std::unique_ptr<ServerDiagnostics> diagnostics;
   if (options.install_diagnostics) {

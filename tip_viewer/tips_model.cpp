@@ -2,16 +2,21 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 
 #include "platform/ascii.h"
+#include "platform/file_util.h"
 #include "platform/rounding.h"
 
 namespace mv {
 namespace {
 
 constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
+
+// Far above any real tips file (a few kilobytes, a tip a few lines): what is
+// larger is not a tips file, and showing it would only stall the window.
+constexpr size_t kMaxTipsFileBytes = 1u << 20;
+constexpr size_t kMaxTipLineBytes = 16u << 10;
 
 std::string TrimSpaces(std::string_view line) {
   // A file written on Windows ends its lines in CR LF; the CR is no text.
@@ -33,13 +38,36 @@ int NearestWholeNumber(const std::string& text) {
 }
 
 void TipsModel::LoadTips(const std::string& path) {
+  captions_.assign(1, "Error!");
+  current_ = 0;
+  std::string contents;
+  std::string error;
+  switch (ReadWholeFile(path, kMaxTipsFileBytes, &contents, &error)) {
+    case ReadResult::kOk:
+      break;
+    case ReadResult::kMissing:
+      texts_.assign(1, "Hintboard texts '" + path + "' not found.");
+      return;
+    case ReadResult::kTooLarge:
+      texts_.assign(1, "Hintboard texts '" + path + "' are too large to be tips.");
+      return;
+    case ReadResult::kError:
+      texts_.assign(1, "Hintboard texts '" + path + "' cannot be read: " + error);
+      return;
+  }
   std::vector<std::string> lines;
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  while (in && std::getline(in, line)) {
+  std::string_view rest = contents;
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     // Editors may start a UTF-8 file with a byte-order mark; it is no text.
     if (lines.empty() && line.rfind(kUtf8ByteOrderMark, 0) == 0) {
-      line.erase(0, sizeof kUtf8ByteOrderMark - 1);
+      line.remove_prefix(sizeof kUtf8ByteOrderMark - 1);
+    }
+    if (line.size() > kMaxTipLineBytes) {
+      texts_.assign(1, "Hintboard texts '" + path + "' hold a tip too long to show.");
+      return;
     }
     std::string trimmed = TrimSpaces(line);
     if (trimmed.empty()) break;
@@ -47,7 +75,6 @@ void TipsModel::LoadTips(const std::string& path) {
   }
   const auto count = static_cast<long long>(RoundHalfEven(static_cast<double>(lines.size()) / 2.0));
 
-  captions_.assign(1, "Error!");
   texts_.assign(1, "Hintboard texts '" + path + "' not found.");
   for (long long i = 0; i < count; ++i) {
     const size_t caption_line = static_cast<size_t>(2 * i);

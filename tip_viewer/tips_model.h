@@ -29,7 +29,9 @@ class TipsModel {
   explicit TipsModel(std::string startup = "Y") : startup_(std::move(startup)) {}
 
   // Reads the tips of `path`. A missing or unreadable file gives no tips, so
-  // the error entry shows. The current tip becomes 1, or 0 without tips.
+  // the error entry shows with the reason; so does anything that is not a
+  // regular file, a file over 1 MiB or a line over 16 KiB (no tips file comes
+  // near them). The current tip becomes 1, or 0 without tips.
   void LoadTips(const std::string& path);
 
   // Sets the current tip to the whole number nearest to the numeric value of

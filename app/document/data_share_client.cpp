@@ -55,6 +55,11 @@ HRESULT DataShareClient::RemoveAllLogGroupsAndRules() {
   return invoke_(kDispRemoveAllLogGroupsAndRules, args).hr;
 }
 
+HRESULT DataShareClient::SetChannelDescription(int32_t channel_id, const std::string& text) {
+  ArgumentList args{In(Variant(channel_id)), In(Variant(text))};
+  return invoke_(kDispSetChannelDescription, args).hr;
+}
+
 HRESULT DataShareClient::AddLogRule(const LogRuleDefinition& rule, int32_t* number) {
   const auto trips =
       static_cast<int16_t>(std::min(rule.trip_channels.size(), rule.trip_numbers.size()));

@@ -35,6 +35,8 @@ class DataShareClient final : public DocumentServer,
   [[nodiscard]] HRESULT SetArchiveDirectory(const std::string& directory, int32_t channel_id,
                                             int32_t mask) override;
   [[nodiscard]] HRESULT RemoveAllLogGroupsAndRules() override;
+  [[nodiscard]] HRESULT SetChannelDescription(int32_t channel_id,
+                                              const std::string& text) override;
   HRESULT AddLogRule(const LogRuleDefinition& rule, int32_t* number) override;
   [[nodiscard]] HRESULT AddLogGroup(const std::string& name, const std::vector<int32_t>& channels,
                                     const std::vector<int16_t>& rule_numbers,

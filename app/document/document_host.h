@@ -58,6 +58,15 @@ class DocumentHost {
   // Shows the bus-scan progress dialog over `devices` until none is still
   // getting its configuration.
   virtual void ShowBusscanProgress(const std::vector<GantnerFamilyDevice*>& devices) = 0;
+
+  // What device controls' events ask of the main window. Each only sets a
+  // flag or writes one line; a host without views or log ignores them.
+  // The connection state of a device changed (recolour the device tree).
+  virtual void RefreshConnection() {}
+  // The balance, tare, peak, range or unit of channel `channel_id` changed.
+  virtual void UpdateValues(int32_t /*channel_id*/) {}
+  // Appends `line` to the status log (log kind 0) with the current time.
+  virtual void StoreInLog(const std::string& /*line*/) {}
 };
 
 }  // namespace mv

@@ -18,6 +18,12 @@ class DocumentServer {
                                                     int32_t channel_id, int32_t mask) = 0;
   // IDataShare.RemoveAllLogGroupsAndRules.
   [[nodiscard]] virtual HRESULT RemoveAllLogGroupsAndRules() = 0;
+  // IDataShare.SetChannelDescription: replaces the description of a known
+  // channel (an unknown one changes nothing and succeeds).
+  [[nodiscard]] virtual HRESULT SetChannelDescription(int32_t /*channel_id*/,
+                                                      const std::string& /*text*/) {
+    return S_OK;
+  }
 };
 
 }  // namespace mv

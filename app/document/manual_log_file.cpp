@@ -28,6 +28,21 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   return lines;
 }
 
+// The lines of `text` as they stand, each with its own end (CR LF, LF or
+// none for an unterminated last line), so that a rewrite keeps them byte
+// for byte.
+std::vector<std::string_view> SplitRawLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t begin = 0;
+  while (begin < text.size()) {
+    size_t end = text.find('\n', begin);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    lines.push_back(text.substr(begin, end - begin));
+    begin = end;
+  }
+  return lines;
+}
+
 // Cuts the text before the first blank off *rest; false when there is none.
 bool TakeField(std::string_view* rest, std::string_view* field) {
   const size_t blank = rest->find(' ');
@@ -98,7 +113,8 @@ std::string ManualLogChannelLine(int32_t rule, std::span<const int32_t> ids) {
 std::string ManualLogStopLine(int32_t rule, int64_t time, std::string_view name,
                               std::string_view decimal) {
   std::string line = "0 " + std::to_string(rule) + " " + CurrencyText(time, decimal) + " ";
-  line += name;
+  // The name ends the line: a line break in it would forge a line of its own.
+  for (const char c : name) line += (c == '\r' || c == '\n') ? ' ' : c;
   return line + "\r\n";
 }
 
@@ -121,11 +137,12 @@ bool ParseManualLog(std::string_view text, std::vector<ManualLogRange>* ranges) 
     std::string_view rest = lines[i];
     std::string_view kind_text;
     std::string_view rule_text;
-    // Fewer than three fields: not a line of ours.
+    // Fewer than three fields, or a kind or rule that is no number: not a
+    // line of ours, skipped (and kept by a rewrite).
     if (!TakeField(&rest, &kind_text) || !TakeField(&rest, &rule_text)) continue;
     int32_t kind = 0;
     int32_t rule = 0;
-    if (!ParseInteger(kind_text, &kind) || !ParseInteger(rule_text, &rule)) return false;
+    if (!ParseInteger(kind_text, &kind) || !ParseInteger(rule_text, &rule)) continue;
     const auto line = static_cast<int32_t>(i);
     if (kind == 2) {
       channels = std::string(rest);
@@ -135,7 +152,7 @@ bool ParseManualLog(std::string_view text, std::vector<ManualLogRange>* ranges) 
     if (kind != 0 && kind != 1) continue;
     std::string_view time_text;
     int64_t time = 0;
-    if (!TakeField(&rest, &time_text) || !ParseCurrencyText(time_text, &time)) return false;
+    if (!TakeField(&rest, &time_text) || !ParseCurrencyText(time_text, &time)) continue;
     if (kind == 1) {
       start = time;
       start_line = line;
@@ -184,7 +201,7 @@ bool RemoveManualLogRanges(const std::string& path, const std::vector<bool>& rem
     *error = path + ": the file changed since it was listed";
     return false;
   }
-  const std::vector<std::string_view> lines = SplitLines(text);
+  const std::vector<std::string_view> lines = SplitRawLines(text);
   // 0 untouched, 1 read by removed ranges only, 2 read by a kept range.
   std::vector<int> use(lines.size(), 0);
   auto mark = [&](int32_t line, bool keep) {
@@ -202,7 +219,6 @@ bool RemoveManualLogRanges(const std::string& path, const std::vector<bool>& rem
   for (size_t i = 0; i < lines.size(); ++i) {
     if (use[i] == 1) continue;
     out += lines[i];
-    out += "\r\n";
   }
   return WriteFileAtomically(path, out, error);
 }

@@ -114,6 +114,10 @@ class MainForm {
   void RefreshConnection() { schedule_.RequestConnection(); }
   void DoRefreshConnection();
   void UpdateLoggingButtons() { services_.surface->UpdateLoggingButtons(); }
+  // One line into the document's status log.
+  void StoreInLog(const std::string& line) {
+    if (services_.document != nullptr) services_.document->StoreInLog(line);
+  }
   // One tick of the 100 ms timer.
   void Tick();
   // The log-group status pass: ends the manual-log state when no group

@@ -15,6 +15,7 @@
 
 #include "platform/byte_io.h"
 #include "platform/file_util.h"
+#include "platform/own_path.h"
 #include "platform/socket_io.h"
 #include "platform/unique_fd.h"
 
@@ -53,11 +54,11 @@ HRESULT EnsureRunDirectory(const std::string& home, std::string* run_dir, std::s
     if (error) *error = "No home directory for the suite's run directory";
     return E_INVALIDARG;
   }
-  const std::string dir = home + "/run";
+  std::string dir;
   std::string why;
-  if (!MakeDirectories(dir, 0700, &why)) {
+  if (!EnsureOwnFolder(home, "run", &dir, &why)) {
     if (error) *error = why;
-    return E_FAIL;
+    return E_ACCESSDENIED;
   }
   struct stat st;
   if (::lstat(dir.c_str(), &st) != 0) {

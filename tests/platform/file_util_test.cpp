@@ -1,6 +1,7 @@
 #include "platform/file_util.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -65,6 +66,61 @@ TEST(FileUtilTest, MakeDirectoriesCreatesParentsWithTheMode) {
   EXPECT_FALSE(MakeDirectories(dir.path() + "/file/sub", 0700, &error));
   EXPECT_NE(std::string::npos, error.find("/file")) << error;
   EXPECT_FALSE(MakeDirectories(dir.path() + "/file", 0700, nullptr));
+}
+
+std::string ReadBack(const std::string& path) {
+  std::string contents, error;
+  EXPECT_EQ(ReadResult::kOk, ReadWholeFile(path, 1 << 20, &contents, &error)) << error;
+  return contents;
+}
+
+TEST(FileUtilTest, AtomicWriteKeepsTheModeAndWritesThroughLinks) {
+  ScopedTempDir dir("mv-fu");
+  const std::string target = dir.path() + "/real.tvs";
+  const std::string link = dir.path() + "/link.tvs";
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically(target, "old", &error)) << error;
+  ASSERT_EQ(0, ::chmod(target.c_str(), 0640));
+  ASSERT_EQ(0, ::symlink("real.tvs", link.c_str()));
+
+  ASSERT_TRUE(WriteFileAtomically(link, "new", &error)) << error;
+  struct stat st {};
+  ASSERT_EQ(0, ::lstat(link.c_str(), &st));
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a plain file";
+  ASSERT_EQ(0, ::stat(target.c_str(), &st));
+  EXPECT_EQ(0640u, st.st_mode & 07777);
+  EXPECT_EQ("new", ReadBack(target));
+}
+
+TEST(FileUtilTest, AtomicWriteNeverOpensAPlantedTemporary) {
+  ScopedTempDir dir("mv-fu");
+  const std::string path = dir.path() + "/HKCR.reg";
+  const std::string victim = dir.path() + "/victim";
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically(victim, "precious", &error)) << error;
+  // Links at every name the next few writes of this process could pick.
+  for (unsigned n = 0; n < 200; ++n) {
+    const std::string planted =
+        path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(n);
+    ASSERT_EQ(0, ::symlink(victim.c_str(), planted.c_str()));
+  }
+  ASSERT_TRUE(WriteFileAtomically(path, "hive", &error)) << error;
+  EXPECT_EQ("precious", ReadBack(victim));
+  EXPECT_EQ("hive", ReadBack(path));
+  struct stat st {};
+  ASSERT_EQ(0, ::lstat(path.c_str(), &st));
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+TEST(FileUtilTest, ReadRefusesWhatIsNoRegularFile) {
+  ScopedTempDir dir("mv-fu");
+  const std::string fifo = dir.path() + "/fifo";
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  for (const std::string& path : {fifo, dir.path()}) {
+    std::string contents, error;
+    EXPECT_EQ(ReadResult::kError, ReadWholeFile(path, 1024, &contents, &error)) << path;
+    EXPECT_NE(std::string::npos, error.find(path)) << error;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -117,6 +119,36 @@ TEST(TipsModelStartupTest, CheckBoxFollowsStartupSetting) {
   model.SetShowAtStart(true);
   EXPECT_EQ(model.startup(), "Y");
   EXPECT_TRUE(model.CurrentView().show_at_start);
+}
+
+// What is no tips file shows the error entry with its reason, at once.
+TEST_F(TipsModelTest, RefusesWhatNoTipsFileIs) {
+  struct Row {
+    std::string what;
+    std::string path;
+    std::string reason;
+  };
+  const std::string fifo = UniqueTempPath("tips_model_fifo");
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+  const std::string huge = WriteFile(std::string(2u << 20, 'x'));
+  const std::string long_tip_path = UniqueTempPath("tips_model_long.txt");
+  std::ofstream(long_tip_path, std::ios::binary) << "Caption\n" << std::string(100000, '|') << "\n";
+  const Row rows[] = {
+      {"a FIFO", fifo, "not a regular file"},
+      {"a device", "/dev/zero", "not a regular file"},
+      {"a file of 2 MiB", huge, "too large"},
+      {"a tip of 100,000 bars", long_tip_path, "too long"},
+  };
+  for (const Row& row : rows) {
+    TipsModel model;
+    model.LoadTips(row.path);
+    EXPECT_EQ(model.tip_count(), 0) << row.what;
+    const TipsModel::View view = model.CurrentView();
+    EXPECT_EQ(view.caption, "Error!") << row.what;
+    EXPECT_NE(view.text.find(row.reason), std::string::npos) << row.what << ": " << view.text;
+  }
+  std::remove(fifo.c_str());
+  std::remove(long_tip_path.c_str());
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ class DataShareClientTest : public DataShareTest {
   void SetUp() override {
     DataShareTest::SetUp();
     object = NewObject();
-    MakeSource(*object);
+    source = MakeSource(*object);
     client = std::make_unique<DataShareClient>(
         [this](DispId dispid, ArgumentList& args) { return object->Invoke(dispid, args); });
   }
@@ -30,6 +30,7 @@ class DataShareClientTest : public DataShareTest {
 
   std::unique_ptr<CDataShare> object;
   std::unique_ptr<DataShareClient> client;
+  uint32_t source = 0;
 };
 
 TEST_F(DataShareClientTest, LogRulesReachTheServerAndCleanupRemovesThem) {
@@ -50,6 +51,18 @@ TEST_F(DataShareClientTest, LogRulesReachTheServerAndCleanupRemovesThem) {
   ASSERT_TRUE(document.Cleanup());
   EXPECT_EQ(LogRuleCount(), 0);
   EXPECT_EQ(LogGroupCount(), 0);
+}
+
+TEST_F(DataShareClientTest, ChannelDescriptionReachesTheServer) {
+  const int32_t id = static_cast<int32_t>(source) + 7;
+  AddChannel(*object, static_cast<ChannelID>(id), "Strain");
+  ASSERT_EQ(S_OK, client->SetChannelDescription(id, "left bridge"));
+  ArgumentList info{In(Variant(id)), Ref(Variant()), Ref(Variant()), Ref(Variant()),
+                    Ref(Variant()), Ref(Variant()), Ref(Variant())};
+  ASSERT_EQ(S_OK, Call(*object, kDispGetChannelInformation, &info).hr);
+  EXPECT_EQ(Variant("left bridge"), info[2].value);
+  // An unknown channel changes nothing and succeeds.
+  EXPECT_EQ(S_OK, client->SetChannelDescription(id + 1, "x"));
 }
 
 }  // namespace

@@ -99,12 +99,40 @@ TEST(ManualLogParse, RangesTakeTheLatestStartAndChannelLines) {
   EXPECT_FALSE(ParseChannelText("12 zz", &ids));
 }
 
-TEST(ManualLogParse, AnUnreadableLineEndsTheReadKeepingWhatCameBefore) {
-  for (const char* bad : {"0 -1 3x name\r\n", "0 -1 30\r\n", "q -1 30 x\r\n"}) {
+TEST(ManualLogParse, ForeignLinesAreSkipped) {
+  for (const char* foreign : {"0 -1 3x name\r\n", "0 -1 30\r\n", "q -1 30 x\r\n",
+                              "# note\r\n", "9 x y z\r\n", "      \r\n"}) {
     std::vector<ManualLogRange> r;
-    EXPECT_FALSE(ParseManualLog(std::string("1 -1 1 Start\r\n0 -1 2 ok\r\n") + bad, &r)) << bad;
-    EXPECT_EQ(r.size(), 1u) << bad;
+    ASSERT_TRUE(ParseManualLog(std::string("1 -1 1 Start\r\n") + foreign + "0 -1 2 ok\r\n", &r))
+        << foreign;
+    ASSERT_EQ(r.size(), 1u) << foreign;
+    EXPECT_EQ(r[0].name, "ok") << foreign;
   }
+}
+
+TEST(ManualLogLines, ALineBreakInTheNameCannotForgeALine) {
+  const std::string line = ManualLogStopLine(-1, 20000, "run\r\n1 -1 1 Start", ".");
+  EXPECT_EQ(line, "0 -1 2 run  1 -1 1 Start\r\n");
+  std::vector<ManualLogRange> r;
+  ASSERT_TRUE(ParseManualLog("1 -1 1 Start\r\n" + line, &r));
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].start, 10000);
+}
+
+TEST_F(ManualLogFileTest, RemovalKeepsForeignLinesAndLineEndsByteForByte) {
+  const std::string text =
+      "# kept as it is\n"
+      "1 -1 10 Start\r\n"
+      "0 -1 20 one\n"
+      "9 x y z\r\n"
+      "1 -1 30 Start\n"
+      "0 -1 40 two\r\n"
+      "tail without end";
+  WriteAll(path, text);
+  std::string error;
+  ASSERT_TRUE(RemoveManualLogRanges(path, {true, false}, &error)) << error;
+  EXPECT_EQ(ReadAll(path),
+            "# kept as it is\n9 x y z\r\n1 -1 30 Start\n0 -1 40 two\r\ntail without end");
 }
 
 TEST_F(ManualLogFileTest, RemovingRangesKeepsEveryOtherLineAndTheRunningPeriod) {

@@ -109,11 +109,13 @@ TEST_F(ManualLogRetrievalTest, ActivityLogRangesNeverRewriteTheManualLog) {
 }
 
 TEST_F(ManualLogRetrievalTest, UnreadableFilesAreReportedUnlessAutomated) {
-  std::ofstream(services_.manual_log_path) << "1 -1 100 Start\n0 -1 200 A\n1 -1 x Start\n";
+  // A folder where the file should be cannot be read.
+  std::filesystem::remove(services_.manual_log_path);
+  ASSERT_TRUE(std::filesystem::create_directory(services_.manual_log_path));
   ManualLogRetrieval logic(services_);
   prompter_.answers = {Answer::kOk};
   logic.Fill(0);
-  EXPECT_EQ(1u, logic.ranges().size());
+  EXPECT_TRUE(logic.ranges().empty());
   EXPECT_TRUE(logic.actions().empty());
   ASSERT_EQ(1u, prompter_.asked.size());
   EXPECT_EQ("No manual logging data is currently available for retrieval!", prompter_.asked[0].text);
