@@ -43,9 +43,9 @@ struct LoggerServices {
   // changes and, through its host, messages and refresh requests. Not owned.
   clsSettings* document = nullptr;
 
-  // A status-log line (the document's StoreInLog(0, text)).
+  // A status-log line and frmMain.RefreshConnection; unset: through the
+  // document's main window.
   std::function<void(const std::string& text)> store_in_log;
-  // frmMain.RefreshConnection.
   std::function<void()> refresh_connection;
   // Manual-log markers (StoreLogStartMarker, StoreLogStopMarker).
   std::function<void(int32_t rule, int64_t time)> store_log_start_marker;

@@ -45,11 +45,7 @@ HRESULT clsVantrelDevice::Init() {
   if (FAILED(hr)) {
     // Shown also for an automation client: the logger cannot work without
     // its control.
-    if (services_->document != nullptr && services_->document->host() != nullptr) {
-      services_->document->host()->ShowMessage(
-          "Error on KD7400: " + std::to_string(hr) + " " + error,
-          DocumentText(Program().edition.product_name_id), MessageKind::kInformation);
-    }
+    Message("Error on KD7400: " + std::to_string(hr) + " " + error);
     return hr;
   }
   control_ = ControlCalls(std::move(object));
@@ -374,7 +370,11 @@ void clsVantrelDevice::LogStatus(int32_t status_text_id) {
   std::string line = DocumentText(kStatusTextID);
   line = ReplaceFirst(line, "|1", DocumentText(status_text_id));
   line = ReplaceFirst(line, "|2", Name());
-  if (services_->store_in_log) services_->store_in_log(line);
+  if (services_->store_in_log) {
+    services_->store_in_log(line);
+  } else if (DocumentHost* host = Host()) {
+    host->StoreInLog(line);
+  }
 }
 
 void clsVantrelDevice::OnCommStatus(int16_t status) {
@@ -388,7 +388,11 @@ void clsVantrelDevice::OnCommStatus(int16_t status) {
     connected_ = true;
     LogStatus(kOkTextID);
   }
-  if (services_->refresh_connection) services_->refresh_connection();
+  if (services_->refresh_connection) {
+    services_->refresh_connection();
+  } else if (DocumentHost* host = Host()) {
+    host->RefreshConnection();
+  }
 }
 
 void clsVantrelDevice::CheckFirmware() {
@@ -408,23 +412,25 @@ void clsVantrelDevice::CheckFirmware() {
 
 // ----------------------------------------------------- the main window
 
+DocumentHost* clsVantrelDevice::Host() const {
+  return services_->document != nullptr ? services_->document->host() : nullptr;
+}
+
 void clsVantrelDevice::RefreshContents() const {
-  if (services_->document != nullptr && services_->document->host() != nullptr) {
-    services_->document->host()->RefreshContents();
-  }
+  if (DocumentHost* host = Host()) host->RefreshContents();
 }
 
 void clsVantrelDevice::Message(const std::string& text) const {
-  if (services_->document == nullptr || services_->document->host() == nullptr) return;
-  services_->document->host()->ShowMessage(text, DocumentText(Program().edition.product_name_id),
-                                           MessageKind::kInformation);
+  if (DocumentHost* host = Host()) {
+    host->ShowMessage(text, DocumentText(Program().edition.product_name_id),
+                      MessageKind::kInformation);
+  }
 }
 
 bool clsVantrelDevice::AskYesNo(const std::string& text) const {
-  if (services_->document == nullptr || services_->document->host() == nullptr) return false;
-  return services_->document->host()->ShowMessage(
-             text, DocumentText(Program().edition.product_name_id), MessageKind::kYesNo) ==
-         kAnswerYes;
+  DocumentHost* host = Host();
+  return host != nullptr && host->ShowMessage(text, DocumentText(Program().edition.product_name_id),
+                                              MessageKind::kYesNo) == kAnswerYes;
 }
 
 }  // namespace mv

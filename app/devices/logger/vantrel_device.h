@@ -11,6 +11,7 @@
 
 #include "app/devices/logger/control_calls.h"
 #include "app/devices/logger/logger_services.h"
+#include "app/document/document_host.h"
 #include "app/document/logger_device.h"
 #include "app/document/slot.h"
 #include "controls/core/event_source.h"
@@ -157,7 +158,8 @@ class clsVantrelDevice : public LoggerDevice,
   bool ParseDatalogSettings(const std::string& settings);
   void BeginRetrieval(int64_t start_time);
 
-  // The main window's services through the document.
+  // The main window's services through the document (null: none).
+  DocumentHost* Host() const;
   void RefreshContents() const;
   void Message(const std::string& text) const;
   bool AskYesNo(const std::string& text) const;
