@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/app_dialogs.h"
+#include "app/devices/logger/qt/logger_family_plug.h"
 #include "app/automation.h"
 #include "app/document/data_share_client.h"
 #include "app/document/connector.h"
@@ -33,7 +34,9 @@
 #include "app/settings_device_tables.h"
 #include "app/settings_document.h"
 #include "app/settings_menu_document.h"
+#include "app/small_dialogs.h"
 #include "app/shell/data_hub.h"
+#include "app/shell/log_start_time.h"
 #include "app/shell/main_form.h"
 #include "app/shell/start_up.h"
 #include "common/qt/quit_on_signals.h"
@@ -118,7 +121,11 @@ int main(int argc, char** argv) {
 
   // The one configuration document. A component it needs that cannot be
   // made ends the program here, with a message.
-  mv::clsSettings settings_document;
+  // The device families the document makes from configuration files.
+  mv::LoggerFamilyPlug loggers;
+  mv::DocumentServices device_families;
+  loggers.RegisterWith(&device_families);
+  mv::clsSettings settings_document(device_families);
   if (settings_document.CleanupFailed()) {
     prompter->Ask(mv::Question{"A component of " + product + " could not be created.", product,
                                mv::Buttons::kOk, mv::BoxIcon::kCritical, mv::Answer::kOk});
@@ -126,6 +133,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   program.settings = &settings_document;
+  loggers.services().document = &settings_document;
   // The document's logging: status log, manual.log markers, the log-group
   // panels and the wait for loggers; manual logging over it.
   mv::LoggingControl logging(settings_document, mv::SystemClock::Instance());
@@ -160,8 +168,10 @@ int main(int argc, char** argv) {
     logging.SetServer(nullptr);
     manual_logging.SetServer(nullptr);
     document_server.reset();
+    loggers.SetServer(nullptr, 0);
     if (connected && hub.source() != nullptr) {
       program.source_id = hub.source_id();
+      loggers.SetServer(hub.source(), hub.source_id());
       document_server = std::make_unique<mv::DataShareClient>(hub.source());
       settings_document.SetServer(document_server.get());
       logging.SetServer(document_server.get());
@@ -188,7 +198,11 @@ int main(int argc, char** argv) {
         program.lang_offset = lang_offset;
       }});
   commands_for_events = &commands;
-  const mv::DeviceFactory device_factory;
+  mv::DeviceFactory device_factory;
+  device_factory.logger_dialog = [&](std::string* settings) {
+    return loggers.RunAddLoggerDialog(settings);
+  };
+  device_factory.process_datalog_settings = &mv::LoggerFamilyPlug::ProcessDatalogSettings;
   mv::SettingsDeviceTables device_tables(&settings_document, &device_factory);
   mv::AddDeviceCommands add_device(
       &device_tables, [&] { document.SetDocumentChanged(true); },
@@ -212,6 +226,30 @@ int main(int argc, char** argv) {
           },
       .set_graphics_titles = [&](const std::string& name) { form.SetGraphicsTitles(name); }});
   window.SetDialogContext(dialog_context);
+  // The loggers' windows open over the main window; their retrieval asks
+  // for the name (and, when the device lost it, the start time) of the data.
+  loggers.SetOwner(&window);
+  loggers.services().store_log_start_marker = [&](int32_t rule, int64_t time) {
+    logging.StoreLogStartMarker(rule, time);
+  };
+  loggers.services().store_log_stop_marker = [&](int32_t rule, int64_t time,
+                                                 const std::string& name) {
+    logging.StoreLogStopMarker(rule, time, name);
+  };
+  loggers.services().ask_log_start = [&](mv::LogStartRequest* request) {
+    const mv::DialogText text = [&](int id, const std::string& fallback) {
+      return mv::StartText(state, id, fallback);
+    };
+    mv::LogStartTime logic(mv::LogStartTime::Services{&state.locale, &mv::SystemClock::Instance(),
+                                                      prompter, state.embedded(), product, text});
+    logic.log_name = request->name;
+    logic.msec_min_time = request->min_time;
+    mv::AskLogStartTime(&window, &logic, request->ask_time, text);
+    if (!logic.valid) return false;
+    request->name = logic.log_name;
+    request->time = logic.msec_time;
+    return true;
+  };
   window.Attach(&form, state.lang_offset());
 
   const int16_t shown = mv::ShownWindowState(state.start);

@@ -1,0 +1,180 @@
+// The logger family's windows on the offscreen platform, over the
+// simulated bus; each saves a screenshot into the build folder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include "app/devices/logger/qt/dlg_retrieve_datalog_data.h"
+#include "app/devices/logger/qt/dlg_retrieve_settings_progress.h"
+#include "app/devices/logger/qt/frm_device_type_dialog.h"
+#include "app/settings_device_tables.h"
+#include "app/shell/add_device.h"
+#include "controls/core/qt/property_frame.h"
+#include "controls/logger/qt/bus_poll_timer.h"
+#include "controls/logger/qt/logger_connection_page.h"
+#include "tests/app/devices/logger/logger_fixture.h"
+#include "tests/testing/test_application.h"
+#include "tests/testing/wait.h"
+
+namespace mv {
+namespace {
+
+class LoggerWindowsTest : public LoggerTest {
+ protected:
+  static void SetUpTestSuite() {
+    TestApplication();
+    RegisterLoggerPropertyPages();
+  }
+  void SetUp() override {
+    LoggerTest::SetUp();
+    bus_->AddPort(1, 2, "SIM2");
+    clock_.Set(SystemClock::Instance().Now());
+  }
+
+  // Runs `act` on the modal window that opens next.
+  static void OnNextModal(std::function<void(QWidget*)> act) {
+    QTimer::singleShot(0, [act] {
+      QWidget* modal = QApplication::activeModalWidget();
+      ASSERT_NE(modal, nullptr);
+      act(modal);
+    });
+  }
+};
+
+TEST_F(LoggerWindowsTest, AddLoggerDialogShowsThePortsAndClampsTheAddress) {
+  FrmDeviceTypeDialog dialog(services_);
+  auto* ports = dialog.findChild<QComboBox*>("cbCommo");
+  auto* models = dialog.findChild<QComboBox*>("cbDeviceType");
+  auto* retrieve = dialog.findChild<QPushButton*>("cmdRetrieve");
+  auto* address = dialog.findChild<QLineEdit*>("txtAddress");
+  ASSERT_TRUE(ports && models && retrieve && address);
+  ASSERT_EQ(3, ports->count());
+  EXPECT_EQ("Not connected", ports->itemText(0).toStdString());
+  EXPECT_EQ("SIM1", ports->itemText(1).toStdString());
+  EXPECT_EQ("SIM2", ports->itemText(2).toStdString());
+  EXPECT_EQ(1, ports->currentIndex());
+  EXPECT_TRUE(retrieve->isEnabled());
+  EXPECT_EQ(-1, models->currentIndex());
+  EXPECT_EQ("1", address->text().toStdString());
+  EXPECT_EQ("Choose Device Type", dialog.windowTitle().toStdString());
+
+  for (const char* typed : {"0", "256", "abc", "99999"}) {
+    address->setText(typed);
+    emit address->editingFinished();
+    EXPECT_EQ("1", address->text().toStdString()) << typed;
+  }
+  address->setText("255");
+  emit address->editingFinished();
+  EXPECT_EQ("255", address->text().toStdString());
+  EXPECT_EQ(255, dialog.logic().SelectedAddress);
+
+  ports->setCurrentIndex(0);
+  EXPECT_FALSE(retrieve->isEnabled());
+  models->setCurrentIndex(1);
+  dialog.show();
+  dialog.grab().save("add_logger_dialog.png");
+
+  // OK with "Not connected": an unconnected Vantrel.
+  dialog.findChild<QPushButton*>("OKButton")->click();
+  EXPECT_EQ(QDialog::Accepted, dialog.result());
+  ASSERT_NE(nullptr, dialog.logic().Device);
+  EXPECT_EQ(0u, dialog.logic().Device->ConnectString().find("C-1_0_"));
+}
+
+// Insert > Add Korvin/Vantrel Device with "Get Configuration from
+// Device": the device's cards and settings come in, the dialogs close and
+// the main window's add command registers the logger.
+TEST_F(LoggerWindowsTest, GetConfigurationAddsTheLoggerReadFromTheDevice) {
+  BusPollTimer poll(bus_, 10);
+  DeviceFactory factory;
+  factory.logger_dialog = [this](std::string* settings) {
+    return ShowAddLoggerDialog(nullptr, services_, settings);
+  };
+  std::string handed_settings;
+  factory.process_datalog_settings = [&](LoggerDevice&, const std::string& settings) {
+    handed_settings = settings;
+  };
+  SettingsDeviceTables tables(document_.get(), &factory);
+  int changes = 0;
+  AddDeviceCommands commands(&tables, [&] { ++changes; }, [] {});
+  bool progress_seen = false;
+  OnNextModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<FrmDeviceTypeDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QComboBox*>("cbDeviceType")->setCurrentIndex(1);
+    auto* address = dialog->findChild<QLineEdit*>("txtAddress");
+    address->setText("3");
+    emit address->editingFinished();
+    dialog->SetProgressShown([&](DlgRetrieveSettingsProgress& progress) {
+      progress_seen = true;
+      QTimer::singleShot(0, &progress, [&progress] {
+        progress.grab().save("retrieve_settings_progress.png");
+      });
+      // Should the device never answer, the test fails instead of hanging.
+      QTimer::singleShot(20000, &progress, [&progress] { progress.logic().Cancel(); });
+    });
+    dialog->findChild<QPushButton*>("cmdRetrieve")->click();
+  });
+  commands.AddLogger();
+  EXPECT_TRUE(progress_seen);
+  const LoggerPtr added = document_->asDevs("C1_1_3");
+  ASSERT_NE(nullptr, added);
+  auto* vantrel = dynamic_cast<clsVantrelDevice*>(added.get());
+  ASSERT_NE(nullptr, vantrel);
+  EXPECT_EQ(kCardTX2B, vantrel->Slots(1)->card());
+  EXPECT_EQ(kCardTX4V, vantrel->Slots(3)->card());
+  EXPECT_EQ(1, changes);
+  EXPECT_EQ(0u, handed_settings.find("0,0,"));
+}
+
+TEST_F(LoggerWindowsTest, RetrievalWindowClosesWhenTheDataAreGone) {
+  VantrelPtr logger = Selected(kVantrel);
+  logger->ProcessDatalogSettingsEvent("0,2");
+  QPointer<DlgRetrieveDatalogData> window = ShowRetrieveDatalogData(nullptr, logger);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        QCoreApplication::processEvents();
+        return window && window->findChild<QProgressBar*>("pgBar")->value() > 0;
+      },
+      std::chrono::seconds(20)));
+  window->grab().save("retrieve_datalog_data.png");
+  EXPECT_EQ("Retrieving measurement data...", window->windowTitle().toStdString());
+  logger->ProcessDatalogSettingsEvent("0,0");
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return window.isNull();
+      },
+      std::chrono::seconds(20)));
+}
+
+// The logger's property frame moves it to another address; the document
+// files it under its new connect string.
+TEST_F(LoggerWindowsTest, PropertyFrameMovesTheLogger) {
+  VantrelPtr logger = Selected(kVantrel);
+  document_->SetAsDevs(logger->ConnectString(), logger);
+  services_->show_property_frame = [](const std::shared_ptr<ControlObject>& control,
+                                      const std::string& caption) {
+    PropertyFrame frame(nullptr, QString::fromStdString(caption), {control});
+    auto* page = static_cast<LoggerConnectionPage*>(frame.Page(0));
+    page->address()->setValue(9);
+    frame.show();
+    frame.grab().save("logger_property_frame.png");
+    frame.OkButton()->click();
+  };
+  logger->ShowPropertyFrame();
+  EXPECT_EQ(nullptr, document_->asDevs("C1_1_3"));
+  EXPECT_EQ(logger, document_->asDevs("C1_1_9"));
+  EXPECT_EQ(9, logger->Address());
+}
+
+}  // namespace
+}  // namespace mv
