@@ -66,8 +66,31 @@ FrmMain::~FrmMain() {
   }
 }
 
-QAction* FrmMain::action(const char* name) const { return findChild<QAction*>(name); }
-QMenu* FrmMain::menu(const char* name) const { return findChild<QMenu*>(name); }
+QAction* FrmMain::action(const char* name) const {
+  const auto found = actions_.find(name);
+  return found != actions_.end() ? found->second : findChild<QAction*>(name);
+}
+
+QMenu* FrmMain::menu(const char* name) const {
+  const auto found = menus_.find(name);
+  return found != menus_.end() ? found->second : findChild<QMenu*>(name);
+}
+
+void FrmMain::TileVertically() {
+  // Side by side, each the full height.
+  const QList<QMdiSubWindow*> shown = mdi_->subWindowList();
+  QList<QMdiSubWindow*> open;
+  for (QMdiSubWindow* sub : shown) {
+    if (sub->isVisible() && !sub->isMinimized()) open.push_back(sub);
+  }
+  if (open.isEmpty()) return;
+  const QRect area = mdi_->viewport()->rect();
+  const int width = area.width() / static_cast<int>(open.size());
+  for (int k = 0; k < open.size(); ++k) {
+    open[k]->showNormal();
+    open[k]->setGeometry(k * width, 0, width, area.height());
+  }
+}
 
 void FrmMain::createMenus() {
   const std::span<const MenuEntry> tree = MainMenuTree();
@@ -80,11 +103,13 @@ void FrmMain::createMenus() {
     if (entry.level == 0) {
       top = menuBar()->addMenu(AuthoredCaption(entry));
       top->setObjectName(name);
+      menus_[entry.name] = top;
       item = top->menuAction();
       parent = top;
     } else if (entry.level == 1 && k + 1 < tree.size() && tree[k + 1].level == 2) {
       QMenu* submenu = top->addMenu(AuthoredCaption(entry));
       submenu->setObjectName(name);
+      menus_[entry.name] = submenu;
       item = submenu->menuAction();
       parent = submenu;
     } else {
@@ -97,6 +122,7 @@ void FrmMain::createMenus() {
       item->setCheckable(entry.checkable);
     }
     item->setObjectName(name);
+    if (entry.name[0] != '\0') actions_.emplace(entry.name, item);
     if (entry.hidden) item->setVisible(false);
   }
   action("mnuViewToolbar")->setChecked(true);
@@ -114,44 +140,89 @@ void FrmMain::on(const char* name, std::function<void()> handler) {
 }
 
 void FrmMain::connectCommands() {
-  // Document commands.
-  on("mnuFileNew", [this] { form_->FileNew(); });
-  on("mnuFileOpen", [this] { (void)form_->ShowOpenDialog(""); });
-  on("mnuFileClose", [this] { form_->CloseDocument(); });
-  on("mnuFileSave", [this] { (void)form_->SaveDocument(); });
-  on("mnuFileSaveAs", [this] { (void)form_->ShowSaveAsDialog(); });
-  on("mnuFileExit", [this] { close(); });
+  // Items that run a command of the window or its form.
+  using WindowCommand = void (*)(FrmMain&);
+  static constexpr std::pair<const char*, WindowCommand> kWindowItems[] = {
+      {"mnuFileNew", [](FrmMain& w) { w.form_->FileNew(); }},
+      {"mnuFileOpen", [](FrmMain& w) { (void)w.form_->ShowOpenDialog(""); }},
+      {"mnuFileClose", [](FrmMain& w) { w.form_->CloseDocument(); }},
+      {"mnuFileSave", [](FrmMain& w) { (void)w.form_->SaveDocument(); }},
+      {"mnuFileSaveAs", [](FrmMain& w) { (void)w.form_->ShowSaveAsDialog(); }},
+      {"mnuFileExit", [](FrmMain& w) { w.close(); }},
+      {"mnuInsertGraphics", [](FrmMain& w) { w.form_->CreateNewForm(kGraphicsView); }},
+      {"mnuInsertNumerics", [](FrmMain& w) { w.form_->CreateNewForm(kNumericView); }},
+      {"mnuViewToolbar",
+       [](FrmMain& w) { w.toolbar_->setVisible(w.action("mnuViewToolbar")->isChecked()); }},
+      {"mnuViewStatusBar",
+       [](FrmMain& w) { w.status_bar_->setVisible(w.action("mnuViewStatusBar")->isChecked()); }},
+      {"mnuViewRefresh", [](FrmMain& w) { w.form_->RefreshContents(); }},
+      {"mnuWindowCascade", [](FrmMain& w) { w.mdi_->cascadeSubWindows(); }},
+      {"mnuWindowTileHorizontal", [](FrmMain& w) { w.mdi_->tileSubWindows(); }},
+      {"mnuWindowTileVertical", [](FrmMain& w) { w.TileVertically(); }},
+      {"mnuWindowArrangeIcons", [](FrmMain& w) { w.ArrangeIcons(); }},
+      {"mnuHelpHintdesk",
+       [](FrmMain& w) {
+         if (w.hooks_.start_tip_viewer) w.hooks_.start_tip_viewer();
+       }},
+      {"mnuHelpNetworkStatus", [](FrmMain& w) { w.ShowNetworkStatus(); }},
+      {"mnuHelpContents", [](FrmMain& w) { w.ShowHelpContents(); }},
+      {"mnuHelpAbout", [](FrmMain& w) { ShowAbout(&w, w.DialogContext()); }},
+      {"mnuAddDevice2",
+       [](FrmMain& w) {
+         if (w.add_device_ != nullptr) w.add_device_->AddLogger();
+       }},
+      {"mnuAddVirtualChan",
+       [](FrmMain& w) {
+         if (w.add_device_ != nullptr) w.add_device_->AddVirtualChannel();
+       }},
+      {"mnuAddRosetteChannel",
+       [](FrmMain& w) {
+         if (w.add_device_ != nullptr) w.add_device_->AddRosetteChannel();
+       }},
+  };
+  for (const auto& [item, run] : kWindowItems) on(item, [this, run = run] { run(*this); });
   for (int k = 1; k <= kMruEntries; ++k) {
     QAction* entry = mru_[k];
-    on(entry->objectName().toUtf8().constData(),
-       [this, entry] { (void)form_->LoadFile(entry->text().toStdString(), true); });
+    connect(entry, &QAction::triggered, this,
+            [this, entry] { (void)form_->LoadFile(entry->text().toStdString(), true); });
   }
 
-  // Commands with logic of their own.
+  // Items and menus whose command has logic of its own.
+  static constexpr std::pair<const char*, void (MenuCommands::*)()> kCommandItems[] = {
+      {"mnuFileExport", &MenuCommands::ExportAsText},
+      {"mnuFilePrint", &MenuCommands::FilePrint},
+      {"mnuEditCopy", &MenuCommands::EditCopy},
+      {"mnuLoggingRules", &MenuCommands::ShowLogRules},
+      {"mnuLoggingExtraction", &MenuCommands::ShowExtraction},
+      {"mnuLoggingCleanArch", &MenuCommands::CleanArchives},
+      {"mnuRetrieveManualLog", &MenuCommands::RetrieveManualLog},
+      {"mnuManualLogName", &MenuCommands::NameManualLog},
+      {"mnuLoggingLoadstep", &MenuCommands::PerformLoadstep},
+      {"mnuLoggingStart", &MenuCommands::StartLogging},
+      {"mnuLoggingStop", &MenuCommands::StopLogging},
+      {"mnuQTripsSettings", &MenuCommands::TripsSettings},
+      {"mnuViewEvents", &MenuCommands::OpenEventViewer},
+  };
+  static constexpr std::pair<const char*, void (MenuCommands::*)()> kCommandMenus[] = {
+      {"mnuGlobal", &MenuCommands::MeasurementMenuOpens},
+      {"mnuView", &MenuCommands::ViewMenuOpens},
+      {"mnuDevice", &MenuCommands::DeviceMenuOpens},
+  };
   const auto command = [this](void (MenuCommands::*member)()) {
     return [this, member] {
       if (commands_ != nullptr) (commands_->*member)();
     };
   };
-  on("mnuFileExport", command(&MenuCommands::ExportAsText));
-  on("mnuFilePrint", command(&MenuCommands::FilePrint));
-  on("mnuEditCopy", command(&MenuCommands::EditCopy));
-  on("mnuLoggingRules", command(&MenuCommands::ShowLogRules));
-  on("mnuLoggingExtraction", command(&MenuCommands::ShowExtraction));
-  on("mnuLoggingCleanArch", command(&MenuCommands::CleanArchives));
-  on("mnuRetrieveManualLog", command(&MenuCommands::RetrieveManualLog));
-  on("mnuManualLogName", command(&MenuCommands::NameManualLog));
-  on("mnuLoggingLoadstep", command(&MenuCommands::PerformLoadstep));
-  on("mnuLoggingStart", command(&MenuCommands::StartLogging));
-  on("mnuLoggingStop", command(&MenuCommands::StopLogging));
-  on("mnuQTripsSettings", command(&MenuCommands::TripsSettings));
-  on("mnuViewEvents", command(&MenuCommands::OpenEventViewer));
-  const std::pair<const char*, int32_t> languages[] = {
+  for (const auto& [item, member] : kCommandItems) on(item, command(member));
+  for (const auto& [name, member] : kCommandMenus) {
+    connect(menu(name), &QMenu::aboutToShow, this, command(member));
+  }
+  static constexpr std::pair<const char*, int32_t> kLanguageItems[] = {
       {"mnuGlobalLanguageDeutsch", kLanguageGerman},
       {"mnuGlobalLanguageEnglish", kLanguageEnglish},
       {"mnuGlobalLanguageFrancais", kLanguageFrench},
       {"mnuGlobalLanguageNederlands", kLanguageDutch}};
-  for (const auto& [item, id] : languages) {
+  for (const auto& [item, id] : kLanguageItems) {
     QAction* language = action(item);
     on(item, [this, language, id = id] {
       // The check marks are set only when the Measurement menu opens.
@@ -159,69 +230,32 @@ void FrmMain::connectCommands() {
       if (commands_ != nullptr) commands_->SwitchLanguage(id);
     });
   }
-  connect(menu("mnuGlobal"), &QMenu::aboutToShow, this,
-          command(&MenuCommands::MeasurementMenuOpens));
-  connect(menu("mnuView"), &QMenu::aboutToShow, this, command(&MenuCommands::ViewMenuOpens));
-  connect(menu("mnuDevice"), &QMenu::aboutToShow, this, command(&MenuCommands::DeviceMenuOpens));
 
-  // Insert menu.
-  const auto add = [this](AddedDevice kind) {
-    return [this, kind] {
+  // Insert menu: the hardware kinds.
+  static constexpr std::pair<const char*, AddedDevice> kAddDeviceItems[] = {
+      {"mnuAddNodrexDevice", AddedDevice::kBusNetwork},
+      {"mnuAddTR5120Device", AddedDevice::kMeasuringSystem},
+      {"mnuAddGantner", AddedDevice::kGantnerNetwork},
+      {"mnuAddEGate", AddedDevice::kEGate}};
+  for (const auto& [item, kind] : kAddDeviceItems) {
+    on(item, [this, kind = kind] {
       if (add_device_ != nullptr) (void)add_device_->Add(kind);
-    };
-  };
-  on("mnuAddDevice2", [this] {
-    if (add_device_ != nullptr) add_device_->AddLogger();
-  });
-  on("mnuAddNodrexDevice", add(AddedDevice::kBusNetwork));
-  on("mnuAddTR5120Device", add(AddedDevice::kMeasuringSystem));
-  on("mnuAddGantner", add(AddedDevice::kGantnerNetwork));
-  on("mnuAddEGate", add(AddedDevice::kEGate));
-  on("mnuAddVirtualChan", [this] {
-    if (add_device_ != nullptr) add_device_->AddVirtualChannel();
-  });
-  on("mnuAddRosetteChannel", [this] {
-    if (add_device_ != nullptr) add_device_->AddRosetteChannel();
-  });
-  on("mnuInsertGraphics", [this] { form_->CreateNewForm(kGraphicsView); });
-  on("mnuInsertNumerics", [this] { form_->CreateNewForm(kNumericView); });
+    });
+  }
 
-  // View menu.
-  const std::pair<const char*, const char*> views[] = {
+  // View menu: the views of the configuration.
+  static constexpr std::pair<const char*, const char*> kViewItems[] = {
       {"mnuViewDevices", kDeviceTreeView}, {"mnuViewChannels", kChannelTableView},
       {"mnuViewLEDs", kLedView},           {"mnuViewSettings", kParameterGridView},
       {"mnuViewTrips", kTripsView},        {"mnuViewQVNT", kControlPanelView}};
-  for (const auto& [item, type] : views) {
+  for (const auto& [item, type] : kViewItems) {
     QAction* view_item = action(item);
     on(item, [this, view_item, type = type] {
       view_item->setChecked(!view_item->isChecked());  // set when the menu opens
       form_->CreateOrActivateForm(type);
     });
   }
-  on("mnuViewToolbar", [this] { toolbar_->setVisible(action("mnuViewToolbar")->isChecked()); });
-  on("mnuViewStatusBar",
-     [this] { status_bar_->setVisible(action("mnuViewStatusBar")->isChecked()); });
-  on("mnuViewRefresh", [this] { form_->RefreshContents(); });
 
-  // Window menu.
-  on("mnuWindowCascade", [this] { mdi_->cascadeSubWindows(); });
-  on("mnuWindowTileHorizontal", [this] { mdi_->tileSubWindows(); });
-  on("mnuWindowTileVertical", [this] {
-    // Side by side, each the full height.
-    const QList<QMdiSubWindow*> shown = mdi_->subWindowList();
-    QList<QMdiSubWindow*> open;
-    for (QMdiSubWindow* sub : shown) {
-      if (sub->isVisible() && !sub->isMinimized()) open.push_back(sub);
-    }
-    if (open.isEmpty()) return;
-    const QRect area = mdi_->viewport()->rect();
-    const int width = area.width() / static_cast<int>(open.size());
-    for (int k = 0; k < open.size(); ++k) {
-      open[k]->showNormal();
-      open[k]->setGeometry(k * width, 0, width, area.height());
-    }
-  });
-  on("mnuWindowArrangeIcons", [this] { ArrangeIcons(); });
   // The list of open windows below the Window menu's items.
   QMenu* window_menu = menu("mnuWindow");
   connect(window_menu, &QMenu::aboutToShow, this, [this, window_menu] {
@@ -237,14 +271,6 @@ void FrmMain::connectCommands() {
       connect(entry, &QAction::triggered, this, [this, sub] { mdi_->setActiveSubWindow(sub); });
     }
   });
-
-  // Help menu.
-  on("mnuHelpHintdesk", [this] {
-    if (hooks_.start_tip_viewer) hooks_.start_tip_viewer();
-  });
-  on("mnuHelpNetworkStatus", [this] { ShowNetworkStatus(); });
-  on("mnuHelpContents", [this] { ShowHelpContents(); });
-  on("mnuHelpAbout", [this] { ShowAbout(this, DialogContext()); });
 
   // Every command of the views' menus goes to the active view.
   for (const MenuEntry& entry : MainMenuTree()) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 #include "app/app_dialogs.h"
 #include "app/document/connector.h"
@@ -125,6 +126,8 @@ class FrmMain : public QMainWindow,
   void createToolBar();
   void createStatusBar();
   void on(const char* name, std::function<void()> handler);
+  // Window > Tile Vertically: the open views side by side, full height.
+  void TileVertically();
   AppDialogContext DialogContext() const;
 
   MainForm* form_ = nullptr;
@@ -137,6 +140,9 @@ class FrmMain : public QMainWindow,
   KeyedStatusBar* status_bar_ = nullptr;
   QTimer refresh_timer_;
   std::array<QAction*, kMruEntries + 1> mru_{};  // [0] the separator
+  // The menu bar's items and menus by name, as createMenus made them.
+  std::unordered_map<std::string, QAction*> actions_;
+  std::unordered_map<std::string, QMenu*> menus_;
   bool unloaded_ = false;
 };
 

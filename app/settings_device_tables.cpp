@@ -1,91 +1,49 @@
 #include "app/settings_device_tables.h"
 
+#include "common/device_kind.h"
+
 namespace mv {
 
+const DeviceFamily* SettingsDeviceTables::FamilyOf(AddedDevice kind) const {
+  return settings_->families().Find(static_cast<int32_t>(kind));
+}
+
 bool SettingsDeviceTables::InUse(AddedDevice kind, int index) const {
-  const auto i = static_cast<int16_t>(index);
-  switch (kind) {
-    case AddedDevice::kBusNetwork: return settings_->Nodrexs(i) != nullptr;
-    case AddedDevice::kMeasuringSystem: return settings_->TR5120s(i) != nullptr;
-    case AddedDevice::kGantnerNetwork: return settings_->Gantners(i) != nullptr;
-    case AddedDevice::kEGate: return settings_->EGates(i) != nullptr;
-  }
-  return true;
+  const DeviceFamily* family = FamilyOf(kind);
+  return family == nullptr || family->Device(*settings_, static_cast<int16_t>(index)) != nullptr;
 }
 
 bool SettingsDeviceTables::Create(AddedDevice kind, int index) {
-  const auto i = static_cast<int16_t>(index);
-  switch (kind) {
-    case AddedDevice::kBusNetwork: {
-      auto device = factory_->bus_network ? factory_->bus_network() : nullptr;
-      if (device == nullptr) return false;
-      settings_->SetNodrexs(i, std::move(device));
-      return true;
-    }
-    case AddedDevice::kMeasuringSystem: {
-      auto device = factory_->measuring_system ? factory_->measuring_system() : nullptr;
-      if (device == nullptr) return false;
-      settings_->SetTR5120s(i, std::move(device));
-      return true;
-    }
-    case AddedDevice::kGantnerNetwork: {
-      auto device = factory_->gantner ? factory_->gantner() : nullptr;
-      if (device == nullptr) return false;
-      settings_->SetGantners(i, std::move(device));
-      return true;
-    }
-    case AddedDevice::kEGate: {
-      auto device = factory_->egate ? factory_->egate() : nullptr;
-      if (device == nullptr) return false;
-      settings_->SetEGates(i, std::move(device));
-      return true;
-    }
-  }
-  return false;
+  const DeviceFamily* family = FamilyOf(kind);
+  if (family == nullptr) return false;
+  auto device = settings_->families().Make(family->kind());
+  return device != nullptr && family->Store(*settings_, static_cast<int16_t>(index), device);
 }
 
 void SettingsDeviceTables::SelectDefaultInterface(AddedDevice kind, int index) {
-  const auto i = static_cast<int16_t>(index);
-  if (kind == AddedDevice::kBusNetwork) {
-    if (auto device = settings_->Nodrexs(i)) device->SelectDefaultInterface();
-  } else if (kind == AddedDevice::kMeasuringSystem) {
-    if (auto device = settings_->TR5120s(i)) device->SelectDefaultInterface();
+  if (const DeviceFamily* family = FamilyOf(kind)) {
+    family->SelectDefaultInterface(*settings_, static_cast<int16_t>(index));
   }
 }
 
 void SettingsDeviceTables::SetName(AddedDevice kind, int index, const std::string& name) {
-  if (kind != AddedDevice::kMeasuringSystem) return;
-  if (auto device = settings_->TR5120s(static_cast<int16_t>(index))) device->SetName(name);
+  if (const DeviceFamily* family = FamilyOf(kind)) {
+    family->NameNewDevice(*settings_, static_cast<int16_t>(index), name);
+  }
 }
 
 void SettingsDeviceTables::PresetEGate(int index) {
-  auto device = settings_->EGates(static_cast<int16_t>(index));
-  if (device != nullptr && factory_->preset_egate) {
-    factory_->preset_egate(*device, static_cast<int16_t>(index));
-  }
+  const auto i = static_cast<int16_t>(index);
+  const DeviceFamily* family = FamilyOf(AddedDevice::kEGate);
+  DocumentDevice* device = family != nullptr ? family->Device(*settings_, i) : nullptr;
+  const FamilyPlug& plug = settings_->families().PlugOf(kDeviceKindEGate);
+  if (device != nullptr && plug.prepare_new) plug.prepare_new(*device, i);
 }
 
 bool SettingsDeviceTables::ShowProperties(AddedDevice kind, int index) {
-  const auto i = static_cast<int16_t>(index);
-  switch (kind) {
-    case AddedDevice::kBusNetwork: {
-      auto device = settings_->Nodrexs(i);
-      return device != nullptr && device->ShowPropertyFrame();
-    }
-    case AddedDevice::kMeasuringSystem: {
-      auto device = settings_->TR5120s(i);
-      return device != nullptr && device->ShowPropertyFrame();
-    }
-    case AddedDevice::kGantnerNetwork: {
-      auto device = settings_->Gantners(i);
-      return device != nullptr && device->ShowProperties();
-    }
-    case AddedDevice::kEGate: {
-      auto device = settings_->EGates(i);
-      return device != nullptr && device->ShowProperties();
-    }
-  }
-  return false;
+  const DeviceFamily* family = FamilyOf(kind);
+  return family != nullptr &&
+         family->ShowDeviceProperties(*settings_, static_cast<int16_t>(index));
 }
 
 void SettingsDeviceTables::KillDevice(AddedDevice kind, int index) {
@@ -94,8 +52,9 @@ void SettingsDeviceTables::KillDevice(AddedDevice kind, int index) {
 
 LoggerDialogResult SettingsDeviceTables::ShowLoggerDialog() {
   LoggerDialogResult result;
-  if (!factory_->logger_dialog) return result;
-  pending_logger_ = factory_->logger_dialog(&result.datalog_settings);
+  const FamilyPlug& plug = settings_->families().PlugOf(kDeviceKindLogger);
+  if (!plug.add_dialog) return result;
+  pending_logger_ = plug.add_dialog(&result.datalog_settings);
   if (pending_logger_ == nullptr) return LoggerDialogResult{};
   result.created = true;
   result.connect_string = pending_logger_->ConnectString();
@@ -110,17 +69,18 @@ void SettingsDeviceTables::RegisterLogger(const std::string& connect_string) {
 void SettingsDeviceTables::ProcessDatalogSettings(const std::string& connect_string,
                                                   const std::string& settings) {
   LoggerPtr logger = settings_->asDevs(connect_string);
-  if (logger != nullptr && factory_->process_datalog_settings) {
-    factory_->process_datalog_settings(*logger, settings);
+  const FamilyPlug& plug = settings_->families().PlugOf(kDeviceKindLogger);
+  if (logger != nullptr && plug.process_datalog_settings) {
+    plug.process_datalog_settings(*logger, settings);
   }
 }
 
 void SettingsDeviceTables::AddVirtualChannel() {
-  if (factory_->add_virtual_channel) factory_->add_virtual_channel();
+  if (hooks_.add_virtual_channel) hooks_.add_virtual_channel();
 }
 
 void SettingsDeviceTables::AddRosetteChannel() {
-  if (factory_->add_rosette_channel) factory_->add_rosette_channel();
+  if (hooks_.add_rosette_channel) hooks_.add_rosette_channel();
 }
 
 }  // namespace mv

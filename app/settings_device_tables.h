@@ -5,38 +5,26 @@
 #include <memory>
 #include <string>
 
-#include "app/document/adapter_devices.h"
-#include "app/document/logger_device.h"
 #include "app/document/settings.h"
 #include "app/shell/add_device.h"
 
 namespace mv {
 
-// Makes the device objects and runs the device dialogs of the Insert menu.
-// The device kinds' libraries plug in here; a member left empty (or one
-// returning null) means that kind cannot be added yet.
-struct DeviceFactory {
-  std::function<std::shared_ptr<BusNetworkDevice>()> bus_network;
-  std::function<std::shared_ptr<MeasuringSystemDevice>()> measuring_system;
-  std::function<std::shared_ptr<GantnerDevice>()> gantner;
-  std::function<std::shared_ptr<EGateDevice>()> egate;
-  // Sets kEGatePresets on an e.gate's wrapper control, with its table place.
-  std::function<void(EGateDevice& device, int16_t index)> preset_egate;
-  // The logger family's device-type dialog: the logger it created (null
-  // when cancelled) and the datalog settings it read ("" for none).
-  std::function<LoggerPtr(std::string* datalog_settings)> logger_dialog;
-  // Hands datalog settings to a registered logger.
-  std::function<void(LoggerDevice& logger, const std::string& settings)> process_datalog_settings;
+// What the Insert menu's channel commands do; unset does nothing.
+struct ChannelInsertHooks {
   std::function<void()> add_virtual_channel;
   std::function<void()> add_rosette_channel;
 };
 
-// The document's device tables as the add-device commands see them.
+// The document's device tables as the add-device commands see them: each
+// kind's family (and what its library plugged in, see DeviceFamilies) makes
+// the devices, prepares them and opens their property windows; a family that
+// is not plugged in cannot be added.
 class SettingsDeviceTables : public DeviceTables {
  public:
-  // Neither is owned; both must outlive this object.
-  SettingsDeviceTables(clsSettings* settings, const DeviceFactory* factory)
-      : settings_(settings), factory_(factory) {}
+  // `settings` is not owned and must outlive this object.
+  explicit SettingsDeviceTables(clsSettings* settings, ChannelInsertHooks hooks = {})
+      : settings_(settings), hooks_(std::move(hooks)) {}
 
   bool InUse(AddedDevice kind, int index) const override;
   bool Create(AddedDevice kind, int index) override;
@@ -53,8 +41,10 @@ class SettingsDeviceTables : public DeviceTables {
   void AddRosetteChannel() override;
 
  private:
+  const DeviceFamily* FamilyOf(AddedDevice kind) const;
+
   clsSettings* settings_;
-  const DeviceFactory* factory_;
+  ChannelInsertHooks hooks_;
   LoggerPtr pending_logger_;  // created by the dialog, until registered
 };
 

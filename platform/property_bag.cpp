@@ -1,9 +1,7 @@
 #include "platform/property_bag.h"
 
 #include <algorithm>
-#include <unordered_set>
 
-#include "platform/ascii.h"
 #include "platform/byte_io.h"
 #include "platform/crc32.h"
 #include "platform/safe_array.h"
@@ -20,15 +18,32 @@ constexpr size_t kHeaderBytes = 16;
 
 }  // namespace
 
+namespace {
+
+std::string FoldCase(const std::string& name) {
+  std::string folded = name;
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
+}  // namespace
+
 std::vector<std::pair<std::string, Variant>>::iterator PropertyBag::Find(const std::string& name) {
-  return std::find_if(entries_.begin(), entries_.end(),
-                      [&](const auto& entry) { return EqualsNoCase(entry.first, name); });
+  const auto it = index_.find(FoldCase(name));
+  return it == index_.end() ? entries_.end() : entries_.begin() + static_cast<ptrdiff_t>(it->second);
 }
 
 std::vector<std::pair<std::string, Variant>>::const_iterator PropertyBag::Find(
     const std::string& name) const {
-  return std::find_if(entries_.begin(), entries_.end(),
-                      [&](const auto& entry) { return EqualsNoCase(entry.first, name); });
+  const auto it = index_.find(FoldCase(name));
+  return it == index_.end() ? entries_.end() : entries_.begin() + static_cast<ptrdiff_t>(it->second);
+}
+
+void PropertyBag::Reindex() {
+  index_.clear();
+  for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(FoldCase(entries_[i].first), i);
 }
 
 HRESULT PropertyBag::WriteProperty(const std::string& name, const Variant& value) {
@@ -39,6 +54,7 @@ HRESULT PropertyBag::WriteProperty(const std::string& name, const Variant& value
   if (it != entries_.end()) {
     it->second = value;
   } else {
+    index_.emplace(FoldCase(name), entries_.size());
     entries_.emplace_back(name, value);
   }
   return S_OK;
@@ -48,7 +64,10 @@ HRESULT PropertyBag::WriteProperty(const std::string& name, const Variant& value
                                    const Variant& default_value) {
   if (value == default_value) {
     auto it = Find(name);
-    if (it != entries_.end()) entries_.erase(it);
+    if (it != entries_.end()) {
+      entries_.erase(it);
+      Reindex();
+    }
     return S_OK;
   }
   return WriteProperty(name, value);
@@ -120,7 +139,6 @@ HRESULT PropertyBag::SetContents(std::span<const uint8_t> bytes) {
   if (count > in.remaining() / 6) return E_INVALIDARG;
   PropertyBag decoded;
   decoded.entries_.reserve(count);
-  std::unordered_set<std::string> folded_names;  // duplicates are damage
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t name_length;
     std::string name;
@@ -129,11 +147,10 @@ HRESULT PropertyBag::SetContents(std::span<const uint8_t> bytes) {
         !DecodeStoredVariant(&in, &value)) {
       return E_INVALIDARG;
     }
-    std::string folded = name;
-    for (char& c : folded) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    // A name twice is damage.
+    if (!decoded.index_.emplace(FoldCase(name), decoded.entries_.size()).second) {
+      return E_INVALIDARG;
     }
-    if (!folded_names.insert(std::move(folded)).second) return E_INVALIDARG;
     decoded.entries_.emplace_back(std::move(name), std::move(value));
   }
   if (in.remaining() != 0) return E_INVALIDARG;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -62,7 +63,13 @@ class PropertyBag {
   std::vector<std::pair<std::string, Variant>>::iterator Find(const std::string& name);
   std::vector<std::pair<std::string, Variant>>::const_iterator Find(const std::string& name) const;
 
+  // Rebuilds index_ after entries moved.
+  void Reindex();
+
   std::vector<std::pair<std::string, Variant>> entries_;
+  // Each entry's position by its name in lower case: lookups do not grow
+  // with the bag.
+  std::unordered_map<std::string, size_t> index_;
 };
 
 }  // namespace mv

@@ -1,11 +1,47 @@
 // The trips control's stored properties.
+#include <algorithm>
+#include <charconv>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/ascii.h"
 
 #include "trips_control/font_bag.h"
 #include "trips_control/vx_trips.h"
 
 namespace mv {
 namespace {
+
+// The identifiers stored as "ChID_1" .. "ChID_<count>", in that order; keys
+// that are missing or hold no whole number are left out. Found by walking
+// the bag's names, so a large count in a small bag costs nothing.
+std::vector<int32_t> StoredChannelIds(const PropertyBag& bag, int32_t count) {
+  static constexpr std::string_view kPrefix = "chid_";
+  std::vector<std::pair<int32_t, int32_t>> found;  // position, identifier
+  for (const std::string& name : bag.Names()) {
+    if (name.size() <= kPrefix.size() || !EqualsNoCase(name.substr(0, kPrefix.size()), kPrefix)) {
+      continue;
+    }
+    const std::string digits = name.substr(kPrefix.size());
+    int32_t position = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), position);
+    // Only the spelling the store writes ("ChID_7", not "ChID_07").
+    if (ec != std::errc() || end != digits.data() + digits.size() || position < 1 ||
+        position > count || std::to_string(position) != digits) {
+      continue;
+    }
+    int32_t id = -1;
+    if (FAILED(bag.ReadProperty(name, Variant(int32_t{-1})).ToInt32(&id))) continue;
+    found.emplace_back(position, id);
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<int32_t> ids;
+  ids.reserve(found.size());
+  for (const auto& [position, id] : found) ids.push_back(id);
+  return ids;
+}
 
 // Reads a value of `bag` (or `fallback` when it is absent) through `convert`;
 // false when the stored value does not convert.
@@ -122,12 +158,8 @@ HRESULT VX_Trips::LoadProperties(const PropertyBag& bag) {
     return E_INVALIDARG;
   }
   RemoveAllChannels();
-  for (int32_t i = 1; i <= count; ++i) {
-    int32_t id = -1;
-    if (FAILED(bag.ReadProperty("ChID_" + std::to_string(i), Variant(int32_t{-1})).ToInt32(&id)) ||
-        id == -1 || channels_.Find(id) != nullptr) {
-      continue;
-    }
+  for (const int32_t id : StoredChannelIds(bag, count)) {
+    if (id == -1 || channels_.Find(id) != nullptr) continue;
     channels_.Append(id);
     // Fill the record at once when the server knows the channel; otherwise
     // it stays bare until the channel's first change notification.

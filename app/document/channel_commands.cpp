@@ -1,28 +1,12 @@
 #include "app/document/channel_commands.h"
 
+#include "app/document/adapter_family.h"
 #include "app/document/document_context.h"
-#include "common/device_kind.h"
-#include "common/server_types.h"
 
 namespace mv {
 namespace {
 
 constexpr int32_t kNotPossibleTextID = 1210;
-constexpr int32_t kClipboardBusNetwork = 2;
-constexpr int32_t kClipboardMeasuringSystem = 4;
-
-std::string Join(const std::vector<int>& numbers) {
-  std::string text;
-  for (size_t i = 0; i < numbers.size(); ++i) {
-    if (i > 0) text += ',';
-    text += std::to_string(numbers[i]);
-  }
-  return text;
-}
-
-void Clear(AllowedCommands* allowed, std::initializer_list<int> entries) {
-  for (const int e : entries) (*allowed)[static_cast<size_t>(e)] = false;
-}
 
 }  // namespace
 
@@ -37,11 +21,13 @@ void ChannelCommands::Refresh() const {
   if (DocumentHost* host = document_.host()) host->RefreshContents();
 }
 
-ChannelPtr ChannelCommands::LoggerChannel(const ChannelAddress& at) const {
-  if (at.kind != kDeviceKindLogger) return nullptr;
-  const LoggerPtr logger = document_.intDevs(at.device);
-  const auto slot = logger ? logger->Slots(at.slot) : nullptr;
-  return slot ? slot->channels(at.channel) : nullptr;
+const DeviceFamily* ChannelCommands::FamilyOf(int32_t kind) const {
+  return document_.families().Find(kind);
+}
+
+ChannelPtr ChannelCommands::OwnedChannel(const ChannelAddress& at) const {
+  const DeviceFamily* family = FamilyOf(at.kind);
+  return family != nullptr ? family->OwnedChannel(document_, at) : nullptr;
 }
 
 bool ChannelCommands::SplitSelectionByDevice(std::span<int32_t> selection,
@@ -68,7 +54,7 @@ void ChannelCommands::LoggerChannelCommand(std::span<const int32_t> selection,
                                            LoggerChannelAction action) {
   int done = 0;
   for (const int32_t id : selection) {
-    const ChannelPtr channel = LoggerChannel(document_.GetDeviceSlotChannelNrByID(id));
+    const ChannelPtr channel = OwnedChannel(document_.GetDeviceSlotChannelNrByID(id));
     if (!channel) continue;
     switch (action) {
       case LoggerChannelAction::kSaveFlash:
@@ -108,37 +94,16 @@ void ChannelCommands::ChannelsMeasureSensor(std::span<const int32_t> selection) 
 
 void ChannelCommands::ChannelCopySettingsToClipboard(int32_t id) {
   const ChannelAddress at = document_.GetDeviceSlotChannelNrByID(id);
-  if (const ChannelPtr channel = LoggerChannel(at)) {
-    channel->CopySettingsToClipboard();
-  } else if (const auto bus = at.kind == kDeviceKindBusNetwork ? document_.Nodrexs(at.device)
-                                                                : nullptr) {
-    bus->CopyChannelSettingsToClipboard(at.port, at.slot, at.channel);
-  } else if (const auto system = at.kind == kDeviceKindMeasuringSystem
-                                     ? document_.TR5120s(at.device)
-                                     : nullptr) {
-    system->CopyChannelSettingsToClipboard(at.port, at.slot, at.channel);
-  } else {
-    Refuse();
-  }
+  const DeviceFamily* family = FamilyOf(at.kind);
+  if (family == nullptr || !family->CopyChannelSettings(document_, at)) Refuse();
 }
 
 void ChannelCommands::ChannelsPasteSettingsFromClipboard(std::span<const int32_t> selection) {
   int done = 0;
   for (const int32_t id : selection) {
     const ChannelAddress at = document_.GetDeviceSlotChannelNrByID(id);
-    bool ok = false;
-    if (const ChannelPtr channel = LoggerChannel(at)) {
-      ok = channel->PasteSettingsFromClipboard();
-    } else if (at.kind == kDeviceKindBusNetwork) {
-      if (const auto bus = document_.Nodrexs(at.device)) {
-        ok = bus->PasteChannelSettingsFromClipboard(at.port, at.slot, at.channel);
-      }
-    } else if (at.kind == kDeviceKindMeasuringSystem) {
-      if (const auto system = document_.TR5120s(at.device)) {
-        ok = system->PasteChannelSettingsFromClipboard(at.port, at.slot, at.channel);
-      }
-    }
-    if (ok) ++done;
+    const DeviceFamily* family = FamilyOf(at.kind);
+    if (family != nullptr && family->PasteChannelSettings(document_, at)) ++done;
   }
   if (done == 0) {
     Refuse();
@@ -148,81 +113,16 @@ void ChannelCommands::ChannelsPasteSettingsFromClipboard(std::span<const int32_t
 }
 
 void ChannelCommands::ConfigureDevice(int32_t kind, int16_t device, int16_t sub_address) {
-  switch (kind) {
-    case kDeviceKindLogger:
-      if (const LoggerPtr logger = document_.intDevs(device)) logger->ShowPropertyFrame();
-      return;
-    case kDeviceKindBusNetwork:
-      if (const auto bus = document_.Nodrexs(device)) (void)bus->ShowPropertyFrame();
-      break;
-    case kDeviceKindGantnerNetwork:
-      if (const auto gantner = document_.Gantners(device)) {
-        if (sub_address < 0) {
-          (void)gantner->ShowProperties();
-        } else {
-          gantner->ShowDeviceProps(sub_address);
-        }
-      }
-      break;
-    case kDeviceKindVirtualGroup:
-      document_.VChn().ShowConfiguration();
-      break;
-    case kDeviceKindEGate:
-      if (const auto egate = document_.EGates(device)) (void)egate->ShowProperties();
-      break;
-    case kDeviceKindMeasuringSystem:
-      if (const auto system = document_.TR5120s(device)) {
-        if (sub_address == -1) {
-          (void)system->ShowPropertyFrame();
-        } else {
-          // A card location: port in the high byte, module address in the low.
-          const auto location = static_cast<uint16_t>(sub_address);
-          std::string card = "*";
-          card += static_cast<char>('A' + (location >> 8));
-          card += std::to_string(location & 0xFF);
-          system->ShowChannelProperties(card);
-        }
-      }
-      break;
-    default:
-      return;
-  }
+  const DeviceFamily* family = FamilyOf(kind);
+  if (family == nullptr || !family->ConfigureDevice(document_, device, sub_address)) return;
   document_.bDocumentChanged = true;
   Refresh();
 }
 
 void ChannelCommands::ConfigureChannel(int32_t id) {
   const ChannelAddress at = document_.GetDeviceSlotChannelNrByID(id);
-  switch (at.kind) {
-    case kDeviceKindLogger:
-      if (const ChannelPtr channel = LoggerChannel(at)) channel->ShowPropertyFrame();
-      return;
-    case kDeviceKindBusNetwork:
-      if (const auto bus = document_.Nodrexs(at.device)) {
-        bus->ShowChannelProperties(Join({at.port, at.slot, at.channel}));
-      }
-      break;
-    case kDeviceKindGantnerNetwork:
-      if (const auto gantner = document_.Gantners(at.device)) gantner->ShowChannelProps(at.channel);
-      break;
-    case kDeviceKindEGate:
-      if (const auto egate = document_.EGates(at.device)) egate->ShowChannelProps(at.channel);
-      break;
-    case kDeviceKindVirtualGroup: {
-      VChannelControl& control = document_.VChn();
-      control.SetCurrentChannel(control.ChannelId(at.channel));
-      control.ShowConfiguration();
-      break;
-    }
-    case kDeviceKindMeasuringSystem:
-      if (const auto system = document_.TR5120s(at.device)) {
-        system->ShowChannelProperties(
-            Join({at.port, at.slot, at.channel / 32, at.channel % 32}));
-      }
-      break;
-    default:
-      return;
-  }
+  const DeviceFamily* family = FamilyOf(at.kind);
+  if (family == nullptr || !family->ConfigureChannel(document_, at)) return;
   document_.bDocumentChanged = true;
   Refresh();
 }
@@ -230,88 +130,35 @@ void ChannelCommands::ConfigureChannel(int32_t id) {
 void ChannelCommands::ConfigureChannels(std::span<int32_t> selection) {
   DeviceGroup group;
   while (SplitSelectionByDevice(selection, &group)) {
-    const int32_t first = group.ids.front();
-    switch (group.kind) {
-      case kDeviceKindLogger: {
-        // Entry 0 stays empty; the last channel of the group shows the pages.
-        std::vector<ChannelPtr> channels(1);
-        for (const int32_t id : group.ids) {
-          channels.push_back(LoggerChannel(document_.GetDeviceSlotChannelNrByID(id)));
-        }
-        if (channels.back()) channels.back()->ShowPropertyFrameMulti(channels);
-        break;
-      }
-      case kDeviceKindBusNetwork:
-      case kDeviceKindMeasuringSystem: {
-        std::vector<int> numbers;
-        for (const int32_t id : group.ids) {
-          const ChannelAddress at = document_.GetDeviceSlotChannelNrByID(id);
-          numbers.insert(numbers.end(), {at.port, at.slot});
-          if (group.kind == kDeviceKindBusNetwork) {
-            numbers.push_back(at.channel);
-          } else {
-            numbers.insert(numbers.end(), {at.channel / 32, at.channel % 32});
-          }
-        }
-        if (group.kind == kDeviceKindBusNetwork) {
-          if (const auto bus = document_.Nodrexs(group.device)) {
-            bus->ShowChannelProperties(Join(numbers));
-          }
-        } else if (const auto system = document_.TR5120s(group.device)) {
-          system->ShowChannelProperties(Join(numbers));
-        }
-        break;
-      }
-      case kDeviceKindGantnerNetwork:
-      case kDeviceKindEGate: {
-        const int16_t index = document_.GetDeviceSlotChannelNrByID(first).channel;
-        if (group.kind == kDeviceKindGantnerNetwork) {
-          if (const auto gantner = document_.Gantners(group.device)) {
-            gantner->ShowChannelProps(index);
-          }
-        } else if (const auto egate = document_.EGates(group.device)) {
-          egate->ShowChannelProps(index);
-        }
-        break;
-      }
-      case kDeviceKindVirtualGroup:
-        document_.VChn().SetCurrentChannel(first);
-        document_.VChn().ShowConfiguration();
-        break;
-      default:
-        continue;
+    const DeviceFamily* family = FamilyOf(group.kind);
+    if (family != nullptr && family->ConfigureChannels(document_, group)) {
+      document_.bDocumentChanged = true;
     }
-    document_.bDocumentChanged = true;
   }
   Refresh();
 }
 
 void ChannelCommands::ChannelsDelete(std::span<const int32_t> selection) {
   int done = 0;
-  std::vector<int32_t> virtual_ids;
+  // Kinds that delete their channels together, with those channels.
+  std::vector<std::pair<const DeviceFamily*, std::vector<int32_t>>> together;
   for (const int32_t id : selection) {
     const ChannelAddress at = document_.GetDeviceSlotChannelNrByID(id);
-    bool deleted = false;
-    if (at.kind == kDeviceKindBusNetwork) {
-      if (const auto bus = document_.Nodrexs(at.device)) {
-        bus->SetChannelInUse(at.port, at.slot, at.channel, false);
-        deleted = true;
-      }
-    } else if (at.kind == kDeviceKindMeasuringSystem) {
-      if (const auto system = document_.TR5120s(at.device)) {
-        system->ChannelInUseEx(at.port, at.slot, at.channel, false);
-        deleted = true;
-      }
-    } else if (at.kind == kDeviceKindVirtualGroup) {
-      virtual_ids.push_back(id);
-      deleted = true;
-    }
+    const DeviceFamily* family = FamilyOf(at.kind);
     // Channels of loggers, Gantner modules and e.gates belong to hardware.
-    if (!deleted) continue;
+    const auto deletion =
+        family != nullptr ? family->DeleteChannel(document_, at) : DeviceFamily::Deletion::kKept;
+    if (deletion == DeviceFamily::Deletion::kKept) continue;
+    if (deletion == DeviceFamily::Deletion::kWithTheOthers) {
+      auto entry = std::find_if(together.begin(), together.end(),
+                                [family](const auto& e) { return e.first == family; });
+      if (entry == together.end()) entry = together.insert(together.end(), {family, {}});
+      entry->second.push_back(id);
+    }
     document_.ForgetChannel(id);
     ++done;
   }
-  if (!virtual_ids.empty()) document_.VChn().DeleteChannels(virtual_ids);
+  for (const auto& [family, ids] : together) family->DeleteChannelsTogether(document_, ids);
   if (done > 0) {
     Refresh();
   } else {
@@ -319,82 +166,13 @@ void ChannelCommands::ChannelsDelete(std::span<const int32_t> selection) {
   }
 }
 
-std::string ChannelCommands::LoggerPositions(const DeviceGroup& group) const {
-  std::string list;
-  for (const int32_t id : group.ids) {
-    const ChannelAddress at = document_.GetDeviceSlotChannelNrByID(id);
-    list += ',' + std::to_string((at.slot - 1) * 4 + (at.channel - 1));
-  }
-  return list;
-}
 
 void ChannelCommands::ChannelsBalance(std::span<int32_t> selection, int16_t mode) {
   int32_t done = 0;
   DeviceGroup group;
   while (SplitSelectionByDevice(selection, &group)) {
-    const auto k = static_cast<int32_t>(group.ids.size());
-    switch (group.kind) {
-      case kDeviceKindLogger: {
-        const LoggerPtr logger = document_.intDevs(group.device);
-        if (!logger) break;
-        // Loggers have no tare: mode 1 calls nothing, yet counts as done and
-        // marks the document changed, as the views have always relied on.
-        if (mode == kBalanceModeBalance) {
-          logger->BalanceChannels(LoggerPositions(group));
-        } else if (mode == kBalanceModeDynamic) {
-          logger->DynamicBalanceChannels(LoggerPositions(group));
-        }
-        done += k;
-        document_.bDocumentChanged = true;
-        break;
-      }
-      case kDeviceKindBusNetwork: {
-        const auto bus = document_.Nodrexs(group.device);
-        if (!bus) break;
-        // The bus nodes know one balance; every mode balances.
-        for (const int32_t id : group.ids) {
-          const ChannelAddress at = document_.GetDeviceSlotChannelNrByID(id);
-          bus->BalanceChannel(at.port, at.slot, at.channel);
-        }
-        done += k;
-        document_.bDocumentChanged = true;
-        break;
-      }
-      case kDeviceKindGantnerNetwork: {
-        const auto gantner = document_.Gantners(group.device);
-        if (!gantner) break;
-        std::vector<int16_t> indexes;
-        for (const int32_t id : group.ids) {
-          indexes.push_back(document_.GetDeviceSlotChannelNrByID(id).channel);
-        }
-        for (const int16_t index : indexes) {
-          if (gantner->ChannelBalance(index, mode)) ++done;
-        }
-        for (const int16_t index : indexes) (void)gantner->ChannelStopBalance(index, mode);
-        if (done >= 1) document_.bDocumentChanged = true;
-        break;
-      }
-      case kDeviceKindEGate:
-        if (const auto egate = document_.EGates(group.device)) {
-          done += egate->BalanceChannels(group.ids, mode);
-        }
-        break;
-      case kDeviceKindMeasuringSystem: {
-        const auto system = document_.TR5120s(group.device);
-        if (!system) break;
-        std::vector<int16_t> ports, addresses, codes;
-        for (const int32_t id : group.ids) {
-          const ChannelAddress at = document_.GetDeviceSlotChannelNrByID(id);
-          ports.push_back(at.port);
-          addresses.push_back(at.slot);
-          codes.push_back(at.channel);
-        }
-        done += system->BalanceChannels(ports, addresses, codes, mode);
-        document_.bDocumentChanged = true;
-        break;
-      }
-      default:
-        break;
+    if (const DeviceFamily* family = FamilyOf(group.kind)) {
+      done += family->Balance(document_, group, mode);
     }
   }
   if (done != 0) {
@@ -408,12 +186,9 @@ void ChannelCommands::ChannelsCalibrate(std::span<int32_t> selection) {
   int32_t done = 0;
   DeviceGroup group;
   while (SplitSelectionByDevice(selection, &group)) {
-    if (group.kind != kDeviceKindLogger) continue;
-    const LoggerPtr logger = document_.intDevs(group.device);
-    if (!logger) continue;
-    logger->CalibrateChannels(LoggerPositions(group));
-    document_.bDocumentChanged = true;
-    done += static_cast<int32_t>(group.ids.size());
+    if (const DeviceFamily* family = FamilyOf(group.kind)) {
+      done += family->Calibrate(document_, group);
+    }
   }
   if (done != 0) {
     Refresh();
@@ -424,16 +199,8 @@ void ChannelCommands::ChannelsCalibrate(std::span<int32_t> selection) {
 
 void ChannelCommands::ChannelLoadSettings(int32_t id) {
   const ChannelAddress at = document_.GetDeviceSlotChannelNrByID(id);
-  if (const ChannelPtr channel = LoggerChannel(at)) {
-    channel->LoadSettingsFromFile();
-  } else if (const auto bus = at.kind == kDeviceKindBusNetwork ? document_.Nodrexs(at.device)
-                                                                : nullptr) {
-    bus->LoadChannelSettingsFromFile(at.port, at.slot, at.channel);
-  } else if (const auto system = at.kind == kDeviceKindMeasuringSystem
-                                     ? document_.TR5120s(at.device)
-                                     : nullptr) {
-    system->LoadChannelSettingsFromFile(at.port, at.slot, at.channel);
-  } else {
+  const DeviceFamily* family = FamilyOf(at.kind);
+  if (family == nullptr || !family->LoadChannelSettings(document_, at)) {
     Refuse();
     return;
   }
@@ -443,16 +210,8 @@ void ChannelCommands::ChannelLoadSettings(int32_t id) {
 
 void ChannelCommands::ChannelSaveSettings(int32_t id) {
   const ChannelAddress at = document_.GetDeviceSlotChannelNrByID(id);
-  if (const ChannelPtr channel = LoggerChannel(at)) {
-    channel->SaveSettingsToFile();
-  } else if (const auto bus = at.kind == kDeviceKindBusNetwork ? document_.Nodrexs(at.device)
-                                                                : nullptr) {
-    bus->SaveChannelSettingsToFile(at.port, at.slot, at.channel);
-  } else if (const auto system = at.kind == kDeviceKindMeasuringSystem
-                                     ? document_.TR5120s(at.device)
-                                     : nullptr) {
-    system->SaveChannelSettingsToFile(at.port, at.slot, at.channel);
-  } else {
+  const DeviceFamily* family = FamilyOf(at.kind);
+  if (family == nullptr || !family->SaveChannelSettings(document_, at)) {
     Refuse();
     return;
   }
@@ -462,52 +221,13 @@ void ChannelCommands::ChannelSaveSettings(int32_t id) {
 
 void ChannelCommands::ChannelChangeName(int32_t id, std::string* name) {
   const ChannelAddress at = document_.GetDeviceSlotChannelNrByID(id);
-  if (const ChannelPtr channel = LoggerChannel(at)) {
-    channel->SetName(*name);
-    *name = channel->Name();
-  } else if (at.kind == kDeviceKindBusNetwork) {
-    if (const auto bus = document_.Nodrexs(at.device)) {
-      bus->SetChannelName(at.port, at.slot, at.channel, *name);
-      *name = bus->ChannelName(at.port, at.slot, at.channel);
-    }
-  } else if (at.kind == kDeviceKindMeasuringSystem) {
-    if (const auto system = document_.TR5120s(at.device)) {
-      int16_t channel = 0;
-      int16_t mux = 0;
-      MeasuringSystemDevice::SplitChannel(at.channel, &channel, &mux);
-      system->SetChannelName(at.port, at.slot, channel, mux, *name);
-      *name = system->ChannelName(at.port, at.slot, channel, mux);
-    }
-  } else if (at.kind == kDeviceKindVirtualGroup) {
-    VChannelControl& control = document_.VChn();
-    control.SetName(at.channel, *name);
-    *name = control.Name(at.channel);
-  }
+  if (const DeviceFamily* family = FamilyOf(at.kind)) family->RenameChannel(document_, at, name);
   Refresh();
 }
 
 void ChannelCommands::DeviceChangeName(int32_t kind, int16_t device, std::string* name) {
-  DocumentDevice* target = nullptr;
-  switch (kind) {
-    case kDeviceKindLogger:
-      target = document_.intDevs(device).get();
-      break;
-    case kDeviceKindBusNetwork:
-      target = document_.Nodrexs(device).get();
-      break;
-    case kDeviceKindGantnerNetwork:
-      target = document_.Gantners(device).get();
-      break;
-    case kDeviceKindEGate:
-      target = document_.EGates(device).get();
-      break;
-    case kDeviceKindMeasuringSystem:
-      target = document_.TR5120s(device).get();
-      break;
-    default:
-      break;
-  }
-  if (target != nullptr) {
+  const DeviceFamily* family = FamilyOf(kind);
+  if (DocumentDevice* target = family ? family->Device(document_, device) : nullptr) {
     target->SetName(*name);
     *name = target->Name();
   }
@@ -515,82 +235,27 @@ void ChannelCommands::DeviceChangeName(int32_t kind, int16_t device, std::string
 }
 
 void ChannelCommands::ResetPeakValues(int32_t kind, int16_t device) {
-  if (kind != kDeviceKindLogger) return;
-  const LoggerPtr logger = document_.intDevs(device);
-  if (!logger) return;
-  logger->ResetPeakValues();
-  for (int16_t s = 1; s <= logger->slotCount(); ++s) {
-    const auto slot = logger->Slots(s);
-    if (!slot) continue;
-    for (int16_t c = 1; c <= slot->ChannelCount(); ++c) {
-      if (const ChannelPtr channel = slot->channels(c)) {
-        channel->SetPeakValueLow(NoValue);
-        channel->SetPeakValueHigh(NoValue);
-      }
-    }
-  }
-  Refresh();
+  const DeviceFamily* family = FamilyOf(kind);
+  if (family != nullptr && family->ResetPeakValues(document_, device)) Refresh();
 }
 
 bool ChannelCommands::IsChannelWritable(int32_t id) {
   const ChannelAddress at = document_.GetDeviceSlotChannelNrByID(id);
-  switch (at.kind) {
-    case kDeviceKindGantnerNetwork: {
-      const auto gantner = document_.Gantners(at.device);
-      return gantner && gantner->IsChannelWritable(at.channel);
-    }
-    case kDeviceKindEGate: {
-      const auto egate = document_.EGates(at.device);
-      return egate && egate->IsChannelWritable(at.channel);
-    }
-    case kDeviceKindVirtualGroup:
-      return document_.VChn().IsWritable(at.channel);
-    case kDeviceKindMeasuringSystem: {
-      const auto system = document_.TR5120s(at.device);
-      return system && system->IsChannelWritable(id);
-    }
-    default:
-      return false;
-  }
+  const DeviceFamily* family = FamilyOf(at.kind);
+  return family != nullptr && family->IsChannelWritable(document_, at, id);
 }
 
 bool ChannelCommands::SetChannelOutput(int32_t id, double value) {
   const ChannelAddress at = document_.GetDeviceSlotChannelNrByID(id);
-  switch (at.kind) {
-    case kDeviceKindGantnerNetwork: {
-      const auto gantner = document_.Gantners(at.device);
-      return gantner && gantner->SetChannelOutput(at.channel, value);
-    }
-    case kDeviceKindEGate: {
-      const auto egate = document_.EGates(at.device);
-      return egate && egate->SetChannelOutput(at.channel, value);
-    }
-    case kDeviceKindVirtualGroup: {
-      const bool ok = document_.VChn().SetOutput(id, value);
-      if (ok) document_.bDocumentChanged = true;
-      return ok;
-    }
-    case kDeviceKindMeasuringSystem:
-      // The output is sent, yet the answer stays false: the measuring
-      // system reports no success, and callers have always read it so.
-      if (const auto system = document_.TR5120s(at.device)) system->SetChannelOutput(id, value);
-      return false;
-    default:
-      return false;
-  }
+  const DeviceFamily* family = FamilyOf(at.kind);
+  return family != nullptr && family->SetChannelOutput(document_, at, id, value);
 }
 
 bool ChannelCommands::HasPropertyWindowsOpen() {
-  if (document_.HasVChn() && document_.VChn().HasPropertyWindowOpen()) return true;
-  for (int16_t i = 0; i < document_.nGantnerCount(); ++i) {
-    const auto gantner = document_.Gantners(i);
-    if (gantner && gantner->HasPropertyWindowOpen()) return true;
-  }
-  for (int16_t i = 0; i < document_.nEGateCount(); ++i) {
-    const auto egate = document_.EGates(i);
-    if (egate && egate->HasPropertyWindowOpen()) return true;
-  }
-  return false;
+  const auto& all = document_.families().All();
+  return std::any_of(all.begin(), all.end(), [this](const DeviceFamily* family) {
+    return family->HasPropertyWindowOpen(document_);
+  });
 }
 
 void ChannelCommands::AddVirtualChannel() {
@@ -608,20 +273,14 @@ void ChannelCommands::AddRosetteChannel() {
 }
 
 void ChannelCommands::SetLocalParam() {
-  for (int16_t i = 0; i < document_.nNodrexCount(); ++i) {
-    if (const auto bus = document_.Nodrexs(i)) bus->BeginLocalChanges();
-  }
-  for (int16_t i = 0; i < document_.nTR5120Count(); ++i) {
-    if (const auto system = document_.TR5120s(i)) system->BeginLocalChanges();
+  for (const DeviceFamily* family : document_.families().All()) {
+    family->BeginLocalChanges(document_);
   }
 }
 
 void ChannelCommands::SendAllParam() {
-  for (int16_t i = 0; i < document_.nNodrexCount(); ++i) {
-    if (const auto bus = document_.Nodrexs(i)) bus->SendAllParameters();
-  }
-  for (int16_t i = 0; i < document_.nTR5120Count(); ++i) {
-    if (const auto system = document_.TR5120s(i)) system->SendAllParameters();
+  for (const DeviceFamily* family : document_.families().All()) {
+    family->SendAllParameters(document_);
   }
 }
 
@@ -651,60 +310,24 @@ std::string ChannelCommands::GetUsedTR5120DriverNumbers(int16_t leave_out) {
     const int16_t driver = system->DriverNumber();
     if (driver > 0) numbers.push_back(driver);
   }
-  return Join(numbers);
+  return JoinNumbers(numbers);
 }
 
 AllowedCommands ChannelCommands::ChannelsAllowedCommands(std::span<int32_t> selection) {
   AllowedCommands allowed;
   allowed.fill(true);
-  if (selection.size() > 1) Clear(&allowed, {kCmdCopySettings, kCmdSaveSettings, kCmdLoadSettings});
+  if (selection.size() > 1) {
+    for (const int e : {kCmdCopySettings, kCmdSaveSettings, kCmdLoadSettings}) {
+      allowed[static_cast<size_t>(e)] = false;
+    }
+  }
   const int32_t clipboard = Program().settings_clipboard_kind;
   DeviceGroup group;
   while (SplitSelectionByDevice(selection, &group)) {
-    switch (group.kind) {
-      case kDeviceKindLogger:
-        allowed[12] = false;
-        for (const int32_t id : group.ids) {
-          const ChannelPtr channel = LoggerChannel(document_.GetDeviceSlotChannelNrByID(id));
-          if (!channel || !channel->CanPasteSettingsFromClipboard()) allowed[kCmdPasteSettings] = false;
-        }
-        break;
-      case kDeviceKindBusNetwork:
-        if (clipboard != kClipboardBusNetwork) allowed[kCmdPasteSettings] = false;
-        Clear(&allowed, {3, 4, 9, 10, 11, 12, 13});
-        break;
-      case kDeviceKindGantnerNetwork: {
-        Clear(&allowed, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
-        const auto gantner = document_.Gantners(group.device);
-        for (const int32_t id : group.ids) {
-          const int16_t index = document_.GetDeviceSlotChannelNrByID(id).channel;
-          if (!gantner || !gantner->CanBalanceChannel(index, kBalanceModeBalance)) {
-            allowed[kCmdBalance] = false;
-          }
-          if (!gantner || !gantner->CanBalanceChannel(index, kBalanceModeTare)) {
-            allowed[kCmdTare] = false;
-          }
-        }
-        break;
-      }
-      case kDeviceKindEGate: {
-        Clear(&allowed, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
-        const auto egate = document_.EGates(group.device);
-        if (!egate || !egate->CanBalanceChannels(group.ids, kBalanceModeBalance)) {
-          allowed[kCmdBalance] = false;
-        }
-        if (!egate || !egate->CanBalanceChannels(group.ids, kBalanceModeTare)) {
-          allowed[kCmdTare] = false;
-        }
-        break;
-      }
-      case kDeviceKindMeasuringSystem:
-        if (clipboard != kClipboardMeasuringSystem) allowed[kCmdPasteSettings] = false;
-        Clear(&allowed, {3, 4, 9, 10, 11, 13});
-        break;
-      default:
-        allowed.fill(false);
-        break;
+    if (const DeviceFamily* family = FamilyOf(group.kind)) {
+      family->RestrictCommands(document_, group, clipboard, &allowed);
+    } else {
+      allowed.fill(false);
     }
   }
   return allowed;

@@ -7,42 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "app/document/channel_command_codes.h"
 #include "app/document/settings.h"
 
 namespace mv {
 
-// Command numbers of ChannelsAllowedCommands (entries 0 and 12 carry none).
-enum ChannelCommand : int {
-  kCmdBalance = 1,
-  kCmdTare = 2,
-  kCmdCalibrate = 3,
-  kCmdMeasureSensor = 4,
-  kCmdCopySettings = 5,
-  kCmdPasteSettings = 6,
-  kCmdSaveSettings = 7,
-  kCmdLoadSettings = 8,
-  kCmdSaveFlash = 9,
-  kCmdLoadFlash = 10,
-  kCmdLoadDefault = 11,
-  kCmdDynamicBalance = 13,
-};
-using AllowedCommands = std::array<bool, 14>;
-
-// Modes of ChannelsBalance.
-inline constexpr int16_t kBalanceModeBalance = 0;
-inline constexpr int16_t kBalanceModeTare = 1;
-inline constexpr int16_t kBalanceModeDynamic = 3;
-
-// The identifiers of one device in a selection, in selection order.
-struct DeviceGroup {
-  int32_t kind = 0;
-  int16_t device = 0;
-  std::vector<int32_t> ids;
-};
-
 // The channel and device commands of the document: the views hand over a
 // selection of identifiers (or one device), and these find the device and
-// channel meant and route the command by device kind. A command that finds
+// channel meant and hand the command to the device kind's family. A command that finds
 // nothing it can do shows message 1210 and changes nothing. Commands that
 // change the configuration set bDocumentChanged; refreshes only ask the main
 // window for one. User-interface thread only; failures of a device are not
@@ -97,9 +69,10 @@ class ChannelCommands {
  private:
   enum class LoggerChannelAction { kSaveFlash, kLoadDefault, kLoadFlash, kMeasureSensor };
   void LoggerChannelCommand(std::span<const int32_t> selection, LoggerChannelAction action);
-  ChannelPtr LoggerChannel(const ChannelAddress& at) const;
-  // ",<position>" per channel of a logger group: (slot - 1) * 4 + channel - 1.
-  std::string LoggerPositions(const DeviceGroup& group) const;
+  // The family of a kind (null for none) and the channel object a device
+  // owns at `at` (a logger's card channel).
+  const DeviceFamily* FamilyOf(int32_t kind) const;
+  ChannelPtr OwnedChannel(const ChannelAddress& at) const;
   void Refuse() const;
   void Refresh() const;
 

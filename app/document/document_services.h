@@ -4,24 +4,19 @@
 #include <functional>
 #include <memory>
 
-#include "app/document/adapter_devices.h"
-#include "app/document/logger_device.h"
+#include "app/document/device_families.h"
 #include "controls/logging/logging_components.h"
 #include "controls/vchannel/vchannel_control.h"
 
 namespace mv {
 
-// How the document makes the objects it creates itself: the devices it
-// reads from a configuration file, the hidden virtual-channel control and
-// the outside log-rules and extractor components. The device families plug
-// in here; an unset maker means the family is not available (a record of it
-// then fails the load, and the document never holds such a device).
+// How the document makes the objects it creates itself: the devices (each
+// device family plugs its maker into `families`; an unplugged family is not
+// available: a record of it fails the load, and the document never holds
+// such a device), the hidden virtual-channel control and the outside
+// log-rules and extractor components.
 struct DocumentServices {
-  std::function<LoggerPtr()> new_logger;
-  std::function<std::shared_ptr<BusNetworkDevice>()> new_bus_network;
-  std::function<std::shared_ptr<MeasuringSystemDevice>()> new_measuring_system;
-  std::function<std::shared_ptr<GantnerDevice>()> new_gantner;
-  std::function<std::shared_ptr<EGateDevice>()> new_egate;
+  DeviceFamilies families;
   // The virtual-channel control; unset gives the built-in stand-in.
   std::function<std::unique_ptr<VChannelControl>()> new_vchannel_control;
   // The log-rules and extractor components; unset gives the stand-ins. A

@@ -5,7 +5,6 @@
 
 #include "app/document/manual_log_file.h"
 #include "app/document/document_context.h"
-#include "common/device_kind.h"
 #include "common/time_format.h"
 #include "platform/registry.h"
 #include "platform/time_zone.h"
@@ -180,35 +179,8 @@ HRESULT LoggingControl::ManualLogStoreStop(int32_t rule) {
 
 bool LoggingControl::Measures(int32_t id) {
   const ChannelAddress at = document_.GetDeviceSlotChannelNrByID(id);
-  switch (at.kind) {
-    case kDeviceKindLogger: {
-      const LoggerPtr logger = document_.intDevs(at.device);
-      const auto slot = logger ? logger->Slots(at.slot) : nullptr;
-      const ChannelPtr channel = slot ? slot->channels(at.channel) : nullptr;
-      return channel && channel->ScanInterval() > 0;
-    }
-    case kDeviceKindBusNetwork: {
-      const auto bus = document_.Nodrexs(at.device);
-      return bus && bus->MeasIntervalEx(at.port, at.slot, at.channel) > 0;
-    }
-    case kDeviceKindMeasuringSystem: {
-      const auto system = document_.TR5120s(at.device);
-      return system && system->MeasIntervalEx(at.port, at.slot, at.channel) > 0 &&
-             system->MeasurementTypeEx(at.port, at.slot, at.channel) != 0;
-    }
-    case kDeviceKindGantnerNetwork: {
-      const auto gantner = document_.Gantners(at.device);
-      return gantner && gantner->IsChannelMeasuring(at.channel);
-    }
-    case kDeviceKindEGate: {
-      const auto egate = document_.EGates(at.device);
-      return egate && egate->IsChannelMeasuring(at.channel);
-    }
-    case kDeviceKindVirtualGroup:
-      return document_.VChn().IsMeasuring(at.channel);
-    default:
-      return false;
-  }
+  const DeviceFamily* family = document_.families().Find(at.kind);
+  return family != nullptr && family->Measures(document_, at);
 }
 
 HRESULT LoggingControl::CreateTemporaryLogGroup(const std::string& group_name, bool is_loadstep) {

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "app/document/document_context.h"
-#include "common/device_kind.h"
 #include "controls/logging/vx_extractor.h"
 #include "controls/logging/vx_log_rules.h"
 #include "controls/vchannel/vchannel.h"
@@ -19,7 +18,6 @@ namespace mv {
 namespace {
 
 constexpr int32_t kManualLogNameTextID = 1278;
-constexpr int32_t kNotPossibleTextID = 1210;
 constexpr char kNotConnectedPrefix[] = "C-1_0_";
 
 bool IsNameCharacter(unsigned char c) {
@@ -381,70 +379,9 @@ int32_t clsSettings::KorvinSourceMask() const {
 }
 
 void clsSettings::KillDevice(int32_t kind, int16_t index, int16_t location) {
-  switch (kind) {
-    case kDeviceKindLogger: {
-      const LoggerPtr logger = intDevs(index);
-      if (!logger) break;
-      const std::string conn = logger->ConnectString();
-      logger->KillMe();
-      SetAsDevs(conn, nullptr);
-      break;
-    }
-    case kDeviceKindBusNetwork:
-      SetNodrexs(index, nullptr);
-      break;
-    case kDeviceKindGantnerNetwork: {
-      const auto device = Gantners(index);
-      if (location != -1) {
-        if (device) device->RemoveDevice(location);
-        break;
-      }
-      if (device) {
-        device->KillMe();
-        SetGantners(index, nullptr);
-      }
-      break;
-    }
-    case kDeviceKindVirtualGroup: {
-      VChannelControl& control = VChn();
-      const int32_t count = control.ChannelCount();
-      if (count > 0) {
-        std::vector<int32_t> ids;
-        ids.reserve(static_cast<size_t>(count));
-        for (int32_t i = 1; i <= count; ++i) ids.push_back(control.ChannelId(i));
-        control.DeleteChannels(ids);
-      }
-      vchannels_.reset();
-      break;
-    }
-    case kDeviceKindEGate: {
-      if (location != -1) {
-        if (!Program().embedded)
-          ShowMessage(DocumentText(kNotPossibleTextID), MessageKind::kInformation);
-        break;
-      }
-      const auto device = EGates(index);
-      if (device) {
-        device->KillMe();
-        SetEGates(index, nullptr);
-      }
-      break;
-    }
-    case kDeviceKindMeasuringSystem: {
-      const auto device = TR5120s(index);
-      if (location != -1) {
-        if (device) device->RemoveCard(location);
-        break;
-      }
-      if (device) {
-        device->KillMe();
-        SetTR5120s(index, nullptr);
-      }
-      break;
-    }
-    default:
-      return;
-  }
+  const DeviceFamily* family = families().Find(kind);
+  if (family == nullptr) return;
+  family->Kill(*this, index, location);
   EvictStaleChannels();
 }
 

@@ -159,6 +159,14 @@ class clsSettings {
   VChannelControl& VChn();
   // Whether the control exists (the hidden holder frmVChn).
   bool HasVChn() const { return vchannels_ != nullptr; }
+  // The control while it exists (null before first use), without making it.
+  VChannelControl* ExistingVChn() const { return vchannels_.get(); }
+  std::shared_ptr<VChannelControl> SharedVChn() const { return vchannels_; }
+  // Drops the control (its holder closes); the next use makes a new one.
+  void ReleaseVChn() { vchannels_.reset(); }
+  // The device families: what the document does with each device kind, and
+  // the makers and hooks the families' libraries plugged in.
+  const DeviceFamilies& families() const { return services_.families; }
   LogRulesComponent* LogRules() const { return log_rules_.get(); }
   ExtractorComponent* Extractor() const { return extractor_.get(); }
 
@@ -251,6 +259,9 @@ class clsSettings {
 
   const void* OwnerOf(int32_t kind, int16_t device) const;
   bool CacheEntryCurrent(int32_t id, const CacheEntry& entry) const;
+  // Whether the cache drops the channel objects of a kind without KillMe
+  // (their device tells them).
+  bool DeviceOwnsChannels(int32_t kind) const;
   // Drops and kills every cached channel that no longer belongs to the
   // device it came from.
   void EvictStaleChannels();

@@ -4,6 +4,7 @@
 #include "app/document/config_records.h"
 #include "app/document/document_context.h"
 #include "app/document/settings.h"
+#include "common/device_kind.h"
 #include "common/confirm.h"
 #include "platform/file_util.h"
 #include "platform/safe_array.h"
@@ -250,7 +251,7 @@ HRESULT clsSettings::LoadLogger(const PropertyBag& bag, LoadCursor* cursor, std:
   if (type == "Korvin") device_type = kLoggerTypeTwoSlots;
   if (type == "Vantrel") device_type = kLoggerTypeThirteenSlots;
   if (device_type < 0) return S_OK;  // its Slot and Channel records are skipped
-  LoggerPtr logger = services_.new_logger ? services_.new_logger() : nullptr;
+  LoggerPtr logger = families().MakeAs<LoggerDevice>(kDeviceKindLogger);
   if (!logger) {
     *error = "loggers are not available";
     return REGDB_E_CLASSNOTREG;
@@ -308,42 +309,22 @@ HRESULT clsSettings::LoadSection(const PropertyBag& bag, LoadCursor* cursor, std
     if (FAILED(hr)) *error = "a Channel record";
     return hr;
   }
-  auto load_device = [&](auto make, int table_size, auto store, const char* what) -> HRESULT {
+  if (const DeviceFamily* family = families().FindByRecord(section)) {
     int16_t index = 0;
     if (FAILED(bag.ReadProperty("DeviceNumber", Variant(int16_t{0})).ToInt16(&index)) ||
-        index < 0 || index >= table_size) {
-      *error = std::string("the DeviceNumber of a ") + what + " record";
+        index < 0 || index >= family->table_size()) {
+      *error = "the DeviceNumber of a " + section + " record";
       return DISP_E_BADINDEX;
     }
-    auto device = make ? make() : nullptr;
-    if (!device) {
-      *error = std::string(what) + " devices are not available";
+    const std::shared_ptr<DocumentDevice> made = families().Make(family->kind());
+    auto* device = dynamic_cast<AdapterDevice*>(made.get());
+    if (device == nullptr || !family->Store(*this, index, made)) {
+      *error = section + " devices are not available";
       return REGDB_E_CLASSNOTREG;
     }
-    store(index, device);
     const HRESULT hr = device->ReadProperties(bag);
-    if (FAILED(hr)) *error = std::string("a ") + what + " record";
+    if (FAILED(hr)) *error = "a " + section + " record";
     return hr;
-  };
-  if (section == "NodrexDevice") {
-    return load_device(
-        services_.new_bus_network, kMaxBusNetworks, [this](int16_t i, auto d) { SetNodrexs(i, d); },
-        section.c_str());
-  }
-  if (section == "TR5120Device") {
-    return load_device(
-        services_.new_measuring_system, kMaxMeasuringSystems,
-        [this](int16_t i, auto d) { SetTR5120s(i, d); }, section.c_str());
-  }
-  if (section == "GantnerDevice") {
-    return load_device(
-        services_.new_gantner, kMaxGantners, [this](int16_t i, auto d) { SetGantners(i, d); },
-        section.c_str());
-  }
-  if (section == "EGateDevice") {
-    return load_device(
-        services_.new_egate, kMaxEGates, [this](int16_t i, auto d) { SetEGates(i, d); },
-        section.c_str());
   }
   if (section == "VirtualChannels") {
     const Variant data = bag.ReadProperty("Data");

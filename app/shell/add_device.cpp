@@ -1,15 +1,39 @@
 #include "app/shell/add_device.h"
 
+#include "app/document/settings.h"
+
 namespace mv {
 
-int TableSize(AddedDevice kind) {
-  switch (kind) {
-    case AddedDevice::kBusNetwork: return 4;
-    case AddedDevice::kMeasuringSystem: return 4;
-    case AddedDevice::kGantnerNetwork: return 1;
-    case AddedDevice::kEGate: return 8;
+namespace {
+
+// What the Insert menu does for each hardware kind, beyond making it.
+struct AddedKind {
+  AddedDevice kind;
+  int table_size;
+  bool named;              // gets MeasuringSystemName
+  bool default_interface;  // picks its default interface
+  bool egate_presets;      // its wrapper control gets kEGatePresets
+};
+
+constexpr AddedKind kAddedKinds[] = {
+    {AddedDevice::kBusNetwork, kMaxBusNetworks, false, true, false},
+    {AddedDevice::kGantnerNetwork, kMaxGantners, false, false, false},
+    {AddedDevice::kEGate, kMaxEGates, false, false, true},
+    {AddedDevice::kMeasuringSystem, kMaxMeasuringSystems, true, true, false},
+};
+
+const AddedKind* Find(AddedDevice kind) {
+  for (const AddedKind& row : kAddedKinds) {
+    if (row.kind == kind) return &row;
   }
-  return 0;
+  return nullptr;
+}
+
+}  // namespace
+
+int TableSize(AddedDevice kind) {
+  const AddedKind* row = Find(kind);
+  return row != nullptr ? row->table_size : 0;
 }
 
 std::string MeasuringSystemName(int index) { return "Cor_" + std::to_string(index + 1); }
@@ -35,19 +59,10 @@ void AddDeviceCommands::AddLogger() {
 int AddDeviceCommands::Add(AddedDevice kind) {
   const int index = FirstFree(kind);
   if (index < 0 || !tables_->Create(kind, index)) return -1;
-  switch (kind) {
-    case AddedDevice::kMeasuringSystem:
-      tables_->SetName(kind, index, MeasuringSystemName(index));
-      tables_->SelectDefaultInterface(kind, index);
-      break;
-    case AddedDevice::kBusNetwork:
-      tables_->SelectDefaultInterface(kind, index);
-      break;
-    case AddedDevice::kEGate:
-      tables_->PresetEGate(index);
-      break;
-    case AddedDevice::kGantnerNetwork:
-      break;
+  if (const AddedKind* row = Find(kind)) {
+    if (row->named) tables_->SetName(kind, index, MeasuringSystemName(index));
+    if (row->default_interface) tables_->SelectDefaultInterface(kind, index);
+    if (row->egate_presets) tables_->PresetEGate(index);
   }
   changed_();
   refresh_();

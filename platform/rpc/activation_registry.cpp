@@ -82,6 +82,11 @@ HRESULT FindClass(const Registry& r, const std::string& prog_id, ClassLocation* 
     return CO_E_CLASSSTRING;
   }
   const std::optional<std::string> clsid = r.GetString(kRoot, prog_id + "\\CLSID", "");
+  if (!clsid && !r.KeyExists(kRoot, "")) {
+    // The hive itself was refused (see own_path.h), not the name.
+    if (error) *error = "Cannot read the class registry: " + RegistryLastError();
+    return E_ACCESSDENIED;
+  }
   if (!clsid || clsid->empty() || clsid->find('\\') != std::string::npos) {
     if (error) *error = "Invalid class string: \"" + prog_id + "\"";
     return CO_E_CLASSSTRING;

@@ -4,6 +4,7 @@
 // before the server was registered says how to register it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,28 @@ TEST_F(CommandLineProcessTest, ClientBeforeRegistrationSaysHowToRegister) {
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.out.find("\"ok\": false"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("'valdock -RegServer'"), std::string::npos) << run.out;
+}
+
+// A registry another user could have written names no program to start,
+// and a home others can change is no place for the server.
+TEST_F(CommandLineProcessTest, AHomeOthersCouldChangeIsRefused) {
+  ASSERT_EQ(Run({MV_VALDOCK_PATH, "-RegServer"}).exit_code, 0);
+  const std::string hive = home_ + "/registry/HKCR.reg";
+  ASSERT_EQ(::chmod(hive.c_str(), 0666), 0);
+  const std::string input = home_ + "/commands.json";
+  std::ofstream(input) << "{\"create\": \"Valdock.DataShare.1\", \"as\": \"a\"}\n";
+  const ProgramRun client = RunProgramCaptured({MV_VALDOCK_CLIENT_PATH}, {"MARVELT_HOME=" + home_},
+                                               home_ + "/client", input);
+  EXPECT_NE(client.out.find("\"ok\": false"), std::string::npos) << client.out;
+  EXPECT_NE(client.out.find("HKCR.reg can be changed by other users"), std::string::npos)
+      << client.out;
+  ASSERT_EQ(::chmod(hive.c_str(), 0600), 0);
+
+  ASSERT_EQ(::chmod(home_.c_str(), 0777), 0);
+  const ProgramRun server = Run({MV_VALDOCK_PATH});
+  EXPECT_EQ(server.exit_code, 1);
+  EXPECT_NE(server.err.find("can be changed by other users"), std::string::npos) << server.err;
+  ASSERT_EQ(::chmod(home_.c_str(), 0700), 0);
 }
 
 }  // namespace

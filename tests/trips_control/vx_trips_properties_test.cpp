@@ -143,5 +143,25 @@ TEST_F(PropertiesTest, DefaultNameFollowsTheLanguage) {
   EXPECT_EQ("Trips Group", english.Name());
 }
 
+TEST_F(PropertiesTest, OnlyTheStoredSpellingOfAPositionWithinTheCountIsRead) {
+  VX_Trips& c = Make();
+  PropertyBag bag;
+  // A count far above what the bag holds reads what is there, in order.
+  ASSERT_EQ(S_OK, bag.WriteProperty("NumChannels", Variant(kMaxStoredChannels)));
+  ASSERT_EQ(S_OK, bag.WriteProperty("ChID_900000", Variant(kA)));
+  ASSERT_EQ(S_OK, bag.WriteProperty("chid_2", Variant(kC)));      // names ignore case
+  ASSERT_EQ(S_OK, bag.WriteProperty("ChID_07", Variant(kD)));     // not how a store spells 7
+  ASSERT_EQ(S_OK, bag.WriteProperty("ChID_0", Variant(kD)));      // positions start at 1
+  ASSERT_EQ(S_OK, bag.WriteProperty("ChID_x", Variant(kD)));
+  ASSERT_EQ(S_OK, bag.WriteProperty("ChID_3", Variant("text")));  // no number
+  ASSERT_EQ(S_OK, c.LoadProperties(bag));
+  EXPECT_EQ((Ids_{kC, kA}), Ids());
+
+  // Within the count only.
+  ASSERT_EQ(S_OK, bag.WriteProperty("NumChannels", Variant(int32_t{899999})));
+  ASSERT_EQ(S_OK, c.LoadProperties(bag));
+  EXPECT_EQ((Ids_{kC}), Ids());
+}
+
 }  // namespace
 }  // namespace mv

@@ -1,6 +1,6 @@
 #include "app/devices/logger/vantrel_device.h"
 
-#include "app/devices/logger/logger_family.h"
+#include "app/devices/logger/vantrel_family.h"
 #include "app/devices/logger/logger_text.h"
 #include "app/document/document_context.h"
 #include "app/document/settings.h"

@@ -67,6 +67,7 @@ size_t TcpPeerServer::connection_count() const {
 }
 
 void TcpPeerServer::ServeConnection(Connection& c) {
+  const bool bound_before = c.origin.pc != 0;
   TcpReceived r;
   while (c.socket->Receive(&r)) {
     if (r.is_command) {
@@ -74,8 +75,27 @@ void TcpPeerServer::ServeConnection(Connection& c) {
       if (IsTestCommand(r.command)) c.socket->QueueMessage(kOk);
     } else {
       dispatch_(r.body, &c.origin);
+      if (!bound_before && c.origin.pc != 0 && c.bound_order == 0) c.bound_order = ++bound_count_;
     }
   }
+}
+
+void TcpPeerServer::DropReplacedConnections(std::vector<Connection>& connections) {
+  // Each PC speaks through one connection: the one that introduced itself
+  // last. Older ones of the same PC (a link that was replaced, or
+  // connections claiming its name to hold the slots) are closed.
+  std::map<uint32_t, uint64_t> newest;
+  for (const Connection& c : connections) {
+    if (c.origin.pc == 0) continue;
+    uint64_t& order = newest[c.origin.pc];
+    order = std::max(order, c.bound_order);
+  }
+  std::erase_if(connections, [&](const Connection& c) {
+    if (c.origin.pc == 0 || c.bound_order == newest[c.origin.pc]) return false;
+    LogLine("%08X S PC %u connected again: older connection from '%s' closed",
+            c.socket->identity(), c.origin.pc, c.origin.address.c_str());
+    return true;
+  });
 }
 
 void TcpPeerServer::Take(std::unique_ptr<CVXSocket> accepted, std::vector<Connection>& connections,
@@ -154,6 +174,7 @@ void TcpPeerServer::ServerLoop(std::unique_ptr<CVXSocket> listener) {
     }
     // Messages that arrived during the pump are handed on in this round.
     for (Connection& c : connections) ServeConnection(c);
+    DropReplacedConnections(connections);
     {
       MutexLock lock(mutex_);
       connection_count_ = connections.size();

@@ -26,7 +26,8 @@ namespace mv {
 // Slots are kept for the configured peers: a connection from an address
 // `admit` refuses is closed as it arrives, and when every slot is taken a
 // newcomer replaces the oldest connection that has not introduced itself
-// (bound to no PC by its configuration message).
+// (bound to no PC by its configuration message). A PC has one connection:
+// when another one introduces itself as the same PC, the older is closed.
 class TcpPeerServer {
  public:
   struct Config {
@@ -73,12 +74,15 @@ class TcpPeerServer {
   struct Connection {
     std::unique_ptr<CVXSocket> socket;
     PeerOrigin origin;
+    uint64_t bound_order = 0;  // when it introduced itself, counted up; 0: not yet
   };
 
   // A listening socket, or null (the loop tries again every 500 ms).
   std::unique_ptr<CVXSocket> OpenListener();
   void ServerLoop(std::unique_ptr<CVXSocket> listener);
   void ServeConnection(Connection& c);
+  // Closes every connection of a PC but the one that introduced itself last.
+  void DropReplacedConnections(std::vector<Connection>& connections);
   // Takes `accepted` into `connections` when its address is admitted and a
   // slot is free or can be freed. `verdicts` caches admit per address for
   // this round.
@@ -90,6 +94,7 @@ class TcpPeerServer {
   const Dispatcher dispatch_;
   const std::function<void()> round_hook_;
   std::thread thread_;
+  uint64_t bound_count_ = 0;  // only the server thread counts
 
   mutable Mutex mutex_;
   CondVar changed_;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <stdlib.h>
 #include <filesystem>
 #include <string>
 
@@ -33,12 +34,25 @@ std::vector<uint8_t> ValidFile() {
   return file;
 }
 
+// A folder of this run's own, so that parallel workers and other users
+// never share the document's path or what the document makes beside it.
+// It goes when the run ends.
+struct FuzzFolder {
+  FuzzFolder() {
+    const char* base = std::getenv("TMPDIR");
+    dir = std::string(base != nullptr && *base ? base : "/tmp") + "/mv_config_fuzz.XXXXXX";
+    if (::mkdtemp(dir.data()) == nullptr) std::abort();
+  }
+  ~FuzzFolder() {
+    std::error_code ignored;  // nothing to do about a leftover at exit
+    std::filesystem::remove_all(dir, ignored);
+  }
+  std::string dir;
+};
+
 std::string FuzzPath() {
-  const char* base = std::getenv("TMPDIR");
-  const std::string dir = std::string(base != nullptr && *base ? base : "/tmp") + "/mv_config_fuzz";
-  std::error_code ignored;
-  std::filesystem::create_directories(dir, ignored);
-  return dir + "/fuzz.tvs";
+  static const FuzzFolder folder;
+  return folder.dir + "/fuzz.tvs";
 }
 
 }  // namespace
@@ -56,13 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   mv::DocumentServices services;
-  services.new_logger = [] { return std::make_shared<mv::testing::FakeLogger>(); };
-  services.new_bus_network = [] { return std::make_shared<mv::testing::FakeBusNetwork>(); };
-  services.new_measuring_system = [] {
-    return std::make_shared<mv::testing::FakeMeasuringSystem>();
-  };
-  services.new_gantner = [] { return std::make_shared<mv::testing::FakeGantner>(); };
-  services.new_egate = [] { return std::make_shared<mv::testing::FakeEGate>(); };
+  services.families.Plug(mv::kDeviceKindLogger,
+                         {.make = [] { return std::make_shared<mv::testing::FakeLogger>(); }});
+  services.families.Plug(mv::kDeviceKindBusNetwork,
+                         {.make = [] { return std::make_shared<mv::testing::FakeBusNetwork>(); }});
+  services.families.Plug(mv::kDeviceKindMeasuringSystem, {.make = [] {
+                           return std::make_shared<mv::testing::FakeMeasuringSystem>();
+                         }});
+  services.families.Plug(mv::kDeviceKindGantnerNetwork,
+                         {.make = [] { return std::make_shared<mv::testing::FakeGantner>(); }});
+  services.families.Plug(mv::kDeviceKindEGate,
+                         {.make = [] { return std::make_shared<mv::testing::FakeEGate>(); }});
   mv::clsSettings document(services);
   mv::testing::FakeHost host;
   document.SetHost(&host);

@@ -17,11 +17,16 @@ class DocumentFixture : public ContextFixture {
   void SetUp() override {
     ContextFixture::SetUp();
     DocumentServices services;
-    services.new_logger = [] { return std::make_shared<FakeLogger>(); };
-    services.new_bus_network = [] { return std::make_shared<FakeBusNetwork>(); };
-    services.new_measuring_system = [] { return std::make_shared<FakeMeasuringSystem>(); };
-    services.new_gantner = [] { return std::make_shared<FakeGantner>(); };
-    services.new_egate = [] { return std::make_shared<FakeEGate>(); };
+    services.families.Plug(kDeviceKindLogger,
+                           {.make = [] { return std::make_shared<FakeLogger>(); }});
+    services.families.Plug(kDeviceKindBusNetwork,
+                           {.make = [] { return std::make_shared<FakeBusNetwork>(); }});
+    services.families.Plug(kDeviceKindMeasuringSystem,
+                           {.make = [] { return std::make_shared<FakeMeasuringSystem>(); }});
+    services.families.Plug(kDeviceKindGantnerNetwork,
+                           {.make = [] { return std::make_shared<FakeGantner>(); }});
+    services.families.Plug(kDeviceKindEGate,
+                           {.make = [] { return std::make_shared<FakeEGate>(); }});
     document = std::make_unique<clsSettings>(services);
     document->SetHost(&host);
     document->SetServer(&server);

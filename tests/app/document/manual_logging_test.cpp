@@ -33,7 +33,8 @@ class ManualLoggingServerTest : public DataShareTest {
     client = std::make_unique<DataShareClient>(
         [this](DispId dispid, ArgumentList& args) { return object->Invoke(dispid, args); });
     DocumentServices services;
-    services.new_logger = [] { return std::make_shared<FakeLogger>(); };
+    services.families.Plug(kDeviceKindLogger,
+                           {.make = [] { return std::make_shared<FakeLogger>(); }});
     document = std::make_unique<clsSettings>(services);
     document->SetHost(&host);
     document->SetServer(client.get());

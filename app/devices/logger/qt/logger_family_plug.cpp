@@ -1,10 +1,11 @@
 #include "app/devices/logger/qt/logger_family_plug.h"
 
-#include "app/devices/logger/logger_family.h"
+#include "app/devices/logger/vantrel_family.h"
 #include "app/devices/logger/logger_server_calls.h"
 #include "app/devices/logger/qt/dlg_retrieve_datalog_data.h"
 #include "app/devices/logger/qt/frm_device_type_dialog.h"
 #include "app/devices/logger/vantrel_device.h"
+#include "app/devices/logger/vantrel_family.h"
 #include "controls/core/control_registry.h"
 #include "controls/core/qt/property_frame.h"
 #include "controls/logger/data_share_publisher.h"
@@ -28,8 +29,9 @@ LoggerFamilyPlug::LoggerFamilyPlug(std::shared_ptr<LoggerBus> bus, int poll_inte
   };
 }
 
-void LoggerFamilyPlug::RegisterWith(DocumentServices* document_services) const {
-  RegisterLoggerFamily(document_services, services_);
+void LoggerFamilyPlug::Plug(DeviceFamilies* families) {
+  PlugLoggerFamily(families, services_,
+                   [this](std::string* settings) { return RunAddLoggerDialog(settings); });
 }
 
 void LoggerFamilyPlug::SetOwner(QWidget* owner) { owner_ = owner; }
@@ -49,12 +51,6 @@ void LoggerFamilyPlug::SetServer(std::shared_ptr<RemoteObject> source, int32_t s
 
 LoggerPtr LoggerFamilyPlug::RunAddLoggerDialog(std::string* datalog_settings) {
   return ShowAddLoggerDialog(owner_, services_, datalog_settings);
-}
-
-void LoggerFamilyPlug::ProcessDatalogSettings(LoggerDevice& logger, const std::string& settings) {
-  if (auto* vantrel = dynamic_cast<clsVantrelDevice*>(&logger)) {
-    vantrel->ProcessDatalogSettingsEvent(settings);
-  }
 }
 
 }  // namespace mv

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/devices/logger/logger_services.h"
-#include "app/document/document_services.h"
+#include "app/document/device_families.h"
 #include "controls/logger/logger_bus.h"
 #include "controls/logger/qt/bus_poll_timer.h"
 #include "platform/rpc/rpc_client.h"
@@ -30,8 +30,9 @@ class LoggerFamilyPlug {
   // and the owner window before loggers are made.
   LoggerServices& services() { return *services_; }
   std::shared_ptr<const LoggerServices> shared_services() const { return services_; }
-  // The document reads loggers from configuration files through this plug.
-  void RegisterWith(DocumentServices* document_services) const;
+  // Plugs the family into the document's families: loggers of
+  // configuration files and of the Insert menu's add-logger dialog.
+  void Plug(DeviceFamilies* families);
   // The windows of the family (retrieval window, property frames) open over
   // `owner`.
   void SetOwner(QWidget* owner);
@@ -44,8 +45,6 @@ class LoggerFamilyPlug {
   // The add-logger dialog over the owner: the logger (null when cancelled)
   // and the datalog settings read with it.
   LoggerPtr RunAddLoggerDialog(std::string* datalog_settings);
-  // Hands settings read by the dialog to a registered logger of the family.
-  static void ProcessDatalogSettings(LoggerDevice& logger, const std::string& settings);
 
  private:
   std::shared_ptr<LoggerBus> bus_;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/devices/logger/logger_family.h"
+#include "app/devices/logger/vantrel_family.h"
 #include "app/devices/logger/vantrel_device.h"
 #include "app/document/document_context.h"
 #include "app/document/settings.h"
@@ -118,7 +118,10 @@ class LoggerTest : public ::testing::Test {
     services_->store_in_log = [this](const std::string& line) { log_lines_.push_back(line); };
     services_->refresh_connection = [this] { ++connection_refreshes_; };
     DocumentServices document_services;
-    RegisterLoggerFamily(&document_services, services_);
+    PlugLoggerFamily(&document_services.families, services_,
+                     [this](std::string* settings) {
+                       return add_dialog_ ? add_dialog_(settings) : nullptr;
+                     });
     document_ = std::make_unique<clsSettings>(document_services);
     document_->SetHost(&host_);
     Program().settings = document_.get();
@@ -172,6 +175,8 @@ class LoggerTest : public ::testing::Test {
   std::shared_ptr<LoggerServices> services_;
   testing::FakeHost host_;
   std::unique_ptr<clsSettings> document_;
+  // The Insert menu's add-logger dialog; unset: nothing is added.
+  std::function<LoggerPtr(std::string*)> add_dialog_;
   std::vector<std::string> log_lines_;
   int connection_refreshes_ = 0;
 };

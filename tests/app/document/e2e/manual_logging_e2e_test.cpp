@@ -38,7 +38,8 @@ class ManualLog : public ::testing::Test {
     ResetDocumentContext();
     Program().source_id = Call(kDispRegisterSource, {Variant("Tessavo|Tessa")});
     DocumentServices services;
-    services.new_logger = [] { return std::make_shared<FakeLogger>(); };
+    services.families.Plug(kDeviceKindLogger,
+                           {.make = [] { return std::make_shared<FakeLogger>(); }});
     document_ = std::make_unique<clsSettings>(services);
     document_->SetHost(&host_);
     document_->SetServer(client_.get());

@@ -379,6 +379,30 @@ TEST_F(NetworkSharingTest, FloodOfIdleConnectionsLeavesRoomForTheConfiguredPeer)
   EXPECT_TRUE(squatters.front()->ClosedUnanswered());
 }
 
+TEST_F(NetworkSharingTest, APcHasOneConnectionAndTheNewestReplacesTheOlder) {
+  constexpr size_t kSlots = 4;
+  Server a(clock_, 1, 0, kSlots);
+  const uint16_t port = a.network->WaitListening(seconds(10));
+  ASSERT_NE(port, 0);
+  // More connections than slots, each introducing itself as PC 2 from its
+  // address: each one closes the one before, so they never hold the slots.
+  std::vector<std::unique_ptr<RawSocket>> claims;
+  for (size_t i = 0; i < 2 * kSlots; ++i) {
+    claims.push_back(std::make_unique<RawSocket>());
+    ASSERT_TRUE(claims.back()->Connect(kAddress2, kAddress1, port)) << "claim " << i;
+    claims.back()->SendMessage(ConfigFrom(2, 1));
+    if (i > 0) EXPECT_TRUE(claims[i - 1]->ClosedUnanswered()) << "claim " << i - 1;
+  }
+  // The real link comes last and is heard.
+  const ChannelID id = MakeChannelId(2, 1, 1);
+  RawSocket peer;
+  ASSERT_TRUE(peer.Connect(kAddress2, kAddress1, port));
+  peer.SendMessage(ConfigFrom(2, 1));
+  peer.SendMessage(Definition(3, id, "Heard"));
+  EXPECT_TRUE(a.recorder->WaitUntil([&] { return a.recorder->Changed(id); }));
+  EXPECT_TRUE(claims.back()->ClosedUnanswered());
+}
+
 TEST_F(NetworkSharingTest, VanishedPeerIsDroppedAfterTimeoutAndReconnectsAfterTheDelay) {
   // PC 2's listening side, played by the test, listens before A starts: A's
   // first connection attempt must find it, since a refused attempt is only

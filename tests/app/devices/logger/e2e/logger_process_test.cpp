@@ -13,7 +13,7 @@
 #include <set>
 #include <vector>
 
-#include "app/devices/logger/logger_family.h"
+#include "app/devices/logger/vantrel_family.h"
 #include "app/devices/logger/vantrel_device.h"
 #include "app/document/document_context.h"
 #include "app/document/settings.h"
@@ -66,7 +66,7 @@ class LoggerProcess : public ::testing::Test {
     auto services = std::make_shared<LoggerServices>();
     services->registry = &registry;
     DocumentServices families;
-    RegisterLoggerFamily(&families, services);
+    PlugLoggerFamily(&families.families, services);
     clsSettings document(families);
     services->document = &document;
     VantrelPtr logger = clsVantrelDevice::Create(services);

@@ -93,15 +93,10 @@ TEST_F(LoggerWindowsTest, AddLoggerDialogShowsThePortsAndClampsTheAddress) {
 // the main window's add command registers the logger.
 TEST_F(LoggerWindowsTest, GetConfigurationAddsTheLoggerReadFromTheDevice) {
   BusPollTimer poll(bus_, 10);
-  DeviceFactory factory;
-  factory.logger_dialog = [this](std::string* settings) {
+  add_dialog_ = [this](std::string* settings) {
     return ShowAddLoggerDialog(nullptr, services_, settings);
   };
-  std::string handed_settings;
-  factory.process_datalog_settings = [&](LoggerDevice&, const std::string& settings) {
-    handed_settings = settings;
-  };
-  SettingsDeviceTables tables(document_.get(), &factory);
+  SettingsDeviceTables tables(document_.get());
   int changes = 0;
   AddDeviceCommands commands(&tables, [&] { ++changes; }, [] {});
   bool progress_seen = false;
@@ -122,6 +117,7 @@ TEST_F(LoggerWindowsTest, GetConfigurationAddsTheLoggerReadFromTheDevice) {
     });
     dialog->findChild<QPushButton*>("cmdRetrieve")->click();
   });
+  ASSERT_EQ(S_OK, bus_->SetUnknownStartTime(kVantrel, true));
   commands.AddLogger();
   EXPECT_TRUE(progress_seen);
   const LoggerPtr added = document_->asDevs("C1_1_3");
@@ -131,7 +127,8 @@ TEST_F(LoggerWindowsTest, GetConfigurationAddsTheLoggerReadFromTheDevice) {
   EXPECT_EQ(kCardTX2B, vantrel->Slots(1)->card());
   EXPECT_EQ(kCardTX4V, vantrel->Slots(3)->card());
   EXPECT_EQ(1, changes);
-  EXPECT_EQ(0u, handed_settings.find("0,0,"));
+  // The datalog settings read with it reached the logger.
+  EXPECT_TRUE(vantrel->MissingLogStartTime());
 }
 
 TEST_F(LoggerWindowsTest, RetrievalWindowClosesWhenTheDataAreGone) {

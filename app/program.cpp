@@ -1,0 +1,231 @@
+#include "app/program.h"
+
+#include <QApplication>
+#include <QMetaObject>
+
+#include <cstdio>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "app/dlg_project_selection.h"
+#include "app/program_families.h"
+#include "app/shell/log_start_time.h"
+#include "app/small_dialogs.h"
+#include "app/shell/start_up.h"
+#include "common/string_table.h"
+
+namespace mv {
+namespace {
+
+DocumentServices ProgramDocumentServices(LoggerFamilyPlug* loggers) {
+  DocumentServices services;
+  PlugDeviceFamilies(&services.families);
+  loggers->Plug(&services.families);
+  return services;
+}
+
+}  // namespace
+
+StartContext::StartContext(const StartState& state) {
+  DocumentContext& program = Program();
+  program.lang_offset = state.lang_offset();
+  program.language_id = state.language_id;
+  program.embedded = state.embedded();
+  program.locale = state.locale;
+  program.edition = state.edition;
+  program.app_path = state.program_folder;
+}
+
+StartContext::~StartContext() { Program().settings = nullptr; }
+
+TessavoProgram::TessavoProgram(const StartState& state, Registry* registry,
+                               UserSettings* settings)
+    : state_(state),
+      registry_(registry),
+      settings_(settings),
+      product_(ProductName(state)),
+      window_(std::make_unique<FrmMain>()),
+      dialogs_(window_.get()),
+      prompter_(state.embedded() ? static_cast<Prompter*>(&silent_) : &dialogs_),
+      context_(state),
+      document_(ProgramDocumentServices(&loggers_)),
+      logging_(document_, SystemClock::Instance()),
+      manual_logging_(&document_, &logging_, nullptr),
+      shell_document_(&document_, &logging_),
+      form_(MainFormServices{
+          &state_, &shell_document_, prompter_, settings_, &hub_, window_.get(),
+          [this](const std::string& type_name) { return window_->CreateView(type_name); },
+          [this] { keep_awake_.Renew(); },
+          [this](bool connected) { ConnectionChanged(connected); },
+          [this] { return logging_.WaitingForLoggers(); }}),
+      host_(&form_, prompter_),
+      menu_document_(&document_, DocumentLoggingDialogs(&logging_, &manual_logging_)),
+      commands_(MenuCommandServices{&form_, &shell_document_, &menu_document_, &hub_, prompter_,
+                                    registry_, window_.get(),
+                                    [](int32_t language_id, int32_t lang_offset) {
+                                      Program().language_id = language_id;
+                                      Program().lang_offset = lang_offset;
+                                    }}),
+      event_log_({[this](int id) {
+                    const std::optional<std::string_view> text =
+                        LoadResString(id + commands_.lang_offset());
+                    return std::string(text.value_or(""));
+                  },
+                  [this](int32_t channel_id) { return hub_.ChannelName(channel_id); },
+                  [this](const std::string& line) { shell_document_.StoreInLog(line); },
+                  [this] { form_.UpdateLogGroupStatus(); }}),
+      device_tables_(&document_),
+      add_device_(
+          &device_tables_, [this] { shell_document_.SetDocumentChanged(true); },
+          [this] { form_.RefreshContents(); }),
+      dialog_context_{&state_, &document_, &hub_, &form_, prompter_, &logging_},
+      connector_(window_.get(), &document_, &logging_, &manual_logging_),
+      automation_(&connector_) {
+  keep_awake_.Renew();
+  hub_.SetEventLog(&event_log_, [window = window_.get()](std::function<void()> task) {
+    QMetaObject::invokeMethod(window, std::move(task), Qt::QueuedConnection);
+  });
+  document_.SetHost(&host_);
+  window_->SetCommands(
+      &commands_, &add_device_,
+      WindowHooks{[this] {
+                    (void)SpawnProgram(state_.program_folder + "/hintdesk", {form_.this_app()});
+                  },
+                  [this] { return document_.ManualLogActive(); },
+                  state_.program_folder + "/doc/user_guide.md"});
+  logging_.SetWindow(LoggingWindow{
+      .panels = window_.get(),
+      .pump = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); },
+      .experiment_name_dialog =
+          [this](clsSettings& named) {
+            return !state_.embedded() && ShowExperimentName(window_.get(), dialog_context_, named);
+          },
+      .set_graphics_titles = [this](const std::string& name) { form_.SetGraphicsTitles(name); }});
+  window_->SetDialogContext(dialog_context_);
+  ConnectLoggers();
+}
+
+void TessavoProgram::ConnectLoggers() {
+  LoggerServices& services = loggers_.services();
+  services.document = &document_;
+  loggers_.SetOwner(window_.get());
+  services.store_log_start_marker = [this](int32_t rule, int64_t time) {
+    logging_.StoreLogStartMarker(rule, time);
+  };
+  services.store_log_stop_marker = [this](int32_t rule, int64_t time, const std::string& name) {
+    logging_.StoreLogStopMarker(rule, time, name);
+  };
+  // The name of the retrieved data and, when the device lost it, its start.
+  services.ask_log_start = [this](LogStartRequest* request) {
+    const DialogText text = [this](int id, const std::string& fallback) {
+      return StartText(state_, id, fallback);
+    };
+    LogStartTime logic(LogStartTime::Services{&state_.locale, &SystemClock::Instance(), prompter_,
+                                              state_.embedded(), product_, text});
+    logic.log_name = request->name;
+    logic.msec_min_time = request->min_time;
+    AskLogStartTime(window_.get(), &logic, request->ask_time, text);
+    if (!logic.valid) return false;
+    request->name = logic.log_name;
+    request->time = logic.msec_time;
+    return true;
+  };
+}
+
+TessavoProgram::~TessavoProgram() { Close(); }
+
+int TessavoProgram::Run() {
+  // A component the document needs that cannot be made ends the program
+  // here, with a message.
+  if (document_.CleanupFailed()) {
+    prompter_->Ask(Question{"A component of " + product_ + " could not be created.", product_,
+                            Buttons::kOk, BoxIcon::kCritical, Answer::kOk});
+    std::fprintf(stderr, "tessavo: a component of the configuration could not be created\n");
+    return 1;
+  }
+  Program().settings = &document_;
+  window_->Attach(&form_, state_.lang_offset());
+  ShowWindow();
+  StartAutomation();
+  (void)StartTipViewer(state_, form_.this_app(), *settings_, SpawnProgram);
+  OpenStartFile();
+  const int result = QApplication::exec();
+  Close();
+  return result;
+}
+
+void TessavoProgram::Close() {
+  if (closed_) return;
+  closed_ = true;
+  // Clients still calling find the window gone.
+  connector_.WindowClosed();
+  logging_.SetWindow(LoggingWindow{});
+  window_.reset();
+  document_.SetHost(nullptr);
+  document_.SetServer(nullptr);
+  logging_.SetServer(nullptr);
+  manual_logging_.SetServer(nullptr);
+  Program().settings = nullptr;
+}
+
+void TessavoProgram::ConnectionChanged(bool connected) {
+  document_.SetServer(nullptr);
+  logging_.SetServer(nullptr);
+  manual_logging_.SetServer(nullptr);
+  document_server_.reset();
+  loggers_.SetServer(nullptr, 0);
+  if (connected && hub_.source() != nullptr) {
+    Program().source_id = hub_.source_id();
+    loggers_.SetServer(hub_.source(), hub_.source_id());
+    document_server_ = std::make_unique<DataShareClient>(hub_.source());
+    document_.SetServer(document_server_.get());
+    logging_.SetServer(document_server_.get());
+    manual_logging_.SetServer(document_server_.get());
+  }
+}
+
+void TessavoProgram::ShowWindow() {
+  const int16_t shown = ShownWindowState(state_.start);
+  if (shown == kStartWindowMinimized) {
+    window_->showMinimized();
+  } else if (shown == kStartWindowMaximized) {
+    window_->showMaximized();
+  } else {
+    window_->show();
+  }
+}
+
+void TessavoProgram::StartAutomation() {
+  if (std::string why; !automation_.Start(&why)) {
+    std::fprintf(stderr, "tessavo: automation clients cannot reach the program: %s\n",
+                 why.c_str());
+  }
+  QApplication::setQuitOnLastWindowClosed(false);
+  QObject::connect(&quit_check_, &QTimer::timeout, [this] {
+    if (!window_->isHidden()) return;
+    connector_.WindowClosed();
+    automation_.WindowClosed();
+    if (automation_.ShouldQuit()) QApplication::quit();
+  });
+  quit_check_.start(100);
+}
+
+void TessavoProgram::OpenStartFile() {
+  if (!state_.start.start_file.empty()) {
+    (void)form_.LoadFile(state_.start.start_file, false);
+    return;
+  }
+  if (state_.embedded()) return;
+  // Without a file named, the user chooses what to open.
+  std::vector<std::string> recent;
+  for (int k = 1; k <= kMruEntries; ++k) {
+    if (!form_.recent_files().Entry(k).empty()) recent.push_back(form_.recent_files().Entry(k));
+  }
+  const std::string choice = ChooseProject(
+      window_.get(), recent,
+      [this](int id, const std::string& fallback) { return StartText(state_, id, fallback); });
+  (void)form_.LoadFile(choice, true);
+}
+
+}  // namespace mv
