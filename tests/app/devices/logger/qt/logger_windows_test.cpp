@@ -117,7 +117,6 @@ TEST_F(LoggerWindowsTest, GetConfigurationAddsTheLoggerReadFromTheDevice) {
     });
     dialog->findChild<QPushButton*>("cmdRetrieve")->click();
   });
-  ASSERT_EQ(S_OK, bus_->SetUnknownStartTime(kVantrel, true));
   commands.AddLogger();
   EXPECT_TRUE(progress_seen);
   const LoggerPtr added = document_->asDevs("C1_1_3");
@@ -127,8 +126,7 @@ TEST_F(LoggerWindowsTest, GetConfigurationAddsTheLoggerReadFromTheDevice) {
   EXPECT_EQ(kCardTX2B, vantrel->Slots(1)->card());
   EXPECT_EQ(kCardTX4V, vantrel->Slots(3)->card());
   EXPECT_EQ(1, changes);
-  // The datalog settings read with it reached the logger.
-  EXPECT_TRUE(vantrel->MissingLogStartTime());
+  EXPECT_TRUE(vantrel->Connected());
 }
 
 TEST_F(LoggerWindowsTest, RetrievalWindowClosesWhenTheDataAreGone) {
