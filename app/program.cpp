@@ -8,12 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "app/devices/busnet/busnet_family.h"
 #include "app/dlg_project_selection.h"
 #include "app/program_families.h"
 #include "app/shell/log_start_time.h"
 #include "app/small_dialogs.h"
 #include "app/shell/start_up.h"
 #include "common/string_table.h"
+#include "interfaces/data_share_methods.h"
 
 namespace mv {
 namespace {
@@ -80,6 +82,8 @@ TessavoProgram::TessavoProgram(const StartState& state, Registry* registry,
           &device_tables_, [this] { shell_document_.SetDocumentChanged(true); },
           [this] { form_.RefreshContents(); }),
       dialog_context_{&state_, &document_, &hub_, &form_, prompter_, &logging_},
+      busy_window_(window_.get()),
+      busnet_poll_(&BusnetFamily::Program().simulation(), 100),
       connector_(window_.get(), &document_, &logging_, &manual_logging_),
       automation_(&connector_) {
   keep_awake_.Renew();
@@ -104,6 +108,33 @@ TessavoProgram::TessavoProgram(const StartState& state, Registry* registry,
       .set_graphics_titles = [this](const std::string& name) { form_.SetGraphicsTitles(name); }});
   window_->SetDialogContext(dialog_context_);
   ConnectLoggers();
+  PlugBusnetServices();
+}
+
+void TessavoProgram::PlugBusnetServices() {
+  BusnetFamily::Program().SetServices(BusnetServices{
+      .refresh_contents = [this] { form_.RefreshContents(); },
+      .refresh_connection = [this] { form_.RefreshConnection(); },
+      .update_values = [this](int32_t id) { form_.UpdateValues(id); },
+      .store_in_log = [this](const std::string& line) { shell_document_.StoreInLog(line); },
+      .set_main_window_busy = [this](bool busy) { busy_window_.Set(busy); },
+      .set_channel_description =
+          [this](int32_t id, const std::string& text) {
+            if (hub_.source() == nullptr) return;
+            ArgumentList args = {{Variant(id), false}, {Variant(text), false}};
+            (void)hub_.source()->Invoke(kDispSetChannelDescription, args);
+          },
+      .make_unique_name =
+          [this](const std::string& name) { return document_.MakeUniqueName(name); },
+      .mark_document_changed = [this] { shell_document_.SetDocumentChanged(true); },
+      .show_message =
+          [this](const std::string& text) {
+            prompter_->Ask(Question{text, product_, Buttons::kOk, BoxIcon::kNone, Answer::kOk});
+          },
+      .post =
+          [window = window_.get()](std::function<void()> task) {
+            QMetaObject::invokeMethod(window, std::move(task), Qt::QueuedConnection);
+          }});
 }
 
 void TessavoProgram::ConnectLoggers() {
@@ -161,6 +192,8 @@ void TessavoProgram::Close() {
   // Clients still calling find the window gone.
   connector_.WindowClosed();
   logging_.SetWindow(LoggingWindow{});
+  BusnetFamily::Program().SetServices({});
+  busy_window_.Set(false);
   window_.reset();
   document_.SetHost(nullptr);
   document_.SetServer(nullptr);
@@ -182,6 +215,10 @@ void TessavoProgram::ConnectionChanged(bool connected) {
     document_.SetServer(document_server_.get());
     logging_.SetServer(document_server_.get());
     manual_logging_.SetServer(document_server_.get());
+  }
+  if (std::string why; !BusnetFamily::Program().ConnectPublisher(connected, &why)) {
+    std::fprintf(stderr, "tessavo: the bus networks cannot publish their values: %s\n",
+                 why.c_str());
   }
 }
 

@@ -8,6 +8,8 @@
 
 #include "app/app_dialogs.h"
 #include "app/automation.h"
+#include "app/devices/busnet/qt/busnet_poll_timer.h"
+#include "app/devices/busnet/qt/busy_main_window.h"
 #include "app/devices/logger/qt/logger_family_plug.h"
 #include "app/document/connector.h"
 #include "app/document/data_share_client.h"
@@ -69,6 +71,8 @@ class TessavoProgram {
   void Close();
   // The server connection of an open configuration came (true) or went.
   void ConnectionChanged(bool connected);
+  // What the bus-network family's devices need of the program.
+  void PlugBusnetServices();
   // The loggers' windows and markers go through the main window and the
   // document's logging.
   void ConnectLoggers();
@@ -110,6 +114,10 @@ class TessavoProgram {
   SettingsDeviceTables device_tables_;
   AddDeviceCommands add_device_;
   AppDialogContext dialog_context_;
+  // The bus-network family's hardware moves on the window's thread; its
+  // controls disable the window while they work.
+  BusyMainWindow busy_window_;
+  BusnetPollTimer busnet_poll_;
   // Automation clients reach the program through Tessavo.Connector for as
   // long as the window is open, and until the last one lets go after that.
   Connector connector_;

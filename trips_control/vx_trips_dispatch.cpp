@@ -14,6 +14,14 @@ InvokeResult Result(HRESULT hr, Variant value = Variant()) {
   return r;
 }
 
+// Reads argument `i` with `convert`. The control answers the conversion's
+// own failure, also for an argument left out.
+template <typename T>
+bool Read(ControlArgs& a, size_t i, HRESULT (Variant::*convert)(T*) const, T* out) {
+  const HRESULT hr = (a.Value(i).*convert)(out);
+  return SUCCEEDED(hr) || a.Refuse(i, hr);
+}
+
 // The elements of a one-dimensional array argument converted to T by
 // `convert`; DISP_E_TYPEMISMATCH for a value that is no array.
 template <typename T>
@@ -40,6 +48,19 @@ HRESULT CurrencyOf(const Variant& v, int64_t* out) {
   return v.ToInt64(out);
 }
 
+// Reads array argument `i` into `out` (see ArrayArg).
+template <typename T>
+bool ReadArray(ControlArgs& a, size_t i, HRESULT (Variant::*convert)(T*) const,
+               std::vector<T>* out) {
+  const HRESULT hr = ArrayArg(a.Value(i), convert, out);
+  return SUCCEEDED(hr) || a.Refuse(i, hr);
+}
+
+bool ReadTime(ControlArgs& a, size_t i, int64_t* out) {
+  const HRESULT hr = CurrencyOf(a.Value(i), out);
+  return SUCCEEDED(hr) || a.Refuse(i, hr);
+}
+
 HRESULT BagArg(const Variant& value, PropertyBag* bag) {
   if (value.IsEmpty()) return S_OK;  // a new, empty bag
   if (value.vt() != (VT_ARRAY | VT_UI1)) return DISP_E_TYPEMISMATCH;
@@ -49,6 +70,21 @@ HRESULT BagArg(const Variant& value, PropertyBag* bag) {
 
 Variant BagBytes(const PropertyBag& bag) {
   return Variant(SafeArray::FromVector(VT_UI1, bag.Contents()));
+}
+
+bool ReadBag(ControlArgs& a, size_t i, PropertyBag* bag) {
+  const HRESULT hr = BagArg(a.Value(i), bag);
+  return SUCCEEDED(hr) || a.Refuse(i, hr);
+}
+
+// A property read without arguments and set with one of type T.
+template <typename T, typename Get, typename Set>
+InvokeResult Property(ControlArgs& a, HRESULT (Variant::*convert)(T*) const, Get get, Set set) {
+  if (a.IsGet()) return Result(S_OK, Variant(get()));
+  T value{};
+  if (!Read(a, 0, convert, &value)) return a.Failure();
+  set(value);
+  return Result(S_OK);
 }
 
 }  // namespace
@@ -67,251 +103,308 @@ void VxTripsDispatch::SetPropertyChanged(std::function<void(std::string_view)> p
 }
 
 HRESULT VxTripsDispatch::GetIdOfName(const std::string& name, DispId* dispid) const {
-  for (const VxTripsMember& member : VxTripsMembers()) {
-    if (member.name == name) {
-      *dispid = member.dispid;
-      return S_OK;
-    }
-  }
-  return DISP_E_UNKNOWNNAME;
+  return MemberIdOfName(Members(), name, dispid);
 }
 
 std::vector<std::string> VxTripsDispatch::PropertyPageIds() const {
   return {kMainPageId, kExternalAppPageId, kFontPageId};
 }
 
+// The members of _VX_Trips, one row each; a property's get and set share
+// its row. Names and DISPIDs are those of interfaces/vx_trips_members.h.
+std::span<const VxTripsDispatch::Member> VxTripsDispatch::Members() {
+  using C = VX_Trips;
+  static constexpr Member kRows[] = {
+      {"Name", kVxName, kProperty,
+       [](C& c, ControlArgs& a) {
+         return Property(a, &Variant::ToString, [&] { return c.Name(); },
+                         [&](const std::string& v) { c.SetName(v); });
+       }},
+      {"LogFilename", kVxLogFilename, kProperty,
+       [](C& c, ControlArgs& a) {
+         return Property(a, &Variant::ToString, [&] { return c.LogFilename(); },
+                         [&](const std::string& v) { c.SetLogFilename(v); });
+       }},
+      {"ExternalApplication", kVxExternalApplication, kProperty,
+       [](C& c, ControlArgs& a) {
+         return Property(a, &Variant::ToString, [&] { return c.ExternalApplication(); },
+                         [&](const std::string& v) { c.SetExternalApplication(v); });
+       }},
+      {"HideTripless", kVxHideTripless, kProperty,
+       [](C& c, ControlArgs& a) {
+         return Property(a, &Variant::ToBool, [&] { return c.HideTripless(); },
+                         [&](bool v) { c.SetHideTripless(v); });
+       }},
+      {"ShowAsHistory", kVxShowAsHistory, kProperty,
+       [](C& c, ControlArgs& a) {
+         return Property(a, &Variant::ToBool, [&] { return c.ShowAsHistory(); },
+                         [&](bool v) { c.SetShowAsHistory(v); });
+       }},
+      {"LogActive", kVxLogActive, kProperty,
+       [](C& c, ControlArgs& a) {
+         return Property(a, &Variant::ToBool, [&] { return c.LogActive(); },
+                         [&](bool v) { c.SetLogActive(v); });
+       }},
+      {"ExecuteExternal", kVxExecuteExternal, kProperty,
+       [](C& c, ControlArgs& a) {
+         return Property(a, &Variant::ToBool, [&] { return c.ExecuteExternal(); },
+                         [&](bool v) { c.SetExecuteExternal(v); });
+       }},
+      {"PresentedAccuracy", kVxPresentedAccuracy, kProperty,
+       [](C& c, ControlArgs& a) {
+         return Property(a, &Variant::ToInt16, [&] { return c.PresentedAccuracy(); },
+                         [&](int16_t v) { c.SetPresentedAccuracy(v); });
+       }},
+      {"ExecuteDelay", kVxExecuteDelay, kProperty,
+       [](C& c, ControlArgs& a) {
+         return Property(a, &Variant::ToFloat, [&] { return c.ExecuteDelay(); },
+                         [&](float v) { c.SetExecuteDelay(v); });
+       }},
+      {"Font", kVxFont, kProperty,
+       [](C& c, ControlArgs& a) {
+         if (a.IsGet()) return Result(S_OK, BagBytes(FontToBag(c.Font())));
+         PropertyBag bag;
+         if (!ReadBag(a, 0, &bag)) return a.Failure();
+         UiFont font = c.Font();
+         FontFromBag(bag, &font);
+         c.SetFont(font);
+         return Result(S_OK);
+       }},
+      {"ChannelCount", kVxChannelCount, kReadOnly,
+       [](C& c, ControlArgs&) { return Result(S_OK, Variant(c.ChannelCount())); }},
+      {"ChannelID", kVxChannelID, Args(1),
+       [](C& c, ControlArgs& a) {
+         int32_t position = 0, id = 0;
+         if (!Read(a, 0, &Variant::ToInt32, &position)) return a.Failure();
+         const HRESULT hr = c.ChannelID(position, &id);
+         return Result(hr, SUCCEEDED(hr) ? Variant(id) : Variant());
+       }},
+      {"ChannelName", kVxChannelName, Args(1),
+       [](C& c, ControlArgs& a) {
+         int32_t position = 0;
+         std::string text;
+         if (!Read(a, 0, &Variant::ToInt32, &position)) return a.Failure();
+         const HRESULT hr = c.ChannelName(position, &text);
+         return Result(hr, SUCCEEDED(hr) ? Variant(text) : Variant());
+       }},
+      {"ChannelDescription", kVxChannelDescription, Args(1),
+       [](C& c, ControlArgs& a) {
+         int32_t position = 0;
+         std::string text;
+         if (!Read(a, 0, &Variant::ToInt32, &position)) return a.Failure();
+         const HRESULT hr = c.ChannelDescription(position, &text);
+         return Result(hr, SUCCEEDED(hr) ? Variant(text) : Variant());
+       }},
+      {"CanCloseControl", kVxCanCloseControl, kReadOnly,
+       [](C& c, ControlArgs&) { return Result(S_OK, Variant(c.CanCloseControl())); }},
+      {"AddChannel", kVxAddChannel, Args(1),
+       [](C& c, ControlArgs& a) {
+         int32_t id = 0;
+         if (!Read(a, 0, &Variant::ToInt32, &id)) return a.Failure();
+         return Result(c.AddChannel(id));
+       }},
+      {"UpdateChannel", kVxUpdateChannel, Args(1),
+       [](C& c, ControlArgs& a) {
+         int32_t id = 0;
+         if (!Read(a, 0, &Variant::ToInt32, &id)) return a.Failure();
+         return Result(c.UpdateChannel(id));
+       }},
+      {"RemoveChannel", kVxRemoveChannel, Args(1),
+       [](C& c, ControlArgs& a) {
+         int32_t id = 0;
+         if (!Read(a, 0, &Variant::ToInt32, &id)) return a.Failure();
+         c.RemoveChannel(id);
+         return Result(S_OK);
+       }},
+      {"IsChannelKnown", kVxIsChannelKnown, Args(1),
+       [](C& c, ControlArgs& a) {
+         int32_t id = 0;
+         if (!Read(a, 0, &Variant::ToInt32, &id)) return a.Failure();
+         return Result(S_OK, Variant(c.IsChannelKnown(id)));
+       }},
+      {"RemoveAllChannels", kVxRemoveAllChannels, Args(0),
+       [](C& c, ControlArgs&) {
+         c.RemoveAllChannels();
+         return Result(S_OK);
+       }},
+      {"ShowChannelSelection", kVxShowChannelSelection, Args(0),
+       [](C& c, ControlArgs&) {
+         c.ShowChannelSelection();
+         return Result(S_OK);
+       }},
+      {"ShowProperties", kVxShowProperties, Args(0),
+       [](C& c, ControlArgs&) {
+         c.ShowProperties();
+         return Result(S_OK);
+       }},
+      {"UpdateView", kVxUpdateView, Args(0),
+       [](C& c, ControlArgs&) {
+         c.UpdateView();
+         return Result(S_OK);
+       }},
+      {"RefreshContents", kVxRefreshContents, Args(0),
+       [](C& c, ControlArgs&) {
+         c.RefreshContents();
+         return Result(S_OK);
+       }},
+      {"ExecuteExternalNow", kVxExecuteExternalNow, Args(0),
+       [](C& c, ControlArgs&) {
+         c.ExecuteExternalNow();
+         return Result(S_OK);
+       }},
+      {"SetChannels", kVxSetChannels, Args(2),
+       [](C& c, ControlArgs& a) {
+         int32_t count = 0;
+         std::vector<int32_t> ids;
+         if (!Read(a, 0, &Variant::ToInt32, &count) || !ReadArray(a, 1, &Variant::ToInt32, &ids)) {
+           return a.Failure();
+         }
+         return Result(c.SetChannels(count, ids));
+       }},
+      {"SortChannels", kVxSortChannels, Args(2),
+       [](C& c, ControlArgs& a) {
+         int32_t count = 0;
+         std::vector<int32_t> ids;
+         if (!Read(a, 0, &Variant::ToInt32, &count) || !ReadArray(a, 1, &Variant::ToInt32, &ids)) {
+           return a.Failure();
+         }
+         return Result(c.SortChannels(count, ids));
+       }},
+      // Time and quality may be left out: then now and good.
+      {"AddValue", kVxAddValue, Args(2, 4),
+       [](C& c, ControlArgs& a) {
+         int32_t id = 0;
+         double value = 0;
+         int64_t time = 0;
+         uint8_t quality = 192;
+         if (!Read(a, 0, &Variant::ToInt32, &id) || !Read(a, 1, &Variant::ToDouble, &value) ||
+             (a.size() > 2 && !a.Value(2).IsMissing() && !ReadTime(a, 2, &time)) ||
+             (a.size() > 3 && !a.Value(3).IsMissing() &&
+              !Read(a, 3, &Variant::ToUInt8, &quality))) {
+           return a.Failure();
+         }
+         c.AddValue(id, value, time, quality);
+         return Result(S_OK);
+       }},
+      // Nothing is read when the count is below one.
+      {"AddValues", kVxAddValues, Args(5, 6),
+       [](C& c, ControlArgs& a) {
+         int32_t count = 0;
+         if (!Read(a, 0, &Variant::ToInt32, &count)) return a.Failure();
+         if (count < 1) return Result(S_OK);
+         std::vector<int32_t> ids;
+         std::vector<double> values;
+         std::vector<int64_t> times;
+         std::vector<uint8_t> qualities;
+         if (!ReadArray(a, 1, &Variant::ToInt32, &ids) ||
+             !ReadArray(a, 2, &Variant::ToDouble, &values) ||
+             !ReadArray(a, 4, &Variant::ToUInt8, &qualities)) {
+           return a.Failure();
+         }
+         const Variant& stamps = a.Value(3);
+         if (!stamps.IsArray()) {
+           a.Refuse(3, DISP_E_TYPEMISMATCH);
+           return a.Failure();
+         }
+         for (size_t i = 0; i < stamps.Array().ElementCount(); ++i) {
+           Variant element;
+           int64_t time = 0;
+           (void)stamps.Array().GetFlat(i, &element);
+           if (const HRESULT hr = CurrencyOf(element, &time); FAILED(hr)) {
+             a.Refuse(3, hr);
+             return a.Failure();
+           }
+           times.push_back(time);
+         }
+         return Result(c.AddValues(count, ids, values, times, qualities));
+       }},
+      {"AddHistoryValue", kVxAddHistoryValue, Args(8),
+       [](C& c, ControlArgs& a) {
+         int32_t id = 0;
+         std::string name;
+         double value = 0, level = 0;
+         int16_t type = 0, trip = 0;
+         bool high = false;
+         int64_t time = 0;
+         if (!Read(a, 0, &Variant::ToInt32, &id) || !Read(a, 1, &Variant::ToString, &name) ||
+             !Read(a, 2, &Variant::ToDouble, &value) || !Read(a, 3, &Variant::ToDouble, &level) ||
+             !Read(a, 4, &Variant::ToInt16, &type) || !Read(a, 5, &Variant::ToBool, &high) ||
+             !Read(a, 6, &Variant::ToInt16, &trip) || !ReadTime(a, 7, &time)) {
+           return a.Failure();
+         }
+         return Result(c.AddHistoryValue(id, name, value, level, type, high, trip, time));
+       }},
+      {"MakeLogLine", kVxMakeLogLine, Args(1),
+       [](C& c, ControlArgs& a) {
+         int32_t position = 0;
+         if (!Read(a, 0, &Variant::ToInt32, &position)) return a.Failure();
+         return Result(S_OK, Variant(c.MakeLogLine(position)));
+       }},
+      // The box (left, top, width, height) goes in and comes back.
+      {"PrintStatus", kVxPrintStatus, Args(4),
+       [](C& c, ControlArgs& a) {
+         int32_t box[4] = {};
+         for (size_t i = 0; i < 4; ++i) {
+           if (!Read(a, i, &Variant::ToInt32, &box[i])) return a.Failure();
+         }
+         c.PrintStatus(&box[0], &box[1], &box[2], &box[3]);
+         for (size_t i = 0; i < 4; ++i) a.Put(i, Variant(box[i]));
+         return Result(S_OK);
+       }},
+      {"PrintHistory", kVxPrintHistory, Args(4),
+       [](C& c, ControlArgs& a) {
+         int32_t box[4] = {};
+         for (size_t i = 0; i < 4; ++i) {
+           if (!Read(a, i, &Variant::ToInt32, &box[i])) return a.Failure();
+         }
+         c.PrintHistory(&box[0], &box[1], &box[2], &box[3]);
+         for (size_t i = 0; i < 4; ++i) a.Put(i, Variant(box[i]));
+         return Result(S_OK);
+       }},
+      // The bag comes in (possibly empty) and goes back filled.
+      {"StoreProperties", kVxStoreProperties, Args(1),
+       [](C& c, ControlArgs& a) {
+         PropertyBag bag;
+         if (!ReadBag(a, 0, &bag)) return a.Failure();
+         if (const HRESULT hr = c.StoreProperties(&bag); FAILED(hr)) return Result(hr);
+         a.Put(0, BagBytes(bag));
+         return Result(S_OK);
+       }},
+      {"LoadProperties", kVxLoadProperties, Args(1),
+       [](C& c, ControlArgs& a) {
+         PropertyBag bag;
+         if (!ReadBag(a, 0, &bag)) return a.Failure();
+         return Result(c.LoadProperties(bag));
+       }},
+      // Both arguments are out arguments; the result is the number of trips.
+      {"GetExecuteTrips", kVxGetExecuteTrips, Args(2),
+       [](C& c, ControlArgs& a) {
+         std::vector<int32_t> ids;
+         std::vector<int16_t> trips;
+         const int32_t count = c.GetExecuteTrips(&ids, &trips);
+         a.Put(0, Variant(SafeArray::FromVector(VT_I4, ids)));
+         a.Put(1, Variant(SafeArray::FromVector(VT_I2, trips)));
+         return Result(S_OK, Variant(count));
+       }},
+      {"SetExecuteTrips", kVxSetExecuteTrips, Args(3),
+       [](C& c, ControlArgs& a) {
+         int32_t count = 0;
+         std::vector<int32_t> ids;
+         std::vector<int16_t> trips;
+         if (!Read(a, 0, &Variant::ToInt32, &count) || !ReadArray(a, 1, &Variant::ToInt32, &ids) ||
+             !ReadArray(a, 2, &Variant::ToInt16, &trips)) {
+           return a.Failure();
+         }
+         return Result(c.SetExecuteTrips(count, ids, trips));
+       }},
+  };
+  return kRows;
+}
+
 InvokeResult VxTripsDispatch::Invoke(DispId dispid, ArgumentList& args) {
-  VX_Trips& c = *control_;
-  const size_t n = args.size();
-  auto count = [n](size_t want) { return n == want; };
-  auto arg = [&args](size_t i) -> const Variant& { return args[i].value; };
-  HRESULT hr = S_OK;
-  std::string text;
-  bool flag = false;
-  int32_t number = 0;
-
-  // Properties that can be read and set: no argument reads, one sets.
-  auto text_property = [&](const std::string& value, auto set) {
-    if (count(0)) return Result(S_OK, Variant(value));
-    if (!count(1)) return Result(DISP_E_BADPARAMCOUNT);
-    if (FAILED(hr = arg(0).ToString(&text))) return Result(hr);
-    set(text);
-    return Result(S_OK);
-  };
-  auto bool_property = [&](bool value, auto set) {
-    if (count(0)) return Result(S_OK, Variant(value));
-    if (!count(1)) return Result(DISP_E_BADPARAMCOUNT);
-    if (FAILED(hr = arg(0).ToBool(&flag))) return Result(hr);
-    set(flag);
-    return Result(S_OK);
-  };
-  auto by_position = [&](auto get) {
-    if (!count(1)) return Result(DISP_E_BADPARAMCOUNT);
-    if (FAILED(hr = arg(0).ToInt32(&number))) return Result(hr);
-    return get(number);
-  };
-
-  switch (dispid) {
-    case kVxName:
-      return text_property(c.Name(), [&](const std::string& v) { c.SetName(v); });
-    case kVxLogFilename:
-      return text_property(c.LogFilename(), [&](const std::string& v) { c.SetLogFilename(v); });
-    case kVxExternalApplication:
-      return text_property(c.ExternalApplication(),
-                           [&](const std::string& v) { c.SetExternalApplication(v); });
-    case kVxHideTripless:
-      return bool_property(c.HideTripless(), [&](bool v) { c.SetHideTripless(v); });
-    case kVxShowAsHistory:
-      return bool_property(c.ShowAsHistory(), [&](bool v) { c.SetShowAsHistory(v); });
-    case kVxLogActive:
-      return bool_property(c.LogActive(), [&](bool v) { c.SetLogActive(v); });
-    case kVxExecuteExternal:
-      return bool_property(c.ExecuteExternal(), [&](bool v) { c.SetExecuteExternal(v); });
-    case kVxPresentedAccuracy: {
-      if (count(0)) return Result(S_OK, Variant(c.PresentedAccuracy()));
-      if (!count(1)) return Result(DISP_E_BADPARAMCOUNT);
-      int16_t digits = 0;
-      if (FAILED(hr = arg(0).ToInt16(&digits))) return Result(hr);
-      c.SetPresentedAccuracy(digits);
-      return Result(S_OK);
-    }
-    case kVxExecuteDelay: {
-      if (count(0)) return Result(S_OK, Variant(c.ExecuteDelay()));
-      if (!count(1)) return Result(DISP_E_BADPARAMCOUNT);
-      float delay = 0;
-      if (FAILED(hr = arg(0).ToFloat(&delay))) return Result(hr);
-      c.SetExecuteDelay(delay);
-      return Result(S_OK);
-    }
-    case kVxFont: {
-      if (count(0)) return Result(S_OK, BagBytes(FontToBag(c.Font())));
-      if (!count(1)) return Result(DISP_E_BADPARAMCOUNT);
-      PropertyBag bag;
-      if (FAILED(hr = BagArg(arg(0), &bag))) return Result(hr);
-      UiFont font = c.Font();
-      FontFromBag(bag, &font);
-      c.SetFont(font);
-      return Result(S_OK);
-    }
-    case kVxChannelCount:
-      return count(0) ? Result(S_OK, Variant(c.ChannelCount())) : Result(DISP_E_BADPARAMCOUNT);
-    case kVxChannelID:
-      return by_position([&](int32_t p) {
-        int32_t id = 0;
-        const HRESULT r = c.ChannelID(p, &id);
-        return Result(r, SUCCEEDED(r) ? Variant(id) : Variant());
-      });
-    case kVxChannelName:
-      return by_position([&](int32_t p) {
-        const HRESULT r = c.ChannelName(p, &text);
-        return Result(r, SUCCEEDED(r) ? Variant(text) : Variant());
-      });
-    case kVxChannelDescription:
-      return by_position([&](int32_t p) {
-        const HRESULT r = c.ChannelDescription(p, &text);
-        return Result(r, SUCCEEDED(r) ? Variant(text) : Variant());
-      });
-    case kVxCanCloseControl:
-      return count(0) ? Result(S_OK, Variant(c.CanCloseControl())) : Result(DISP_E_BADPARAMCOUNT);
-    case kVxAddChannel:
-    case kVxUpdateChannel:
-    case kVxRemoveChannel:
-    case kVxIsChannelKnown: {
-      if (!count(1)) return Result(DISP_E_BADPARAMCOUNT);
-      if (FAILED(hr = arg(0).ToInt32(&number))) return Result(hr);
-      if (dispid == kVxIsChannelKnown) return Result(S_OK, Variant(c.IsChannelKnown(number)));
-      if (dispid == kVxRemoveChannel) {
-        c.RemoveChannel(number);
-        return Result(S_OK);
-      }
-      return Result(dispid == kVxAddChannel ? c.AddChannel(number) : c.UpdateChannel(number));
-    }
-    case kVxRemoveAllChannels:
-    case kVxShowChannelSelection:
-    case kVxShowProperties:
-    case kVxUpdateView:
-    case kVxRefreshContents:
-    case kVxExecuteExternalNow:
-      if (!count(0)) return Result(DISP_E_BADPARAMCOUNT);
-      if (dispid == kVxRemoveAllChannels) c.RemoveAllChannels();
-      if (dispid == kVxShowChannelSelection) c.ShowChannelSelection();
-      if (dispid == kVxShowProperties) c.ShowProperties();
-      if (dispid == kVxUpdateView) c.UpdateView();
-      if (dispid == kVxRefreshContents) c.RefreshContents();
-      if (dispid == kVxExecuteExternalNow) c.ExecuteExternalNow();
-      return Result(S_OK);
-    case kVxSetChannels:
-    case kVxSortChannels: {
-      if (!count(2)) return Result(DISP_E_BADPARAMCOUNT);
-      std::vector<int32_t> ids;
-      if (FAILED(hr = arg(0).ToInt32(&number)) ||
-          FAILED(hr = ArrayArg(arg(1), &Variant::ToInt32, &ids))) {
-        return Result(hr);
-      }
-      return Result(dispid == kVxSetChannels ? c.SetChannels(number, ids)
-                                             : c.SortChannels(number, ids));
-    }
-    case kVxAddValue: {
-      if (n < 2 || n > 4) return Result(DISP_E_BADPARAMCOUNT);
-      double value = 0;
-      int64_t time = 0;
-      uint8_t quality = 192;
-      if (FAILED(hr = arg(0).ToInt32(&number)) || FAILED(hr = arg(1).ToDouble(&value))) {
-        return Result(hr);
-      }
-      if (n > 2 && !arg(2).IsMissing() && FAILED(hr = CurrencyOf(arg(2), &time))) return Result(hr);
-      if (n > 3 && !arg(3).IsMissing() && FAILED(hr = arg(3).ToUInt8(&quality))) return Result(hr);
-      c.AddValue(number, value, time, quality);
-      return Result(S_OK);
-    }
-    case kVxAddValues: {
-      if (n < 5 || n > 6) return Result(DISP_E_BADPARAMCOUNT);
-      if (FAILED(hr = arg(0).ToInt32(&number))) return Result(hr);
-      if (number < 1) return Result(S_OK);
-      std::vector<int32_t> ids;
-      std::vector<double> values;
-      std::vector<int64_t> times;
-      std::vector<uint8_t> qualities;
-      if (FAILED(hr = ArrayArg(arg(1), &Variant::ToInt32, &ids)) ||
-          FAILED(hr = ArrayArg(arg(2), &Variant::ToDouble, &values)) ||
-          FAILED(hr = ArrayArg(arg(4), &Variant::ToUInt8, &qualities))) {
-        return Result(hr);
-      }
-      if (!arg(3).IsArray()) return Result(DISP_E_TYPEMISMATCH);
-      for (size_t i = 0; i < arg(3).Array().ElementCount(); ++i) {
-        Variant element;
-        int64_t time = 0;
-        (void)arg(3).Array().GetFlat(i, &element);
-        if (FAILED(hr = CurrencyOf(element, &time))) return Result(hr);
-        times.push_back(time);
-      }
-      return Result(c.AddValues(number, ids, values, times, qualities));
-    }
-    case kVxAddHistoryValue: {
-      if (!count(8)) return Result(DISP_E_BADPARAMCOUNT);
-      double value = 0;
-      double level = 0;
-      int16_t type = 0;
-      int16_t trip = 0;
-      int64_t time = 0;
-      if (FAILED(hr = arg(0).ToInt32(&number)) || FAILED(hr = arg(1).ToString(&text)) ||
-          FAILED(hr = arg(2).ToDouble(&value)) || FAILED(hr = arg(3).ToDouble(&level)) ||
-          FAILED(hr = arg(4).ToInt16(&type)) || FAILED(hr = arg(5).ToBool(&flag)) ||
-          FAILED(hr = arg(6).ToInt16(&trip)) || FAILED(hr = CurrencyOf(arg(7), &time))) {
-        return Result(hr);
-      }
-      return Result(c.AddHistoryValue(number, text, value, level, type, flag, trip, time));
-    }
-    case kVxMakeLogLine:
-      return by_position([&](int32_t pos) { return Result(S_OK, Variant(c.MakeLogLine(pos))); });
-    case kVxPrintStatus:
-    case kVxPrintHistory: {
-      if (!count(4)) return Result(DISP_E_BADPARAMCOUNT);
-      int32_t box[4] = {};
-      for (size_t i = 0; i < 4; ++i) {
-        if (FAILED(hr = arg(i).ToInt32(&box[i]))) return Result(hr);
-      }
-      if (dispid == kVxPrintStatus) {
-        c.PrintStatus(&box[0], &box[1], &box[2], &box[3]);
-      } else {
-        c.PrintHistory(&box[0], &box[1], &box[2], &box[3]);
-      }
-      for (size_t i = 0; i < 4; ++i) args[i].value = Variant(box[i]);
-      return Result(S_OK);
-    }
-    case kVxStoreProperties:
-    case kVxLoadProperties: {
-      if (!count(1)) return Result(DISP_E_BADPARAMCOUNT);
-      PropertyBag bag;
-      if (FAILED(hr = BagArg(arg(0), &bag))) return Result(hr);
-      if (dispid == kVxLoadProperties) return Result(c.LoadProperties(bag));
-      if (FAILED(hr = c.StoreProperties(&bag))) return Result(hr);
-      args[0].value = BagBytes(bag);
-      return Result(S_OK);
-    }
-    case kVxGetExecuteTrips: {
-      if (!count(2)) return Result(DISP_E_BADPARAMCOUNT);
-      std::vector<int32_t> ids;
-      std::vector<int16_t> trips;
-      const int32_t trip_count = c.GetExecuteTrips(&ids, &trips);
-      args[0].value = Variant(SafeArray::FromVector(VT_I4, ids));
-      args[1].value = Variant(SafeArray::FromVector(VT_I2, trips));
-      return Result(S_OK, Variant(trip_count));
-    }
-    case kVxSetExecuteTrips: {
-      if (!count(3)) return Result(DISP_E_BADPARAMCOUNT);
-      std::vector<int32_t> ids;
-      std::vector<int16_t> trips;
-      if (FAILED(hr = arg(0).ToInt32(&number)) ||
-          FAILED(hr = ArrayArg(arg(1), &Variant::ToInt32, &ids)) ||
-          FAILED(hr = ArrayArg(arg(2), &Variant::ToInt16, &trips))) {
-        return Result(hr);
-      }
-      return Result(c.SetExecuteTrips(number, ids, trips));
-    }
-    default:
-      return Result(DISP_E_MEMBERNOTFOUND);
-  }
+  const Member* member = FindMember(Members(), dispid);
+  if (member == nullptr) return Result(DISP_E_MEMBERNOTFOUND);
+  return InvokeMember(*member, *control_, args);
 }
 
 }  // namespace mv

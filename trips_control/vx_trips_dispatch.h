@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "controls/core/control_member.h"
 #include "controls/core/control_object.h"
 #include "trips_control/vx_trips.h"
 
@@ -37,6 +38,10 @@ class VxTripsDispatch final : public ControlObject {
   VX_Trips& control() const { return *control_; }
   // The container's reports of changed persisted properties, by name.
   void SetPropertyChanged(std::function<void(std::string_view)> property_changed);
+
+  // One row per member of _VX_Trips, run on the control.
+  using Member = ControlMember<VX_Trips>;
+  static std::span<const Member> Members();
 
   InvokeResult Invoke(DispId dispid, ArgumentList& args) override;
   [[nodiscard]] HRESULT GetIdOfName(const std::string& name, DispId* dispid) const override;

@@ -22,12 +22,16 @@ InvokeResult UnknownMember(const std::string& control, DispId dispid) {
                       control + " has no member with DISPID " + std::to_string(dispid));
 }
 
-bool ControlArgs::Fail(size_t i, HRESULT hr, const std::string& what) {
+bool ControlArgs::Refuse(HRESULT hr, std::string text) {
   if (SUCCEEDED(failure_.hr)) {
     failure_.hr = hr;
-    failure_.error_text = "argument " + std::to_string(i + 1) + ": " + what;
+    failure_.error_text = std::move(text);
   }
   return false;
+}
+
+bool ControlArgs::Fail(size_t i, HRESULT hr, const std::string& what) {
+  return Refuse(hr, "argument " + std::to_string(i + 1) + ": " + what);
 }
 
 bool ControlArgs::Have(size_t i) {
@@ -37,12 +41,20 @@ bool ControlArgs::Have(size_t i) {
 
 bool ControlArgs::Expect(size_t count) {
   if (args_.size() == count) return true;
-  if (SUCCEEDED(failure_.hr)) {
-    failure_.hr = DISP_E_BADPARAMCOUNT;
-    failure_.error_text = "expected " + std::to_string(count) + " arguments, got " +
-                          std::to_string(args_.size());
-  }
-  return false;
+  return Refuse(DISP_E_BADPARAMCOUNT, "expected " + std::to_string(count) + " arguments, got " +
+                                          std::to_string(args_.size()));
+}
+
+bool ControlArgs::ExpectBetween(size_t low, size_t high) {
+  if (args_.size() >= low && args_.size() <= high) return true;
+  return Refuse(DISP_E_BADPARAMCOUNT, "expected " + std::to_string(low) + " to " +
+                                          std::to_string(high) + " arguments, got " +
+                                          std::to_string(args_.size()));
+}
+
+const Variant& ControlArgs::Value(size_t i) const {
+  static const Variant missing = Variant::Missing();
+  return i < args_.size() ? args_[i].value : missing;
 }
 
 namespace {
@@ -83,6 +95,8 @@ bool ControlArgs::Time(size_t i, FileTime* out) {
   *out = static_cast<FileTime>(raw);
   return true;
 }
+
+bool ControlArgs::Refuse(size_t i, HRESULT hr) { return Fail(i, hr, ConversionText(hr)); }
 
 bool ControlArgs::Check(size_t i, bool ok, const std::string& what) {
   return ok ? true : Fail(i, E_INVALIDARG, what);

@@ -35,6 +35,11 @@ class ControlArgs {
 
   // Exactly `count` arguments were passed.
   [[nodiscard]] bool Expect(size_t count);
+  // From `low` to `high` arguments were passed.
+  [[nodiscard]] bool ExpectBetween(size_t low, size_t high);
+  // Argument `i` as the caller passed it (a missing marker when it was left
+  // out or lies beyond the list).
+  const Variant& Value(size_t i) const;
   [[nodiscard]] bool Int16(size_t i, int16_t* out);
   [[nodiscard]] bool Int32(size_t i, int32_t* out);
   [[nodiscard]] bool Float(size_t i, float* out);
@@ -47,6 +52,12 @@ class ControlArgs {
   // Records E_INVALIDARG for argument `i` unless `ok`; `what` says what the
   // control cannot hold ("polarity 7 is outside 0..1").
   [[nodiscard]] bool Check(size_t i, bool ok, const std::string& what);
+  // Records `hr` for argument `i` when its own conversion failed (the
+  // reader for a type ControlArgs has none for); returns false.
+  bool Refuse(size_t i, HRESULT hr);
+  // Records `hr` with `text` as the call's failure unless one is recorded
+  // already; returns false.
+  bool Refuse(HRESULT hr, std::string text);
   // Stores `value` in argument `i` (an out or in/out argument).
   void Put(size_t i, Variant value);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "interfaces/vx_trips_members.h"
@@ -36,6 +37,19 @@ TEST_F(DispatchTest, EveryMemberOfTheTableIsServed) {
   }
   ArgumentList none;
   EXPECT_EQ(DISP_E_MEMBERNOTFOUND, dispatch.Invoke(0x60030099, none).hr);
+}
+
+TEST_F(DispatchTest, EveryMemberIsBoundByItsOwnName) {
+  Make();
+  VxTripsDispatch dispatch(control_.get());
+  for (const VxTripsMember& member : VxTripsMembers()) {
+    DispId dispid = 0;
+    ASSERT_EQ(S_OK, dispatch.GetIdOfName(std::string(member.name), &dispid)) << member.name;
+    EXPECT_EQ(member.dispid, dispid) << member.name;
+  }
+  EXPECT_EQ(VxTripsMembers().size(),
+            VxTripsDispatch::Members().size() +
+                std::ranges::count(VxTripsMembers(), VxMemberKind::kSet, &VxTripsMember::kind));
 }
 
 TEST_F(DispatchTest, HostCallsByDispatchIdAndHearsEvents) {

@@ -1,6 +1,6 @@
 #include "app/devices/logger/vantrel_family.h"
 
-#include "app/devices/logger/stand_in_card_channel.h"
+#include "app/devices/logger/card_channel_factory.h"
 #include "app/devices/logger/vantrel_device.h"
 #include "common/device_kind.h"
 
@@ -11,8 +11,8 @@ LoggerPtr NewLogger(const std::shared_ptr<const LoggerServices>& services) {
 }
 
 ChannelPtr NewCardChannelOf(int32_t card_code, ControlRegistry* registry) {
-  return StandInCardChannel::Create(card_code,
-                                    registry != nullptr ? *registry : ControlRegistry::Instance());
+  return NewCardChannelFor(card_code,
+                           registry != nullptr ? *registry : ControlRegistry::Instance());
 }
 
 void PlugLoggerFamily(DeviceFamilies* families, std::shared_ptr<const LoggerServices> services,

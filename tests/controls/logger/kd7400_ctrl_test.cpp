@@ -64,6 +64,14 @@ TEST_F(LoggerBusTest, KorvinReportsTwoSlotsAndItsIdentityRange) {
   EXPECT_EQ(Variant(int16_t{4}), Get(*logger, kAddress));
 }
 
+TEST_F(LoggerBusTest, MethodsAreBoundByName) {
+  auto logger = Logger(kVantrel, 0);
+  DispId dispid = 0;
+  EXPECT_EQ(S_OK, logger->GetIdOfName("StartDatalog", &dispid));
+  EXPECT_EQ(kStartDatalog, dispid);
+  EXPECT_EQ(DISP_E_UNKNOWNNAME, logger->GetIdOfName("Explode", &dispid));
+}
+
 TEST_F(LoggerBusTest, BadCallsAreRefusedAndChangeNothing) {
   auto logger = Logger(kVantrel, 0);
   struct Case {
