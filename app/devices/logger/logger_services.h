@@ -65,7 +65,7 @@ struct LoggerServices {
   // logger.
   std::function<void(const std::shared_ptr<clsVantrelDevice>& logger)> show_retrieval_progress;
   // The property frame over one control, captioned `caption`; returns when
-  // the user closed it.
+  // the user closed it. Unset: the program's opener (OpenPropertyFrame).
   std::function<void(const std::shared_ptr<ControlObject>& control, const std::string& caption)>
       show_property_frame;
 

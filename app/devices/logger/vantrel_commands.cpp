@@ -4,6 +4,7 @@
 #include "app/devices/logger/vantrel_device.h"
 
 #include "app/document/settings.h"
+#include "controls/core/property_frame_opener.h"
 #include "controls/logger/logger_ids.h"
 
 namespace mv {
@@ -64,7 +65,7 @@ void clsVantrelDevice::SetDatalogFilter(int16_t filter) {
 void clsVantrelDevice::SynchronizeTime() { (void)control_.Call(kd7400::kSetClock); }
 
 void clsVantrelDevice::ShowPropertyFrame() {
-  if (!control_ || !services_->show_property_frame) return;
+  if (!control_) return;
   // The address change is read from the control's own communication type,
   // number and address: the connect string built from the stored address
   // would never differ.
@@ -72,7 +73,11 @@ void clsVantrelDevice::ShowPropertyFrame() {
   const int32_t old_type = CommType();
   const int32_t old_number = CommNumber();
   const std::string old_conn = ConnectString();
-  services_->show_property_frame(control_.shared(), Name());
+  if (services_->show_property_frame) {
+    services_->show_property_frame(control_.shared(), Name());
+  } else {
+    OpenPropertyFrame(Name(), {control_.shared()});
+  }
   const int16_t new_address = control_.Int16Or(kd7400::kAddress, old_address);
   const int32_t new_type = CommType();
   const int32_t new_number = CommNumber();

@@ -24,7 +24,12 @@ namespace mv {
 class LoggerFamilyPlug {
  public:
   // `bus` null: the process's default bus.
+  // Installs the program's property-frame opener (frames over the owner
+  // window) for the logger and its card channels; ends it again.
   explicit LoggerFamilyPlug(std::shared_ptr<LoggerBus> bus = nullptr, int poll_interval_ms = 50);
+  ~LoggerFamilyPlug();
+  LoggerFamilyPlug(const LoggerFamilyPlug&) = delete;
+  LoggerFamilyPlug& operator=(const LoggerFamilyPlug&) = delete;
 
   // The services; the program sets the document, the main window's members
   // and the owner window before loggers are made.

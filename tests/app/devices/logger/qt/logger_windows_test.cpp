@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPointer>
@@ -14,6 +15,7 @@
 #include "app/devices/logger/qt/dlg_retrieve_datalog_data.h"
 #include "app/devices/logger/qt/dlg_retrieve_settings_progress.h"
 #include "app/devices/logger/qt/frm_device_type_dialog.h"
+#include "app/devices/logger/qt/logger_family_plug.h"
 #include "app/settings_device_tables.h"
 #include "app/shell/add_device.h"
 #include "controls/core/qt/property_frame.h"
@@ -151,24 +153,51 @@ TEST_F(LoggerWindowsTest, RetrievalWindowClosesWhenTheDataAreGone) {
       std::chrono::seconds(20)));
 }
 
-// The logger's property frame moves it to another address; the document
-// files it under its new connect string.
-TEST_F(LoggerWindowsTest, PropertyFrameMovesTheLogger) {
+// The program's property frames (installed by the family's plug): the
+// logger's frame moves it to another address, and the document files it
+// under its new connect string; one frame edits two card channels at once.
+TEST_F(LoggerWindowsTest, PropertyFramesOverTheLoggerAndSeveralChannels) {
+  LoggerFamilyPlug plug(bus_, 10);
   VantrelPtr logger = Selected(kVantrel);
+  ASSERT_TRUE(logger->GetActualSlotConfiguration());
   document_->SetAsDevs(logger->ConnectString(), logger);
-  services_->show_property_frame = [](const std::shared_ptr<ControlObject>& control,
-                                      const std::string& caption) {
-    PropertyFrame frame(nullptr, QString::fromStdString(caption), {control});
-    auto* page = static_cast<LoggerConnectionPage*>(frame.Page(0));
+  OnNextModal([](QWidget* modal) {
+    auto* frame = qobject_cast<PropertyFrame*>(modal);
+    ASSERT_NE(frame, nullptr);
+    auto* page = static_cast<LoggerConnectionPage*>(frame->Page(0));
     page->address()->setValue(9);
-    frame.show();
-    frame.grab().save("logger_property_frame.png");
-    frame.OkButton()->click();
-  };
+    frame->grab().save("logger_property_frame.png");
+    frame->OkButton()->click();
+  });
   logger->ShowPropertyFrame();
   EXPECT_EQ(nullptr, document_->asDevs("C1_1_3"));
   EXPECT_EQ(logger, document_->asDevs("C1_1_9"));
   EXPECT_EQ(9, logger->Address());
+
+  const ChannelPtr first = logger->Slots(1)->channels(1);
+  const ChannelPtr second = logger->Slots(1)->channels(2);
+  ASSERT_TRUE(first && second);
+  OnNextModal([](QWidget* modal) {
+    auto* frame = qobject_cast<PropertyFrame*>(modal);
+    ASSERT_NE(frame, nullptr);
+    auto* range = static_cast<QDoubleSpinBox*>(frame->Page(0)->findChild<QWidget*>("field9"));
+    ASSERT_NE(range, nullptr);
+    range->setValue(2.5);
+    frame->grab().save("card_channels_property_frame.png");
+    frame->OkButton()->click();
+  });
+  second->ShowPropertyFrameMulti({first, second});
+  SimLogger sim;
+  ASSERT_TRUE(bus_->Inspect(BusKey{1, 1, 9}, &sim));
+  ASSERT_EQ(2u, sim.cards[0].channels.size());
+  const auto range_of = [&](int channel) {
+    for (const auto& [dispid, value] : sim.cards[0].channels[channel].values) {
+      if (dispid == 9) return value;
+    }
+    return Variant();
+  };
+  EXPECT_EQ(Variant(2.5f), range_of(0));
+  EXPECT_EQ(Variant(2.5f), range_of(1));
 }
 
 }  // namespace
