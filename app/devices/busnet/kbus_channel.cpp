@@ -155,19 +155,25 @@ int32_t clsKBusChannel::GetParameters(std::vector<int32_t>* ids, std::vector<flo
   return 8;
 }
 
-void clsKBusChannel::SetParameters(int32_t parameter_id, float value, const std::string&) {
+void clsKBusChannel::SetParameters(int32_t count, std::span<const int32_t> ids,
+                                   std::span<const float> values) {
   device_->SetLocalParam();
-  (void)control_->Edit(port_, node_, channel_, [&](NodrexChannelState& s) {
-    switch (parameter_id) {
-      case 103: s.meas_type = NearestCode(value); break;
-      case 1100: s.kfac = value; break;
-      case 1200: s.bridge = value; break;
-      case 1620: s.gain = NearestCode(value); break;
-      case 1800: s.buse = value != 0; break;
-      case 1901: s.bal_value = value; break;
-      default: break;  // 1621, 2001 and the rest are not set here
-    }
-  });
+  for (int32_t i = 0; i < count; ++i) {
+    const auto at = static_cast<size_t>(i);
+    if (at >= ids.size() || at >= values.size()) break;
+    const float value = values[at];
+    (void)control_->Edit(port_, node_, channel_, [&](NodrexChannelState& s) {
+      switch (ids[at]) {
+        case 103: s.meas_type = NearestCode(value); break;
+        case 1100: s.kfac = value; break;
+        case 1200: s.bridge = value; break;
+        case 1620: s.gain = NearestCode(value); break;
+        case 1800: s.buse = value != 0; break;
+        case 1901: s.bal_value = value; break;
+        default: break;  // 1621, 2001 and the rest are not set here
+      }
+    });
+  }
 }
 
 void clsKBusChannel::SendParameters() { device_->SendAllParam(); }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,10 @@ class clsKBusChannel final : public ForwardingChannel {
   int32_t GetParameterDescriptions(std::vector<std::string>* descriptions) override;
   int32_t GetParameters(std::vector<int32_t>* ids, std::vector<float>* values,
                         std::vector<std::string>* texts) override;
-  // Opens the device's parameter batch and applies one value.
-  void SetParameters(int32_t parameter_id, float value, const std::string& text) override;
+  // Opens the device's parameter batch and applies the first `count`
+  // values; the batch stays open until SendParameters.
+  void SetParameters(int32_t count, std::span<const int32_t> ids,
+                     std::span<const float> values) override;
   std::string GetListItemName(int32_t parameter_id, int32_t value) override;
   int16_t GetListItems(int32_t parameter_id, std::vector<int16_t>* values,
                        std::vector<std::string>* texts) override;

@@ -145,9 +145,9 @@ TEST_F(KBusChannelTest, ParametersReadAndWriteTheControlInOneBatch) {
   EXPECT_EQ(1620, ids[3]);
   EXPECT_EQ("kN", texts[4]);
   EXPECT_EQ("-", texts[7]);
-  channel->SetParameters(1901, 0.5f, "");
-  channel->SetParameters(2001, 3, "x");
-  channel->SetParameters(103, 20.5f, "");
+  const int32_t set_ids[] = {1901, 2001, 103};
+  const float set_values[] = {0.5f, 3, 20.5f};
+  channel->SetParameters(3, set_ids, set_values);
   EXPECT_FLOAT_EQ(0.5f, State().bal_value);
   EXPECT_EQ(20, State().meas_type);
   EXPECT_EQ(0, control->BatchesSent());
