@@ -14,13 +14,18 @@
 #include <QTextBrowser>
 #include <QToolBar>
 
+#include "app/display_view_adapter.h"
 #include "app/keyed_status_bar.h"
 #include "app/mdi_view.h"
 #include "app/placeholder_view.h"
 #include "app/shell/menu_tree.h"
 #include "app/toolbar_icons.h"
+#include "app/views/display/display_mdi_window.h"
+#include "app/views/display/frm_graphics.h"
+#include "app/views/display/frm_num_output.h"
 #include "common/language.h"
 #include "common/qt/localize_widgets.h"
+#include "controls/display/qt/qt_display_server.h"
 #include "controls/event_viewer/event_viewer.h"
 #include "resources/strings/tessavo_strings.h"
 
@@ -50,7 +55,12 @@ constexpr ToolButton kToolButtons[] = {
 
 }  // namespace
 
-FrmMain::FrmMain() : mdi_(new QMdiArea(this)) {
+FrmMain::FrmMain()
+    : mdi_(new QMdiArea(this)),
+      display_host_(std::make_unique<AppDisplayViewHost>(
+          [this] { return DialogContext(); }, mdi_,
+          [this](const char* name) { return action(name); })),
+      display_servers_(QtDisplayServerFactory()) {
   setObjectName("frmMain");
   setCentralWidget(mdi_);
   createMenus();
@@ -340,7 +350,11 @@ void FrmMain::SetCommands(MenuCommands* commands, AddDeviceCommands* add_device,
 void FrmMain::Attach(MainForm* form, int lang_offset) {
   form_ = form;
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-    auto* view = sub != nullptr ? dynamic_cast<MdiView*>(sub->widget()) : nullptr;
+    DocumentView* view = nullptr;
+    if (sub != nullptr) {
+      view = dynamic_cast<MdiView*>(sub->widget());
+      if (view == nullptr) view = DisplayViewOf(sub->widget());
+    }
     form_->views().SetActive(view);
     if (view != nullptr) ShowMenusOfView(view->TypeName());
   });
@@ -364,6 +378,18 @@ void FrmMain::Attach(MainForm* form, int lang_offset) {
 }
 
 ViewCreation FrmMain::CreateView(const std::string& type_name) {
+  if (type_name == kGraphicsView) {
+    return ViewCreation{
+        &(new FrmGraphics(&form_->views(), mdi_, display_host_.get(), display_servers_))
+             ->graphics_view(),
+        false};
+  }
+  if (type_name == kNumericView) {
+    return ViewCreation{
+        &(new FrmNumOutput(&form_->views(), mdi_, display_host_.get(), display_servers_))
+             ->numeric_view(),
+        false};
+  }
   return ViewCreation{new PlaceholderView(type_name, &form_->views(), mdi_), false};
 }
 

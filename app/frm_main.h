@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -15,6 +16,7 @@
 #include "app/shell/add_device.h"
 #include "app/shell/main_form.h"
 #include "app/shell/menu_commands.h"
+#include "controls/display/display_server.h"
 
 class QAction;
 class QMdiArea;
@@ -23,6 +25,7 @@ class QToolBar;
 
 namespace mv {
 
+class AppDisplayViewHost;
 class KeyedStatusBar;
 
 // What the window needs from the program beyond its logic objects.
@@ -63,6 +66,11 @@ class FrmMain : public QMainWindow,
   void Attach(MainForm* form, int lang_offset);
   // Makes a view of `type_name` in the MDI area (the form's view creator).
   ViewCreation CreateView(const std::string& type_name);
+  // How the graph and numeric views reach the data-sharing server (the
+  // running valdock unless set).
+  void SetDisplayServerFactory(DisplayServerFactory factory) {
+    display_servers_ = std::move(factory);
+  }
 
   QMdiArea* mdi_area() const { return mdi_; }
   QAction* action(const char* name) const;
@@ -136,6 +144,8 @@ class FrmMain : public QMainWindow,
   WindowHooks hooks_;
   AppDialogContext dialogs_;
   QMdiArea* mdi_;
+  std::unique_ptr<AppDisplayViewHost> display_host_;
+  DisplayServerFactory display_servers_;
   QToolBar* toolbar_ = nullptr;
   KeyedStatusBar* status_bar_ = nullptr;
   QTimer refresh_timer_;
