@@ -378,6 +378,10 @@ void FrmMain::Attach(MainForm* form, int lang_offset) {
 }
 
 ViewCreation FrmMain::CreateView(const std::string& type_name) {
+  if (views_ != nullptr) {
+    const ViewPlace place{&form_->views(), mdi_, this, DialogContext()};
+    if (DocumentView* view = views_->Make(type_name, place)) return ViewCreation{view, false};
+  }
   if (type_name == kGraphicsView) {
     return ViewCreation{
         &(new FrmGraphics(&form_->views(), mdi_, display_host_.get(), display_servers_))

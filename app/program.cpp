@@ -11,6 +11,7 @@
 #include "app/devices/busnet/busnet_family.h"
 #include "app/dlg_project_selection.h"
 #include "app/program_families.h"
+#include "app/program_views.h"
 #include "app/shell/log_start_time.h"
 #include "app/small_dialogs.h"
 #include "app/shell/start_up.h"
@@ -87,6 +88,8 @@ TessavoProgram::TessavoProgram(const StartState& state, Registry* registry,
       connector_(window_.get(), &document_, &logging_, &manual_logging_),
       automation_(&connector_) {
   keep_awake_.Renew();
+  PlugViews(&views_);
+  window_->SetViews(&views_);
   hub_.SetEventLog(&event_log_, [window = window_.get()](std::function<void()> task) {
     QMetaObject::invokeMethod(window, std::move(task), Qt::QueuedConnection);
   });

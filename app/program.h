@@ -24,6 +24,7 @@
 #include "app/settings_device_tables.h"
 #include "app/settings_document.h"
 #include "app/settings_menu_document.h"
+#include "app/view_registry.h"
 #include "app/shell/add_device.h"
 #include "app/shell/data_hub.h"
 #include "app/shell/main_form.h"
@@ -86,6 +87,8 @@ class TessavoProgram {
   const std::string product_;
   // Asked for at start and renewed by the window every 500 ms.
   KeepAwake keep_awake_;
+  // The makers of the view kinds (PlugViews), which the window uses.
+  ViewRegistry views_;
   std::unique_ptr<FrmMain> window_;
   QtPrompter dialogs_;
   SilentPrompter silent_;

@@ -37,7 +37,7 @@ struct CardParameter {
 // and writing some of them. The values live in the card control; the model
 // reads and writes them through the control it is given. Tables are
 // static; a model is immutable and shared by every channel of its class.
-// doc/card_parameter_models.md describes how the grid uses it.
+// doc/card_channels.md describes how the grid uses it.
 class CardParameterModel {
  public:
   CardParameterModel(std::span<const int32_t> groups, std::span<const CardParameter> parameters,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "common/channel_id.h"
 #include "controls/core/control_registry.h"
 #include "controls/core/property_frame_opener.h"
+#include "controls/logger/card_controls.h"
 #include "controls/logger/logger_bus.h"
 #include "controls/logger/logger_controls.h"
 #include "controls/logger/logger_ids.h"
@@ -76,6 +78,36 @@ class SourceOnlyPublisher final : public ValuePublisher {
 
  private:
   uint32_t source_;
+};
+
+// A card control that notes every call its host makes ("45", "put 3",
+// "get 1001") and passes it on to the real one.
+class RecordingControl final : public ControlObject {
+ public:
+  RecordingControl(std::shared_ptr<ControlObject> inner, std::vector<std::string>* calls,
+                   std::map<DispId, Variant>* writes)
+      : inner_(std::move(inner)), calls_(calls), writes_(writes) {}
+  InvokeResult Invoke(DispId dispid, ArgumentList& args) override {
+    calls_->push_back(args.empty() ? std::to_string(dispid) : "put " + std::to_string(dispid));
+    if (args.size() == 1) (*writes_)[dispid] = args[0].value;
+    return inner_->Invoke(dispid, args);
+  }
+  HRESULT Advise(std::shared_ptr<EventSink> sink, uint32_t* cookie) override {
+    return inner_->Advise(std::move(sink), cookie);
+  }
+  HRESULT Unadvise(uint32_t cookie) override { return inner_->Unadvise(cookie); }
+  HRESULT GetIdOfName(const std::string& name, DispId* dispid) const override {
+    calls_->push_back(name);
+    return inner_->GetIdOfName(name, dispid);
+  }
+  std::vector<std::string> PropertyPageIds() const override { return inner_->PropertyPageIds(); }
+  std::string ControlName() const override { return inner_->ControlName(); }
+  const std::shared_ptr<ControlObject>& inner() const { return inner_; }
+
+ private:
+  std::shared_ptr<ControlObject> inner_;
+  std::vector<std::string>* calls_;
+  std::map<DispId, Variant>* writes_;
 };
 
 // A logger as its card channels use it: address and connection, slots whose
@@ -188,6 +220,10 @@ class CardChannelFixture : public ::testing::Test {
     ASSERT_EQ(S_OK, bus_->AddLogger({1, 1, 4}, kModelKorvin, 99, "V2.02"));
     ASSERT_EQ(S_OK, bus_->SetCard({1, 1, 4}, 1, kCardTx4b));
     ASSERT_EQ(S_OK, RegisterLoggerControls(registry_, bus_));
+    // The card controls note their calls in calls_.
+    ASSERT_EQ(S_OK, registry_.Register(kTx2bProgId, kTx2bClsid,
+                                       Recording(kTx2bProgId)));
+    ASSERT_EQ(S_OK, registry_.Register(kRvcProgId, kRvcClsid, Recording(kRvcProgId)));
     document_ = std::make_unique<clsSettings>();
     document_->SetHost(&host_);
     document_->SetServer(&server_);
@@ -206,6 +242,28 @@ class CardChannelFixture : public ::testing::Test {
     logger_controls_.clear();
     document_.reset();
     ResetDocumentContext();
+  }
+
+  // A factory of recording card controls of class `prog_id`.
+  ControlFactory Recording(std::string prog_id) {
+    return [this, prog_id](std::shared_ptr<ControlObject>* object, std::string* error) {
+      std::shared_ptr<ControlObject> inner;
+      if (prog_id == kRvcProgId) {
+        inner = RvcCtrl::Create(bus_);
+      } else {
+        inner = Tx2bCtrl::Create(bus_);
+      }
+      (void)error;
+      *object = std::make_shared<RecordingControl>(inner, &calls_, &writes_);
+      return S_OK;
+    };
+  }
+
+  // The calls noted since the last look, cleared.
+  std::vector<std::string> TakeCalls() {
+    std::vector<std::string> calls;
+    calls.swap(calls_);
+    return calls;
   }
 
   // A logger registered in the document (logical number 0 for the first).
@@ -241,11 +299,27 @@ class CardChannelFixture : public ::testing::Test {
     return s ? s->channels(channel) : nullptr;
   }
 
+  // Writes or reads a property of a card control as another host would.
+  static HRESULT Put(const std::shared_ptr<ControlObject>& control, DispId dispid, Variant value) {
+    ArgumentList args{{std::move(value), false}};
+    return control->Invoke(dispid, args).hr;
+  }
+  static Variant Get(const std::shared_ptr<ControlObject>& control, DispId dispid) {
+    ArgumentList args;
+    const InvokeResult r = control->Invoke(dispid, args);
+    EXPECT_EQ(S_OK, r.hr) << "DISPID " << dispid << ": " << r.error_text;
+    return r.value;
+  }
+
   struct Frame {
     std::string caption;
     std::vector<std::shared_ptr<ControlObject>> objects;
   };
 
+  // Before everything that may hold a recording control.
+  std::vector<std::string> calls_;
+  // The last value each property was given, whether the card took it or not.
+  std::map<DispId, Variant> writes_;
   ManualClock clock_;
   std::shared_ptr<LoggerBus> bus_;
   ControlRegistry registry_;

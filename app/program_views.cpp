@@ -1,0 +1,10 @@
+#include "app/program_views.h"
+
+namespace mv {
+
+void PlugViews(ViewRegistry* /*views*/) {
+  // One line per view kind, e.g.
+  // views->Register(kGraphicsView, [](const ViewPlace& place) { return ...; });
+}
+
+}  // namespace mv
