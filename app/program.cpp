@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/devices/busnet/busnet_family.h"
+#include "app/devices/busnet/qt/dlg_retrieve_gantner_settings_progress.h"
 #include "app/dlg_project_selection.h"
 #include "app/program_families.h"
 #include "app/program_views.h"
@@ -112,6 +113,9 @@ TessavoProgram::TessavoProgram(const StartState& state, Registry* registry,
   window_->SetDialogContext(dialog_context_);
   ConnectLoggers();
   PlugBusnetServices();
+  host_.SetBusscanProgress([this](const std::vector<GantnerFamilyDevice*>& devices) {
+    ShowRetrieveProgress(window_.get(), devices);
+  });
 }
 
 void TessavoProgram::PlugBusnetServices() {

@@ -54,5 +54,24 @@ TEST_F(BusnetAddDeviceTest, InsertAddBusNetworkAddsAScannedNetwork) {
   EXPECT_NE(nullptr, settings_->GetChannelByID(ids[0]));
 }
 
+TEST_F(BusnetAddDeviceTest, InsertAddsTheGantnerNetworkAndEGates) {
+  window_.action("mnuAddGantner")->trigger();
+  const auto network = settings_->Gantners(0);
+  ASSERT_NE(nullptr, network);
+  EXPECT_EQ("ISM/e.bloxx Network", network->Name());
+  EXPECT_EQ(6, network->TotalChannelCount());
+  window_.action("mnuAddEGate")->trigger();
+  window_.action("mnuAddEGate")->trigger();
+  const auto second = settings_->EGates(1);
+  ASSERT_NE(nullptr, second);
+  EXPECT_EQ(5, second->TotalChannelCount());
+  std::vector<int32_t> ids;
+  EXPECT_EQ(16, settings_->GetAllChannelIDs(&ids));
+  const ChannelPtr channel = settings_->GetChannelByID(ids[15]);
+  ASSERT_NE(nullptr, channel);
+  EXPECT_EQ(kChannelTypeGantner, channel->ChannelType());
+  window_.grab().save("busnet_insert_add.png");
+}
+
 }  // namespace
 }  // namespace mv

@@ -1,6 +1,9 @@
 #include "app/devices/busnet/busnet_family.h"
 
+#include "app/devices/busnet/egate_device.h"
+#include "app/devices/busnet/gantner_device.h"
 #include "app/devices/busnet/nodrex_device.h"
+#include "app/shell/add_device.h"
 #include "common/device_kind.h"
 #include "controls/logger/data_share_publisher.h"
 
@@ -69,8 +72,30 @@ std::shared_ptr<BusNetworkDevice> BusnetFamily::NewBusNetwork() {
   return clsNodrexDevice::Create(NodrexCtrl::Create(simulation_), Forwarding());
 }
 
+std::shared_ptr<GantnerDevice> BusnetFamily::NewGantner() {
+  return clsGantnerDevice::Create(GantnerIsmBridge::Create(simulation_), Forwarding());
+}
+
+std::shared_ptr<EGateDevice> BusnetFamily::NewEGate() {
+  return clsEGateDevice::Create(EGateCtrl::Create(simulation_), Forwarding());
+}
+
+void BusnetFamily::PrepareNewEGate(DocumentDevice& device, int16_t index) {
+  auto* egate = dynamic_cast<clsEGateDevice*>(&device);
+  EGateCtrl* control = egate != nullptr ? egate->EGateControl() : nullptr;
+  if (control == nullptr) return;
+  for (const EGatePreset& preset : kEGatePresets) {
+    ArgumentList args = {preset.table_place ? Argument{Variant(index), true}
+                                            : Argument{Variant(preset.text), false}};
+    (void)control->Invoke(static_cast<DispId>(preset.dispid), args);
+  }
+}
+
 void BusnetFamily::Plug(DeviceFamilies* families) {
   families->Plug(kDeviceKindBusNetwork, FamilyPlug{.make = [this] { return NewBusNetwork(); }});
+  families->Plug(kDeviceKindGantnerNetwork, FamilyPlug{.make = [this] { return NewGantner(); }});
+  families->Plug(kDeviceKindEGate, FamilyPlug{.make = [this] { return NewEGate(); },
+                                              .prepare_new = &BusnetFamily::PrepareNewEGate});
 }
 
 }  // namespace mv

@@ -33,6 +33,11 @@ class BusnetFamily {
   bool ConnectPublisher(bool connected, std::string* error);
 
   std::shared_ptr<BusNetworkDevice> NewBusNetwork();
+  std::shared_ptr<GantnerDevice> NewGantner();
+  std::shared_ptr<EGateDevice> NewEGate();
+  // A new e.gate added at table place `index`: its control gets the place
+  // and the four text settings through its automation members.
+  static void PrepareNewEGate(DocumentDevice& device, int16_t index);
   // Plugs the bus network, the Gantner module network and the e.gate into
   // the document's families.
   void Plug(DeviceFamilies* families);

@@ -138,10 +138,6 @@ std::string ExportNumber(double value) {
   return ExportNumberText(value, Program().locale.decimal_separator);
 }
 
-}  // namespace mv
-
-namespace mv {
-
 std::string ExportText(std::string_view text) {
   std::string clean(text);
   for (char& c : clean) {

@@ -2,6 +2,7 @@
 
 #include "app/devices/logger/card_channel_support.h"
 #include "app/devices/logger/card_parameter_model.h"
+#include "app/devices/logger/tx2b_settings_keys.h"
 #include "app/document/document_context.h"
 #include "app/document/logger_device.h"
 #include "app/document/slot.h"
@@ -12,16 +13,7 @@
 namespace mv {
 namespace {
 
-// Settings the single-channel property frame watches: a change of any of
-// them changes how the channel's values read.
-constexpr DispId kRange = 9;
-constexpr DispId kRangeOf = 10;
-constexpr DispId kRangeUnit = 11;
-constexpr DispId kRBalanceValue = 5;
-constexpr DispId kBalanceUse = 7;
-constexpr DispId kBridgeType = 24;
-constexpr DispId kQuarterCompletion = 25;
-constexpr DispId kMaximumValue = 32;
+using namespace tx2b_setting;
 
 constexpr int32_t kBridgeTypeNamesTextID = 1312;
 
@@ -190,11 +182,12 @@ void clsTX2BChannel::GetInfoFromDevice() { (void)control_.Call(tx2b::kReadInfo);
 
 void clsTX2BChannel::ChangeAddress(int32_t comm_type, int32_t comm_number, int32_t) {
   // The address itself reaches the channel through Address when the logger
-  // moves.
-  HRESULT hr = control_.Call(tx2b::kBeginBatch);
-  if (FAILED(hr)) return;
-  hr = control_.Put(tx2b::kCommType, Variant(comm_type));
-  if (SUCCEEDED(hr)) hr = control_.Put(tx2b::kCommNumber, Variant(comm_number));
+  // moves. A connection the card refuses leaves the old one; the batch is
+  // ended either way.
+  if (FAILED(control_.Call(tx2b::kBeginBatch))) return;
+  if (SUCCEEDED(control_.Put(tx2b::kCommType, Variant(comm_type)))) {
+    (void)control_.Put(tx2b::kCommNumber, Variant(comm_number));
+  }
   (void)control_.Call(tx2b::kEndBatch);
 }
 

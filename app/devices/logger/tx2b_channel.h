@@ -109,6 +109,9 @@ class clsTX2BChannel final : public ForwardingChannel {
   // Applies a settings text; *missing counts absent or unusable keys (1
   // for a text of another family).
   [[nodiscard]] HRESULT ApplySettingsText(std::string_view prepared, int32_t* missing);
+  // The paste of a clipboard record: its description, its scan interval by
+  // the card rule, then every setting in one batch (the name never); the
+  // row is updated when range, range-of, range unit or R-balance changed.
   [[nodiscard]] HRESULT ApplySettingsRecord(const clsChannelSettings& record);
 
  private:

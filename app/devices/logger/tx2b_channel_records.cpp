@@ -161,7 +161,7 @@ HRESULT clsTX2BChannel::LoadProperties(const PropertyBag& bag) {
   };
   for (const Tx2bSettingKey& key : Tx2bSettingKeys()) {
     if (FAILED(hr)) return hr;
-    if (key.dispid == 1007) {  // TripActTime goes last
+    if (key.dispid == tx2b_setting::kTripActTime) {  // goes last
       last = &key;
       continue;
     }
@@ -314,10 +314,10 @@ HRESULT clsTX2BChannel::ApplySettingsRecord(const clsChannelSettings& record) {
   float range = 0;
   int16_t range_of = 0;
   std::string unit;
-  HRESULT hr = control_.GetFloat(5, &r_balance);
-  if (SUCCEEDED(hr)) hr = control_.GetFloat(9, &range);
-  if (SUCCEEDED(hr)) hr = control_.GetInt16(10, &range_of);
-  if (SUCCEEDED(hr)) hr = control_.GetText(11, &unit);
+  HRESULT hr = control_.GetFloat(tx2b_setting::kRBalanceValue, &r_balance);
+  if (SUCCEEDED(hr)) hr = control_.GetFloat(tx2b_setting::kRange, &range);
+  if (SUCCEEDED(hr)) hr = control_.GetInt16(tx2b_setting::kRangeOf, &range_of);
+  if (SUCCEEDED(hr)) hr = control_.GetText(tx2b_setting::kRangeUnit, &unit);
   if (FAILED(hr)) return hr;
   const bool changes_values = record.RBalanceValue != r_balance || record.Range != range ||
                               record.RangeOf != range_of || record.RangeUnit != unit;

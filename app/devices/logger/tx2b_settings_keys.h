@@ -12,6 +12,21 @@
 
 namespace mv {
 
+// Card settings the channel itself looks at: they decide how its values
+// read (range, range-of selection, range unit, R-balance), and the bridge
+// its input-type name.
+namespace tx2b_setting {
+inline constexpr DispId kRBalanceValue = 5;
+inline constexpr DispId kBalanceUse = 7;
+inline constexpr DispId kRange = 9;
+inline constexpr DispId kRangeOf = 10;
+inline constexpr DispId kRangeUnit = 11;
+inline constexpr DispId kBridgeType = 24;
+inline constexpr DispId kQuarterCompletion = 25;
+inline constexpr DispId kMaximumValue = 32;
+inline constexpr DispId kTripActTime = 1007;
+}  // namespace tx2b_setting
+
 // How a bridge-amplifier setting is typed in records and files.
 enum class SettingType {
   kSingle,

@@ -177,10 +177,12 @@ void clsRVCChannel::GetInfoFromDevice() { (void)control_.Call(rvc::kReadInfo); }
 
 void clsRVCChannel::ChangeAddress(int32_t comm_type, int32_t comm_number, int32_t) {
   // The address itself reaches the channel through Address when the logger
-  // moves.
+  // moves. A connection the card refuses leaves the old one; the batch is
+  // ended either way.
   if (FAILED(control_.Call(rvc::kBeginBatch))) return;
-  HRESULT hr = control_.Put(rvc::kCommType, Variant(comm_type));
-  if (SUCCEEDED(hr)) hr = control_.Put(rvc::kCommNumber, Variant(comm_number));
+  if (SUCCEEDED(control_.Put(rvc::kCommType, Variant(comm_type)))) {
+    (void)control_.Put(rvc::kCommNumber, Variant(comm_number));
+  }
   (void)control_.Call(rvc::kEndBatch);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/devices/logger/tx2b_channel.h"
 #include "app/devices/logger/tx4v_channel.h"
 #include "app/devices/logger/tx4v_name_tables.h"
@@ -181,6 +183,20 @@ TEST_F(CardChannelMembersTest, CardEventsReachTheMainWindow) {
   ASSERT_EQ(S_OK, Put(control, 1018, Variant(3.0f)));
   bus_->Poll();
   EXPECT_TRUE(host_.updated.empty());
+}
+
+TEST_F(CardChannelMembersTest, PeakValuesAreKeptAndTheRowsUpdated) {
+  EXPECT_EQ(NoValue, amplifier_->PeakValueHigh());
+  ArgumentList on{{Variant(int16_t{1}), false}};
+  ASSERT_EQ(S_OK, logger_controls_[0]->Invoke(kd7400::kPeakMode, on).hr);
+  clock_.AdvanceMillis(500);
+  bus_->Poll();
+  for (const ChannelPtr& channel : {ChannelPtr(amplifier_), ChannelPtr(analog_)}) {
+    EXPECT_NE(NoValue, channel->PeakValueLow());
+    EXPECT_LE(channel->PeakValueLow(), channel->PeakValueHigh());
+    EXPECT_NE(host_.updated.end(),
+              std::find(host_.updated.begin(), host_.updated.end(), channel->id()));
+  }
 }
 
 TEST_F(CardChannelMembersTest, CommandsReachTheirControlMethods) {

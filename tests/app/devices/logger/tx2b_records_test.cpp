@@ -213,6 +213,27 @@ TEST_F(Tx2bRecordsTest, UnusableValuesCountAsMissingAndTakeTheirDefault) {
   EXPECT_EQ(Variant(int16_t{14}), Get(source_->control(), 19));
 }
 
+TEST_F(Tx2bRecordsTest, TruncatedSettingsTextAppliesWhatItHoldsAndCountsTheRest) {
+  ChangeSource();
+  std::string text;
+  source_->SaveSettingsToFileNum(&text);
+  Program().embedded = true;
+  int32_t previous = 31;
+  for (size_t length = 16; length < text.size(); length += 7) {
+    int32_t missing = -1;
+    target_->LoadSettingsFromString(PrepareKeyValueText(text.substr(0, length)), &missing);
+    // A cut line is a missing or shortened key; fewer keys are missing the
+    // more of the text there is.
+    EXPECT_LE(missing, 31) << length;
+    EXPECT_LE(missing, previous + 1) << length;
+    previous = missing;
+  }
+  int32_t missing = -1;
+  target_->LoadSettingsFromString(PrepareKeyValueText(text), &missing);
+  EXPECT_EQ(0, missing);
+  EXPECT_EQ(SettingsOf(*source_), SettingsOf(*target_));
+}
+
 TEST_F(Tx2bRecordsTest, SettingsFilesAboveFourThousandCharactersAreRefused) {
   ScopedTempDir dir("tx2bfile");
   ChangeSource();

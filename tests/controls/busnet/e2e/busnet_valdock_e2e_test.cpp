@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "common/server_types.h"
+#include "controls/busnet/egate_ctrl.h"
+#include "controls/busnet/gantner_ism_bridge.h"
 #include "controls/busnet/nodrex_ctrl.h"
 #include "controls/logger/data_share_publisher.h"
 #include "interfaces/class_ids.h"
@@ -70,8 +72,9 @@ class BusnetValdockTest : public ::testing::Test {
   std::vector<std::pair<int32_t, double>> received_;  // guarded by mutex_
 };
 
-// Moving values of a scanned network reach a sink under the channel's id.
-TEST_F(BusnetValdockTest, NodrexValuesReachASink) {
+// Moving values of a scanned bus network, module network and e.gate reach a
+// sink under each channel's id.
+TEST_F(BusnetValdockTest, SimulatedValuesReachASink) {
   std::unique_ptr<DataSharePublisher> publisher;
   std::string error;
   ASSERT_EQ(S_OK, DataSharePublisher::Connect("Busnet|BNET", &publisher, &error, {.home = home_}))
@@ -81,27 +84,36 @@ TEST_F(BusnetValdockTest, NodrexValuesReachASink) {
   auto control = NodrexCtrl::Create(simulation_);
   control->SetEnabled(true);
   control->ShowPropertyWindow("net", "");
-  const int32_t id = control->ChanID(0, 1, 0);
   ASSERT_TRUE(control->Edit(0, 1, 0, [](NodrexChannelState& s) { s.interval_ms = 50; }));
+  auto ism = GantnerIsmBridge::Create(simulation_);
+  ASSERT_TRUE(ism->ShowNetworkWindow("net"));
+  auto egate = EGateCtrl::Create(simulation_);
+  ASSERT_TRUE(egate->ShowControllerWindow("gate"));
+  const std::vector<int32_t> ids = {control->ChanID(0, 1, 0), ism->ChnID(1), egate->ChnID(2)};
   OpenSink();
 
   std::unique_lock lock(mutex_);
-  const auto distinct = [&] {
+  const auto distinct = [&](int32_t id) {
     std::set<double> values;
     for (const auto& [got, value] : received_) {
       if (got == id) values.insert(value);
     }
     return values.size();
   };
+  const auto fewest = [&] {
+    size_t least = SIZE_MAX;
+    for (const int32_t id : ids) least = std::min(least, distinct(id));
+    return least;
+  };
   const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-  while (distinct() < 5 && std::chrono::steady_clock::now() < deadline) {
+  while (fewest() < 5 && std::chrono::steady_clock::now() < deadline) {
     lock.unlock();
     clock_.AdvanceMillis(50);
     simulation_->Poll();
     lock.lock();
     arrived_.wait_for(lock, std::chrono::milliseconds(50));
   }
-  EXPECT_GE(distinct(), 5u) << received_.size() << " values received";
+  for (const int32_t id : ids) EXPECT_GE(distinct(id), 5u) << std::hex << id;
 }
 
 }  // namespace
