@@ -1,208 +1,305 @@
-// nodrexCtrl's members by DISPID, for hosts that call it late-bound.
+// nodrexCtrl's automation members, one row each, for hosts that call it
+// late-bound. The indexed channel properties take (port, node, channel) to
+// read and a fourth argument to write.
+#include <type_traits>
+
 #include "controls/busnet/nodrex_ctrl.h"
-#include "controls/core/control_args.h"
+#include "controls/core/control_member.h"
+#include "platform/safe_array.h"
 
 namespace mv {
 namespace {
 
-// DISPIDs of nodrexCtrl.
-constexpr DispId kSelectedPort = 2, kBusSpeed = 5, kNodesPerPort = 7, kChannelsPerNode = 8,
-                 kSelectedNode = 10, kSelectedChannel = 11, kChannelCount = 12,
-                 kSelectedInUse = 13, kSelectedName = 29, kLanguage = 30, kPortCount = 33,
-                 kCentralBalance = 42, kBalanceChannels = 43, kSetLocalParam = 44,
-                 kSendAllParam = 45, kFindChannel = 49, kSelectDefaultInterface = 50,
-                 kShowPropertyWindow = 51, kInUse = 52, kActive = 53, kMeasType = 54, kGain = 55,
-                 kValue = 57, kUnits = 58, kName = 60, kBridge = 61, kKFac = 62, kChanID = 63,
-                 kBUse = 65, kBalValue = 1002, kEnabled = 1003, kOperatingMode = 1005,
-                 kDevType = 1010, kUnitsTx = 1012, kSettingsText = 1021, kCancelled = 1022,
-                 kInterval = 1024, kTareUseEx = 2001, kCalcTareValueEx = 2002;
+using C = NodrexCtrl;
+using Member = ControlMember<NodrexCtrl>;
+
+// DISPIDs of the two members hosts bind by name only.
+constexpr DispId kTareUseEx = 2001, kCalcTareValueEx = 2002;
+
+// Reads the address of arguments 0..2 and checks it lies in the network.
+bool Address(C& c, ControlArgs& a, int16_t* p, int16_t* n, int16_t* ch) {
+  return a.Int16(0, p) && a.Int16(1, n) && a.Int16(2, ch) &&
+         a.Check(0, *p >= 0 && *p < c.PortCount() && *n >= 0 && *n < c.NodesPerPort() &&
+                        *ch >= 0 && *ch < c.ChannelsPerNode(),
+                 "the address is outside the network");
+}
+
+// Reads argument `i` as the type of a channel field, checked as the control
+// holds it.
+template <typename T>
+bool Read(ControlArgs& a, size_t i, T* out) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return a.Bool(i, out);
+  } else if constexpr (std::is_same_v<T, int16_t>) {
+    return a.Int16(i, out) && a.Check(i, *out >= 0 && *out <= 99, "the code is outside 0..99");
+  } else if constexpr (std::is_same_v<T, int32_t>) {
+    return a.Int32(i, out) &&
+           a.Check(i, *out >= 0 && *out <= 1000000000, "the interval is outside 0..1000000000");
+  } else if constexpr (std::is_same_v<T, float>) {
+    return a.Float(i, out);
+  } else {
+    return a.Text(i, out) && a.Check(i, out->size() <= 255, "the text is longer than 255");
+  }
+}
+
+// A channel field read with 3 arguments and written with 4.
+template <auto kField>
+InvokeResult Field(C& c, ControlArgs& a) {
+  int16_t p = 0, n = 0, ch = 0;
+  if (!Address(c, a, &p, &n, &ch)) return a.Failure();
+  if (a.size() == 3) return InvokeOk(Variant(c.State(p, n, ch).*kField));
+  std::remove_cvref_t<decltype(std::declval<NodrexChannelState>().*kField)> value{};
+  if (!Read(a, 3, &value)) return a.Failure();
+  (void)c.Edit(p, n, ch, [&value](NodrexChannelState& s) { s.*kField = value; });
+  return InvokeOk();
+}
+
+// A field that is only written (4 arguments).
+template <auto kField>
+InvokeResult WriteField(C& c, ControlArgs& a) {
+  if (a.size() != 4) return InvokeFailed(DISP_E_BADPARAMCOUNT, "the member is only written");
+  return Field<kField>(c, a);
+}
+
+// A field that is only read (3 arguments).
+template <auto kField>
+InvokeResult ReadField(C& c, ControlArgs& a) {
+  if (a.size() != 3) return InvokeFailed(DISP_E_MEMBERNOTFOUND, "the member is only read");
+  return Field<kField>(c, a);
+}
+
+template <void (C::*kSet)(int16_t)>
+InvokeResult SetInt16(C& c, ControlArgs& a) {
+  int16_t v = 0;
+  if (!a.Int16(0, &v)) return a.Failure();
+  (c.*kSet)(v);
+  return InvokeOk();
+}
+
+template <int16_t (C::*kGet)() const, void (C::*kSet)(int16_t)>
+InvokeResult Int16Property(C& c, ControlArgs& a) {
+  if (a.IsGet()) return InvokeOk(Variant((c.*kGet)()));
+  return SetInt16<kSet>(c, a);
+}
+
+template <typename T, T (C::*kGet)() const>
+InvokeResult Get(C& c, ControlArgs&) {
+  return InvokeOk(Variant((c.*kGet)()));
+}
+
+template <void (C::*kRun)()>
+InvokeResult Run(C& c, ControlArgs&) {
+  (c.*kRun)();
+  return InvokeOk();
+}
+
+std::span<const Member> Members() {
+  static constexpr Member kRows[] = {
+      {"SelectedPort", 2, kProperty, Int16Property<&C::SelectedPort, &C::SetSelectedPort>},
+      {"BusSpeed", 5, kReadOnly, Get<int32_t, &C::BusSpeed>},
+      {"NodesPerPort", 7, kReadOnly, Get<int16_t, &C::NodesPerPort>},
+      {"ChannelsPerNode", 8, kReadOnly, Get<int16_t, &C::ChannelsPerNode>},
+      {"SelectedNode", 10, kProperty, Int16Property<&C::SelectedNode, &C::SetSelectedNode>},
+      {"SelectedChannel", 11, kProperty,
+       Int16Property<&C::SelectedChannel, &C::SetSelectedChannel>},
+      {"ChannelCount", 12, kReadOnly, Get<int16_t, &C::ChannelCount>},
+      {"SelectedInUse", 13, kReadOnly, Get<bool, &C::SelectedInUse>},
+      {"LogFileName", 21, kWriteOnly,
+       [](C& c, ControlArgs& a) {
+         std::string name;
+         if (!a.Text(0, &name)) return a.Failure();
+         c.SetLogFileName(name);
+         return InvokeOk();
+       }},
+      {"LogFileFieldSep", 22, kWriteOnly, SetInt16<&C::SetLogFileFieldSep>},
+      {"LogFileMaxLen", 23, kWriteOnly,
+       [](C& c, ControlArgs& a) {
+         int32_t v = 0;
+         if (!a.Int32(0, &v)) return a.Failure();
+         c.SetLogFileMaxLen(v);
+         return InvokeOk();
+       }},
+      {"LogFileOverwrite", 24, kWriteOnly, SetInt16<&C::SetLogFileOverwrite>},
+      {"LogActive", 25, kWriteOnly,
+       [](C& c, ControlArgs& a) {
+         bool v = false;
+         if (!a.Bool(0, &v)) return a.Failure();
+         c.SetLogActive(v);
+         return InvokeOk();
+       }},
+      {"SelectedName", 29, kReadOnly, Get<std::string, &C::SelectedName>},
+      {"Language", 30, kWriteOnly,
+       [](C& c, ControlArgs& a) {
+         int32_t v = 0;
+         if (!a.Int32(0, &v)) return a.Failure();
+         c.SetLanguage(v);
+         return InvokeOk();
+       }},
+      {"PortCount", 33, kReadOnly, Get<int16_t, &C::PortCount>},
+      {"SetHardware", 39, Args(4),
+       [](C& c, ControlArgs& a) {
+         int16_t interface_type = 0;
+         int32_t board = 0, settings = 0, speed = 0;
+         if (!a.Int16(0, &interface_type) || !a.Int32(1, &board) || !a.Int32(2, &settings) ||
+             !a.Int32(3, &speed) || !a.Check(3, speed > 0, "the bus speed must be positive")) {
+           return a.Failure();
+         }
+         c.SetHardware(interface_type, board, settings, speed);
+         return InvokeOk();
+       }},
+      {"CentralBalance", 42, Args(0), Run<&C::CentralBalance>},
+      {"BalanceChannels", 43, Args(1),
+       [](C& c, ControlArgs& a) {
+         std::string list;
+         if (!a.Text(0, &list)) return a.Failure();
+         c.BalanceChannels(list);
+         return InvokeOk();
+       }},
+      {"SetLocalParam", 44, Args(0), Run<&C::SetLocalParam>},
+      {"SendAllParam", 45, Args(0), Run<&C::SendAllParam>},
+      {"SetTrip", 47, Args(8),
+       [](C& c, ControlArgs& a) {
+         int16_t p = 0, n = 0, ch = 0, trip = 0;
+         NodrexTrip value;
+         if (!Address(c, a, &p, &n, &ch) || !a.Int16(3, &trip) ||
+             !a.Check(3, trip >= 0 && trip <= 3, "the trip is outside 0..3") ||
+             !a.Int16(4, &value.type) || !a.Float(5, &value.level) ||
+             !a.Float(6, &value.hysteresis) || !a.Text(7, &value.name)) {
+           return a.Failure();
+         }
+         c.SetTrip(p, n, ch, trip, value);
+         return InvokeOk();
+       }},
+      {"GetTrip", 48, Args(8),
+       [](C& c, ControlArgs& a) {
+         int16_t p = 0, n = 0, ch = 0, trip = 0;
+         if (!Address(c, a, &p, &n, &ch) || !a.Int16(3, &trip) ||
+             !a.Check(3, trip >= 0 && trip <= 3, "the trip is outside 0..3")) {
+           return a.Failure();
+         }
+         const NodrexTrip value = c.GetTrip(p, n, ch, trip);
+         a.Put(4, Variant(value.type));
+         a.Put(5, Variant(value.level));
+         a.Put(6, Variant(value.hysteresis));
+         a.Put(7, Variant(value.name));
+         return InvokeOk();
+       }},
+      {"FindChannel", 49, Args(4),
+       [](C& c, ControlArgs& a) {
+         int32_t id = 0;
+         if (!a.Int32(0, &id)) return a.Failure();
+         int16_t p = 0, n = 0, ch = 0;
+         const bool found = c.FindChannel(id, &p, &n, &ch);
+         if (found) {
+           a.Put(1, Variant(p));
+           a.Put(2, Variant(n));
+           a.Put(3, Variant(ch));
+         }
+         return InvokeOk(Variant(found));
+       }},
+      {"SelectDefaultInterface", 50, Args(0), Run<&C::SelectDefaultInterface>},
+      {"ShowPropertyWindow", 51, Args(2),
+       [](C& c, ControlArgs& a) {
+         std::string title, channels;
+         if (!a.Text(0, &title) || !a.Text(1, &channels)) return a.Failure();
+         c.ShowPropertyWindow(title, channels);
+         return InvokeOk();
+       }},
+      {"InUse", 52, Args(3, 4), Field<&NodrexChannelState::in_use>},
+      {"Active", 53, Args(3, 4), Field<&NodrexChannelState::active>},
+      {"MeasType", 54, Args(3, 4), Field<&NodrexChannelState::meas_type>},
+      {"Gain", 55, Args(3, 4), Field<&NodrexChannelState::gain>},
+      {"Value", 57, Args(3),
+       [](C& c, ControlArgs& a) {
+         int16_t p = 0, n = 0, ch = 0;
+         if (!Address(c, a, &p, &n, &ch)) return a.Failure();
+         return InvokeOk(Variant(c.Value(p, n, ch)));
+       }},
+      {"Units", 58, Args(3, 4), Field<&NodrexChannelState::units>},
+      {"Name", 60, Args(3, 4), Field<&NodrexChannelState::name>},
+      {"Bridge", 61, Args(3, 4), Field<&NodrexChannelState::bridge>},
+      {"KFac", 62, Args(3, 4), Field<&NodrexChannelState::kfac>},
+      {"ChanID", 63, Args(3),
+       [](C& c, ControlArgs& a) {
+         int16_t p = 0, n = 0, ch = 0;
+         if (!Address(c, a, &p, &n, &ch)) return a.Failure();
+         return InvokeOk(Variant(c.ChanID(p, n, ch)));
+       }},
+      {"BalV", 64, Args(3, 4), WriteField<&NodrexChannelState::bal_v>},
+      {"BUse", 65, Args(3, 4), Field<&NodrexChannelState::buse>},
+      {"BalValue", 1002, Args(3, 4), Field<&NodrexChannelState::bal_value>},
+      {"Enabled", 1003, kWriteOnly,
+       [](C& c, ControlArgs& a) {
+         bool v = false;
+         if (!a.Bool(0, &v)) return a.Failure();
+         c.SetEnabled(v);
+         return InvokeOk();
+       }},
+      {"OperatingMode", 1005, kProperty,
+       [](C& c, ControlArgs& a) {
+         if (a.IsGet()) return InvokeOk(Variant(c.OperatingMode()));
+         int32_t v = 0;
+         if (!a.Int32(0, &v)) return a.Failure();
+         c.SetOperatingMode(v);
+         return InvokeOk();
+       }},
+      {"DevType", 1010, Args(3, 4), Field<&NodrexChannelState::dev_type>},
+      {"UnitsTx", 1012, Args(3, 4), Field<&NodrexChannelState::units_tx>},
+      {"Lin", 1014, Args(4, 5),
+       [](C& c, ControlArgs& a) {
+         int16_t p = 0, n = 0, ch = 0, index = 0;
+         if (!Address(c, a, &p, &n, &ch) || !a.Int16(3, &index) ||
+             !a.Check(3, index == 0 || index == 1, "the coefficient is 0 or 1")) {
+           return a.Failure();
+         }
+         const auto at = static_cast<size_t>(index);
+         if (a.size() == 4) return InvokeOk(Variant(c.State(p, n, ch).lin[at]));
+         float v = 0;
+         if (!a.Float(4, &v)) return a.Failure();
+         (void)c.Edit(p, n, ch, [at, v](NodrexChannelState& s) { s.lin[at] = v; });
+         return InvokeOk();
+       }},
+      {"BalUnits", 1016, Args(3), ReadField<&NodrexChannelState::bal_units>},
+      {"GetControlData", 1018, Args(0),
+       [](C& c, ControlArgs&) {
+         return InvokeOk(Variant(SafeArray::FromVector(VT_UI1, c.GetControlData())));
+       }},
+      {"SettingsText", 1021, Args(3, 4),
+       [](C& c, ControlArgs& a) {
+         int16_t p = 0, n = 0, ch = 0;
+         if (!Address(c, a, &p, &n, &ch)) return a.Failure();
+         if (a.size() == 3) return InvokeOk(Variant(c.SettingsText(p, n, ch)));
+         std::string text;
+         if (!a.Text(3, &text)) return a.Failure();
+         const HRESULT hr = c.SetSettingsText(p, n, ch, text);
+         return SUCCEEDED(hr) ? InvokeOk() : InvokeFailed(hr, "the settings text is refused");
+       }},
+      {"Cancelled", 1022, kReadOnly, Get<bool, &C::Cancelled>},
+      {"Interval", 1024, Args(3, 4), Field<&NodrexChannelState::interval_ms>},
+      {"TareUseEx", kTareUseEx, Args(4), WriteField<&NodrexChannelState::tare_use>},
+      {"CalcTareValueEx", kCalcTareValueEx, Args(4),
+       [](C& c, ControlArgs& a) {
+         int16_t p = 0, n = 0, ch = 0;
+         double v = 0;
+         if (!Address(c, a, &p, &n, &ch) || !a.Double(3, &v)) return a.Failure();
+         (void)c.Edit(p, n, ch, [v](NodrexChannelState& s) { s.tare_value = v; });
+         return InvokeOk();
+       }},
+  };
+  return kRows;
+}
 
 }  // namespace
 
 HRESULT NodrexCtrl::GetIdOfName(const std::string& name, DispId* dispid) const {
-  if (name == "TareUseEx") {
-    *dispid = kTareUseEx;
-    return S_OK;
-  }
-  if (name == "CalcTareValueEx") {
-    *dispid = kCalcTareValueEx;
-    return S_OK;
-  }
-  return ControlObject::GetIdOfName(name, dispid);
+  return MemberIdOfName(Members(), name, dispid);
 }
 
 InvokeResult NodrexCtrl::Invoke(DispId dispid, ArgumentList& args) {
-  ControlArgs a(args);
-  // Network properties: a get without arguments, a let with one.
-  auto int16_property = [&](int16_t current, void (NodrexCtrl::*set)(int16_t)) {
-    if (a.IsGet()) return InvokeOk(Variant(current));
-    int16_t v = 0;
-    if (set == nullptr) return InvokeFailed(DISP_E_MEMBERNOTFOUND, "the property is read-only");
-    if (!a.Expect(1) || !a.Int16(0, &v)) return a.Failure();
-    (this->*set)(v);
-    return InvokeOk();
-  };
-  switch (dispid) {
-    case kSelectedPort: return int16_property(SelectedPort(), &NodrexCtrl::SetSelectedPort);
-    case kSelectedNode: return int16_property(SelectedNode(), &NodrexCtrl::SetSelectedNode);
-    case kSelectedChannel:
-      return int16_property(SelectedChannel(), &NodrexCtrl::SetSelectedChannel);
-    case kNodesPerPort: return int16_property(NodesPerPort(), nullptr);
-    case kChannelsPerNode: return int16_property(ChannelsPerNode(), nullptr);
-    case kPortCount: return int16_property(PortCount(), nullptr);
-    case kChannelCount: return int16_property(ChannelCount(), nullptr);
-    case kBusSpeed: return InvokeOk(Variant(BusSpeed()));
-    case kSelectedInUse: return InvokeOk(Variant(SelectedInUse()));
-    case kSelectedName: return InvokeOk(Variant(SelectedName()));
-    case kCancelled: return InvokeOk(Variant(Cancelled()));
-    case kLanguage: {
-      int32_t v = 0;
-      if (!a.Expect(1) || !a.Int32(0, &v)) return a.Failure();
-      SetLanguage(v);
-      return InvokeOk();
-    }
-    case kEnabled: {
-      bool v = false;
-      if (!a.Expect(1) || !a.Bool(0, &v)) return a.Failure();
-      SetEnabled(v);
-      return InvokeOk();
-    }
-    case kOperatingMode: {
-      if (a.IsGet()) return InvokeOk(Variant(OperatingMode()));
-      int32_t v = 0;
-      if (!a.Expect(1) || !a.Int32(0, &v)) return a.Failure();
-      SetOperatingMode(v);
-      return InvokeOk();
-    }
-    case kCentralBalance:
-    case kSetLocalParam:
-    case kSendAllParam:
-    case kSelectDefaultInterface:
-      if (!a.Expect(0)) return a.Failure();
-      if (dispid == kCentralBalance) CentralBalance();
-      if (dispid == kSetLocalParam) SetLocalParam();
-      if (dispid == kSendAllParam) SendAllParam();
-      if (dispid == kSelectDefaultInterface) SelectDefaultInterface();
-      return InvokeOk();
-    case kBalanceChannels: {
-      std::string list;
-      if (!a.Expect(1) || !a.Text(0, &list)) return a.Failure();
-      BalanceChannels(list);
-      return InvokeOk();
-    }
-    case kShowPropertyWindow: {
-      std::string title, list;
-      if (!a.Expect(2) || !a.Text(0, &title) || !a.Text(1, &list)) return a.Failure();
-      ShowPropertyWindow(title, list);
-      return InvokeOk();
-    }
-    case kFindChannel: {
-      int32_t id = 0;
-      if (!a.Expect(4) || !a.Int32(0, &id)) return a.Failure();
-      int16_t p = 0, n = 0, c = 0;
-      const bool found = FindChannel(id, &p, &n, &c);
-      if (found) {
-        a.Put(1, Variant(p));
-        a.Put(2, Variant(n));
-        a.Put(3, Variant(c));
-      }
-      return InvokeOk(Variant(found));
-    }
-    default:
-      break;
+  if (const Member* member = FindMember(Members(), dispid)) {
+    return InvokeMember(*member, *this, args);
   }
-  // Indexed channel properties: (p, n, c) to read, (p, n, c, value) to write.
-  int16_t p = 0, n = 0, c = 0;
-  if (a.size() < 3 || !a.Int16(0, &p) || !a.Int16(1, &n) || !a.Int16(2, &c)) {
-    return a.size() < 3 ? UnknownMember(ControlName(), dispid) : a.Failure();
-  }
-  if (!a.Check(0, p >= 0 && p < PortCount() && n >= 0 && n < NodesPerPort() && c >= 0 &&
-                      c < ChannelsPerNode(),
-               "the address is outside the network")) {
-    return a.Failure();
-  }
-  const bool get = a.size() == 3;
-  if (!get && a.size() != 4) return InvokeFailed(DISP_E_BADPARAMCOUNT, "one value is written");
-  const NodrexChannelState s = State(p, n, c);
-  auto edit = [&](auto apply) {
-    (void)Edit(p, n, c, apply);
-    return InvokeOk();
-  };
-  switch (dispid) {
-    case kValue: return get ? InvokeOk(Variant(Value(p, n, c))) : UnknownMember(ControlName(), dispid);
-    case kChanID: return get ? InvokeOk(Variant(ChanID(p, n, c))) : UnknownMember(ControlName(), dispid);
-    case kSettingsText: {
-      if (get) return InvokeOk(Variant(SettingsText(p, n, c)));
-      std::string text;
-      if (!a.Text(3, &text)) return a.Failure();
-      const HRESULT hr = SetSettingsText(p, n, c, text);
-      return SUCCEEDED(hr) ? InvokeOk() : InvokeFailed(hr, "the settings text is refused");
-    }
-    case kName: case kUnitsTx: {
-      const std::string& field = dispid == kName ? s.name : s.units_tx;
-      if (get) return InvokeOk(Variant(field));
-      std::string v;
-      if (!a.Text(3, &v) || !a.Check(3, v.size() <= 255, "the text is longer than 255")) {
-        return a.Failure();
-      }
-      return edit([&](NodrexChannelState& t) { (dispid == kName ? t.name : t.units_tx) = v; });
-    }
-    case kInUse: case kActive: case kBUse: {
-      const bool current = dispid == kInUse ? s.in_use : dispid == kActive ? s.active : s.buse;
-      if (get) return InvokeOk(Variant(current));
-      bool v = false;
-      if (!a.Bool(3, &v)) return a.Failure();
-      return edit([&](NodrexChannelState& t) {
-        (dispid == kInUse ? t.in_use : dispid == kActive ? t.active : t.buse) = v;
-      });
-    }
-    case kMeasType: case kGain: case kUnits: case kDevType: {
-      const int16_t current = dispid == kMeasType ? s.meas_type
-                              : dispid == kGain   ? s.gain
-                              : dispid == kUnits  ? s.units
-                                                  : s.dev_type;
-      if (get) return InvokeOk(Variant(current));
-      int16_t v = 0;
-      if (!a.Int16(3, &v) || !a.Check(3, v >= 0 && v <= 99, "the code is outside 0..99")) {
-        return a.Failure();
-      }
-      return edit([&](NodrexChannelState& t) {
-        (dispid == kMeasType ? t.meas_type
-         : dispid == kGain   ? t.gain
-         : dispid == kUnits  ? t.units
-                             : t.dev_type) = v;
-      });
-    }
-    case kBridge: case kKFac: case kBalValue: {
-      const float current = dispid == kBridge ? s.bridge : dispid == kKFac ? s.kfac : s.bal_value;
-      if (get) return InvokeOk(Variant(current));
-      float v = 0;
-      if (!a.Float(3, &v)) return a.Failure();
-      return edit([&](NodrexChannelState& t) {
-        (dispid == kBridge ? t.bridge : dispid == kKFac ? t.kfac : t.bal_value) = v;
-      });
-    }
-    case kInterval: {
-      if (get) return InvokeOk(Variant(s.interval_ms));
-      int32_t v = 0;
-      if (!a.Int32(3, &v) || !a.Check(3, v >= 0 && v <= 1000000000, "the interval is outside 0..1000000000")) {
-        return a.Failure();
-      }
-      return edit([&](NodrexChannelState& t) { t.interval_ms = v; });
-    }
-    case kTareUseEx: {
-      bool v = false;
-      if (get || !a.Bool(3, &v)) return get ? UnknownMember(ControlName(), dispid) : a.Failure();
-      return edit([&](NodrexChannelState& t) { t.tare_use = v; });
-    }
-    case kCalcTareValueEx: {
-      double v = 0;
-      if (get || !a.Double(3, &v)) return get ? UnknownMember(ControlName(), dispid) : a.Failure();
-      return edit([&](NodrexChannelState& t) { t.tare_value = v; });
-    }
-    default:
-      return UnknownMember(ControlName(), dispid);
-  }
+  return UnknownMember(ControlName(), dispid);
 }
 
 }  // namespace mv

@@ -98,6 +98,16 @@ TEST_F(NodrexCtrlTest, DispatchSurfaceReadsAndChecksArguments) {
   ArgumentList find = {{Variant(control->ChanID(0, 1, 2))}, {Variant(int16_t{0}), true},
                        {Variant(int16_t{0}), true}, {Variant(int16_t{0}), true}};
   EXPECT_EQ(Variant(false), control->Invoke(49, find).value);  // not in use yet
+  control->SetTrip(0, 1, 2, 3, NodrexTrip{2, 1.5f, 0.5f, "low"});
+  ArgumentList trip = {{Variant(int16_t{0})}, {Variant(int16_t{1})}, {Variant(int16_t{2})},
+                       {Variant(int16_t{3})}, {Variant(int16_t{0}), true},
+                       {Variant(0.0f), true}, {Variant(0.0f), true}, {Variant(""), true}};
+  ASSERT_EQ(S_OK, control->Invoke(48, trip).hr);
+  EXPECT_EQ(Variant(int16_t{2}), trip[4].value);
+  EXPECT_EQ(Variant("low"), trip[7].value);
+  ArgumentList read_only = {{Variant(int16_t{0})}, {Variant(int16_t{1})}, {Variant(int16_t{2})},
+                            {Variant(int16_t{5})}};
+  EXPECT_NE(S_OK, control->Invoke(1016, read_only).hr);
   DispId id = 0;
   EXPECT_EQ(S_OK, control->GetIdOfName("TareUseEx", &id));
   EXPECT_EQ(DISP_E_MEMBERNOTFOUND, control->Invoke(9999, none).hr);
