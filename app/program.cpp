@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/devices/busnet/busnet_family.h"
+#include "app/devices/measuring_system/measuring_system_family.h"
 #include "app/devices/busnet/qt/dlg_retrieve_gantner_settings_progress.h"
 #include "app/dlg_project_selection.h"
 #include "app/program_families.h"
@@ -113,6 +114,19 @@ TessavoProgram::TessavoProgram(const StartState& state, Registry* registry,
   window_->SetDialogContext(dialog_context_);
   ConnectLoggers();
   PlugBusnetServices();
+  MeasuringSystemFamily::Program().SetDocument(&document_);
+  QObject::connect(&modular_bus_poll_, &QTimer::timeout,
+                   [] { MeasuringSystemFamily::Program().bus().Poll(); });
+  modular_bus_poll_.start(100);
+  // The channel-settings file dialog (string 1083); saving asks itself
+  // before it replaces a file.
+  Program().choose_settings_file = [this](bool for_saving) {
+    FileQuestion question;
+    question.filter = DocumentText(1083);
+    question.open = !for_saving;
+    question.confirm_overwrite = false;
+    return prompter_->ChooseFile(question);
+  };
   host_.SetBusscanProgress([this](const std::vector<GantnerFamilyDevice*>& devices) {
     ShowRetrieveProgress(window_.get(), devices);
   });
@@ -200,6 +214,8 @@ void TessavoProgram::Close() {
   connector_.WindowClosed();
   logging_.SetWindow(LoggingWindow{});
   BusnetFamily::Program().SetServices({});
+  modular_bus_poll_.stop();
+  Program().choose_settings_file = nullptr;
   busy_window_.Set(false);
   window_.reset();
   document_.SetHost(nullptr);
@@ -225,6 +241,10 @@ void TessavoProgram::ConnectionChanged(bool connected) {
   }
   if (std::string why; !BusnetFamily::Program().ConnectPublisher(connected, &why)) {
     std::fprintf(stderr, "tessavo: the bus networks cannot publish their values: %s\n",
+                 why.c_str());
+  }
+  if (std::string why; !MeasuringSystemFamily::Program().ConnectPublisher(connected, &why)) {
+    std::fprintf(stderr, "tessavo: the measuring systems cannot publish their values: %s\n",
                  why.c_str());
   }
 }

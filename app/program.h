@@ -121,6 +121,8 @@ class TessavoProgram {
   // controls disable the window while they work.
   BusyMainWindow busy_window_;
   BusnetPollTimer busnet_poll_;
+  // The measuring systems' simulated bus moves on the window's thread too.
+  QTimer modular_bus_poll_;
   // Automation clients reach the program through Tessavo.Connector for as
   // long as the window is open, and until the last one lets go after that.
   Connector connector_;
