@@ -29,22 +29,30 @@ void CFormulaEngine::SetLookups(const FormulaLookups* lookups) {
   lookups_installation_ = ++installations;
 }
 
-bool CFormulaEngine::SetDecimalPoint(char c) {
-  uint16_t current = characters_.load();
+CFormulaEngine::CharacterChange CFormulaEngine::ChangeCharacters(char decimal_point,
+                                                                 char separator, bool is_point) {
+  uint32_t current = characters_.load();
   while (true) {
-    const char separator = static_cast<char>(current >> 8);
-    if (!IsUsableDecimalPoint(c, separator)) return false;
-    if (characters_.compare_exchange_weak(current, PackCharacters(c, separator))) return true;
+    const char point = is_point ? decimal_point : static_cast<char>((current >> 16) & 0xFF);
+    const char sep = is_point ? static_cast<char>(current >> 24) : separator;
+    const bool usable = IsUsableDecimalPoint(point, sep) && IsUsableSeparator(sep, point);
+    const uint32_t in_use = usable ? PackCharacters(point, sep) : (current & 0xFFFF);
+    const uint32_t next = in_use | (static_cast<uint32_t>(PackCharacters(point, sep)) << 16);
+    if (characters_.compare_exchange_weak(current, next)) {
+      return usable ? CharacterChange::kApplied : CharacterChange::kWaitingForTheOther;
+    }
   }
 }
 
-bool CFormulaEngine::SetListSeparator(char c) {
-  uint16_t current = characters_.load();
-  while (true) {
-    const char decimal_point = static_cast<char>(current & 0xFF);
-    if (!IsUsableSeparator(c, decimal_point)) return false;
-    if (characters_.compare_exchange_weak(current, PackCharacters(decimal_point, c))) return true;
-  }
+CFormulaEngine::CharacterChange CFormulaEngine::SetDecimalPoint(char c) {
+  // Unusable beside any separator: nothing to wait for.
+  if (!IsUsableDecimalPoint(c, '\0')) return CharacterChange::kRefused;
+  return ChangeCharacters(c, '\0', true);
+}
+
+CFormulaEngine::CharacterChange CFormulaEngine::SetListSeparator(char c) {
+  if (!IsUsableSeparator(c, '\0')) return CharacterChange::kRefused;
+  return ChangeCharacters('\0', c, false);
 }
 
 void CFormulaEngine::SetOwnName(std::string_view name) {
@@ -56,10 +64,10 @@ void CFormulaEngine::SetOwnName(std::string_view name) {
 }
 
 FormulaSyntax CFormulaEngine::SyntaxSnapshot() const {
-  const uint16_t characters = characters_.load();
+  const uint32_t characters = characters_.load();
   FormulaSyntax syntax;
   syntax.decimal_point = static_cast<char>(characters & 0xFF);
-  syntax.separator = static_cast<char>(characters >> 8);
+  syntax.separator = static_cast<char>((characters >> 8) & 0xFF);
   syntax.own_name = own_name_;
   syntax.lookups = lookups_;
   return syntax;

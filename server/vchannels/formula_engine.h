@@ -55,16 +55,25 @@ class CFormulaEngine {
   // look-ups are never used again.
   void SetLookups(const FormulaLookups* lookups);
 
-  // Sets the decimal-point character. Returns false, keeping the old one,
-  // for a character that would make formulas ambiguous (see
-  // IsUsableDecimalPoint), such as the current separator.
-  [[nodiscard]] bool SetDecimalPoint(char c);
-  // Sets the argument separator. Returns false, keeping the old one, for a
-  // character that could not separate arguments (see IsUsableSeparator),
-  // such as the current decimal point.
-  [[nodiscard]] bool SetListSeparator(char c);
+  // What became of a requested decimal point or separator.
+  enum class CharacterChange {
+    kApplied,  // formulas read and print with it from now on
+    // Asked for, but it cannot serve beside the other character as asked
+    // (the same character for both): formulas keep the last pair that
+    // worked until the other character is set to match.
+    kWaitingForTheOther,
+    kRefused,  // can never serve (a letter, a digit, a blank ...); nothing changed
+  };
+  // Asks for the decimal-point character (see IsUsableDecimalPoint). A
+  // client switching to a decimal comma may set the decimal point first and
+  // the separator second or the other way round: either order ends in the
+  // pair it asked for.
+  [[nodiscard]] CharacterChange SetDecimalPoint(char c);
+  // Asks for the argument separator (see IsUsableSeparator); as above.
+  [[nodiscard]] CharacterChange SetListSeparator(char c);
+  // The characters formulas read and print with now.
   char DecimalPoint() const { return static_cast<char>(characters_.load() & 0xFF); }
-  char ListSeparator() const { return static_cast<char>(characters_.load() >> 8); }
+  char ListSeparator() const { return static_cast<char>((characters_.load() >> 8) & 0xFF); }
 
   // The name under which a formula may refer to the channel being checked,
   // written as in a formula. It is cleared when empty or when it does not
@@ -133,13 +142,20 @@ class CFormulaEngine {
   const Clock& clock_;
   const TimeZone& zone_;
   const FormulaLookups* lookups_ = nullptr;
+  // Stores the asked-for pair (the new `decimal_point` when `is_point`, else
+  // the new `separator`, beside the other as asked before) and puts it in
+  // use when the two can serve together.
+  CharacterChange ChangeCharacters(char decimal_point, char separator, bool is_point);
+
   // Distinguishes this installation of look-ups from every other one, in
   // every engine, for the sample addresses that compiled code keeps.
   uint64_t lookups_installation_ = 0;
-  // Decimal point (low byte) and separator (high byte) in one word, so that
-  // a check of one against the other and the change happen as one step even
-  // when two clients set them at once without the lock.
-  std::atomic<uint16_t> characters_{static_cast<uint16_t>('.' | (',' << 8))};
+  // In one word, so that a check of one against the other and the change
+  // happen as one step even when two clients set them at once without the
+  // lock: the decimal point and separator in use (low bytes), and the pair
+  // asked for (high bytes), which differ while a pair waits for its second
+  // character.
+  std::atomic<uint32_t> characters_{0x2C2E2C2Eu};  // ".," in use and asked for
   std::string own_name_;
   FormulaError last_error_;
   BlockFunctionStates block_states_;

@@ -211,8 +211,8 @@ class CVChannelServer final : public VChannelPort, private FormulaLookups {
 
   // --- Formula syntax (no lock) ---
 
-  bool SetDecimalPoint(char c) { return engine_.SetDecimalPoint(c); }
-  bool SetListSeparator(char c) { return engine_.SetListSeparator(c); }
+  CFormulaEngine::CharacterChange SetDecimalPoint(char c) { return engine_.SetDecimalPoint(c); }
+  CFormulaEngine::CharacterChange SetListSeparator(char c) { return engine_.SetListSeparator(c); }
 
   // --- For tests; each takes the global lock for the call ---
   const CVChannel* FindChannel(ChannelID id) const;

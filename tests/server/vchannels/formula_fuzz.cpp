@@ -128,9 +128,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const bool european = (data[0] & 1) != 0;
   // Both settings pairs are valid; a refusal is a fault worth a crash.
-  if (!engine.SetDecimalPoint('.')) std::abort();
-  if (!engine.SetListSeparator(european ? ';' : ',')) std::abort();
-  if (european && !engine.SetDecimalPoint(',')) std::abort();
+  using Change = mv::CFormulaEngine::CharacterChange;
+  if (engine.SetDecimalPoint('.') != Change::kApplied) std::abort();
+  if (engine.SetListSeparator(european ? ';' : ',') != Change::kApplied) std::abort();
+  if (european && engine.SetDecimalPoint(',') != Change::kApplied) std::abort();
   const std::string text = (data[0] & 4) != 0
                                ? ExpressionWriter(data + 1, size - 1, european).Write()
                                : std::string(reinterpret_cast<const char*>(data + 1), size - 1);

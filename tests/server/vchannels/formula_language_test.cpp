@@ -240,31 +240,39 @@ TEST_F(FormulaLanguageTest, BlankAndLongestValidTexts) {
 }
 
 TEST_F(FormulaLanguageTest, DecimalPointAndSeparatorChangeReadingAndPrinting) {
-  // While "," separates arguments it cannot be the decimal point.
-  EXPECT_FALSE(engine_.SetDecimalPoint(','));
-  ASSERT_TRUE(engine_.SetListSeparator(';'));
-  ASSERT_TRUE(engine_.SetDecimalPoint(','));
+  using Change = CFormulaEngine::CharacterChange;
+  // The decimal comma first: it waits while "," still separates arguments,
+  // and formulas keep reading with the pair in use.
+  EXPECT_EQ(engine_.SetDecimalPoint(','), Change::kWaitingForTheOther);
+  EXPECT_EQ(engine_.DecimalPoint(), '.');
+  EXPECT_EQ(Print(MustCompile("max(1.5, 2)")), "max(1.5, 2)");
+  ASSERT_EQ(engine_.SetListSeparator(';'), Change::kApplied);
+  EXPECT_EQ(engine_.DecimalPoint(), ',') << "the waiting decimal comma came with the separator";
   const FormulaCode code = MustCompile("min(1,5; 2)");
   ASSERT_EQ(code.Size(), 3u);
   EXPECT_EQ(code.Cells()[0].NumberValue(), 1.5);
   EXPECT_EQ(Print(code), "min(1,5; 2)");
   EXPECT_FALSE(engine_.Compile("1.5", &const_cast<FormulaCode&>(code)));
+  // Back, in the other order: the separator "," waits for the decimal point.
+  EXPECT_EQ(engine_.SetListSeparator(','), Change::kWaitingForTheOther);
+  EXPECT_EQ(engine_.ListSeparator(), ';');
+  ASSERT_EQ(engine_.SetDecimalPoint('.'), Change::kApplied);
+  EXPECT_EQ(engine_.ListSeparator(), ',');
   // The code itself does not change: with the defaults back it prints so.
-  ASSERT_TRUE(engine_.SetDecimalPoint('.'));
-  ASSERT_TRUE(engine_.SetListSeparator(','));
   EXPECT_EQ(Print(code), "min(1.5, 2)");
 }
 
 TEST_F(FormulaLanguageTest, AmbiguousCharactersAreRefused) {
-  for (char c : {',', '"', 'e', 'E', '7', ' ', '\t', '\0', '_', '#', ')'}) {
-    EXPECT_FALSE(engine_.SetDecimalPoint(c)) << int{c};
+  using Change = CFormulaEngine::CharacterChange;
+  for (char c : {'"', 'e', 'E', '7', ' ', '\t', '\0', '_', '#', ')'}) {
+    EXPECT_EQ(engine_.SetDecimalPoint(c), Change::kRefused) << int{c};
   }
-  for (char c : {'.', 'x', '1', ' ', '_', '#', '`', ')', '+', '-', '*', '/', '^', '<', '>', '='}) {
-    EXPECT_FALSE(engine_.SetListSeparator(c)) << int{c};
+  for (char c : {'x', '1', ' ', '_', '#', '`', ')', '+', '-', '*', '/', '^', '<', '>', '=', '.'}) {
+    EXPECT_EQ(engine_.SetListSeparator(c), Change::kRefused) << int{c};
   }
   EXPECT_EQ(engine_.DecimalPoint(), '.');
   EXPECT_EQ(engine_.ListSeparator(), ',');
-  EXPECT_TRUE(engine_.SetListSeparator('|'));
+  EXPECT_EQ(engine_.SetListSeparator('|'), Change::kApplied);
   EXPECT_EQ(Print(MustCompile("max(a| b)")), "max(a| b)");
 }
 
