@@ -4,12 +4,19 @@
 #include <functional>
 
 #include "app/app_dialogs.h"
+#include "app/view_registry.h"
 #include "app/views/display/display_view_host.h"
+#include "controls/display/display_server.h"
 
 class QAction;
 class QMdiArea;
 
 namespace mv {
+
+// The makers of the graph and numeric views for the program's view
+// registry; their controls reach the data-sharing server through `servers`.
+ViewMaker GraphicsViewMaker(DisplayServerFactory servers);
+ViewMaker NumericViewMaker(DisplayServerFactory servers);
 
 // The graph and numeric views' host in the program: the main window's
 // menus, view list and area, and the document with its logging, as the
@@ -17,9 +24,8 @@ namespace mv {
 // document would.
 class AppDisplayViewHost : public DisplayViewHost {
  public:
-  // `context` is asked again on each call (the window sets it before it
-  // attaches its logic); `action` finds a main-window menu item by name.
-  AppDisplayViewHost(std::function<AppDialogContext()> context, QMdiArea* area,
+  // `action` finds a main-window menu item by name.
+  AppDisplayViewHost(AppDialogContext context, QMdiArea* area,
                      std::function<QAction*(const char*)> action);
 
   bool HasForm(const std::string& type_name) const override;
@@ -39,7 +45,7 @@ class AppDisplayViewHost : public DisplayViewHost {
   void ConfigureChannel(int32_t id) override;
 
  private:
-  std::function<AppDialogContext()> context_;
+  AppDialogContext context_;
   QMdiArea* area_;
   std::function<QAction*(const char*)> action_;
 };

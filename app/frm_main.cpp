@@ -14,18 +14,14 @@
 #include <QTextBrowser>
 #include <QToolBar>
 
-#include "app/display_view_adapter.h"
 #include "app/keyed_status_bar.h"
 #include "app/mdi_view.h"
 #include "app/placeholder_view.h"
 #include "app/shell/menu_tree.h"
 #include "app/toolbar_icons.h"
 #include "app/views/display/display_mdi_window.h"
-#include "app/views/display/frm_graphics.h"
-#include "app/views/display/frm_num_output.h"
 #include "common/language.h"
 #include "common/qt/localize_widgets.h"
-#include "controls/display/qt/qt_display_server.h"
 #include "controls/event_viewer/event_viewer.h"
 #include "resources/strings/tessavo_strings.h"
 
@@ -55,12 +51,7 @@ constexpr ToolButton kToolButtons[] = {
 
 }  // namespace
 
-FrmMain::FrmMain()
-    : mdi_(new QMdiArea(this)),
-      display_host_(std::make_unique<AppDisplayViewHost>(
-          [this] { return DialogContext(); }, mdi_,
-          [this](const char* name) { return action(name); })),
-      display_servers_(QtDisplayServerFactory()) {
+FrmMain::FrmMain() : mdi_(new QMdiArea(this)) {
   setObjectName("frmMain");
   setCentralWidget(mdi_);
   createMenus();
@@ -381,18 +372,6 @@ ViewCreation FrmMain::CreateView(const std::string& type_name) {
   if (views_ != nullptr) {
     const ViewPlace place{&form_->views(), mdi_, this, DialogContext()};
     if (DocumentView* view = views_->Make(type_name, place)) return ViewCreation{view, false};
-  }
-  if (type_name == kGraphicsView) {
-    return ViewCreation{
-        &(new FrmGraphics(&form_->views(), mdi_, display_host_.get(), display_servers_))
-             ->graphics_view(),
-        false};
-  }
-  if (type_name == kNumericView) {
-    return ViewCreation{
-        &(new FrmNumOutput(&form_->views(), mdi_, display_host_.get(), display_servers_))
-             ->numeric_view(),
-        false};
   }
   return ViewCreation{new PlaceholderView(type_name, &form_->views(), mdi_), false};
 }

@@ -17,7 +17,6 @@
 #include "app/shell/main_form.h"
 #include "app/shell/menu_commands.h"
 #include "app/view_registry.h"
-#include "controls/display/display_server.h"
 
 class QAction;
 class QMdiArea;
@@ -26,7 +25,6 @@ class QToolBar;
 
 namespace mv {
 
-class AppDisplayViewHost;
 class KeyedStatusBar;
 
 // What the window needs from the program beyond its logic objects.
@@ -70,11 +68,6 @@ class FrmMain : public QMainWindow,
   void Attach(MainForm* form, int lang_offset);
   // Makes a view of `type_name` in the MDI area (the form's view creator).
   ViewCreation CreateView(const std::string& type_name);
-  // How the graph and numeric views reach the data-sharing server (the
-  // running valdock unless set).
-  void SetDisplayServerFactory(DisplayServerFactory factory) {
-    display_servers_ = std::move(factory);
-  }
 
   QMdiArea* mdi_area() const { return mdi_; }
   QAction* action(const char* name) const;
@@ -149,8 +142,6 @@ class FrmMain : public QMainWindow,
   WindowHooks hooks_;
   AppDialogContext dialogs_;
   QMdiArea* mdi_;
-  std::unique_ptr<AppDisplayViewHost> display_host_;
-  DisplayServerFactory display_servers_;
   QToolBar* toolbar_ = nullptr;
   KeyedStatusBar* status_bar_ = nullptr;
   QTimer refresh_timer_;

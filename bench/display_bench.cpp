@@ -1,7 +1,8 @@
 // Live graph cost on the main thread: one iteration is one 100 ms tick of a
-// graph of 100 channels at 100 Hz: the tick's 1000 values go into the
-// control as its sink delivers them, then the graph is drawn (800 x 500,
-// 10 s shown, full buffers). The peer, measured in the same run, draws the
+// graph of 100 channels at 100 Hz: the tick's 1000 values arrive as the
+// server's event (its arrays decoded on the main thread) and go into the
+// control, then the graph is drawn (800 x 500, 10 s shown, full buffers).
+// The peer, measured in the same run, takes the same events and draws the
 // same values the plain way: one QPainter polyline of every shown value per
 // channel. The goal is at most 5 ms a tick; the ratio to the peer is printed
 // at the end.
@@ -18,6 +19,9 @@
 #include <vector>
 
 #include "controls/display/qt/vx_graphics.h"
+#include "controls/display/remote_display_server.h"
+#include "interfaces/data_share_events.h"
+#include "platform/safe_array.h"
 #include "platform/filetime.h"
 
 namespace mv {
@@ -53,6 +57,29 @@ Tick MakeTick(int64_t tick) {
   return batch;
 }
 
+// The tick as the server's NewMeasValues event carries it.
+ArgumentList EventOf(const Tick& tick) {
+  return ArgumentList{{Variant(static_cast<int32_t>(tick.ids.size())), false},
+                      {Variant(SafeArray::FromVector(VT_I4, tick.ids)), true},
+                      {Variant(SafeArray::FromVector(VT_R8, tick.values)), true},
+                      {Variant(SafeArray::FromVector(VT_CY, tick.times)), true},
+                      {Variant(SafeArray::FromVector(VT_UI1, tick.qualities)), true}};
+}
+
+// Hands decoded values to the graph, as its connection does.
+class GraphFeed : public DisplayServerEvents {
+ public:
+  explicit GraphFeed(GraphicsModel* graph) : graph_(graph) {}
+  void OnNewMeasValues(std::span<const int32_t> ids, std::span<const double> values,
+                       std::span<const int64_t> times,
+                       std::span<const uint8_t> qualities) override {
+    graph_->AddValues(ids, values, times, qualities);
+  }
+
+ private:
+  GraphicsModel* graph_;
+};
+
 // A graph filled with 80 s of values (its buffers full).
 struct FilledGraph {
   VXGraphics graph;
@@ -74,9 +101,12 @@ double g_peer_ms = 0;
 
 void BM_LiveGraphTick(benchmark::State& state) {
   FilledGraph filled;
+  GraphFeed feed(&filled.graph);
   for (auto _ : state) {
-    filled.Feed();
-    ++filled.next_tick;
+    state.PauseTiming();
+    ArgumentList event = EventOf(MakeTick(filled.next_tick++));
+    state.ResumeTiming();
+    (void)DispatchDisplayEvent(&feed, kEventNewMeasValues, event);
     QImage frame = filled.graph.Render(kGraphSize);
     benchmark::DoNotOptimize(frame.bits());
   }
@@ -84,11 +114,14 @@ void BM_LiveGraphTick(benchmark::State& state) {
 
 void BM_PeerPolylineTick(benchmark::State& state) {
   FilledGraph filled;
+  GraphFeed feed(&filled.graph);
   QImage image(kGraphSize, QImage::Format_ARGB32_Premultiplied);
   std::vector<QPointF> points;
   for (auto _ : state) {
-    filled.Feed();
-    ++filled.next_tick;
+    state.PauseTiming();
+    ArgumentList event = EventOf(MakeTick(filled.next_tick++));
+    state.ResumeTiming();
+    (void)DispatchDisplayEvent(&feed, kEventNewMeasValues, event);
     QPainter painter(&image);
     painter.fillRect(image.rect(), Qt::white);
     const auto [start, end] = filled.graph.VisibleTimeRange();

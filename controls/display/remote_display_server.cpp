@@ -80,7 +80,7 @@ HRESULT RemoteDisplayServer::RegisterSinkType(int32_t mask, int64_t min_interval
     const HRESULT hr = object_->Advise(
         [weak](DispId dispid, ArgumentList& args) {
           std::shared_ptr<Target> target = weak.lock();
-          return target ? Deliver(*target, dispid, args) : S_OK;
+          return target ? DispatchDisplayEvent(target->events, dispid, args) : S_OK;
         },
         &cookie_, executor_);
     if (FAILED(hr)) return hr;
@@ -156,8 +156,7 @@ HRESULT RemoteDisplayServer::RequestArchiveTimeSpan(int32_t id, int32_t max_valu
   return object_->Invoke(kDispRequestArchiveTimeSpan, args).hr;
 }
 
-HRESULT RemoteDisplayServer::Deliver(Target& target, DispId dispid, ArgumentList& args) {
-  DisplayServerEvents* events = target.events;
+HRESULT DispatchDisplayEvent(DisplayServerEvents* events, DispId dispid, ArgumentList& args) {
   if (events == nullptr) return S_OK;
   auto arg = [&args](size_t i) -> const Variant& {
     static const Variant kEmpty;

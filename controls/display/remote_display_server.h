@@ -39,13 +39,17 @@ class RemoteDisplayServer final : public DisplayServer {
 
   RemoteDisplayServer(std::shared_ptr<RemoteObject> object, EventExecutor executor);
   [[nodiscard]] HRESULT SinkChannels(DispId dispid, std::span<const int32_t> ids);
-  static HRESULT Deliver(Target& target, DispId dispid, ArgumentList& args);
 
   std::shared_ptr<RemoteObject> object_;
   EventExecutor executor_;
   std::shared_ptr<Target> target_ = std::make_shared<Target>();
   uint32_t cookie_ = 0;
 };
+
+// Decodes one event of a DataShare sink (values, a channel change or an
+// archive answer) and hands it to `events`; other events are ignored, and
+// so are arguments that do not convert. Runs on the control's thread.
+HRESULT DispatchDisplayEvent(DisplayServerEvents* events, DispId dispid, ArgumentList& args);
 
 // The factory the display controls use in the program: a remote server whose
 // events run through `executor`.

@@ -19,11 +19,6 @@ bool ReadAt(ControlArgs& a, ChannelAt* at) {
          a.Int16(3, &at->mux);
 }
 
-bool IsModuleMember(DispId dispid) {
-  return dispid == kModulePresent || dispid == kModuleCode || dispid == kModuleType ||
-         dispid == kCardSlotNumber || dispid == kModuleState;
-}
-
 Variant Bytes(const std::vector<uint8_t>& bytes) {
   return Variant(SafeArray::FromVector(VT_UI1, bytes));
 }
@@ -42,14 +37,6 @@ std::shared_ptr<Tr5120Ctrl> Tr5120Ctrl::Create(std::shared_ptr<ModularBus> bus) 
   auto control = std::make_shared<Tr5120Ctrl>(bus);
   bus->Attach(control);
   return control;
-}
-
-HRESULT Tr5120Ctrl::GetIdOfName(const std::string& name, DispId* dispid) const {
-  if (name == "RetrieveBufferedData") {
-    *dispid = kRetrieveBufferedData;
-    return S_OK;
-  }
-  return ControlObject::GetIdOfName(name, dispid);
 }
 
 int32_t Tr5120Ctrl::ChannelIdOf(uint32_t source, int16_t driver_number, const ChannelAt& at) {
@@ -197,44 +184,288 @@ float Tr5120Ctrl::ValueAt(const SimRack& rack, const ChannelAt& at, const Channe
   return static_cast<float>(v);
 }
 
-// ---- dispatch ---------------------------------------------------------------
+// ---- dispatch ----------------------------------------------------------------
+
+namespace {
+
+using C = Tr5120Ctrl;
+
+InvokeResult Small(int16_t value) { return InvokeOk(Variant(value)); }
+
+}  // namespace
+
+template <DispId kDispId>
+InvokeResult Tr5120Ctrl::ChannelMember(Tr5120Ctrl& c, ControlArgs& a) {
+  Events events;
+  InvokeResult r = c.ChannelProperty(kDispId, a, &events);
+  c.RaiseAll(events);
+  return r;
+}
+
+template <DispId kDispId>
+InvokeResult Tr5120Ctrl::ModuleMember(Tr5120Ctrl& c, ControlArgs& a) {
+  return c.ModuleProperty(kDispId, a);
+}
+
+template <DispId kDispId>
+InvokeResult Tr5120Ctrl::BalanceMember(Tr5120Ctrl& c, ControlArgs& a) {
+  Events events;
+  InvokeResult r = c.BalanceList(kDispId, a, &events);
+  c.RaiseAll(events);
+  return r;
+}
+
+std::span<const Tr5120Ctrl::Member> Tr5120Ctrl::Members() {
+  static constexpr Member kRows[] = {
+      {"DevicePort", kDevicePort, kProperty,
+       [](C& c, ControlArgs& a) { return c.Cursor(&c.device_port_, a); }},
+      {"BusSpeed", kBusSpeed, kReadOnly,
+       [](C&, ControlArgs&) { return InvokeOk(Variant(int32_t{1000000})); }},
+      {"MaxDevices", kMaxDevices, kReadOnly, [](C&, ControlArgs&) { return Small(kTr5120Addresses); }},
+      {"DeviceAddress", kDeviceAddress, kProperty,
+       [](C& c, ControlArgs& a) { return c.Cursor(&c.device_address_, a); }},
+      {"DeviceChannel", kDeviceChannel, kProperty,
+       [](C& c, ControlArgs& a) { return c.Cursor(&c.device_channel_, a); }},
+      {"ChannelCount", kChannelCount, kReadOnly,
+       [](C& c, ControlArgs&) {
+         Lock lock(c.mutex_);
+         const auto n = std::count_if(c.config_.channels.begin(), c.config_.channels.end(),
+                                      [](const auto& e) { return e.second.in_use; });
+         return Small(static_cast<int16_t>(n));
+       }},
+      {"DriverNumber", kDriverNumber, kReadOnly,
+       [](C& c, ControlArgs&) {
+         Lock lock(c.mutex_);
+         return Small(c.config_.driver_number);
+       }},
+      {"LanguageID", kLanguageId, kProperty,
+       [](C& c, ControlArgs& a) {
+         Lock lock(c.mutex_);
+         if (a.IsGet()) return InvokeOk(Variant(c.language_));
+         if (!a.Int32(0, &c.language_)) return a.Failure();
+         return InvokeOk();
+       }},
+      {"MaxPort", kMaxPort, kReadOnly, [](C&, ControlArgs&) { return Small(kTr5120Ports); }},
+      {"CentralBalance", kCentralBalance, Args(0), BalanceMember<kCentralBalance>},
+      {"BalanceChannels", kBalanceChannels, Args(1), BalanceMember<kBalanceChannels>},
+      {"SetLocalParam", kSetLocalParam, Args(0),
+       [](C& c, ControlArgs&) {
+         Lock lock(c.mutex_);
+         c.in_batch_ = true;
+         ++c.local_param_calls_;
+         return InvokeOk();
+       }},
+      {"SendAllParam", kSendAllParam, Args(0),
+       [](C& c, ControlArgs&) {
+         Events events;
+         {
+           Lock lock(c.mutex_);
+           c.in_batch_ = false;
+           ++c.send_all_calls_;
+           c.CheckOverloadLocked(&events);
+         }
+         c.RaiseAll(events);
+         return InvokeOk();
+       }},
+      // The identifier goes in; true and the four address parts come back
+      // for a channel of this system in use.
+      {"GetChannelAddress", kGetChannelAddress, Args(5),
+       [](C& c, ControlArgs& a) {
+         int32_t id = 0;
+         if (!a.Int32(0, &id)) return a.Failure();
+         Lock lock(c.mutex_);
+         for (const auto& [at, ch] : c.config_.channels) {
+           if (!ch.in_use || c.IdLocked(at) != id) continue;
+           a.Put(1, Variant(at.port));
+           a.Put(2, Variant(at.address));
+           a.Put(3, Variant(at.channel));
+           a.Put(4, Variant(at.mux));
+           return InvokeOk(Variant(true));
+         }
+         return InvokeOk(Variant(false));
+       }},
+      {"SelectDefaultInterface", kSelectDefaultInterface, Args(0),
+       [](C& c, ControlArgs&) {
+         Lock lock(c.mutex_);
+         c.interface_selected_ = true;
+         return InvokeOk();
+       }},
+      {"ShowPropertyPage", kShowPropertyPage, Args(2), [](C& c, ControlArgs& a) {
+         std::string title, target;
+         if (!a.Text(0, &title) || !a.Text(1, &target)) return a.Failure();
+         return c.ShowPropertyPage(title, target);
+       }},
+      {"ChannelInUse", kChannelInUse, Args(4, 5), ChannelMember<kChannelInUse>},
+      {"Value", kValue, Args(4), ChannelMember<kValue>},
+      {"DatashareAddress", kDatashareAddress, Args(4), ChannelMember<kDatashareAddress>},
+      {"Activated", kActivated, kProperty,
+       [](C& c, ControlArgs& a) {
+         Lock lock(c.mutex_);
+         if (a.IsGet()) return InvokeOk(Variant(c.activated_));
+         if (!a.Bool(0, &c.activated_)) return a.Failure();
+         return InvokeOk();
+       }},
+      {"LinFactor", kLinFactor, Args(5, 6), ChannelMember<kLinFactor>},
+      {"SetControlData", kSetControlData, Args(1),
+       [](C& c, ControlArgs& a) { return c.SetControlData(a.Value(0)); }},
+      {"GetControlData", kGetControlData, kReadOnly,
+       [](C& c, ControlArgs&) {
+         Lock lock(c.mutex_);
+         return InvokeOk(Bytes(EncodeControlData(c.config_)));
+       }},
+      {"GetTrip", kGetTrip, Args(10), ChannelMember<kGetTrip>},
+      {"SettingsText", kSettingsText, Args(4, 5), ChannelMember<kSettingsText>},
+      {"DialogCancelled", kDialogCancelled, kReadOnly,
+       [](C& c, ControlArgs&) {
+         Lock lock(c.mutex_);
+         return InvokeOk(Variant(c.dialog_cancelled_));
+       }},
+      {"ChannelAddressList", kChannelAddressList, kReadOnly,
+       [](C& c, ControlArgs&) {
+         Lock lock(c.mutex_);
+         std::vector<uint8_t> list;
+         for (const auto& [at, ch] : c.config_.channels) {
+           if (!ch.in_use) continue;
+           for (int16_t part : {at.port, at.address, at.channel, at.mux}) {
+             list.push_back(static_cast<uint8_t>(part));
+           }
+         }
+         return InvokeOk(Bytes(list));
+       }},
+      {"ModulePresent", kModulePresent, Args(2, 3), ModuleMember<kModulePresent>},
+      {"TareChannels", kTareChannels, Args(1), BalanceMember<kTareChannels>},
+      {"CheckCardLocations", kCheckCardLocations, Args(0),
+       [](C& c, ControlArgs&) {
+         std::string text;
+         {
+           Lock lock(c.mutex_);
+           text = c.CardLocationsLocked();
+         }
+         c.RaiseEvent(kEventCheckCardLocationsComplete, {{Variant(text), false}});
+         return InvokeOk();
+       }},
+      {"ConfirmCardLocations", kConfirmCardLocations, Args(1),
+       [](C& c, ControlArgs& a) {
+         std::string text;
+         if (!a.Text(0, &text)) return a.Failure();
+         c.ConfirmCardLocations(text);
+         return InvokeOk();
+       }},
+      {"MaxChannels", kMaxChannels, kReadOnly, [](C&, ControlArgs&) { return Small(kTr5120Channels); }},
+      {"MaxMux", kMaxMux, kReadOnly, [](C&, ControlArgs&) { return Small(kTr5120Mux); }},
+      {"CardSlotNumber", kCardSlotNumber, Args(2), ModuleMember<kCardSlotNumber>},
+      {"GetScaling", kGetScaling, Args(8), ChannelMember<kGetScaling>},
+      {"SetScaling", kSetScaling, Args(8), ChannelMember<kSetScaling>},
+      {"ModuleType", kModuleType, Args(2), ModuleMember<kModuleType>},
+      {"ModuleCode", kModuleCode, Args(2), ModuleMember<kModuleCode>},
+      {"SetOutput", kSetOutput, Args(5),
+       [](C& c, ControlArgs& a) {
+         ChannelAt at;
+         float value = 0;
+         if (!ReadAt(a, &at) || !a.Float(4, &value)) return a.Failure();
+         Lock lock(c.mutex_);
+         ChannelConfig* ch = c.ChannelLocked(at);
+         if (ch == nullptr || !ch->in_use || I2Of(ch->values, kMeasType) != kMeasDigitalOut) {
+           return InvokeFailed(E_INVALIDARG, "the channel is no output in use");
+         }
+         c.outputs_[at] = value != 0 ? 1.0f : 0.0f;
+         return InvokeOk();
+       }},
+      {"ModuleState", kModuleState, Args(2), ModuleMember<kModuleState>},
+      // True retrieves the values held while the cable was off (published
+      // on the next poll), false drops them.
+      {"RetrieveBufferedData", kRetrieveBufferedData, Args(1),
+       [](C& c, ControlArgs& a) {
+         bool accept = false;
+         if (!a.Bool(0, &accept)) return a.Failure();
+         Lock lock(c.mutex_);
+         if (accept) c.retrieved_.insert(c.retrieved_.end(), c.buffer_.begin(), c.buffer_.end());
+         c.buffer_.clear();
+         c.buffer_announced_ = false;
+         return InvokeOk();
+       }},
+  };
+  return kRows;
+}
+
+HRESULT Tr5120Ctrl::GetIdOfName(const std::string& name, DispId* dispid) const {
+  if (SUCCEEDED(MemberIdOfName(Members(), name, dispid))) return S_OK;
+  for (const PropertySpec& spec : ChannelSettingsTable()) {
+    if (name == spec.name) {
+      *dispid = spec.dispid;
+      return S_OK;
+    }
+  }
+  return DISP_E_UNKNOWNNAME;
+}
 
 InvokeResult Tr5120Ctrl::Invoke(DispId dispid, ArgumentList& args) {
+  if (const Member* member = FindMember(Members(), dispid)) {
+    return InvokeMember(*member, *this, args);
+  }
+  // The channel settings of ChannelSettingsTable(): read with the four
+  // address parts, written with the value after them.
+  if (FindProperty(ChannelSettingsTable(), dispid) == nullptr) {
+    return UnknownMember(ControlName(), dispid);
+  }
   ControlArgs a(args);
+  if (!a.ExpectBetween(4, 5)) return a.Failure();
   Events events;
-  if (dispid == kShowPropertyPage) {
-    // The window runs without the lock: it calls the control itself.
-    std::string title, target;
-    if (!a.Expect(2) || !a.Text(0, &title) || !a.Text(1, &target)) return a.Failure();
-    bool confirmed = true;
-    if (const Tr5120PropertyPage page = bus_->property_page()) {
-      confirmed = page(*this, title, target);
-    } else if (!target.empty() && target[0] == '!') {
-      std::vector<int16_t> used;
-      std::string rest = target.substr(1);
-      for (size_t start = 0; start < rest.size();) {
-        const size_t end = std::min(rest.find(',', start), rest.size());
-        int16_t number = 0;
-        if (ParseNumber(rest.substr(start, end - start), &number)) used.push_back(number);
-        start = end + 1;
-      }
-      confirmed = ScanBus(used);
-    }
-    Lock lock(mutex_);
-    dialog_cancelled_ = !confirmed;
-    return InvokeOk();
-  }
-  if (dispid == kSetControlData) {
-    if (!a.Expect(1)) return a.Failure();
-    return SetControlData(args[0].value);
-  }
-  bool handled = false;
-  InvokeResult result = Command(dispid, a, &handled, &events);
-  if (!handled) {
-    result = IsModuleMember(dispid) ? ModuleProperty(dispid, a) : ChannelProperty(dispid, args, &events);
-  }
+  InvokeResult r = ChannelProperty(dispid, a, &events);
   RaiseAll(events);
-  return result;
+  return r;
+}
+
+InvokeResult Tr5120Ctrl::Cursor(int16_t* field, ControlArgs& a) {
+  Lock lock(mutex_);
+  if (a.IsGet()) return Small(*field);
+  int16_t v = 0;
+  if (!a.Int16(0, &v)) return a.Failure();
+  *field = v;
+  return InvokeOk();
+}
+
+InvokeResult Tr5120Ctrl::ShowPropertyPage(const std::string& title, const std::string& target) {
+  // The window runs without the lock: it calls the control itself.
+  bool confirmed = true;
+  if (const Tr5120PropertyPage page = bus_->property_page()) {
+    confirmed = page(*this, title, target);
+  } else if (!target.empty() && target[0] == '!') {
+    std::vector<int16_t> used;
+    const std::string rest = target.substr(1);
+    for (size_t start = 0; start < rest.size();) {
+      const size_t end = std::min(rest.find(',', start), rest.size());
+      int16_t number = 0;
+      if (ParseNumber(rest.substr(start, end - start), &number)) used.push_back(number);
+      start = end + 1;
+    }
+    confirmed = ScanBus(used);
+  }
+  Lock lock(mutex_);
+  dialog_cancelled_ = !confirmed;
+  return InvokeOk();
+}
+
+void Tr5120Ctrl::ConfirmCardLocations(const std::string& text) {
+  Lock lock(mutex_);
+  SimRack rack;
+  if (text.size() < 2 || text[0] != '1' || !bus_->Inspect(config_.driver_number, &rack)) return;
+  for (size_t start = 1; start < text.size();) {
+    const size_t end = std::min(text.find(';', start), text.size());
+    const std::string place = text.substr(start, end - start);
+    int16_t address = 0;
+    if (place.size() >= 2 && (place[0] == 'A' || place[0] == 'B') &&
+        ParseNumber(place.substr(1), &address) && address < kTr5120Addresses) {
+      const ModuleAt at{static_cast<int16_t>(place[0] - 'A'), address};
+      const auto it = rack.modules.find(at);
+      if (it == rack.modules.end()) {
+        RemoveModule(&config_, at);
+      } else {
+        PutModule(&config_, at, {it->second.code, it->second.type, it->second.slot});
+      }
+    }
+    start = end + 1;
+  }
 }
 
 bool Tr5120Ctrl::ParseNumber(const std::string& text, int16_t* out) {
@@ -248,177 +479,6 @@ bool Tr5120Ctrl::ParseNumber(const std::string& text, int16_t* out) {
   if (value > 32767) return false;
   *out = static_cast<int16_t>(value);
   return true;
-}
-
-InvokeResult Tr5120Ctrl::Command(DispId dispid, ControlArgs& a, bool* handled, Events* events) {
-  *handled = true;
-  const auto small = [&](int16_t* field) -> InvokeResult {
-    Lock lock(mutex_);
-    if (a.IsGet()) return InvokeOk(Variant(*field));
-    int16_t v = 0;
-    if (!a.Expect(1) || !a.Int16(0, &v)) return a.Failure();
-    *field = v;
-    return InvokeOk();
-  };
-  const auto constant = [&](int16_t value) -> InvokeResult {
-    if (!a.Expect(0)) return a.Failure();
-    return InvokeOk(Variant(value));
-  };
-  switch (dispid) {
-    case kDevicePort: return small(&device_port_);
-    case kDeviceAddress: return small(&device_address_);
-    case kDeviceChannel: return small(&device_channel_);
-    case kMaxPort: return constant(kTr5120Ports);
-    case kMaxDevices: return constant(kTr5120Addresses);
-    case kMaxChannels: return constant(kTr5120Channels);
-    case kMaxMux: return constant(kTr5120Mux);
-    case kBusSpeed:
-      if (!a.Expect(0)) return a.Failure();
-      return InvokeOk(Variant(int32_t{1000000}));
-    case kChannelCount: {
-      if (!a.Expect(0)) return a.Failure();
-      Lock lock(mutex_);
-      const auto n = std::count_if(config_.channels.begin(), config_.channels.end(),
-                                   [](const auto& e) { return e.second.in_use; });
-      return InvokeOk(Variant(static_cast<int16_t>(n)));
-    }
-    case kDriverNumber: {
-      if (!a.Expect(0)) return a.Failure();
-      Lock lock(mutex_);
-      return InvokeOk(Variant(config_.driver_number));
-    }
-    case kLanguageId: {
-      Lock lock(mutex_);
-      if (a.IsGet()) return InvokeOk(Variant(language_));
-      if (!a.Expect(1) || !a.Int32(0, &language_)) return a.Failure();
-      return InvokeOk();
-    }
-    case kActivated: {
-      Lock lock(mutex_);
-      if (a.IsGet()) return InvokeOk(Variant(activated_));
-      if (!a.Expect(1) || !a.Bool(0, &activated_)) return a.Failure();
-      return InvokeOk();
-    }
-    case kDialogCancelled: {
-      if (!a.Expect(0)) return a.Failure();
-      Lock lock(mutex_);
-      return InvokeOk(Variant(dialog_cancelled_));
-    }
-    case kSelectDefaultInterface: {
-      if (!a.Expect(0)) return a.Failure();
-      Lock lock(mutex_);
-      interface_selected_ = true;
-      return InvokeOk();
-    }
-    case kSetLocalParam: {
-      if (!a.Expect(0)) return a.Failure();
-      Lock lock(mutex_);
-      in_batch_ = true;
-      ++local_param_calls_;
-      return InvokeOk();
-    }
-    case kSendAllParam: {
-      if (!a.Expect(0)) return a.Failure();
-      Lock lock(mutex_);
-      in_batch_ = false;
-      ++send_all_calls_;
-      CheckOverloadLocked(events);
-      return InvokeOk();
-    }
-    case kCentralBalance:
-    case kBalanceChannels:
-    case kTareChannels:
-      return BalanceList(dispid, a, events);
-    case kGetChannelAddress: {
-      int32_t id = 0;
-      if (!a.Expect(5) || !a.Int32(0, &id)) return a.Failure();
-      Lock lock(mutex_);
-      for (const auto& [at, ch] : config_.channels) {
-        if (!ch.in_use || IdLocked(at) != id) continue;
-        a.Put(1, Variant(at.port));
-        a.Put(2, Variant(at.address));
-        a.Put(3, Variant(at.channel));
-        a.Put(4, Variant(at.mux));
-        return InvokeOk(Variant(true));
-      }
-      return InvokeOk(Variant(false));
-    }
-    case kChannelAddressList: {
-      if (!a.Expect(0)) return a.Failure();
-      Lock lock(mutex_);
-      std::vector<uint8_t> list;
-      for (const auto& [at, ch] : config_.channels) {
-        if (!ch.in_use) continue;
-        for (int16_t part : {at.port, at.address, at.channel, at.mux}) {
-          list.push_back(static_cast<uint8_t>(part));
-        }
-      }
-      return InvokeOk(Bytes(list));
-    }
-    case kGetControlData: {
-      if (!a.Expect(0)) return a.Failure();
-      Lock lock(mutex_);
-      return InvokeOk(Bytes(EncodeControlData(config_)));
-    }
-    case kCheckCardLocations: {
-      if (!a.Expect(0)) return a.Failure();
-      Lock lock(mutex_);
-      events->push_back(
-          {kEventCheckCardLocationsComplete, {{Variant(CardLocationsLocked()), false}}});
-      return InvokeOk();
-    }
-    case kConfirmCardLocations: {
-      std::string text;
-      if (!a.Expect(1) || !a.Text(0, &text)) return a.Failure();
-      Lock lock(mutex_);
-      SimRack rack;
-      if (text.size() < 2 || text[0] != '1' || !bus_->Inspect(config_.driver_number, &rack)) {
-        return InvokeOk();
-      }
-      for (size_t start = 1; start < text.size();) {
-        const size_t end = std::min(text.find(';', start), text.size());
-        const std::string place = text.substr(start, end - start);
-        int16_t address = 0;
-        if (place.size() >= 2 && (place[0] == 'A' || place[0] == 'B') &&
-            ParseNumber(place.substr(1), &address) && address < kTr5120Addresses) {
-          const ModuleAt at{static_cast<int16_t>(place[0] - 'A'), address};
-          const auto it = rack.modules.find(at);
-          if (it == rack.modules.end()) {
-            RemoveModule(&config_, at);
-          } else {
-            PutModule(&config_, at, {it->second.code, it->second.type, it->second.slot});
-          }
-        }
-        start = end + 1;
-      }
-      return InvokeOk();
-    }
-    case kRetrieveBufferedData: {
-      bool accept = false;
-      if (!a.Expect(1) || !a.Bool(0, &accept)) return a.Failure();
-      Lock lock(mutex_);
-      if (accept) retrieved_.insert(retrieved_.end(), buffer_.begin(), buffer_.end());
-      buffer_.clear();
-      buffer_announced_ = false;
-      return InvokeOk();
-    }
-    case kSetOutput: {
-      ChannelAt at;
-      float value = 0;
-      if (!a.Expect(5) || !ReadAt(a, &at) || !a.Float(4, &value)) return a.Failure();
-      Lock lock(mutex_);
-      ChannelConfig* ch = ChannelLocked(at);
-      if (ch == nullptr || !ch->in_use || I2Of(ch->values, kMeasType) != kMeasDigitalOut) {
-        return InvokeFailed(E_INVALIDARG, "the channel is no output in use");
-      }
-      outputs_[at] = value != 0 ? 1.0f : 0.0f;
-      return InvokeOk();
-    }
-    default:
-      break;
-  }
-  *handled = false;
-  return InvokeOk();
 }
 
 }  // namespace mv

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controls/core/control_args.h"
+#include "controls/core/control_member.h"
 #include "controls/core/control_object.h"
 #include "controls/logger/value_publisher.h"
 #include "controls/measuring_system/modular_bus.h"
@@ -28,6 +29,11 @@ class Tr5120Ctrl final : public ControlObject {
   // Use Create: the bus must know the control.
   explicit Tr5120Ctrl(std::shared_ptr<ModularBus> bus) : bus_(std::move(bus)) {}
   static std::shared_ptr<Tr5120Ctrl> Create(std::shared_ptr<ModularBus> bus);
+
+  // The members served by rows; the channel settings of
+  // ChannelSettingsTable() are served by DISPID beside them.
+  using Member = ControlMember<Tr5120Ctrl>;
+  static std::span<const Member> Members();
 
   std::string ControlName() const override { return "TR5120Ctrl"; }
   HRESULT GetIdOfName(const std::string& name, DispId* dispid) const override;
@@ -55,10 +61,18 @@ class Tr5120Ctrl final : public ControlObject {
   using Lock = MutexLock<Mutex>;
   using Events = std::vector<std::pair<DispId, ArgumentList>>;
 
-  InvokeResult ChannelProperty(DispId dispid, ArgumentList& args, Events* events);
+  template <DispId kDispId>
+  static InvokeResult ChannelMember(Tr5120Ctrl& c, ControlArgs& a);
+  template <DispId kDispId>
+  static InvokeResult ModuleMember(Tr5120Ctrl& c, ControlArgs& a);
+  template <DispId kDispId>
+  static InvokeResult BalanceMember(Tr5120Ctrl& c, ControlArgs& a);
+  InvokeResult ChannelProperty(DispId dispid, ControlArgs& a, Events* events);
   InvokeResult ModuleProperty(DispId dispid, ControlArgs& a);
-  InvokeResult Command(DispId dispid, ControlArgs& a, bool* handled, Events* events);
   InvokeResult BalanceList(DispId dispid, ControlArgs& a, Events* events);
+  InvokeResult Cursor(int16_t* field, ControlArgs& a);
+  InvokeResult ShowPropertyPage(const std::string& title, const std::string& target);
+  void ConfirmCardLocations(const std::string& text);
   InvokeResult SetControlData(const Variant& bytes);
   static bool ParseNumber(const std::string& text, int16_t* out);
   void RaiseAll(const Events& events);

@@ -62,8 +62,7 @@ float Tr5120Ctrl::Corrected(const ChannelConfig& ch, float raw) {
   return v;
 }
 
-InvokeResult Tr5120Ctrl::ChannelProperty(DispId dispid, ArgumentList& args, Events* events) {
-  ControlArgs a(args);
+InvokeResult Tr5120Ctrl::ChannelProperty(DispId dispid, ControlArgs& a, Events* events) {
   ChannelAt at;
   if (a.size() < 4 || !ReadAt(a, &at)) {
     return a.size() < 4 ? UnknownMember(ControlName(), dispid) : a.Failure();
@@ -157,7 +156,7 @@ InvokeResult Tr5120Ctrl::ChannelProperty(DispId dispid, ArgumentList& args, Even
   if (!a.Expect(5)) return a.Failure();
   Variant value;
   std::string error;
-  if (const HRESULT hr = CheckPropertyValue(*spec, args[4].value, &value, &error); FAILED(hr)) {
+  if (const HRESULT hr = CheckPropertyValue(*spec, a.Value(4), &value, &error); FAILED(hr)) {
     return InvokeFailed(hr, error);
   }
   if (dispid == kChannelName && value.String().Length() > kMaxNameLength) {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/display_view_adapter.h"
 #include "app/document/document_context.h"
 #include "app/document/settings.h"
 #include "app/frm_main.h"
@@ -52,7 +53,9 @@ class DisplayViewsWindowTest : public ::testing::Test {
     commands_ = std::make_unique<MenuCommands>(MenuCommandServices{
         form_.get(), &document_, &menu_document_, &hub_, &prompter_, &registry_, &window_, {}});
     window_.SetCommands(commands_.get(), nullptr, WindowHooks{});
-    window_.SetDisplayServerFactory(FakeServerFactory(server_));
+    views_.Register(kGraphicsView, GraphicsViewMaker(FakeServerFactory(server_)));
+    views_.Register(kNumericView, NumericViewMaker(FakeServerFactory(server_)));
+    window_.SetViews(&views_);
     window_.SetDialogContext(AppDialogContext{.state = &state_, .prompter = &prompter_});
     window_.Attach(form_.get(), 0);
     window_.resize(1100, 750);
@@ -113,6 +116,7 @@ class DisplayViewsWindowTest : public ::testing::Test {
   SettingsMenuDocument menu_document_{&configuration_, MeasurementDialogs{}};
   std::unique_ptr<MainForm> form_;
   std::unique_ptr<MenuCommands> commands_;
+  ViewRegistry views_;
   FrmMain window_;
 };
 

@@ -38,8 +38,9 @@ bool MeasuringSystemFamily::ConnectPublisher(bool connected, std::string* error)
 }
 
 void MeasuringSystemFamily::Plug(DeviceFamilies* families) {
-  families->Plug(kDeviceKindMeasuringSystem,
-                 FamilyPlug{.make = [this] { return MakeMeasuringSystem(document_, *registry_); }});
+  FamilyPlug plug;
+  plug.make = [this] { return MakeMeasuringSystem(document_, *registry_); };
+  families->Plug(kDeviceKindMeasuringSystem, std::move(plug));
 }
 
 }  // namespace mv

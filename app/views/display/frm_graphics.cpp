@@ -47,7 +47,8 @@ bool HasPressedState(std::string_view key) {
 
 }  // namespace
 
-FrmGraphics::FrmGraphics(ViewManager* manager, QMdiArea* area, DisplayViewHost* host,
+FrmGraphics::FrmGraphics(ViewManager* manager, QMdiArea* area,
+                         std::unique_ptr<DisplayViewHost> host,
                          DisplayServerFactory connect_server)
     : DisplayMdiWindow(manager, area),
       control_(new VXGraphics(std::move(connect_server), this)),
@@ -72,7 +73,8 @@ FrmGraphics::FrmGraphics(ViewManager* manager, QMdiArea* area, DisplayViewHost* 
   layout->setSpacing(0);
   layout->addWidget(toolbar_);
   layout->addWidget(control_, 1);
-  view_ = std::make_unique<GraphicsView>(control_, this, this, host);
+  host_ = std::move(host);
+  view_ = std::make_unique<GraphicsView>(control_, this, this, host_.get());
   sub_window()->resize(560, 380);
   SetFormIcon(sub_window(), "AAA");
   sync_timer_.setInterval(kSyncIntervalMs);

@@ -23,7 +23,8 @@ class FrmGraphics : public DisplayMdiWindow, public GraphicsToolbar {
   Q_OBJECT
 
  public:
-  FrmGraphics(ViewManager* manager, QMdiArea* area, DisplayViewHost* host,
+  // The window owns `host`.
+  FrmGraphics(ViewManager* manager, QMdiArea* area, std::unique_ptr<DisplayViewHost> host,
               DisplayServerFactory connect_server);
   ~FrmGraphics() override;
 
@@ -45,6 +46,7 @@ class FrmGraphics : public DisplayMdiWindow, public GraphicsToolbar {
   VXGraphics* control_;
   QToolBar* toolbar_;
   std::map<std::string, QAction*> buttons_;
+  std::unique_ptr<DisplayViewHost> host_;
   std::unique_ptr<GraphicsView> view_;
   QTimer sync_timer_;
 };

@@ -5,14 +5,16 @@
 
 namespace mv {
 
-FrmNumOutput::FrmNumOutput(ViewManager* manager, QMdiArea* area, DisplayViewHost* host,
+FrmNumOutput::FrmNumOutput(ViewManager* manager, QMdiArea* area,
+                         std::unique_ptr<DisplayViewHost> host,
                            DisplayServerFactory connect_server)
     : DisplayMdiWindow(manager, area), control_(new VXNumerics(std::move(connect_server), this)) {
   setObjectName("frmNumOutput");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(control_);
-  view_ = std::make_unique<NumericView>(control_, this, host);
+  host_ = std::move(host);
+  view_ = std::make_unique<NumericView>(control_, this, host_.get());
   sub_window()->resize(390, 240);
 }
 

@@ -15,7 +15,8 @@ class FrmNumOutput : public DisplayMdiWindow {
   Q_OBJECT
 
  public:
-  FrmNumOutput(ViewManager* manager, QMdiArea* area, DisplayViewHost* host,
+  // The window owns `host`.
+  FrmNumOutput(ViewManager* manager, QMdiArea* area, std::unique_ptr<DisplayViewHost> host,
                DisplayServerFactory connect_server);
   ~FrmNumOutput() override;
 
@@ -28,6 +29,7 @@ class FrmNumOutput : public DisplayMdiWindow {
 
  private:
   VXNumerics* control_;
+  std::unique_ptr<DisplayViewHost> host_;
   std::unique_ptr<NumericView> view_;
 };
 

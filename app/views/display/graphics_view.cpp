@@ -1,6 +1,7 @@
 #include "app/views/display/graphics_view.h"
 
-#include <functional>
+#include "app/shell/menu_members.h"
+#include "app/shell/menu_receivers.h"
 
 namespace mv {
 namespace {
@@ -98,7 +99,7 @@ void GraphicsView::ToggleAutoscale(int32_t axis) {
   SyncGraphicsToolbar();
 }
 
-void GraphicsView::MenuOpens() {
+void GraphicsView::GfxMenuOpens() {
   GraphicsModel& c = *control_;
   host_->SetMenuChecked("mnuGfxMovingX", c.MovingXAxis());
   c.SetAxisSelect(kAxisLeftY);
@@ -114,100 +115,95 @@ void GraphicsView::MenuOpens() {
   host_->SetMenuEnabled("mnuGfxExportVisible", !c.XAxisLocked());
 }
 
+void GraphicsView::Synced(void (GraphicsModel::*method)()) {
+  (control_->*method)();
+  SyncGraphicsToolbar();
+}
+
+void GraphicsView::Toggle(bool (GraphicsModel::*get)() const, void (GraphicsModel::*set)(bool)) {
+  (control_->*set)(!(control_->*get)());
+  SyncGraphicsToolbar();
+}
+
+void GraphicsView::MovingX() { Toggle(&GraphicsModel::MovingXAxis, &GraphicsModel::SetMovingXAxis); }
+void GraphicsView::ConnectMeasurements() {
+  Toggle(&GraphicsModel::PointsOnly, &GraphicsModel::SetPointsOnly);
+}
+void GraphicsView::ShowDate() {
+  Toggle(&GraphicsModel::ShowDateTime, &GraphicsModel::SetShowDateTime);
+}
+void GraphicsView::ShowGrid() { Toggle(&GraphicsModel::ShowGrid, &GraphicsModel::SetShowGrid); }
+void GraphicsView::ShowLegend() {
+  Toggle(&GraphicsModel::ShowLegend, &GraphicsModel::SetShowLegend);
+}
+void GraphicsView::ShowTitle() { Toggle(&GraphicsModel::ShowTitle, &GraphicsModel::SetShowTitle); }
+void GraphicsView::ShowLogValuesOnly() {
+  Toggle(&GraphicsModel::LogValuesOnly, &GraphicsModel::SetLogValuesOnly);
+}
+
+namespace {
+
+namespace mm = menu_member;
+constexpr MenuReceiver<GraphicsView> kReceivers[] = {
+    {mm::kGfx, &GraphicsView::GfxMenuOpens},
+    {mm::kGfxClearGraph, &GraphicsView::ClearGraph},
+    {mm::kGfxLeftAutoscale, &GraphicsView::LeftAutoscale},
+    {mm::kGfxRightAutoscale, &GraphicsView::RightAutoscale},
+    {mm::kGfxMovingX, &GraphicsView::MovingX},
+    {mm::kGfxConnectMeasurements, &GraphicsView::ConnectMeasurements},
+    {mm::kGfxShowDate, &GraphicsView::ShowDate},
+    {mm::kGfxShowGrid, &GraphicsView::ShowGrid},
+    {mm::kGfxShowLegend, &GraphicsView::ShowLegend},
+    {mm::kGfxShowTitle, &GraphicsView::ShowTitle},
+    {mm::kGfxShowLogValuesOnly, &GraphicsView::ShowLogValuesOnly},
+    {mm::kGfxSelectChannels, &GraphicsView::SelectChannels},
+    {mm::kGfxSettings, &GraphicsView::Settings},
+    {mm::kGfxZoomBack, &GraphicsView::ZoomBack},
+    {mm::kGfxZoomIn, &GraphicsView::ZoomIn},
+    {mm::kGfxZoomOut, &GraphicsView::ZoomOut},
+    {mm::kGfxExportVisible, &GraphicsView::ExportVisible},
+    {mm::kFilePrint, &GraphicsView::Print},
+    {mm::kEditCopy, &GraphicsView::Copy},
+};
+
+// The toolbar's buttons; a key without a row does nothing.
+struct ToolbarReceiver {
+  std::string_view key;
+  void (GraphicsView::*click)();
+};
+constexpr ToolbarReceiver kButtonReceivers[] = {
+    {"Settings", &GraphicsView::Settings},
+    {"Channels", &GraphicsView::SelectChannels},
+    {"Print", &GraphicsView::Print},
+    {"Clear", &GraphicsView::ClearGraph},
+    {"ZoomOutX", &GraphicsView::ZoomOutX},
+    {"ZoomInX", &GraphicsView::ZoomInX},
+    {"ZoomOutY", &GraphicsView::ZoomOutY},
+    {"ZoomInY", &GraphicsView::ZoomInY},
+    {"ZoomBack", &GraphicsView::ZoomBack},
+    {"AutoScaleX", &GraphicsView::AutoscaleX},
+    {"AutoScaleLY", &GraphicsView::LeftAutoscale},
+    {"AutoScaleRY", &GraphicsView::RightAutoscale},
+    {"MovingX", &GraphicsView::MovingX},
+    {"DateTime", &GraphicsView::ShowDate},
+    {"Title", &GraphicsView::ShowTitle},
+    {"Legend", &GraphicsView::ShowLegend},
+    {"Grid", &GraphicsView::ShowGrid},
+};
+
+}  // namespace
+
 bool GraphicsView::HandleMenuCommand(std::string_view member) {
-  GraphicsModel& c = *control_;
-  // A toggle of one Boolean property, then the toolbar follows.
-  auto toggle = [this](bool (GraphicsModel::*get)() const, void (GraphicsModel::*set)(bool)) {
-    (control_->*set)(!(control_->*get)());
-    SyncGraphicsToolbar();
-  };
-  auto synced = [this](void (GraphicsModel::*method)()) {
-    (control_->*method)();
-    SyncGraphicsToolbar();
-  };
-  if (member == "mnuGfx_Click") {
-    MenuOpens();
-  } else if (member == "mnuGfxClearGraph_Click") {
-    c.ClearGraph();
-  } else if (member == "mnuGfxLeftAutoscale_Click") {
-    ToggleAutoscale(kAxisLeftY);
-  } else if (member == "mnuGfxRightAutoscale_Click") {
-    ToggleAutoscale(kAxisRightY);
-  } else if (member == "mnuGfxMovingX_Click") {
-    toggle(&GraphicsModel::MovingXAxis, &GraphicsModel::SetMovingXAxis);
-  } else if (member == "mnuGfxConnectMeasurements_Click") {
-    toggle(&GraphicsModel::PointsOnly, &GraphicsModel::SetPointsOnly);
-  } else if (member == "mnuGfxShowDate_Click") {
-    toggle(&GraphicsModel::ShowDateTime, &GraphicsModel::SetShowDateTime);
-  } else if (member == "mnuGfxShowGrid_Click") {
-    toggle(&GraphicsModel::ShowGrid, &GraphicsModel::SetShowGrid);
-  } else if (member == "mnuGfxShowLegend_Click") {
-    toggle(&GraphicsModel::ShowLegend, &GraphicsModel::SetShowLegend);
-  } else if (member == "mnuGfxShowTitle_Click") {
-    toggle(&GraphicsModel::ShowTitle, &GraphicsModel::SetShowTitle);
-  } else if (member == "mnuGfxShowLogValuesOnly_Click") {
-    toggle(&GraphicsModel::LogValuesOnly, &GraphicsModel::SetLogValuesOnly);
-  } else if (member == "mnuGfxSelectChannels_Click") {
-    synced(&GraphicsModel::SelectChannels);
-  } else if (member == "mnuGfxSettings_Click") {
-    synced(&GraphicsModel::ShowSettings);
-  } else if (member == "mnuGfxZoomBack_Click") {
-    synced(&GraphicsModel::ZoomBack);
-  } else if (member == "mnuGfxZoomIn_Click") {
-    synced(&GraphicsModel::ZoomIn);
-  } else if (member == "mnuGfxZoomOut_Click") {
-    synced(&GraphicsModel::ZoomOut);
-  } else if (member == "mnuGfxExportVisible_Click") {
-    c.ExportVisible();
-  } else if (member == "mnuFilePrint_Click") {
-    c.PrintDisplay();
-  } else if (member == "mnuEditCopy_Click") {
-    c.CopyToClipboard();
-  } else {
-    return false;
-  }
-  return true;
+  return AnswerMenuCommand<GraphicsView>(kReceivers, *this, member);
+}
+
+std::vector<std::string_view> GraphicsView::AnsweredMembers() {
+  return MembersOf<GraphicsView>(kReceivers);
 }
 
 void GraphicsView::ToolbarClick(std::string_view key) {
-  auto synced = [this](void (GraphicsModel::*method)()) {
-    (control_->*method)();
-    SyncGraphicsToolbar();
-  };
-  if (key == "Settings") {
-    HandleMenuCommand("mnuGfxSettings_Click");
-  } else if (key == "Channels") {
-    HandleMenuCommand("mnuGfxSelectChannels_Click");
-  } else if (key == "Print") {
-    HandleMenuCommand("mnuFilePrint_Click");
-  } else if (key == "Clear") {
-    HandleMenuCommand("mnuGfxClearGraph_Click");
-  } else if (key == "ZoomOutX") {
-    synced(&GraphicsModel::ZoomOutX);
-  } else if (key == "ZoomInX") {
-    synced(&GraphicsModel::ZoomInX);
-  } else if (key == "ZoomOutY") {
-    synced(&GraphicsModel::ZoomOutY);
-  } else if (key == "ZoomInY") {
-    synced(&GraphicsModel::ZoomInY);
-  } else if (key == "ZoomBack") {
-    HandleMenuCommand("mnuGfxZoomBack_Click");
-  } else if (key == "AutoScaleX") {
-    ToggleAutoscale(kAxisX);
-  } else if (key == "AutoScaleLY") {
-    HandleMenuCommand("mnuGfxLeftAutoscale_Click");
-  } else if (key == "AutoScaleRY") {
-    HandleMenuCommand("mnuGfxRightAutoscale_Click");
-  } else if (key == "MovingX") {
-    HandleMenuCommand("mnuGfxMovingX_Click");
-  } else if (key == "DateTime") {
-    HandleMenuCommand("mnuGfxShowDate_Click");
-  } else if (key == "Title") {
-    HandleMenuCommand("mnuGfxShowTitle_Click");
-  } else if (key == "Legend") {
-    HandleMenuCommand("mnuGfxShowLegend_Click");
-  } else if (key == "Grid") {
-    HandleMenuCommand("mnuGfxShowGrid_Click");
+  for (const ToolbarReceiver& button : kButtonReceivers) {
+    if (button.key == key) (this->*button.click)();
   }
 }
 

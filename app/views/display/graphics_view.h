@@ -61,6 +61,35 @@ class GraphicsView : public DocumentView, private GraphicsEvents {
   bool Visible() const override { return window_->Visible(); }
   void ShowAndActivate() override { window_->ShowAndActivate(); }
 
+  // --- The forwarded menu members (see menu_members.h) ---
+  void GfxMenuOpens();
+  void ClearGraph() { control_->ClearGraph(); }
+  void LeftAutoscale() { ToggleAutoscale(kAxisLeftY); }
+  void RightAutoscale() { ToggleAutoscale(kAxisRightY); }
+  void MovingX();
+  void ConnectMeasurements();
+  void ShowDate();
+  void ShowGrid();
+  void ShowLegend();
+  void ShowTitle();
+  void ShowLogValuesOnly();
+  void SelectChannels() { Synced(&GraphicsModel::SelectChannels); }
+  void Settings() { Synced(&GraphicsModel::ShowSettings); }
+  void ZoomBack() { Synced(&GraphicsModel::ZoomBack); }
+  void ZoomIn() { Synced(&GraphicsModel::ZoomIn); }
+  void ZoomOut() { Synced(&GraphicsModel::ZoomOut); }
+  void ExportVisible() { control_->ExportVisible(); }
+  void Print() { control_->PrintDisplay(); }
+  void Copy() { control_->CopyToClipboard(); }
+  // Commands of the toolbar alone.
+  void ZoomInX() { Synced(&GraphicsModel::ZoomInX); }
+  void ZoomOutX() { Synced(&GraphicsModel::ZoomOutX); }
+  void ZoomInY() { Synced(&GraphicsModel::ZoomInY); }
+  void ZoomOutY() { Synced(&GraphicsModel::ZoomOutY); }
+  void AutoscaleX() { ToggleAutoscale(kAxisX); }
+  // The members the view answers, for its test.
+  static std::vector<std::string_view> AnsweredMembers();
+
   // --- The window's side ---
   // A toolbar button was clicked; unknown keys do nothing.
   void ToolbarClick(std::string_view key);
@@ -74,11 +103,14 @@ class GraphicsView : public DocumentView, private GraphicsEvents {
  private:
   void Load();
   void ToggleAutoscale(int32_t axis);
+  // Runs a method of the control, then the toolbar follows.
+  void Synced(void (GraphicsModel::*method)());
+  // Toggles one Boolean property of the control, then the toolbar follows.
+  void Toggle(bool (GraphicsModel::*get)() const, void (GraphicsModel::*set)(bool));
   // GraphicsEvents.
   void NameChanged() override;
   void ExportRequest(int64_t start, int64_t end, bool flag, int32_t number) override;
   void SettingsChanged() override;
-  void MenuOpens();
 
   GraphicsModel* control_;
   DisplayWindow* window_;

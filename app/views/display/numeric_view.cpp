@@ -1,5 +1,8 @@
 #include "app/views/display/numeric_view.h"
 
+#include "app/shell/menu_members.h"
+#include "app/shell/menu_receivers.h"
+
 namespace mv {
 namespace {
 
@@ -50,33 +53,43 @@ void NumericView::SetUniqueName(const std::string& names) {
   control_->SetName(UniqueViewName(control_->Name(), names));
 }
 
+void NumericView::NumericsMenuOpens() {
+  host_->SetMenuChecked("mnuNumDataInRows", control_->DataInRows());
+  host_->SetMenuChecked("mnuNumShowLogValuesOnly", control_->LogValuesOnly());
+  host_->SetMenuChecked("mnuNumShowDateTime", control_->ShowDateTime());
+  host_->SetMenuChecked("mnuNumFastRefresh", control_->FastRefresh());
+}
+
+void NumericView::DataInRows() { control_->SetDataInRows(!control_->DataInRows()); }
+void NumericView::ShowDateTime() { control_->SetShowDateTime(!control_->ShowDateTime()); }
+void NumericView::ShowLogValuesOnly() {
+  control_->SetLogValuesOnly(!control_->LogValuesOnly());
+}
+void NumericView::FastRefresh() { control_->SetFastRefresh(!control_->FastRefresh()); }
+
+namespace {
+
+namespace mm = menu_member;
+constexpr MenuReceiver<NumericView> kReceivers[] = {
+    {mm::kNumerics, &NumericView::NumericsMenuOpens},
+    {mm::kNumDataInRows, &NumericView::DataInRows},
+    {mm::kNumShowDateTime, &NumericView::ShowDateTime},
+    {mm::kNumShowLogValuesOnly, &NumericView::ShowLogValuesOnly},
+    {mm::kNumFastRefresh, &NumericView::FastRefresh},
+    {mm::kNumSelectChannels, &NumericView::SelectChannels},
+    {mm::kNumSettings, &NumericView::Settings},
+    {mm::kFilePrint, &NumericView::Print},
+    {mm::kEditCopy, &NumericView::Copy},
+};
+
+}  // namespace
+
 bool NumericView::HandleMenuCommand(std::string_view member) {
-  NumericsModel& c = *control_;
-  if (member == "mnuNumerics_Click") {
-    host_->SetMenuChecked("mnuNumDataInRows", c.DataInRows());
-    host_->SetMenuChecked("mnuNumShowLogValuesOnly", c.LogValuesOnly());
-    host_->SetMenuChecked("mnuNumShowDateTime", c.ShowDateTime());
-    host_->SetMenuChecked("mnuNumFastRefresh", c.FastRefresh());
-  } else if (member == "mnuNumDataInRows_Click") {
-    c.SetDataInRows(!c.DataInRows());
-  } else if (member == "mnuNumShowDateTime_Click") {
-    c.SetShowDateTime(!c.ShowDateTime());
-  } else if (member == "mnuNumShowLogValuesOnly_Click") {
-    c.SetLogValuesOnly(!c.LogValuesOnly());
-  } else if (member == "mnuNumFastRefresh_Click") {
-    c.SetFastRefresh(!c.FastRefresh());
-  } else if (member == "mnuNumSelectChannels_Click") {
-    c.SelectChannels();
-  } else if (member == "mnuNumSettings_Click") {
-    c.ShowSettings();
-  } else if (member == "mnuFilePrint_Click") {
-    c.PrintDisplay();
-  } else if (member == "mnuEditCopy_Click") {
-    c.CopyToClipboard();
-  } else {
-    return false;
-  }
-  return true;
+  return AnswerMenuCommand<NumericView>(kReceivers, *this, member);
+}
+
+std::vector<std::string_view> NumericView::AnsweredMembers() {
+  return MembersOf<NumericView>(kReceivers);
 }
 
 void NumericView::NameChanged() { window_->SetTitle(control_->Name()); }

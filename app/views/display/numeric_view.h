@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/shell/document_view.h"
 #include "app/views/display/display_view_frame.h"
@@ -34,6 +35,19 @@ class NumericView : public DocumentView, private NumericsEvents {
   void Show() override;
   bool Visible() const override { return window_->Visible(); }
   void ShowAndActivate() override { window_->ShowAndActivate(); }
+
+  // --- The forwarded menu members (see menu_members.h) ---
+  void NumericsMenuOpens();
+  void DataInRows();
+  void ShowDateTime();
+  void ShowLogValuesOnly();
+  void FastRefresh();
+  void SelectChannels() { control_->SelectChannels(); }
+  void Settings() { control_->ShowSettings(); }
+  void Print() { control_->PrintDisplay(); }
+  void Copy() { control_->CopyToClipboard(); }
+  // The members the view answers, for its test.
+  static std::vector<std::string_view> AnsweredMembers();
 
   bool QueryClose(bool owner_closing) { return frame_.QueryClose(owner_closing); }
   const DisplayViewFrame& frame() const { return frame_; }

@@ -247,5 +247,22 @@ TEST_F(ModularBusTest, TooFastIntervalsReportBusOverload) {
   EXPECT_EQ(1u, log.Count(kEventBusOverload));
 }
 
+TEST_F(ModularBusTest, MembersAreFoundByNameAndRefuseWrongCalls) {
+  auto control = Scanned();
+  DispId dispid = 0;
+  ASSERT_EQ(S_OK, control->GetIdOfName("RetrieveBufferedData", &dispid));
+  EXPECT_EQ(kRetrieveBufferedData, dispid);
+  ASSERT_EQ(S_OK, control->GetIdOfName("KFactor", &dispid));
+  EXPECT_EQ(kKFactor, dispid);
+  EXPECT_EQ(DISP_E_UNKNOWNNAME, control->GetIdOfName("kfactor", &dispid));
+  EXPECT_EQ(DISP_E_MEMBERNOTFOUND, Call(*control, 4711).hr);
+  EXPECT_EQ(DISP_E_BADPARAMCOUNT, Call(*control, kBusSpeed, {Variant(int32_t{1})}).hr);
+  EXPECT_EQ(DISP_E_BADPARAMCOUNT, Call(*control, kKFactor, {Variant(int16_t{0})}).hr);
+  EXPECT_EQ(DISP_E_BADPARAMCOUNT, Call(*control, kModuleCode, {Variant(int16_t{0})}).hr);
+  for (const Tr5120Ctrl::Member& row : Tr5120Ctrl::Members()) {
+    EXPECT_EQ(nullptr, FindProperty(ChannelSettingsTable(), row.dispid)) << row.name;
+  }
+}
+
 }  // namespace
 }  // namespace mv

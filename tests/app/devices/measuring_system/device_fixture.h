@@ -152,7 +152,9 @@ class DeviceFixture : public ContextFixture {
                                          return S_OK;
                                        }));
     DocumentServices services;
-    services.families.Plug(kDeviceKindMeasuringSystem, FamilyPlug{.make = [this] { return Make(); }});
+    FamilyPlug plug;
+    plug.make = [this] { return Make(); };
+    services.families.Plug(kDeviceKindMeasuringSystem, std::move(plug));
     document_ = std::make_unique<clsSettings>(services);
     document_->SetHost(&host_);
     document_->SetServer(&server_);

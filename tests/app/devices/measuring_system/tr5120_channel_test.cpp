@@ -167,7 +167,9 @@ TEST_F(Tr5120ChannelTest, RangeListsFollowTheInputType) {
   const ChannelAt at = kDc;
   const auto set = [&](int16_t type, int16_t units = -1) {
     ASSERT_EQ(S_OK, Put(at, kMeasType, Variant(type)));
-    if (units >= 0) ASSERT_EQ(S_OK, Put(at, kUnits, Variant(units)));
+    if (units >= 0) {
+      ASSERT_EQ(S_OK, Put(at, kUnits, Variant(units)));
+    }
   };
   set(5);
   ASSERT_EQ(S_OK, Put(at, kExcitation, Variant(int16_t{10})));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/shell/menu_receivers.h"
+
 #include <map>
 
 #include "app/shell/view_manager.h"
@@ -170,6 +172,11 @@ TEST_F(GraphicsViewTest, RefreshWaitsForTheLoad) {
   view.Show();
   view.RefreshContents();
   EXPECT_FALSE(graph.toolbar.pressed.empty());
+}
+
+TEST(GraphicsViewMembersTest, AnswersEveryMemberItsKindIsForwarded) {
+  const std::vector<std::string_view> answered = GraphicsView::AnsweredMembers();
+  EXPECT_TRUE(MembersWithoutReceiver(kGraphicsView, answered).empty());
 }
 
 }  // namespace

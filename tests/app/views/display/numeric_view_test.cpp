@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/shell/menu_receivers.h"
+
 #include "app/views/display/numeric_view.h"
 #include "tests/app/views/display/display_view_fakes.h"
 
@@ -59,6 +61,11 @@ TEST_F(NumericViewTest, TheRecordRestoresTheViewAndMapsOldChannelIdentifiers) {
   EXPECT_EQ(loaded_window.title, "Numerics 5");
   ASSERT_EQ(loaded.channels().size(), 1u);
   EXPECT_EQ(loaded.channels()[0].id, 0x0A000042);
+}
+
+TEST(NumericViewMembersTest, AnswersEveryMemberItsKindIsForwarded) {
+  const std::vector<std::string_view> answered = NumericView::AnsweredMembers();
+  EXPECT_TRUE(MembersWithoutReceiver(kNumericView, answered).empty());
 }
 
 }  // namespace
