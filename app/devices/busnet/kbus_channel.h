@@ -74,6 +74,20 @@ class clsKBusChannel final : public ForwardingChannel {
   int16_t GetListItems(int32_t parameter_id, std::vector<int16_t>* values,
                        std::vector<std::string>* texts) override;
   void SendParameters() override;
+  // The record and settings-file members keep to the base storage: what
+  // they load lasts as long as the adapter and never reaches the control.
+  [[nodiscard]] HRESULT LoadProperties(const PropertyBag& bag) override {
+    return base().LoadProperties(bag);
+  }
+  void LoadSettingsFromString(std::string_view prepared, int32_t* missing) override {
+    base().LoadSettingsFromString(prepared, missing);
+  }
+  void LoadSettingsFromFile() override { base().LoadSettingsFromFile(); }
+  [[nodiscard]] HRESULT StoreProperties(PropertyBag* bag) override {
+    return base().StoreProperties(bag);
+  }
+  void SaveSettingsToFileNum(std::string* out) override { base().SaveSettingsToFileNum(out); }
+  void SaveSettingsToFile() override { base().SaveSettingsToFile(); }
 
   int16_t port() const { return port_; }
   int16_t node() const { return node_; }

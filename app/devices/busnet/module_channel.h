@@ -52,6 +52,20 @@ class ModuleChannelAdapter : public ForwardingChannel {
   void SetTareUse(bool) override {}
   int32_t ChannelType() const override { return kChannelTypeGantner; }
   void SendParameters() override {}
+  // The record and settings-file members keep to the base storage: what
+  // they load lasts as long as the adapter and never reaches the control.
+  [[nodiscard]] HRESULT LoadProperties(const PropertyBag& bag) override {
+    return base().LoadProperties(bag);
+  }
+  void LoadSettingsFromString(std::string_view prepared, int32_t* missing) override {
+    base().LoadSettingsFromString(prepared, missing);
+  }
+  void LoadSettingsFromFile() override { base().LoadSettingsFromFile(); }
+  [[nodiscard]] HRESULT StoreProperties(PropertyBag* bag) override {
+    return base().StoreProperties(bag);
+  }
+  void SaveSettingsToFileNum(std::string* out) override { base().SaveSettingsToFileNum(out); }
+  void SaveSettingsToFile() override { base().SaveSettingsToFile(); }
 
  protected:
   // The control's index of this channel, negative when it has none.

@@ -89,6 +89,13 @@ class clsNodrexDevice final : public BusNetworkDevice,
   void SetDescription(int16_t p, int16_t n, int16_t c, const std::string& text);
   const std::vector<clsChannelDescription>& Descriptions() const { return descriptions_; }
   NodrexCtrl& NodrexControl() const { return *control_; }
+  // The control's selected channel.
+  int16_t DevicePort() const { return control_->SelectedPort(); }
+  void SetDevicePort(int16_t port) { control_->SetSelectedPort(port); }
+  int16_t DeviceAddress() const { return control_->SelectedNode(); }
+  void SetDeviceAddress(int16_t node) { control_->SetSelectedNode(node); }
+  int16_t DeviceChannel() const { return control_->SelectedChannel(); }
+  void SetDeviceChannel(int16_t channel) { control_->SetSelectedChannel(channel); }
   int16_t MaxDevices() const { return control_->NodesPerPort(); }
   int16_t MaxPort() const { return control_->PortCount(); }
   int16_t ChannelCount() const { return control_->ChannelCount(); }

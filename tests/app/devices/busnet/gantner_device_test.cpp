@@ -8,6 +8,7 @@
 #include "app/devices/busnet/module_channel.h"
 #include "busnet_test_support.h"
 #include "common/edition.h"
+#include "common/key_value.h"
 #include "common/server_types.h"
 
 namespace mv::testing {
@@ -209,6 +210,13 @@ TEST_F(IsmChannelTest, TwoAdaptersShareTheControlButNotTheirBase) {
   channel->SetPeakValueHigh(7);
   EXPECT_EQ(NoValue, other->PeakValueHigh());
   EXPECT_EQ(channel->CurrentValue(), other->CurrentValue());
+}
+
+TEST_F(IsmChannelTest, SettingsTextsLoadIntoTheBaseOnly) {
+  channel->LoadSettingsFromString(PrepareKeyValueText("Description = \"loaded\"\r\nScanInterval = 500\r\n"),
+                                  nullptr);
+  EXPECT_EQ(100, Interval());
+  EXPECT_EQ("", channel->Description());
 }
 
 TEST_F(IsmChannelTest, AChannelGoneFallsBackToTheBase) {
