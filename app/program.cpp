@@ -10,6 +10,9 @@
 
 #include "app/devices/busnet/busnet_family.h"
 #include "app/devices/measuring_system/measuring_system_family.h"
+#include "controls/core/property_frame_opener.h"
+#include "controls/core/qt/property_frame.h"
+#include "controls/measuring_system/qt/tr5120_pages.h"
 #include "app/devices/busnet/qt/dlg_retrieve_gantner_settings_progress.h"
 #include "app/dlg_project_selection.h"
 #include "app/program_families.h"
@@ -115,6 +118,13 @@ TessavoProgram::TessavoProgram(const StartState& state, Registry* registry,
   ConnectLoggers();
   PlugBusnetServices();
   MeasuringSystemFamily::Program().SetDocument(&document_);
+  // Controls open their property frames over the main window.
+  RegisterTr5120PropertyPages();
+  SetPropertyFrameOpener([window = window_.get()](
+                             const std::string& caption,
+                             const std::vector<std::shared_ptr<ControlObject>>& objects) {
+    ShowPropertyFrame(window, QString::fromStdString(caption), objects);
+  });
   QObject::connect(&modular_bus_poll_, &QTimer::timeout,
                    [] { MeasuringSystemFamily::Program().bus().Poll(); });
   modular_bus_poll_.start(100);
@@ -216,6 +226,7 @@ void TessavoProgram::Close() {
   BusnetFamily::Program().SetServices({});
   modular_bus_poll_.stop();
   Program().choose_settings_file = nullptr;
+  SetPropertyFrameOpener({});
   busy_window_.Set(false);
   window_.reset();
   document_.SetHost(nullptr);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/core/property_frame_opener.h"
 #include "controls/measuring_system/system_config_codec.h"
+#include "controls/measuring_system/tr5120_channel_view.h"
 #include "controls/measuring_system/tr5120_ids.h"
 #include "platform/safe_array.h"
 
@@ -35,6 +37,7 @@ std::string PlaceText(ModuleAt at) {
 
 std::shared_ptr<Tr5120Ctrl> Tr5120Ctrl::Create(std::shared_ptr<ModularBus> bus) {
   auto control = std::make_shared<Tr5120Ctrl>(bus);
+  control->self_ = control;
   bus->Attach(control);
   return control;
 }
@@ -430,6 +433,15 @@ InvokeResult Tr5120Ctrl::ShowPropertyPage(const std::string& title, const std::s
   bool confirmed = true;
   if (const Tr5120PropertyPage page = bus_->property_page()) {
     confirmed = page(*this, title, target);
+  } else if (!target.empty() && target[0] != '!') {
+    // A module ("*A3") or a list of channels ("0,3,2,0,…"): the program's
+    // property frame over one view per channel.
+    std::vector<std::shared_ptr<ControlObject>> views;
+    const auto control = self_.lock();
+    for (const ChannelAt& at : ChannelsOfTarget(target)) {
+      if (control != nullptr) views.push_back(std::make_shared<Tr5120ChannelView>(control, at));
+    }
+    OpenPropertyFrame(title, views);
   } else if (!target.empty() && target[0] == '!') {
     std::vector<int16_t> used;
     const std::string rest = target.substr(1);
@@ -444,6 +456,33 @@ InvokeResult Tr5120Ctrl::ShowPropertyPage(const std::string& title, const std::s
   Lock lock(mutex_);
   dialog_cancelled_ = !confirmed;
   return InvokeOk();
+}
+
+std::vector<ChannelAt> Tr5120Ctrl::ChannelsOfTarget(const std::string& target) const {
+  std::vector<ChannelAt> out;
+  Lock lock(mutex_);
+  if (target.size() >= 3 && target[0] == '*' && (target[1] == 'A' || target[1] == 'B')) {
+    int16_t address = 0;
+    if (!ParseNumber(target.substr(2), &address)) return out;
+    for (const auto& [at, ch] : config_.channels) {
+      if (ch.in_use && at.port == target[1] - 'A' && at.address == address) out.push_back(at);
+    }
+    return out;
+  }
+  std::vector<int16_t> numbers;
+  for (size_t start = 0; start < target.size();) {
+    const size_t end = std::min(target.find(',', start), target.size());
+    int16_t n = 0;
+    if (!ParseNumber(target.substr(start, end - start), &n)) return {};
+    numbers.push_back(n);
+    start = end + 1;
+  }
+  for (size_t i = 0; i + 3 < numbers.size(); i += 4) {
+    const ChannelAt at{numbers[i], numbers[i + 1], numbers[i + 2], numbers[i + 3]};
+    const auto it = config_.channels.find(at);
+    if (it != config_.channels.end() && it->second.in_use) out.push_back(at);
+  }
+  return out;
 }
 
 void Tr5120Ctrl::ConfirmCardLocations(const std::string& text) {

@@ -73,6 +73,9 @@ class Tr5120Ctrl final : public ControlObject {
   InvokeResult Cursor(int16_t* field, ControlArgs& a);
   InvokeResult ShowPropertyPage(const std::string& title, const std::string& target);
   void ConfirmCardLocations(const std::string& text);
+  // The channels in use a property-window target names: every one of a
+  // module ("*A3"), or those of a list of four numbers each ("0,3,2,0,…").
+  std::vector<ChannelAt> ChannelsOfTarget(const std::string& target) const;
   InvokeResult SetControlData(const Variant& bytes);
   static bool ParseNumber(const std::string& text, int16_t* out);
   void RaiseAll(const Events& events);
@@ -89,6 +92,7 @@ class Tr5120Ctrl final : public ControlObject {
   static float Corrected(const ChannelConfig& ch, float raw);
 
   const std::shared_ptr<ModularBus> bus_;
+  std::weak_ptr<Tr5120Ctrl> self_;  // set by Create
   mutable Mutex mutex_;
   SystemConfig config_ GUARDED_BY(mutex_);
   bool activated_ GUARDED_BY(mutex_) = false;
