@@ -9,7 +9,7 @@
 #include "common/channel_id.h"
 #include "platform/filetime.h"
 #include "common/quality.h"
-#include "server/vchannels/formula_lookups.h"
+#include "server/vchannels/formula/formula_lookups.h"
 #include "server/vchannels/vchannel.h"
 
 namespace mv {

@@ -18,7 +18,7 @@
 #include "platform/mutex.h"
 #include "server/core/vchannel_port.h"
 #include "server/vchannels/data_channel.h"
-#include "server/vchannels/formula_engine.h"
+#include "server/vchannels/formula/formula_engine.h"
 #include "server/vchannels/vchannel.h"
 #include "server/vchannels/vchannel_core.h"
 
