@@ -127,10 +127,15 @@ TEST_F(DisplayValdockTest, AGraphAndATableObtainTheirChannelsValuesThemselves) {
   EXPECT_EQ(graph.Trend(base_ + 2)->newest().value, 209.0f);
   EXPECT_EQ(graph.Trend(base_ + 1)->newest().time, start + 9 * int64_t{kTicksPerMillisecond} * 10);
 
-  // A channel taken out of the graph is no longer delivered to it.
+  // A channel taken out of the graph is no longer delivered to it; a table
+  // whose sink is registered again for fast refresh keeps its channels.
   ASSERT_TRUE(graph.RemoveGraphChannel(base_ + 1));
+  table.SetFastRefresh(true);
   Publish(start + kTicksPerSecond, 10);
-  ASSERT_TRUE(tasks_.DrainUntil([&] { return graph.Trend(base_ + 2)->size() == 20; }));
+  ASSERT_TRUE(tasks_.DrainUntil([&] {
+    return graph.Trend(base_ + 2)->size() == 20 &&
+           table.channels()[0].time >= start + int64_t{kTicksPerSecond};
+  }));
   EXPECT_EQ(graph.Trend(base_ + 1), nullptr);
 }
 
