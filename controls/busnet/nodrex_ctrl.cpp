@@ -162,6 +162,14 @@ void NodrexCtrl::ScanLocked() {
   }
 }
 
+void NodrexCtrl::ScanBus() {
+  {
+    MutexLock<Mutex> lock(mutex_);
+    ScanLocked();
+  }
+  RaiseEvent(nodrex_events::kBusScanComplete);
+}
+
 void NodrexCtrl::ShowPropertyWindow(const std::string& title, const std::string& channels) {
   PropertyWindow window;
   {
@@ -241,6 +249,12 @@ void NodrexCtrl::RaiseAll(std::vector<std::pair<DispId, ArgumentList>> events) {
 }
 
 namespace {
+
+// The name a channel without one of its own is announced under.
+std::string AddressName(int16_t p, int16_t n, int16_t c) {
+  return std::string("Channel_") + static_cast<char>('A' + p) + std::to_string(n) + "." +
+         std::to_string(c);
+}
 
 ArgumentList AddressArgs(int16_t p, int16_t n, int16_t c) {
   return {Argument{Variant(p)}, Argument{Variant(n)}, Argument{Variant(c)},
@@ -370,8 +384,7 @@ void NodrexCtrl::Poll(FileTime now, ValuePublisher* publisher) {
           const NodrexChannelState& channel = channels_[slot];
           if (!channel.in_use || !channel.active || channel.interval_ms <= 0) continue;
           const int32_t id = ChanID(p, n, c);
-          wanted.push_back({id, channel.name.empty() ? "Channel " + std::to_string(id & 0xFFFF)
-                                                     : channel.name,
+          wanted.push_back({id, channel.name.empty() ? AddressName(p, n, c) : channel.name,
                             channel.units_tx});
           if (!measuring) continue;
           const FileTime step = static_cast<FileTime>(channel.interval_ms) * kTicksPerMillisecond;

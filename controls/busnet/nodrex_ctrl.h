@@ -126,6 +126,9 @@ class NodrexCtrl final : public ControlObject, public SimulatedControl {
   // address triples.
   void ShowPropertyWindow(const std::string& title, const std::string& channels);
   void SetPropertyWindow(PropertyWindow window);
+  // Reads the bus: every simulated node's channels come into use (active,
+  // keeping their settings otherwise); BusScanComplete follows.
+  void ScanBus();
 
   // ---- batches and balancing ----
   void SetLocalParam();

@@ -69,7 +69,9 @@ bool BusnetFamily::ConnectPublisher(bool connected, std::string* error) {
 }
 
 std::shared_ptr<BusNetworkDevice> BusnetFamily::NewBusNetwork() {
-  return clsNodrexDevice::Create(NodrexCtrl::Create(simulation_), Forwarding());
+  auto control = NodrexCtrl::Create(simulation_);
+  if (nodrex_window_) control->SetPropertyWindow(nodrex_window_);
+  return clsNodrexDevice::Create(std::move(control), Forwarding());
 }
 
 std::shared_ptr<GantnerDevice> BusnetFamily::NewGantner() {

@@ -8,6 +8,7 @@
 #include "app/document/adapter_devices.h"
 #include "app/document/device_families.h"
 #include "controls/busnet/busnet_simulation.h"
+#include "controls/busnet/nodrex_ctrl.h"
 
 namespace mv {
 
@@ -25,6 +26,9 @@ class BusnetFamily {
   BusnetFamily& operator=(const BusnetFamily&) = delete;
 
   void SetServices(BusnetServices services) { services_ = std::move(services); }
+  // The property window every bus network made from now on shows (unset:
+  // the control's own, which reads an empty bus and accepts).
+  void SetNodrexWindow(NodrexCtrl::PropertyWindow window) { nodrex_window_ = std::move(window); }
   BusnetSimulation& simulation() const { return *simulation_; }
 
   // Registers the simulated hardware with the server as the source
@@ -48,6 +52,7 @@ class BusnetFamily {
 
   std::shared_ptr<BusnetSimulation> simulation_;
   BusnetServices services_;
+  NodrexCtrl::PropertyWindow nodrex_window_;
 };
 
 }  // namespace mv
