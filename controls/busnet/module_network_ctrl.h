@@ -70,6 +70,7 @@ class ModuleNetworkCtrl : public ControlObject, public SimulatedControl {
 
   ModuleNetworkCtrl(std::shared_ptr<BusnetSimulation> simulation, BusnetKind kind,
                     ModuleBlueprint hardware, uint64_t scan_ms);
+  ~ModuleNetworkCtrl() override { simulation_->ReleaseIdBase(id_base_); }
 
   void Poll(FileTime now, ValuePublisher* publisher) override;
 
