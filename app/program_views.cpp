@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/channel_table_window.h"
 #include "app/display_view_adapter.h"
 #include "app/frm_main.h"
 #include "app/views/tree_settings/qt/frm_settings.h"
@@ -34,7 +35,12 @@ DocumentView* MakeSettingsView(const ViewPlace& place) {
 }  // namespace
 
 void PlugViews(ViewRegistry* views) {
-  // One line per view kind.
+  // One line per view kind. The channel table lists the document's
+  // channels: without a document it stays a placeholder.
+  views->Register(kChannelTableView, [](const ViewPlace& place) -> DocumentView* {
+    if (place.context.document == nullptr) return nullptr;
+    return new ChannelTableWindow(place.manager, place.area, place.window, place.context);
+  });
   views->Register(kGraphicsView, GraphicsViewMaker(QtDisplayServerFactory()));
   views->Register(kNumericView, NumericViewMaker(QtDisplayServerFactory()));
   views->Register(kParameterGridView, MakeSettingsView);

@@ -83,6 +83,22 @@ class MeasuringSystemDevice : public AdapterDevice {
   virtual int16_t DriverNumber() = 0;
   virtual double MeasIntervalEx(int16_t port, int16_t address, int16_t code) = 0;
   virtual int16_t MeasurementTypeEx(int16_t port, int16_t address, int16_t code) = 0;
+
+  // --- Texts of a channel's module that the channel table shows ---
+  // The module's kind text; the system's name unless the family knows more.
+  virtual std::string DeviceCardName(int16_t /*port*/, int16_t /*address*/,
+                                     int16_t /*channel*/, int16_t /*mux*/) {
+    return Name();
+  }
+  // The channel's connection text; its channel number unless the family
+  // knows more.
+  virtual std::string ChannelConnection(int16_t /*port*/, int16_t /*address*/, int16_t channel,
+                                        int16_t /*mux*/) {
+    return std::to_string(channel);
+  }
+  // The slot number of the module at (port, address); its address unless
+  // the family knows more.
+  virtual int16_t CardSlotNumber(int16_t /*port*/, int16_t address) { return address; }
 };
 
 // Members the Gantner module network and the e.gate share. Channels are
@@ -104,6 +120,15 @@ class GantnerFamilyDevice : public AdapterDevice {
   virtual bool IsChannelWritable(int32_t id) = 0;
   virtual bool IsChannelMeasuring(int32_t id) = 0;
   virtual bool SetChannelOutput(int32_t id, double value) = 0;
+
+  // --- What the channel table lists, read from the wrapper control at the
+  // moment of the call; indexes 1..ChnCount() (identifiers by ChannelID).
+  // The defaults answer "no channels". ---
+  virtual int32_t ChnCount() { return 0; }
+  virtual std::string ChnName(int16_t /*index*/) { return ""; }
+  virtual std::string ChnTypeName(int16_t /*index*/) { return ""; }
+  // The module number of a channel (an e.gate lists only those above 0).
+  virtual int16_t ChnModule(int16_t /*index*/) { return 0; }
 };
 
 // The Gantner module network (clsGantnerDevice).
@@ -116,6 +141,10 @@ class GantnerDevice : public GantnerFamilyDevice {
   virtual bool ChannelBalance(int32_t id, int16_t mode) = 0;
   virtual bool ChannelStopBalance(int32_t id, int16_t mode) = 0;
   virtual bool CanBalanceChannel(int32_t id, int16_t mode) = 0;
+  // The control's interval of a channel in milliseconds (channel table).
+  virtual int32_t ChnInterval(int16_t /*index*/) { return 0; }
+  // The description of a channel; "" outside 1..ChnCount().
+  virtual std::string ChannelDescription(int16_t /*index*/) { return ""; }
 };
 
 // An e.gate controller (clsEGateDevice).
@@ -125,6 +154,9 @@ class EGateDevice : public GantnerFamilyDevice {
   virtual std::string ScanProgress() = 0;
   virtual int32_t BalanceChannels(const std::vector<int32_t>& ids, int16_t mode) = 0;
   virtual bool CanBalanceChannels(const std::vector<int32_t>& ids, int16_t mode) = 0;
+  // The sample rate of a channel in Hz (channel table).
+  virtual float ChnRate(int16_t /*index*/) { return 0; }
+  virtual std::string ChnDescription(int16_t /*index*/) { return ""; }
 };
 
 }  // namespace mv
