@@ -11,10 +11,6 @@
 
 namespace mv {
 
-namespace {
-
-// The settings view over the open document, its menus those of the main
-// window.
 DocumentView* MakeSettingsView(const ViewPlace& place) {
   if (place.context.document == nullptr) return nullptr;
   FrmMain* window = place.window;
@@ -31,8 +27,6 @@ DocumentView* MakeSettingsView(const ViewPlace& place) {
                                std::make_unique<QtSettingsViewHost>(std::move(main)));
   return &form->view();
 }
-
-}  // namespace
 
 void PlugViews(ViewRegistry* views) {
   // One line per view kind. The channel table lists the document's

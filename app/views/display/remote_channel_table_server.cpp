@@ -62,7 +62,7 @@ HRESULT RemoteChannelTableServer::RegisterSinkType(int32_t mask, int64_t min_int
     const HRESULT hr = object_->Advise(
         [weak](DispId dispid, ArgumentList& args) {
           std::shared_ptr<Target> target = weak.lock();
-          return target ? Deliver(*target, dispid, args) : S_OK;
+          return target ? DispatchChannelTableEvent(target->events, dispid, args) : S_OK;
         },
         &cookie_, executor_);
     if (FAILED(hr)) return hr;
@@ -99,8 +99,7 @@ bool RemoteChannelTableServer::IsArchivingDisabled() {
   return SUCCEEDED(result.hr) && result.value.Bool();
 }
 
-HRESULT RemoteChannelTableServer::Deliver(Target& target, DispId dispid, ArgumentList& args) {
-  ChannelTableEvents* events = target.events;
+HRESULT DispatchChannelTableEvent(ChannelTableEvents* events, DispId dispid, ArgumentList& args) {
   if (events == nullptr) return S_OK;
   const auto i4 = [&](size_t k) {
     int32_t value = 0;

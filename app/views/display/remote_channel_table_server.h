@@ -9,6 +9,12 @@
 
 namespace mv {
 
+// Hands one server event to `events`: NewMeasValue, NewMeasValues (the
+// arrays cut to the shortest of them and the count) and NewLogStatus; other
+// events are ignored. E_INVALIDARG for an event of those three that lacks
+// its arguments.
+HRESULT DispatchChannelTableEvent(ChannelTableEvents* events, DispId dispid, ArgumentList& args);
+
 // ChannelTableServer over a DataShare object of the running valdock (started
 // on demand). Events are handed to `executor`, which runs them on the
 // table's thread (the window posts them to its thread).
@@ -35,7 +41,6 @@ class RemoteChannelTableServer final : public ChannelTableServer {
   };
 
   RemoteChannelTableServer(std::shared_ptr<RemoteObject> object, EventExecutor executor);
-  static HRESULT Deliver(Target& target, DispId dispid, ArgumentList& args);
 
   std::shared_ptr<RemoteObject> object_;
   EventExecutor executor_;
