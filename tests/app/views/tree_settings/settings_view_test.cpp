@@ -236,6 +236,32 @@ TEST_F(SettingsViewTest, ListEditorsPreselectAndWriteTheEntryValue) {
   EXPECT_EQ(CellEditor::Kind::kNone, window.editor.kind);
 }
 
+TEST_F(SettingsViewTest, PressesSelectThenEditAndADoubleClickOnANameConfigures) {
+  MakeView();
+  const int32_t col = Column(kRange);
+  grid.Select(2, col, 2, col);
+  view->LeftPress(GridPress::kParameterCell);
+  EXPECT_EQ(CellEditor::Kind::kNone, window.editor.kind);
+  // A press below the rows forgets nothing: the next press on the cell edits.
+  view->LeftPress(GridPress::kElsewhere);
+  view->LeftPress(GridPress::kParameterCell);
+  ASSERT_EQ(CellEditor::Kind::kText, window.editor.kind);
+  EXPECT_EQ(grid.TextMatrix(2, col), window.editor.text);
+  view->CancelCellEdit();
+  // A double-click on a name configures the selected rows' channels.
+  grid.Select(2, 0, 3, 0);
+  view->LeftPress(GridPress::kCurrentRowName);
+  view->DoubleClick(GridPress::kCurrentRowName);
+  EXPECT_EQ((std::vector<std::string>{"Configure 2"}), log);
+  // One on the header sorts twice and configures nothing.
+  log.clear();
+  view->LeftPress(GridPress::kHeader, col);
+  view->LeftPress(GridPress::kHeader, col);
+  view->DoubleClick(GridPress::kHeader);
+  EXPECT_TRUE(view->SortDescending());
+  EXPECT_TRUE(log.empty());
+}
+
 TEST_F(SettingsViewTest, SortTogglesAndValuesStayWithTheirRows) {
   MakeView();
   const int32_t col = Column(kRange);
