@@ -110,6 +110,26 @@ TEST_F(SettingsViewTest, RowsColumnsAndGroupsFollowTheChannels) {
   EXPECT_EQ(1, grid.format_sets);
 }
 
+TEST_F(SettingsViewTest, RowsGoLoggersThenMeasuringSystemsThenBusNetworks) {
+  auto bus = std::make_shared<FakeBusNetwork>();
+  bus->list.channels = {DocumentFixture::Channel(0x01000001, 0, 1, 0, "Bus")};
+  auto system = std::make_shared<FakeMeasuringSystem>();
+  system->list.channels = {DocumentFixture::Channel(0x02000001, 0, 1, 0, "Module")};
+  auto gantner = std::make_shared<FakeGantner>();
+  gantner->list.channels = {DocumentFixture::Channel(0x03000001, 0, 0, 1, "Ism")};
+  document->SetNodrexs(0, bus);
+  document->SetTR5120s(1, system);
+  document->SetGantners(0, gantner);
+  MakeView();
+  ASSERT_EQ(9, grid.Rows());
+  EXPECT_EQ("B2", grid.TextMatrix(6, 0));
+  EXPECT_EQ("Module", grid.TextMatrix(7, 0));
+  EXPECT_EQ(0x02000001, grid.RowData(7));
+  EXPECT_EQ("Bus", grid.TextMatrix(8, 0));
+  // Their channels describe no parameters here: every cell is grey.
+  EXPECT_EQ(kGreyCellColor, grid.CellBackColor(8, Column(kRange)));
+}
+
 TEST_F(SettingsViewTest, CellTextsByTypeWithGreyCells) {
   Channel(1).Find(kUnit)->value = 5;   // no text for 5
   Channel(1).Find(kMode)->value = 15;  // no entry valued 15
