@@ -205,6 +205,8 @@ void TessavoProgram::Close() {
   busy_window_.Set(false);
   window_.reset();
   document_.SetHost(nullptr);
+  document_.SetVirtualChannelSink(nullptr);
+  vchannels_sink_.reset();
   document_.SetServer(nullptr);
   logging_.SetServer(nullptr);
   manual_logging_.SetServer(nullptr);
@@ -212,6 +214,8 @@ void TessavoProgram::Close() {
 }
 
 void TessavoProgram::ConnectionChanged(bool connected) {
+  document_.SetVirtualChannelSink(nullptr);
+  vchannels_sink_.reset();
   document_.SetServer(nullptr);
   logging_.SetServer(nullptr);
   manual_logging_.SetServer(nullptr);
@@ -222,6 +226,13 @@ void TessavoProgram::ConnectionChanged(bool connected) {
     document_.SetServer(document_server_.get());
     logging_.SetServer(document_server_.get());
     manual_logging_.SetServer(document_server_.get());
+    std::string why;
+    vchannels_sink_ = VChannelsServerSink::Connect(&why);
+    if (vchannels_sink_ == nullptr) {
+      std::fprintf(stderr, "tessavo: the virtual channels cannot be calculated: %s\n",
+                   why.c_str());
+    }
+    document_.SetVirtualChannelSink(vchannels_sink_.get());
   }
   if (std::string why; !BusnetFamily::Program().ConnectPublisher(connected, &why)) {
     std::fprintf(stderr, "tessavo: the bus networks cannot publish their values: %s\n",
