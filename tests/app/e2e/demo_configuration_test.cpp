@@ -45,10 +45,6 @@
 namespace mv {
 namespace {
 
-std::string ShippedDemoPath() {
-  const char* source = std::getenv("MV_SOURCE_DIR");
-  return std::string(source != nullptr ? source : ".") + "/resources/demo/demo.tvs";
-}
 
 class DemoConfigurationTest : public ::testing::Test {
  protected:
@@ -222,7 +218,7 @@ TEST_F(DemoConfigurationTest, ShippedFileIsTheOneTheProgramMakes) {
   const std::string made = home_ + "/demo.tvs";
   BuildDemo(made);
   if (HasFatalFailure()) return;
-  const std::string shipped = ShippedDemoPath();
+  const std::string shipped = MV_DEMO_CONFIGURATION;
   constexpr size_t kLimit = 64 << 20;
   std::string bytes, error;
   if (const char* update = std::getenv("MV_UPDATE_DEMO"); update != nullptr && *update == '1') {

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <set>
@@ -70,12 +69,8 @@ class DemoTessavo : public ::testing::Test {
 
   // A copy of the shipped file: its archive folder is made beside it.
   std::string CopyOfDemo() {
-    const char* source = std::getenv("MV_SOURCE_DIR");
     std::string bytes, error;
-    EXPECT_EQ(ReadResult::kOk,
-              ReadWholeFile(std::string(source != nullptr ? source : ".") +
-                                "/resources/demo/demo.tvs",
-                            64 << 20, &bytes, &error))
+    EXPECT_EQ(ReadResult::kOk, ReadWholeFile(MV_DEMO_CONFIGURATION, 64 << 20, &bytes, &error))
         << error;
     const std::string copy = home_ + "/demo.tvs";
     EXPECT_TRUE(WriteFileAtomically(copy, bytes, &error)) << error;
