@@ -237,7 +237,7 @@ void TessavoProgram::Close() {
   window_.reset();
   document_.SetHost(nullptr);
   document_.SetVirtualChannelSink(nullptr);
-  vchannels_sink_.reset();
+  vchannels_.reset();
   document_.SetServer(nullptr);
   logging_.SetServer(nullptr);
   manual_logging_.SetServer(nullptr);
@@ -245,11 +245,11 @@ void TessavoProgram::Close() {
 }
 
 void TessavoProgram::ConnectionChanged(bool connected) {
-  document_.SetVirtualChannelSink(nullptr);
-  vchannels_sink_.reset();
   document_.SetServer(nullptr);
   logging_.SetServer(nullptr);
   manual_logging_.SetServer(nullptr);
+  document_.SetVirtualChannelSink(nullptr);
+  vchannels_.reset();
   document_server_.reset();
   loggers_.SetServer(nullptr, 0);
   if (connected && hub_.source() != nullptr) {
@@ -260,12 +260,12 @@ void TessavoProgram::ConnectionChanged(bool connected) {
     logging_.SetServer(document_server_.get());
     manual_logging_.SetServer(document_server_.get());
     std::string why;
-    vchannels_sink_ = VChannelsServerSink::Connect(&why);
-    if (vchannels_sink_ == nullptr) {
+    vchannels_ = VChannelsServerSink::Connect(&why);
+    if (vchannels_ == nullptr) {
       std::fprintf(stderr, "tessavo: the virtual channels cannot be calculated: %s\n",
                    why.c_str());
     }
-    document_.SetVirtualChannelSink(vchannels_sink_.get());
+    document_.SetVirtualChannelSink(vchannels_.get());
   }
   if (std::string why; !BusnetFamily::Program().ConnectPublisher(connected, &why)) {
     std::fprintf(stderr, "tessavo: the bus networks cannot publish their values: %s\n",

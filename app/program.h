@@ -110,8 +110,8 @@ class TessavoProgram {
   RpcDataHub hub_;
   std::unique_ptr<DataShareClient> document_server_;
   // The document's virtual channels are calculated by the server's
-  // VChannels object while a configuration is connected.
-  std::unique_ptr<VChannelsServerSink> vchannels_sink_;
+  // virtual-channel object while a configuration is open.
+  std::unique_ptr<VChannelsServerSink> vchannels_;
   MainForm form_;
   MainFormHost host_;
   SettingsMenuDocument menu_document_;
