@@ -1,5 +1,7 @@
 #include "app/frm_main.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -18,6 +20,7 @@
 #include "app/mdi_view.h"
 #include "app/placeholder_view.h"
 #include "app/shell/menu_tree.h"
+#include "app/shell/view_kinds.h"
 #include "app/toolbar_icons.h"
 #include "app/views/display/display_mdi_window.h"
 #include "app/views/tree_settings/qt/frm_settings.h"
@@ -158,7 +161,7 @@ void FrmMain::connectCommands() {
       {"mnuViewStatusBar",
        [](FrmMain& w) { w.status_bar_->setVisible(w.action("mnuViewStatusBar")->isChecked()); }},
       {"mnuViewRefresh", [](FrmMain& w) { w.form_->RefreshContents(); }},
-      {"mnuWindowCascade", [](FrmMain& w) { w.mdi_->cascadeSubWindows(); }},
+      {"mnuWindowCascade", [](FrmMain& w) { w.Cascade(); }},
       {"mnuWindowTileHorizontal", [](FrmMain& w) { w.mdi_->tileSubWindows(); }},
       {"mnuWindowTileVertical", [](FrmMain& w) { w.TileVertically(); }},
       {"mnuWindowArrangeIcons", [](FrmMain& w) { w.ArrangeIcons(); }},
@@ -343,13 +346,20 @@ void FrmMain::Attach(MainForm* form, int lang_offset) {
   form_ = form;
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
     DocumentView* view = nullptr;
+    // A view is placed inside the area when it first becomes active.
+    if (sub != nullptr && !sub->property("mvPlaced").toBool()) {
+      sub->setProperty("mvPlaced", true);
+      if (!sub->isMaximized() && !sub->isMinimized()) FitIntoArea(sub);
+    }
     if (sub != nullptr) {
       view = dynamic_cast<MdiView*>(sub->widget());
       if (view == nullptr) view = DisplayViewOf(sub->widget());
       if (view == nullptr) view = SettingsViewOf(sub->widget());
     }
     form_->views().SetActive(view);
-    if (view != nullptr) ShowMenusOfView(view->TypeName());
+    // No active view (the last one closed, the document closed): no view
+    // menus either.
+    ShowMenusOfView(view != nullptr ? view->TypeName() : std::string());
   });
   connect(&refresh_timer_, &QTimer::timeout, this, [this] { form_->Tick(); });
   // Localised before the recent files fill their entries: those hold paths.
@@ -361,6 +371,9 @@ void FrmMain::Attach(MainForm* form, int lang_offset) {
         action(item)->setText(QString::fromUtf8(std::string(*text).c_str()));
       }
     }
+    // That edition has no tip viewer.
+    action("mnuHelpHintdesk")->setVisible(false);
+    action("mnuHelpBar0")->setVisible(false);
   }
   const WindowPlacement placement = form_->Load();
   SetFormIcon(this, form_->state().edition.icon_name.c_str());
@@ -399,12 +412,15 @@ void FrmMain::ShowRecentFiles(const RecentFiles& files) {
 
 void FrmMain::ShowMenusOfView(const std::string& type_name) {
   const ActiveViewMenus shown = MenusForView(type_name);
-  if (!shown.own_menus) {
-    for (const char* name : ViewMenus()) {
-      bool visible = false;
-      for (const char* menu_name : shown.menus) visible |= std::string_view(menu_name) == name;
-      action(name)->setVisible(visible);
-    }
+  // A view that picks its menus itself picks among its kind's; every other
+  // view menu (the previous view's) goes.
+  const ViewKind* kind = FindViewKind(type_name);
+  const std::span<const char* const> listed =
+      shown.own_menus && kind != nullptr ? kind->menus : shown.menus;
+  for (const char* name : ViewMenus()) {
+    bool in_list = false;
+    for (const char* menu_name : listed) in_list |= std::string_view(menu_name) == name;
+    if (!in_list || !shown.own_menus) action(name)->setVisible(in_list);
   }
   action("mnuEditCut")->setEnabled(shown.cut_paste);
   action("mnuEditPaste")->setEnabled(shown.cut_paste);
@@ -459,6 +475,32 @@ void FrmMain::ShowNetworkStatus() { mv::ShowNetworkStatus(this, DialogContext())
 void FrmMain::OpenEventViewer(const std::string& path) {
   EventViewer viewer;
   viewer.ShowLog(path, this);
+}
+
+void FrmMain::FitIntoArea(QMdiSubWindow* sub) {
+  const QSize area = mdi_->viewport()->size();
+  if (area.isEmpty()) return;
+  QRect place = sub->geometry();
+  place.setWidth(std::min(place.width(), area.width()));
+  place.setHeight(std::min(place.height(), area.height()));
+  place.moveLeft(std::clamp(place.left(), 0, area.width() - place.width()));
+  place.moveTop(std::clamp(place.top(), 0, area.height() - place.height()));
+  sub->setGeometry(place);
+}
+
+void FrmMain::Cascade() {
+  QList<QMdiSubWindow*> shown;
+  for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+    if (sub->isVisible() && !sub->isMinimized()) shown.push_back(sub);
+  }
+  if (shown.size() > 1) {
+    mdi_->cascadeSubWindows();
+    return;
+  }
+  if (shown.empty()) return;
+  if (shown.front()->isMaximized()) shown.front()->showNormal();
+  shown.front()->move(0, 0);
+  FitIntoArea(shown.front());
 }
 
 void FrmMain::ArrangeIcons() {

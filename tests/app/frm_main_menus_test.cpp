@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QDialog>
 #include <QTest>
@@ -30,6 +31,7 @@
 #include "app/shell/menu_tree.h"
 #include "platform/clock.h"
 #include "common/language.h"
+#include "common/edition.h"
 #include "common/string_table.h"
 #include "tests/app/document/logging_fakes.h"
 #include "tests/app/shell/shell_fakes.h"
@@ -324,6 +326,87 @@ TEST_F(FrmMainMenusTest, InfoPanelOpensTheEventViewerAndHelpTheUserGuide) {
   auto* guide = window.findChild<QTextBrowser*>("HelpContents");
   ASSERT_NE(nullptr, guide);
   EXPECT_TRUE(guide->toPlainText().startsWith("Tessavo user guide"));
+}
+
+}  // namespace
+}  // namespace mv
+
+namespace mv {
+namespace {
+
+TEST_F(FrmMainMenusTest, QlmEditionHelpMenuHasNoTipViewer) {
+  for (const int32_t app_type : {kMainEdition, kQlmEdition}) {
+    SCOPED_TRACE(app_type);
+    state_.edition = EditionValues(app_type);
+    FrmMain& window = Window();
+    const bool main_edition = app_type == kMainEdition;
+    EXPECT_EQ(main_edition, window.action("mnuHelpHintdesk")->isVisible());
+    EXPECT_EQ(main_edition, window.action("mnuHelpBar0")->isVisible());
+    EXPECT_TRUE(window.action("mnuHelpContents")->isVisible());
+    window.close();
+  }
+}
+
+}  // namespace
+}  // namespace mv
+
+namespace mv {
+namespace {
+
+// Each activation sets the view menus anew; without an active view there
+// are none.
+TEST_F(FrmMainMenusTest, ViewMenusFollowEachActivationAndTheLastClose) {
+  FrmMain& window = Window();
+  const auto shown = [&window] {
+    std::vector<std::string> names;
+    for (const char* name : ViewMenus()) {
+      if (window.action(name)->isVisible()) names.push_back(name);
+    }
+    return names;
+  };
+  auto* graph = form_->CreateNewForm(kGraphicsView);
+  auto* numeric = form_->CreateNewForm(kNumericView);
+  auto* tree = form_->CreateNewForm(kDeviceTreeView);
+  window.mdi_area()->setActiveSubWindow(static_cast<CommandMdiView*>(graph)->sub_window());
+  EXPECT_EQ(std::vector<std::string>{"mnuGfx"}, shown());
+  window.mdi_area()->setActiveSubWindow(static_cast<CommandMdiView*>(numeric)->sub_window());
+  EXPECT_EQ(std::vector<std::string>{"mnuNumerics"}, shown());
+  // The device tree picks among its own menus; the numerics' go.
+  window.mdi_area()->setActiveSubWindow(static_cast<CommandMdiView*>(tree)->sub_window());
+  for (const std::string& name : shown()) {
+    EXPECT_TRUE(name == "mnuNodrexDevice" || name == "mnuDevice" || name == "mnuChannels") << name;
+  }
+  window.mdi_area()->closeAllSubWindows();
+  EXPECT_TRUE(shown().empty());
+  EXPECT_FALSE(window.action("mnuEditCut")->isEnabled());
+}
+
+}  // namespace
+}  // namespace mv
+
+namespace mv {
+namespace {
+
+// A new view lies inside the area with its title bar in reach, and Cascade
+// leaves a lone view its size.
+TEST_F(FrmMainMenusTest, ViewsOpenInsideTheAreaAndCascadeKeepsALoneViewsSize) {
+  FrmMain& window = Window();
+  window.resize(420, 320);
+  QApplication::processEvents();
+  const QSize area = window.mdi_area()->viewport()->size();
+  // Smaller than the view's own size.
+  ASSERT_TRUE(area.width() < 400 || area.height() < 300) << area.width() << "x" << area.height();
+  auto* view = static_cast<CommandMdiView*>(form_->CreateNewForm(kGraphicsView));
+  window.mdi_area()->setActiveSubWindow(view->sub_window());
+  const QRect placed = view->sub_window()->geometry();
+  EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(placed))
+      << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+
+  window.resize(900, 700);
+  QApplication::processEvents();
+  view->sub_window()->setGeometry(50, 40, 300, 200);
+  window.action("mnuWindowCascade")->trigger();
+  EXPECT_EQ(QRect(0, 0, 300, 200), view->sub_window()->geometry());
 }
 
 }  // namespace
