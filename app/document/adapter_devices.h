@@ -41,6 +41,8 @@ class BusNetworkDevice : public AdapterDevice {
   virtual void ShowChannelProperties(const std::string& channels) = 0;
   virtual void BalanceChannel(int16_t port, int16_t node, int16_t channel) = 0;
   virtual double MeasIntervalEx(int16_t port, int16_t node, int16_t channel) = 0;
+  // The central balance of the whole network (device tree); default: none.
+  virtual void CentralBalance() {}
 };
 
 // A modular measuring system (clsTR5120Device) and the members of its control.
@@ -83,6 +85,16 @@ class MeasuringSystemDevice : public AdapterDevice {
   virtual int16_t DriverNumber() = 0;
   virtual double MeasIntervalEx(int16_t port, int16_t address, int16_t code) = 0;
   virtual int16_t MeasurementTypeEx(int16_t port, int16_t address, int16_t code) = 0;
+
+  // What the device tree asks of a measuring system; the default bodies do
+  // nothing and answer 0 (a module state of 0 shows as good).
+  // Mode 0 balances, 1 and 2 the other central modes; the control's answer.
+  virtual int16_t CentralBalance(int16_t /*mode*/) { return 0; }
+  virtual void CentralCalibrate() {}
+  // The module state of port × 256 + address (bits 2 and 8: failed, 4: warning).
+  virtual int16_t CardCommState(int16_t /*module_number*/) { return 0; }
+  // Switches the system's peak-value detection on or off.
+  virtual void SetPeakValueDetection(bool /*on*/) {}
 };
 
 // Members the Gantner module network and the e.gate share. Channels are
@@ -104,6 +116,11 @@ class GantnerFamilyDevice : public AdapterDevice {
   virtual bool IsChannelWritable(int32_t id) = 0;
   virtual bool IsChannelMeasuring(int32_t id) = 0;
   virtual bool SetChannelOutput(int32_t id, double value) = 0;
+  // The module number of the channel at a wrapper index (1-based); the
+  // default puts every channel into module 1.
+  virtual int16_t ModuleOfChannel(int16_t /*index*/) { return 1; }
+  // The text of the module of the channel at a wrapper index.
+  virtual std::string ModuleTextOfChannel(int16_t /*index*/) { return ""; }
 };
 
 // The Gantner module network (clsGantnerDevice).
@@ -116,6 +133,8 @@ class GantnerDevice : public GantnerFamilyDevice {
   virtual bool ChannelBalance(int32_t id, int16_t mode) = 0;
   virtual bool ChannelStopBalance(int32_t id, int16_t mode) = 0;
   virtual bool CanBalanceChannel(int32_t id, int16_t mode) = 0;
+  // 0 disconnected, 1 state unknown, 2 OK of one module (default 0).
+  virtual int16_t DeviceConnectState(int16_t /*module*/) const { return 0; }
 };
 
 // An e.gate controller (clsEGateDevice).
