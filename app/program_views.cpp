@@ -1,5 +1,6 @@
 #include "app/program_views.h"
 
+#include "app/device_tree_adapter.h"
 #include "app/display_view_adapter.h"
 #include "controls/display/qt/qt_display_server.h"
 
@@ -7,6 +8,7 @@ namespace mv {
 
 void PlugViews(ViewRegistry* views) {
   // One line per view kind.
+  views->Register(kDeviceTreeView, DeviceTreeViewMaker());
   views->Register(kGraphicsView, GraphicsViewMaker(QtDisplayServerFactory()));
   views->Register(kNumericView, NumericViewMaker(QtDisplayServerFactory()));
 }
