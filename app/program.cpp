@@ -14,6 +14,7 @@
 #include "controls/core/qt/property_frame.h"
 #include "controls/measuring_system/qt/tr5120_pages.h"
 #include "app/devices/busnet/qt/dlg_retrieve_gantner_settings_progress.h"
+#include "app/devices/busnet/qt/module_property_window.h"
 #include "app/devices/busnet/qt/nodrex_property_window.h"
 #include "app/dlg_project_selection.h"
 #include "app/program_families.h"
@@ -141,6 +142,7 @@ TessavoProgram::TessavoProgram(const StartState& state, Registry* registry,
 
 void TessavoProgram::PlugBusnetServices() {
   BusnetFamily::Program().SetNodrexWindow(MakeNodrexPropertyWindow(window_.get()));
+  BusnetFamily::Program().SetModuleWindow(MakeModulePropertyWindow(window_.get()));
   BusnetFamily::Program().SetServices(BusnetServices{
       .refresh_contents = [this] { form_.RefreshContents(); },
       .refresh_connection = [this] { form_.RefreshConnection(); },
@@ -196,6 +198,7 @@ void TessavoProgram::Close() {
   logging_.SetWindow(LoggingWindow{});
   BusnetFamily::Program().SetServices({});
   BusnetFamily::Program().SetNodrexWindow({});
+  BusnetFamily::Program().SetModuleWindow({});
   modular_bus_poll_.stop();
   Program().choose_settings_file = nullptr;
   SetPropertyFrameOpener({});

@@ -86,6 +86,21 @@ class MeasuringSystemDevice : public AdapterDevice {
   virtual double MeasIntervalEx(int16_t port, int16_t address, int16_t code) = 0;
   virtual int16_t MeasurementTypeEx(int16_t port, int16_t address, int16_t code) = 0;
 
+  // --- Texts of a channel's module that the channel table shows ---
+  // The module's kind text; the system's name unless the family knows more.
+  virtual std::string DeviceCardName(int16_t /*port*/, int16_t /*address*/,
+                                     int16_t /*channel*/, int16_t /*mux*/) {
+    return Name();
+  }
+  // The channel's connection text; its channel number unless the family
+  // knows more.
+  virtual std::string ChannelConnection(int16_t /*port*/, int16_t /*address*/, int16_t channel,
+                                        int16_t /*mux*/) {
+    return std::to_string(channel);
+  }
+  // The slot number of the module at (port, address); its address unless
+  // the family knows more.
+  virtual int16_t CardSlotNumber(int16_t /*port*/, int16_t address) { return address; }
   // What the device tree asks of a measuring system; the default bodies do
   // nothing and answer 0 (a module state of 0 shows as good).
   // Mode 0 balances, 1 and 2 the other central modes; the control's answer.
@@ -116,9 +131,15 @@ class GantnerFamilyDevice : public AdapterDevice {
   virtual bool IsChannelWritable(int32_t id) = 0;
   virtual bool IsChannelMeasuring(int32_t id) = 0;
   virtual bool SetChannelOutput(int32_t id, double value) = 0;
-  // The module number of the channel at a wrapper index (1-based); the
-  // default puts every channel into module 1.
-  virtual int16_t ModuleOfChannel(int16_t /*index*/) { return 1; }
+
+  // --- What the channel table lists, read from the wrapper control at the
+  // moment of the call; indexes 1..ChnCount() (identifiers by ChannelID).
+  // The defaults answer "no channels". ---
+  virtual int32_t ChnCount() { return 0; }
+  virtual std::string ChnName(int16_t /*index*/) { return ""; }
+  virtual std::string ChnTypeName(int16_t /*index*/) { return ""; }
+  // The module number of a channel (an e.gate lists only those above 0).
+  virtual int16_t ChnModule(int16_t /*index*/) { return 0; }
   // The text of the module of the channel at a wrapper index.
   virtual std::string ModuleTextOfChannel(int16_t /*index*/) { return ""; }
 };
@@ -133,6 +154,10 @@ class GantnerDevice : public GantnerFamilyDevice {
   virtual bool ChannelBalance(int32_t id, int16_t mode) = 0;
   virtual bool ChannelStopBalance(int32_t id, int16_t mode) = 0;
   virtual bool CanBalanceChannel(int32_t id, int16_t mode) = 0;
+  // The control's interval of a channel in milliseconds (channel table).
+  virtual int32_t ChnInterval(int16_t /*index*/) { return 0; }
+  // The description of a channel; "" outside 1..ChnCount().
+  virtual std::string ChannelDescription(int16_t /*index*/) { return ""; }
   // 0 disconnected, 1 state unknown, 2 OK of one module (default 0).
   virtual int16_t DeviceConnectState(int16_t /*module*/) const { return 0; }
 };
@@ -144,6 +169,9 @@ class EGateDevice : public GantnerFamilyDevice {
   virtual std::string ScanProgress() = 0;
   virtual int32_t BalanceChannels(const std::vector<int32_t>& ids, int16_t mode) = 0;
   virtual bool CanBalanceChannels(const std::vector<int32_t>& ids, int16_t mode) = 0;
+  // The sample rate of a channel in Hz (channel table).
+  virtual float ChnRate(int16_t /*index*/) { return 0; }
+  virtual std::string ChnDescription(int16_t /*index*/) { return ""; }
 };
 
 }  // namespace mv

@@ -87,7 +87,7 @@ DeviceTreeSnapshot SettingsTreeDocument::Snapshot() {
     device.GetAllChannelIDs(&ids);
     for (int32_t id : ids) {
       const int16_t index = device.ChannelIndex(id);
-      const int16_t number = device.ModuleOfChannel(index);
+      const int16_t number = device.ChnModule(index);
       if (entry->modules.empty() || entry->modules.back().number != number) {
         const int16_t state = module_state(number);
         entry->modules.push_back({number, device.ModuleTextOfChannel(index), state, state, {}});
