@@ -1,5 +1,7 @@
 #include "app/display_view_adapter.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QMdiArea>
 
@@ -12,6 +14,7 @@
 #include "app/shell/start_state.h"
 #include "app/shell/window_placement.h"
 #include "app/views/display/frm_graphics.h"
+#include "app/views/display/frm_leds.h"
 #include "app/views/display/frm_num_output.h"
 
 namespace mv {
@@ -48,6 +51,12 @@ ViewMaker GraphicsViewMaker(DisplayServerFactory servers) {
 ViewMaker NumericViewMaker(DisplayServerFactory servers) {
   return [servers](const ViewPlace& place) -> DocumentView* {
     return &(new FrmNumOutput(place.manager, place.area, HostAt(place), servers))->numeric_view();
+  };
+}
+
+ViewMaker LedViewMaker(DisplayServerFactory servers) {
+  return [servers](const ViewPlace& place) -> DocumentView* {
+    return &(new FrmLeds(place.manager, place.area, HostAt(place), servers))->led_view();
   };
 }
 
@@ -119,6 +128,21 @@ void AppDisplayViewHost::ExportData(int64_t start, int64_t end, bool flag, int32
 
 void AppDisplayViewHost::ConfigureChannel(int32_t id) {
   if (clsSettings* document = context_.document) ChannelCommands(*document).ConfigureChannel(id);
+}
+
+std::vector<int32_t> AppDisplayViewHost::AllChannelIds() const {
+  std::vector<int32_t> ids;
+  if (clsSettings* document = context_.document) {
+    const int32_t count = document->GetAllChannelIDs(&ids);
+    ids.resize(static_cast<size_t>(std::clamp<int32_t>(count, 0, static_cast<int32_t>(ids.size()))));
+  }
+  return ids;
+}
+
+void AppDisplayViewHost::ShowError(const std::string& text) {
+  if (context_.prompter == nullptr) return;
+  const std::string title = context_.state != nullptr ? ProductName(*context_.state) : "";
+  (void)context_.prompter->Ask(Question{text, title, Buttons::kOk, BoxIcon::kCritical, Answer::kOk});
 }
 
 }  // namespace mv

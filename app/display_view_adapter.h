@@ -17,6 +17,7 @@ namespace mv {
 // registry; their controls reach the data-sharing server through `servers`.
 ViewMaker GraphicsViewMaker(DisplayServerFactory servers);
 ViewMaker NumericViewMaker(DisplayServerFactory servers);
+ViewMaker LedViewMaker(DisplayServerFactory servers);
 
 // The graph and numeric views' host in the program: the main window's
 // menus, view list and area, and the document with its logging, as the
@@ -43,6 +44,8 @@ class AppDisplayViewHost : public DisplayViewHost {
   void ExportData(int64_t start, int64_t end, bool flag, int32_t number,
                   const std::string& name) override;
   void ConfigureChannel(int32_t id) override;
+  std::vector<int32_t> AllChannelIds() const override;
+  void ShowError(const std::string& text) override;
 
  private:
   AppDialogContext context_;

@@ -19,6 +19,8 @@
 #include "app/dlg_project_selection.h"
 #include "app/program_families.h"
 #include "app/program_views.h"
+#include "app/shell/log_start_time.h"
+#include "app/small_dialogs.h"
 #include "app/shell/start_up.h"
 #include "common/string_table.h"
 #include "interfaces/data_share_methods.h"
@@ -26,9 +28,10 @@
 namespace mv {
 namespace {
 
-DocumentServices ProgramDocumentServices() {
+DocumentServices ProgramDocumentServices(LoggerFamilyPlug* loggers) {
   DocumentServices services;
   PlugDeviceFamilies(&services.families);
+  loggers->Plug(&services.families);
   return services;
 }
 
@@ -56,7 +59,7 @@ TessavoProgram::TessavoProgram(const StartState& state, Registry* registry,
       dialogs_(window_.get()),
       prompter_(state.embedded() ? static_cast<Prompter*>(&silent_) : &dialogs_),
       context_(state),
-      document_(ProgramDocumentServices()),
+      document_(ProgramDocumentServices(&loggers_)),
       logging_(document_, SystemClock::Instance()),
       manual_logging_(&document_, &logging_, nullptr),
       shell_document_(&document_, &logging_),
@@ -114,6 +117,7 @@ TessavoProgram::TessavoProgram(const StartState& state, Registry* registry,
           },
       .set_graphics_titles = [this](const std::string& name) { form_.SetGraphicsTitles(name); }});
   window_->SetDialogContext(dialog_context_);
+  ConnectLoggers();
   PlugBusnetServices();
   MeasuringSystemFamily::Program().SetDocument(&document_);
   // Controls open their property frames over the main window.
@@ -168,6 +172,33 @@ void TessavoProgram::PlugBusnetServices() {
           }});
 }
 
+void TessavoProgram::ConnectLoggers() {
+  LoggerServices& services = loggers_.services();
+  services.document = &document_;
+  loggers_.SetOwner(window_.get());
+  services.store_log_start_marker = [this](int32_t rule, int64_t time) {
+    logging_.StoreLogStartMarker(rule, time);
+  };
+  services.store_log_stop_marker = [this](int32_t rule, int64_t time, const std::string& name) {
+    logging_.StoreLogStopMarker(rule, time, name);
+  };
+  // The name of the retrieved data and, when the device lost it, its start.
+  services.ask_log_start = [this](LogStartRequest* request) {
+    const DialogText text = [this](int id, const std::string& fallback) {
+      return StartText(state_, id, fallback);
+    };
+    LogStartTime logic(LogStartTime::Services{&state_.locale, &SystemClock::Instance(), prompter_,
+                                              state_.embedded(), product_, text});
+    logic.log_name = request->name;
+    logic.msec_min_time = request->min_time;
+    AskLogStartTime(window_.get(), &logic, request->ask_time, text);
+    if (!logic.valid) return false;
+    request->name = logic.log_name;
+    request->time = logic.msec_time;
+    return true;
+  };
+}
+
 TessavoProgram::~TessavoProgram() { Close(); }
 
 int TessavoProgram::Run() {
@@ -216,8 +247,10 @@ void TessavoProgram::ConnectionChanged(bool connected) {
   logging_.SetServer(nullptr);
   manual_logging_.SetServer(nullptr);
   document_server_.reset();
+  loggers_.SetServer(nullptr, 0);
   if (connected && hub_.source() != nullptr) {
     Program().source_id = hub_.source_id();
+    loggers_.SetServer(hub_.source(), hub_.source_id());
     document_server_ = std::make_unique<DataShareClient>(hub_.source());
     document_.SetServer(document_server_.get());
     logging_.SetServer(document_server_.get());

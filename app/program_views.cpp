@@ -39,6 +39,7 @@ void PlugViews(ViewRegistry* views) {
   views->Register(kDeviceTreeView, DeviceTreeViewMaker());
   views->Register(kGraphicsView, GraphicsViewMaker(QtDisplayServerFactory()));
   views->Register(kNumericView, NumericViewMaker(QtDisplayServerFactory()));
+  views->Register(kLedView, LedViewMaker(QtDisplayServerFactory()));
   views->Register(kParameterGridView, MakeSettingsView);
 }
 

@@ -79,7 +79,8 @@ class LoggerDevice : public DocumentDevice {
   virtual void CentralBalance() {}
   virtual void CentralDynamicBalance() {}
   virtual void CentralCalibrate() {}
-  virtual void GetActualSlotConfiguration() {}
+  // Reads the slots' cards from the device; true when it could.
+  virtual bool GetActualSlotConfiguration() { return false; }
   virtual void LoadAllChannelFromFlash() {}
   virtual void StoreAllChannelsInFlash() {}
   virtual void StartRetrieveDatalog() {}

@@ -89,8 +89,11 @@ void SettingsView::mnuChannels_Click() {
   std::vector<int32_t> ids = SelectedChannelIDs();
   const AllowedCommands allowed = ChannelCommands(*document_).ChannelsAllowedCommands(ids);
   for (const AllowedItem& a : kAllowedItems) host_->SetMenuEnabled(a.item, allowed[a.entry]);
+  // Hide and Show All belong to the channel table; this view deletes no
+  // channels.
   host_->SetMenuEnabled("mnuChannelsHide", false);
   host_->SetMenuEnabled("mnuChannelsShowAll", false);
+  host_->SetMenuEnabled("mnuChannelDelete", false);
 }
 
 void SettingsView::mnuChannelModify_Click() {

@@ -40,9 +40,13 @@ SettingsTable::SettingsTable(FrmSettings* form) : QTableWidget(form), form_(form
   horizontalHeader()->setSectionsClickable(true);
   horizontalHeader()->setHighlightSections(false);
   // A press on a header sorts by its column.
-  connect(horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int section) {
+  // A press on a header sorts by its column; the second press of a
+  // double-click sorts again.
+  const auto header_press = [this](int section) {
     if (SettingsView* v = form_->logic()) v->LeftPress(GridPress::kHeader, section);
-  });
+  };
+  connect(horizontalHeader(), &QHeaderView::sectionPressed, this, header_press);
+  connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, header_press);
   // Scrolling commits a pending edit (leaving the cell does through the
   // focus the table takes first).
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -176,6 +180,11 @@ FrmSettings::FrmSettings(ViewManager* manager, QMdiArea* area, clsSettings* docu
 FrmSettings::~FrmSettings() {
   timer_.stop();
   Detach();
+  view_.reset();
+  // The table and the list report focus changes while they go; they go
+  // while the window they report to is still whole.
+  delete table_;
+  delete groups_;
 }
 
 void FrmSettings::Detach() {
@@ -197,6 +206,7 @@ void FrmSettings::resizeEvent(QResizeEvent* event) {
 }
 
 bool FrmSettings::eventFilter(QObject* watched, QEvent* event) {
+  if (!view_) return QWidget::eventFilter(watched, event);
   if (watched == groups_ && event->type() == QEvent::FocusIn) view_->CommitCellEdit();
   if ((watched == text_editor_ || watched == list_editor_) && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);

@@ -67,6 +67,9 @@ class ParamChannel final : public ForwardingChannel {
     }
   }
   void SendParameters() override { log_->push_back("Send " + Name()); }
+  void ShowPropertyFrameMulti(const std::vector<std::shared_ptr<clsBasicChannel>>& group) override {
+    log_->push_back("Configure " + std::to_string(group.size() - 1));
+  }
   std::string GetListItemName(int32_t, int32_t value) override {
     for (size_t i = 0; i < list_values.size(); ++i) {
       if (list_values[i] == value) return list_texts[i];

@@ -110,6 +110,26 @@ TEST_F(SettingsViewTest, RowsColumnsAndGroupsFollowTheChannels) {
   EXPECT_EQ(1, grid.format_sets);
 }
 
+TEST_F(SettingsViewTest, RowsGoLoggersThenMeasuringSystemsThenBusNetworks) {
+  auto bus = std::make_shared<FakeBusNetwork>();
+  bus->list.channels = {DocumentFixture::Channel(0x01000001, 0, 1, 0, "Bus")};
+  auto system = std::make_shared<FakeMeasuringSystem>();
+  system->list.channels = {DocumentFixture::Channel(0x02000001, 0, 1, 0, "Module")};
+  auto gantner = std::make_shared<FakeGantner>();
+  gantner->list.channels = {DocumentFixture::Channel(0x03000001, 0, 0, 1, "Ism")};
+  document->SetNodrexs(0, bus);
+  document->SetTR5120s(1, system);
+  document->SetGantners(0, gantner);
+  MakeView();
+  ASSERT_EQ(9, grid.Rows());
+  EXPECT_EQ("B2", grid.TextMatrix(6, 0));
+  EXPECT_EQ("Module", grid.TextMatrix(7, 0));
+  EXPECT_EQ(0x02000001, grid.RowData(7));
+  EXPECT_EQ("Bus", grid.TextMatrix(8, 0));
+  // Their channels describe no parameters here: every cell is grey.
+  EXPECT_EQ(kGreyCellColor, grid.CellBackColor(8, Column(kRange)));
+}
+
 TEST_F(SettingsViewTest, CellTextsByTypeWithGreyCells) {
   Channel(1).Find(kUnit)->value = 5;   // no text for 5
   Channel(1).Find(kMode)->value = 15;  // no entry valued 15
@@ -234,6 +254,32 @@ TEST_F(SettingsViewTest, ListEditorsPreselectAndWriteTheEntryValue) {
   grid.Select(1, Column(kSensor), 1, Column(kSensor));
   view->KeyPress('x');
   EXPECT_EQ(CellEditor::Kind::kNone, window.editor.kind);
+}
+
+TEST_F(SettingsViewTest, PressesSelectThenEditAndADoubleClickOnANameConfigures) {
+  MakeView();
+  const int32_t col = Column(kRange);
+  grid.Select(2, col, 2, col);
+  view->LeftPress(GridPress::kParameterCell);
+  EXPECT_EQ(CellEditor::Kind::kNone, window.editor.kind);
+  // A press below the rows forgets nothing: the next press on the cell edits.
+  view->LeftPress(GridPress::kElsewhere);
+  view->LeftPress(GridPress::kParameterCell);
+  ASSERT_EQ(CellEditor::Kind::kText, window.editor.kind);
+  EXPECT_EQ(grid.TextMatrix(2, col), window.editor.text);
+  view->CancelCellEdit();
+  // A double-click on a name configures the selected rows' channels.
+  grid.Select(2, 0, 3, 0);
+  view->LeftPress(GridPress::kCurrentRowName);
+  view->DoubleClick(GridPress::kCurrentRowName);
+  EXPECT_EQ((std::vector<std::string>{"Configure 2"}), log);
+  // One on the header sorts twice and configures nothing.
+  log.clear();
+  view->LeftPress(GridPress::kHeader, col);
+  view->LeftPress(GridPress::kHeader, col);
+  view->DoubleClick(GridPress::kHeader);
+  EXPECT_TRUE(view->SortDescending());
+  EXPECT_TRUE(log.empty());
 }
 
 TEST_F(SettingsViewTest, SortTogglesAndValuesStayWithTheirRows) {

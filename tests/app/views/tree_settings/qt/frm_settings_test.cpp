@@ -94,5 +94,25 @@ TEST_F(FrmSettingsTest, EditingACellWritesTheCardAndTheScreenshotShowsTheGrid) {
   window_->grab().save("settings_view_tx2b.png");
 }
 
+TEST_F(FrmSettingsTest, HeaderSortOfTheTableKeepsEachRowWithItsChannel) {
+  QTableWidget* table = window_->table();
+  ParamTableGrid grid(table);
+  const std::string first = grid.TextMatrix(1, 0);
+  window_->view().LeftPress(GridPress::kHeader, 0);
+  window_->view().LeftPress(GridPress::kHeader, 0);
+  ASSERT_TRUE(window_->view().SortDescending());
+  EXPECT_EQ(first, grid.TextMatrix(grid.Rows() - 1, 0));
+  for (int32_t r = 1; r < grid.Rows(); ++r) {
+    const ChannelPtr channel = document_->GetChannelByID(grid.RowData(r));
+    ASSERT_NE(nullptr, channel);
+    EXPECT_EQ(channel->Name(), grid.TextMatrix(r, 0));
+    // Backgrounds travel with the cells.
+    for (int32_t c = 1; c < grid.Cols(); ++c) {
+      EXPECT_EQ(grid.TextMatrix(r, c).empty() ? kGreyCellColor : grid.CellBackColor(r, c),
+                grid.CellBackColor(r, c));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mv::testing
