@@ -86,11 +86,10 @@ DeviceTreeSnapshot SettingsTreeDocument::Snapshot() {
     std::vector<int32_t> ids;
     device.GetAllChannelIDs(&ids);
     for (int32_t id : ids) {
-      const int16_t index = device.ChannelIndex(id);
-      const int16_t number = device.ChnModule(index);
+      const int16_t number = device.ChannelModule(id);
       if (entry->modules.empty() || entry->modules.back().number != number) {
         const int16_t state = module_state(number);
-        entry->modules.push_back({number, device.ModuleTextOfChannel(index), state, state, {}});
+        entry->modules.push_back({number, device.ModuleTextOfChannel(id), state, state, {}});
       }
       entry->modules.back().channels.push_back(ChannelOf(id));
     }
