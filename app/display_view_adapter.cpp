@@ -16,6 +16,8 @@
 #include "app/views/display/frm_graphics.h"
 #include "app/views/display/frm_leds.h"
 #include "app/views/display/frm_num_output.h"
+#include "app/views/display/frm_qvnt_control.h"
+#include "app/views/display/frm_shared_trips.h"
 
 namespace mv {
 namespace {
@@ -57,6 +59,28 @@ ViewMaker NumericViewMaker(DisplayServerFactory servers) {
 ViewMaker LedViewMaker(DisplayServerFactory servers) {
   return [servers](const ViewPlace& place) -> DocumentView* {
     return &(new FrmLeds(place.manager, place.area, HostAt(place), servers))->led_view();
+  };
+}
+
+ViewMaker TripsViewMaker(std::function<std::unique_ptr<TripsServer>(std::string* error)> servers,
+                         std::function<VxTripsEnvironment()> environment) {
+  return [servers, environment](const ViewPlace& place) -> DocumentView* {
+    std::string error;
+    std::unique_ptr<TripsServer> server = servers ? servers(&error) : nullptr;
+    if (server == nullptr) return nullptr;
+    std::unique_ptr<TripsWidget> control;
+    if (FAILED(TripsWidget::Create(std::move(server), environment(), nullptr, &control))) {
+      return nullptr;
+    }
+    return &(new FrmSharedTrips(place.manager, place.area, HostAt(place), std::move(control)))
+                ->trips_view();
+  };
+}
+
+ViewMaker ControlPanelViewMaker(QuovexFactory programs) {
+  return [programs](const ViewPlace& place) -> DocumentView* {
+    return &(new FrmQVNTControl(place.manager, place.area, HostAt(place), programs))
+                ->panel_view();
   };
 }
 

@@ -7,6 +7,8 @@
 #include "app/view_registry.h"
 #include "app/views/display/display_view_host.h"
 #include "controls/display/display_server.h"
+#include "controls/quovex/quovex_automation.h"
+#include "trips_control/vx_trips.h"
 
 class QAction;
 class QMdiArea;
@@ -18,6 +20,13 @@ namespace mv {
 ViewMaker GraphicsViewMaker(DisplayServerFactory servers);
 ViewMaker NumericViewMaker(DisplayServerFactory servers);
 ViewMaker LedViewMaker(DisplayServerFactory servers);
+// The trips view's maker: each control gets its own connection from
+// `servers` and its surroundings from `environment`. No view when the
+// server cannot be reached.
+ViewMaker TripsViewMaker(std::function<std::unique_ptr<TripsServer>(std::string* error)> servers,
+                         std::function<VxTripsEnvironment()> environment);
+// The control panel's maker: its automation objects come from `programs`.
+ViewMaker ControlPanelViewMaker(QuovexFactory programs);
 
 // The graph and numeric views' host in the program: the main window's
 // menus, view list and area, and the document with its logging, as the

@@ -8,6 +8,9 @@
 #include "app/views/tree_settings/qt/frm_settings.h"
 #include "app/views/tree_settings/qt/qt_settings_view_host.h"
 #include "controls/display/qt/qt_display_server.h"
+#include "controls/quovex/simulated_quovex.h"
+#include "trips_control/remote_trips_server.h"
+#include "trips_control/widgets/trips_widget.h"
 
 namespace mv {
 
@@ -38,6 +41,20 @@ void PlugViews(ViewRegistry* views) {
   views->Register(kGraphicsView, GraphicsViewMaker(QtDisplayServerFactory()));
   views->Register(kNumericView, NumericViewMaker(QtDisplayServerFactory()));
   views->Register(kLedView, LedViewMaker(QtDisplayServerFactory()));
+  views->Register(kTripsView, TripsViewMaker(
+                                  [](std::string* error) {
+                                    std::unique_ptr<TripsServer> server;
+                                    if (FAILED(RemoteTripsServer::Create(QtUiExecutor(), &server,
+                                                                         error))) {
+                                      return std::unique_ptr<TripsServer>();
+                                    }
+                                    return server;
+                                  },
+                                  ProcessVxTripsEnvironment));
+  // The other measurement program is simulated in this process: no program
+  // is started from a path found in a configuration.
+  views->Register(kControlPanelView, ControlPanelViewMaker(SimulatedQuovexFactory(
+                                         std::make_shared<SimulatedQuovexProgram>())));
   views->Register(kParameterGridView, MakeSettingsView);
 }
 

@@ -121,14 +121,10 @@ class GantnerFamilyDevice : public AdapterDevice {
   virtual bool IsChannelMeasuring(int32_t id) = 0;
   virtual bool SetChannelOutput(int32_t id, double value) = 0;
 
-  // --- What the channel table lists, read from the wrapper control at the
-  // moment of the call; indexes 1..ChnCount() (identifiers by ChannelID).
-  // The defaults answer "no channels". ---
-  virtual int32_t ChnCount() { return 0; }
-  virtual std::string ChnName(int16_t /*index*/) { return ""; }
-  virtual std::string ChnTypeName(int16_t /*index*/) { return ""; }
-  // The module number of a channel (an e.gate lists only those above 0).
-  virtual int16_t ChnModule(int16_t /*index*/) { return 0; }
+  // The module number of a channel, as the channel table shows it (an
+  // e.gate's own channels, module 0, are not listed); 1 unless the family
+  // knows more.
+  virtual int16_t ChannelModule(int32_t /*id*/) { return 1; }
 };
 
 // The Gantner module network (clsGantnerDevice).
@@ -141,10 +137,6 @@ class GantnerDevice : public GantnerFamilyDevice {
   virtual bool ChannelBalance(int32_t id, int16_t mode) = 0;
   virtual bool ChannelStopBalance(int32_t id, int16_t mode) = 0;
   virtual bool CanBalanceChannel(int32_t id, int16_t mode) = 0;
-  // The control's interval of a channel in milliseconds (channel table).
-  virtual int32_t ChnInterval(int16_t /*index*/) { return 0; }
-  // The description of a channel; "" outside 1..ChnCount().
-  virtual std::string ChannelDescription(int16_t /*index*/) { return ""; }
 };
 
 // An e.gate controller (clsEGateDevice).
@@ -154,9 +146,6 @@ class EGateDevice : public GantnerFamilyDevice {
   virtual std::string ScanProgress() = 0;
   virtual int32_t BalanceChannels(const std::vector<int32_t>& ids, int16_t mode) = 0;
   virtual bool CanBalanceChannels(const std::vector<int32_t>& ids, int16_t mode) = 0;
-  // The sample rate of a channel in Hz (channel table).
-  virtual float ChnRate(int16_t /*index*/) { return 0; }
-  virtual std::string ChnDescription(int16_t /*index*/) { return ""; }
 };
 
 }  // namespace mv

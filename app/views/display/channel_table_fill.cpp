@@ -233,49 +233,47 @@ void ChannelTableView::FillMeasuringSystems(int32_t* row) {
   }
 }
 
-void ChannelTableView::FillGantner(int32_t* row) {
-  const std::shared_ptr<GantnerDevice> device = document_.Gantners(0);
-  if (!device) return;
-  const int32_t count = device->ChnCount();
-  for (int32_t i = 1; i <= count && i <= kMaxTableRows; ++i) {
-    const auto index = static_cast<int16_t>(i);
-    const int32_t id = device->ChannelID(index);
-    if (!PrepareRow(*row, id)) return;
-    WriteNames(*row, id, device->ChnName(index), device->ChnTypeName(index), device->Name());
-    SetCellText(*row, kColSlot, Number(device->ChnModule(index)), true);
+bool ChannelTableView::FillModuleChannels(GantnerFamilyDevice& device, bool rates,
+                                          int32_t* row) {
+  // Every channel in the wrapper's order, read through its channel object;
+  // an e.gate's own channels (module 0) are not listed.
+  std::vector<int32_t> ids;
+  device.GetAllChannelIDs(&ids);
+  for (const int32_t id : ids) {
+    const int16_t module = device.ChannelModule(id);
+    if (rates && module <= 0) continue;
+    const ChannelPtr channel = document_.GetChannelByID(id);
+    if (!channel) continue;
+    if (!PrepareRow(*row, id)) return false;
+    WriteNames(*row, id, channel->Name(), channel->InputTypeName(), device.Name());
+    SetCellText(*row, kColSlot, Number(module), true);
     grid_.SetCellItemData(*row, kColSlot, id);
-    SetCellText(*row, kColChannel, Number(i), true);
+    SetCellText(*row, kColChannel, Number(device.ChannelIndex(id)), true);
     grid_.SetCellItemData(*row, kColChannel, id);
+    const double interval = channel->ScanInterval();
+    // An e.gate keeps a sample rate: its interval is 1000 / rate.
     SetCellText(*row, kColInterval,
-                IntervalText(device->ChnInterval(index), show_hz_, services_.locale), true);
-    SetCellText(*row, kColDescription, device->ChannelDescription(index), true);
+                rates ? RateIntervalText(interval > 0 ? 1000.0 / interval : 0, show_hz_,
+                                         services_.locale)
+                      : IntervalText(interval, show_hz_, services_.locale),
+                true);
+    SetCellText(*row, kColDescription, channel->Description(), true);
     FinishRow(*row, true);
     ++*row;
+  }
+  return true;
+}
+
+void ChannelTableView::FillGantner(int32_t* row) {
+  if (const std::shared_ptr<GantnerDevice> device = document_.Gantners(0)) {
+    (void)FillModuleChannels(*device, false, row);
   }
 }
 
 void ChannelTableView::FillEGates(int32_t* row) {
   for (int16_t k = 0; k < kMaxEGates; ++k) {
     const std::shared_ptr<EGateDevice> device = document_.EGates(k);
-    if (!device) continue;
-    const int32_t count = device->ChnCount();
-    for (int32_t i = 1; i <= count && i <= kMaxTableRows; ++i) {
-      const auto index = static_cast<int16_t>(i);
-      const int16_t module = device->ChnModule(index);
-      if (module <= 0) continue;
-      const int32_t id = device->ChannelID(index);
-      if (!PrepareRow(*row, id)) return;
-      WriteNames(*row, id, device->ChnName(index), device->ChnTypeName(index), device->Name());
-      SetCellText(*row, kColSlot, Number(module), true);
-      grid_.SetCellItemData(*row, kColSlot, id);
-      SetCellText(*row, kColChannel, Number(i), true);
-      grid_.SetCellItemData(*row, kColChannel, id);
-      SetCellText(*row, kColInterval,
-                  RateIntervalText(device->ChnRate(index), show_hz_, services_.locale), true);
-      SetCellText(*row, kColDescription, device->ChnDescription(index), true);
-      FinishRow(*row, true);
-      ++*row;
-    }
+    if (device && !FillModuleChannels(*device, true, row)) return;
   }
 }
 

@@ -188,6 +188,9 @@ class ChannelTableView : public DocumentView, public ChannelTableEvents {
   void FillMeasuringSystems(int32_t* row);
   void FillGantner(int32_t* row);
   void FillEGates(int32_t* row);
+  // The channels of the Gantner module network or an e.gate (`rates`);
+  // false when the table is full.
+  bool FillModuleChannels(GantnerFamilyDevice& device, bool rates, int32_t* row);
   void FillVirtualChannels(int32_t* row);
   void WriteLoggerValues(int32_t row, clsBasicChannel& channel);
   void WriteNames(int32_t row, int32_t id, const std::string& name, const std::string& type,

@@ -7,8 +7,6 @@
 #include "app/devices/logger/vantrel_device.h"
 #include "app/devices/logger/vantrel_family.h"
 #include "controls/core/control_registry.h"
-#include "controls/core/property_frame_opener.h"
-#include "controls/core/qt/property_frame.h"
 #include "controls/logger/data_share_publisher.h"
 #include "controls/logger/logger_controls.h"
 #include "controls/logger/qt/logger_connection_page.h"
@@ -24,13 +22,7 @@ LoggerFamilyPlug::LoggerFamilyPlug(std::shared_ptr<LoggerBus> bus, int poll_inte
   services_->show_retrieval_progress = [this](const std::shared_ptr<clsVantrelDevice>& logger) {
     ShowRetrieveDatalogData(owner_, logger);
   };
-  SetPropertyFrameOpener([this](const std::string& caption,
-                                const std::vector<std::shared_ptr<ControlObject>>& objects) {
-    ShowPropertyFrame(owner_, QString::fromStdString(caption), objects);
-  });
 }
-
-LoggerFamilyPlug::~LoggerFamilyPlug() { SetPropertyFrameOpener({}); }
 
 void LoggerFamilyPlug::Plug(DeviceFamilies* families) {
   PlugLoggerFamily(families, services_,

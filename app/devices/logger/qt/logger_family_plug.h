@@ -24,10 +24,9 @@ namespace mv {
 class LoggerFamilyPlug {
  public:
   // `bus` null: the process's default bus.
-  // Installs the program's property-frame opener (frames over the owner
-  // window) for the logger and its card channels; ends it again.
+  // The logger's and its cards' frames open through the program's
+  // property-frame opener (OpenPropertyFrame).
   explicit LoggerFamilyPlug(std::shared_ptr<LoggerBus> bus = nullptr, int poll_interval_ms = 50);
-  ~LoggerFamilyPlug();
   LoggerFamilyPlug(const LoggerFamilyPlug&) = delete;
   LoggerFamilyPlug& operator=(const LoggerFamilyPlug&) = delete;
 

@@ -139,6 +139,29 @@ TEST_F(LoggerTest, GetConfigurationClosesAfterTheCardsWhenTheSettingsCameFirst) 
   EXPECT_EQ(kCardTX4V, progress.GetVantrelDevice()->Slots(2)->card());
 }
 
+// Cancelled after the cards came, while the settings are still awaited:
+// the logger is added without a settings string.
+TEST_F(LoggerTest, CancelAfterTheCardsAddsTheLoggerWithoutSettings) {
+  (void)Recorded();
+  DeviceTypeDialog dialog(services_);
+  dialog.Load();
+  dialog.SelectModel(kLoggerTypeTwoSlots);
+  int closes = 0;
+  RetrieveSettingsProgress progress(services_, [&] { ++closes; });
+  ASSERT_TRUE(dialog.PrepareRetrieve(&progress));
+  progress.Load();
+  progress.Tick();
+  recording_->values[kd7400::kSlotConfiguration] = Variant("2,1,255");
+  recording_->Raise(kd7400::kEventCardInSlotsChanged, {{Variant("2,1,255"), false}});
+  EXPECT_EQ(0, closes);
+  progress.Cancel();
+  EXPECT_EQ(1, closes);
+  ASSERT_TRUE(dialog.FinishRetrieve(progress));
+  ASSERT_NE(nullptr, dialog.Device);
+  EXPECT_EQ(kCardTX4B, dialog.Device->Slots(1)->card());
+  EXPECT_EQ("", dialog.DatalogSettings);
+}
+
 TEST_F(LoggerTest, CancelledRetrievalReturnsWithoutALogger) {
   DeviceTypeDialog dialog(services_);
   dialog.Load();

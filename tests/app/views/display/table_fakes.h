@@ -8,6 +8,7 @@
 #include <set>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/document/forwarding_channel.h"
@@ -56,11 +57,12 @@ class TableLogger final : public FakeLogger {
 class TableAdapterChannel final : public ForwardingChannel {
  public:
   TableAdapterChannel(int32_t id, int32_t type, const std::string& name,
-                      const ChannelDetails& details)
+                      const ChannelDetails& details, double interval_ms = 0)
       : type_(type), input_type_(details.type) {
     base().SetId(id);
     base().SetName(name);
     base().SetDescription(details.description);
+    base().PutScanInterval(interval_ms);
   }
   int32_t ChannelType() const override { return type_; }
   std::string InputTypeName() override { return input_type_; }
@@ -136,26 +138,30 @@ class TableMeasuringSystem final : public FakeMeasuringSystem {
   }
 };
 
-// Channels 1..n of the Gantner module network or an e.gate.
+// Channels 1..n of the Gantner module network or an e.gate, read through
+// their channel objects; an e.gate's channels keep a sample rate.
 template <typename Base>
 class TableGantnerFamily final : public Base {
  public:
   std::map<int32_t, ChannelDetails> details;
-  const FakeChannelList::Entry& Entry(int16_t index) const {
-    return this->list.channels[static_cast<size_t>(index - 1)];
+  int16_t ChannelIndex(int32_t id) override {
+    const int16_t index = this->list.Index(id);
+    return index < 0 ? index : static_cast<int16_t>(index + 1);
   }
-  ChannelDetails& Details(int16_t index) { return details[Entry(index).id]; }
-  int32_t ChnCount() override { return static_cast<int32_t>(this->list.channels.size()); }
   int32_t ChannelID(int16_t index) override {
-    return index >= 1 && index <= ChnCount() ? Entry(index).id : -1;
+    return index >= 1 && index <= static_cast<int16_t>(this->list.channels.size())
+               ? this->list.channels[static_cast<size_t>(index - 1)].id
+               : -1;
   }
-  std::string ChnName(int16_t index) override { return Entry(index).name; }
-  std::string ChnTypeName(int16_t index) override { return Details(index).type; }
-  int16_t ChnModule(int16_t index) override { return Details(index).module; }
-  int32_t ChnInterval(int16_t index) { return Details(index).interval; }
-  std::string ChannelDescription(int16_t index) { return Details(index).description; }
-  float ChnRate(int16_t index) { return Details(index).rate; }
-  std::string ChnDescription(int16_t index) { return Details(index).description; }
+  ChannelPtr GetChannelByID(int32_t id) override {
+    const FakeChannelList::Entry* e = this->list.Find(id);
+    if (e == nullptr) return nullptr;
+    const ChannelDetails& d = details[id];
+    const bool rates = std::is_base_of_v<EGateDevice, Base>;
+    const double interval = rates ? (d.rate > 0 ? 1000.0 / d.rate : 0) : d.interval;
+    return std::make_shared<TableAdapterChannel>(id, kChannelTypeGantner, e->name, d, interval);
+  }
+  int16_t ChannelModule(int32_t id) override { return details[id].module; }
   bool SetChannelOutput(int32_t id, double value) override {
     outputs.push_back({id, value});
     return true;

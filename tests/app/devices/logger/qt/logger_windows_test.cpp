@@ -15,7 +15,7 @@
 #include "app/devices/logger/qt/dlg_retrieve_datalog_data.h"
 #include "app/devices/logger/qt/dlg_retrieve_settings_progress.h"
 #include "app/devices/logger/qt/frm_device_type_dialog.h"
-#include "app/devices/logger/qt/logger_family_plug.h"
+#include "controls/core/property_frame_opener.h"
 #include "app/settings_device_tables.h"
 #include "app/shell/add_device.h"
 #include "controls/core/qt/property_frame.h"
@@ -153,11 +153,14 @@ TEST_F(LoggerWindowsTest, RetrievalWindowClosesWhenTheDataAreGone) {
       std::chrono::seconds(20)));
 }
 
-// The program's property frames (installed by the family's plug): the
-// logger's frame moves it to another address, and the document files it
-// under its new connect string; one frame edits two card channels at once.
+// Property frames through the program's opener: the logger's frame moves
+// it to another address, and the document files it under its new connect
+// string; one frame edits two card channels at once.
 TEST_F(LoggerWindowsTest, PropertyFramesOverTheLoggerAndSeveralChannels) {
-  LoggerFamilyPlug plug(bus_, 10);
+  SetPropertyFrameOpener([](const std::string& caption,
+                            const std::vector<std::shared_ptr<ControlObject>>& objects) {
+    ShowPropertyFrame(nullptr, QString::fromStdString(caption), objects);
+  });
   VantrelPtr logger = Selected(kVantrel);
   ASSERT_TRUE(logger->GetActualSlotConfiguration());
   document_->SetAsDevs(logger->ConnectString(), logger);
@@ -198,6 +201,7 @@ TEST_F(LoggerWindowsTest, PropertyFramesOverTheLoggerAndSeveralChannels) {
   };
   EXPECT_EQ(Variant(2.5f), range_of(0));
   EXPECT_EQ(Variant(2.5f), range_of(1));
+  SetPropertyFrameOpener({});
 }
 
 }  // namespace
