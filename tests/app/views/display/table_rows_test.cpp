@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "common/server_types.h"
 #include "table_fixture.h"
 
@@ -270,6 +272,32 @@ TEST_F(TableRowsTest, WithoutTheServerTheTableSaysSoAndStillLists) {
   EXPECT_FALSE(view->has_server());
   EXPECT_EQ(grid.RowCount(), 12);
   EXPECT_EQ(grid.CellIcon(1, kColLog), -1);  // the Log column stays unset
+}
+
+}  // namespace
+}  // namespace mv::testing
+
+namespace mv::testing {
+namespace {
+
+// A bus network whose control fails while its channels are listed.
+class FailingBusNetwork final : public FakeBusNetwork {
+ public:
+  void GetAllChannelIDs(std::vector<int32_t>*) override {
+    throw std::runtime_error("the control does not answer");
+  }
+};
+
+TEST_F(TableRowsTest, AFillThatADeviceEndsLeavesTheGridRepainting) {
+  logger = AddTableLogger("Logger_A");
+  Open();
+  ASSERT_EQ(grid.RowCount(), 6);
+  document->SetNodrexs(0, std::make_shared<FailingBusNetwork>());
+  const int32_t repaints = grid.repaints();
+  view->RefreshContents();
+  EXPECT_TRUE(grid.Redraw());
+  EXPECT_EQ(grid.repaints(), repaints + 1);
+  EXPECT_EQ(grid.RowCount(), 6);  // the rows written so far stay
 }
 
 }  // namespace
