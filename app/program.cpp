@@ -236,6 +236,8 @@ void TessavoProgram::Close() {
   busy_window_.Set(false);
   window_.reset();
   document_.SetHost(nullptr);
+  document_.SetVirtualChannelSink(nullptr);
+  vchannels_.reset();
   document_.SetServer(nullptr);
   logging_.SetServer(nullptr);
   manual_logging_.SetServer(nullptr);
@@ -246,6 +248,8 @@ void TessavoProgram::ConnectionChanged(bool connected) {
   document_.SetServer(nullptr);
   logging_.SetServer(nullptr);
   manual_logging_.SetServer(nullptr);
+  document_.SetVirtualChannelSink(nullptr);
+  vchannels_.reset();
   document_server_.reset();
   loggers_.SetServer(nullptr, 0);
   if (connected && hub_.source() != nullptr) {
@@ -255,6 +259,13 @@ void TessavoProgram::ConnectionChanged(bool connected) {
     document_.SetServer(document_server_.get());
     logging_.SetServer(document_server_.get());
     manual_logging_.SetServer(document_server_.get());
+    std::string why;
+    vchannels_ = VChannelsServerSink::Connect(&why);
+    if (vchannels_ == nullptr) {
+      std::fprintf(stderr, "tessavo: the virtual channels cannot be calculated: %s\n",
+                   why.c_str());
+    }
+    document_.SetVirtualChannelSink(vchannels_.get());
   }
   if (std::string why; !BusnetFamily::Program().ConnectPublisher(connected, &why)) {
     std::fprintf(stderr, "tessavo: the bus networks cannot publish their values: %s\n",
