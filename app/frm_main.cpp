@@ -361,6 +361,9 @@ void FrmMain::Attach(MainForm* form, int lang_offset) {
         action(item)->setText(QString::fromUtf8(std::string(*text).c_str()));
       }
     }
+    // That edition has no tip viewer.
+    action("mnuHelpHintdesk")->setVisible(false);
+    action("mnuHelpBar0")->setVisible(false);
   }
   const WindowPlacement placement = form_->Load();
   SetFormIcon(this, form_->state().edition.icon_name.c_str());

@@ -22,6 +22,7 @@
 #include "app/shell/log_start_time.h"
 #include "app/small_dialogs.h"
 #include "app/shell/start_up.h"
+#include "common/qt/quit_on_signals.h"
 #include "common/string_table.h"
 #include "interfaces/data_share_methods.h"
 
@@ -216,7 +217,9 @@ int TessavoProgram::Run() {
   StartAutomation();
   (void)StartTipViewer(state_, form_.this_app(), *settings_, SpawnProgram);
   OpenStartFile();
-  const int result = QApplication::exec();
+  // A signal that came while the start-up dialog was open ends the program
+  // here as it would have ended its event loop.
+  const int result = QuitOnSignals::Requested() ? 0 : QApplication::exec();
   Close();
   return result;
 }

@@ -30,6 +30,7 @@
 #include "app/shell/menu_tree.h"
 #include "platform/clock.h"
 #include "common/language.h"
+#include "common/edition.h"
 #include "common/string_table.h"
 #include "tests/app/document/logging_fakes.h"
 #include "tests/app/shell/shell_fakes.h"
@@ -324,6 +325,25 @@ TEST_F(FrmMainMenusTest, InfoPanelOpensTheEventViewerAndHelpTheUserGuide) {
   auto* guide = window.findChild<QTextBrowser*>("HelpContents");
   ASSERT_NE(nullptr, guide);
   EXPECT_TRUE(guide->toPlainText().startsWith("Tessavo user guide"));
+}
+
+}  // namespace
+}  // namespace mv
+
+namespace mv {
+namespace {
+
+TEST_F(FrmMainMenusTest, QlmEditionHelpMenuHasNoTipViewer) {
+  for (const int32_t app_type : {kMainEdition, kQlmEdition}) {
+    SCOPED_TRACE(app_type);
+    state_.edition = EditionValues(app_type);
+    FrmMain& window = Window();
+    const bool main_edition = app_type == kMainEdition;
+    EXPECT_EQ(main_edition, window.action("mnuHelpHintdesk")->isVisible());
+    EXPECT_EQ(main_edition, window.action("mnuHelpBar0")->isVisible());
+    EXPECT_TRUE(window.action("mnuHelpContents")->isVisible());
+    window.close();
+  }
 }
 
 }  // namespace
