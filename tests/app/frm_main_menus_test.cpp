@@ -348,3 +348,37 @@ TEST_F(FrmMainMenusTest, QlmEditionHelpMenuHasNoTipViewer) {
 
 }  // namespace
 }  // namespace mv
+
+namespace mv {
+namespace {
+
+// Each activation sets the view menus anew; without an active view there
+// are none.
+TEST_F(FrmMainMenusTest, ViewMenusFollowEachActivationAndTheLastClose) {
+  FrmMain& window = Window();
+  const auto shown = [&window] {
+    std::vector<std::string> names;
+    for (const char* name : ViewMenus()) {
+      if (window.action(name)->isVisible()) names.push_back(name);
+    }
+    return names;
+  };
+  auto* graph = form_->CreateNewForm(kGraphicsView);
+  auto* numeric = form_->CreateNewForm(kNumericView);
+  auto* tree = form_->CreateNewForm(kDeviceTreeView);
+  window.mdi_area()->setActiveSubWindow(static_cast<CommandMdiView*>(graph)->sub_window());
+  EXPECT_EQ(std::vector<std::string>{"mnuGfx"}, shown());
+  window.mdi_area()->setActiveSubWindow(static_cast<CommandMdiView*>(numeric)->sub_window());
+  EXPECT_EQ(std::vector<std::string>{"mnuNumerics"}, shown());
+  // The device tree picks among its own menus; the numerics' go.
+  window.mdi_area()->setActiveSubWindow(static_cast<CommandMdiView*>(tree)->sub_window());
+  for (const std::string& name : shown()) {
+    EXPECT_TRUE(name == "mnuNodrexDevice" || name == "mnuDevice" || name == "mnuChannels") << name;
+  }
+  window.mdi_area()->closeAllSubWindows();
+  EXPECT_TRUE(shown().empty());
+  EXPECT_FALSE(window.action("mnuEditCut")->isEnabled());
+}
+
+}  // namespace
+}  // namespace mv
