@@ -24,6 +24,7 @@
 #include "app/toolbar_icons.h"
 #include "app/views/display/display_mdi_window.h"
 #include "app/views/tree_settings/qt/frm_settings.h"
+#include "app/views/tree_settings/qt/frm_overview.h"
 #include "common/language.h"
 #include "common/qt/localize_widgets.h"
 #include "controls/event_viewer/event_viewer.h"
@@ -355,6 +356,7 @@ void FrmMain::Attach(MainForm* form, int lang_offset) {
       view = dynamic_cast<MdiView*>(sub->widget());
       if (view == nullptr) view = DisplayViewOf(sub->widget());
       if (view == nullptr) view = SettingsViewOf(sub->widget());
+      if (view == nullptr) view = DeviceTreeViewOf(sub->widget());
     }
     form_->views().SetActive(view);
     // No active view (the last one closed, the document closed): no view
