@@ -182,7 +182,7 @@ class DemoConfigurationTest : public ::testing::Test {
       ASSERT_NE(-1, gauges[i]) << i;
     }
     int32_t rosette = 0;
-    ASSERT_TRUE(vchannels.AddRosette("Principal", gauges, 0, &rosette, &error)) << error;
+    ASSERT_TRUE(vchannels.AddRosette("Principal", gauges, 10, &rosette, &error)) << error;
     const int32_t first_gauge = by_name("Channel_A2.1.1");
 
     std::vector<int32_t> ids;
