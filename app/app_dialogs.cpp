@@ -41,7 +41,7 @@ std::vector<DocumentView*> GraphicsViews(MainForm* form) {
   std::vector<DocumentView*> views;
   if (form == nullptr) return views;
   for (DocumentView* view : form->views().views()) {
-    if (view->TypeName() == "frmGraphics") views.push_back(view);
+    if (view->TypeName() == kGraphicsView) views.push_back(view);
   }
   return views;
 }
@@ -75,8 +75,11 @@ void ShowRetrieveManualLog(QWidget* owner, const AppDialogContext& context) {
     for (DocumentView* view : GraphicsViews(form)) captions.push_back(view->Caption());
     return captions;
   };
-  // Graphics views take their range through their own menu member once
-  // they exist; until then the call finds no view.
+  services.set_time_range = [form](size_t index, int64_t start, int64_t end,
+                                   const std::string& name, const std::vector<int32_t>& ids) {
+    const std::vector<DocumentView*> views = GraphicsViews(form);
+    if (index < views.size()) views[index]->SetTimeRange(start, end, name, ids);
+  };
   DlgRetrieveManual dialog(services, services.text, owner);
   dialog.exec();
 }

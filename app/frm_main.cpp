@@ -19,6 +19,7 @@
 #include "app/placeholder_view.h"
 #include "app/shell/menu_tree.h"
 #include "app/toolbar_icons.h"
+#include "app/views/display/display_mdi_window.h"
 #include "common/language.h"
 #include "common/qt/localize_widgets.h"
 #include "controls/event_viewer/event_viewer.h"
@@ -340,7 +341,11 @@ void FrmMain::SetCommands(MenuCommands* commands, AddDeviceCommands* add_device,
 void FrmMain::Attach(MainForm* form, int lang_offset) {
   form_ = form;
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-    auto* view = sub != nullptr ? dynamic_cast<MdiView*>(sub->widget()) : nullptr;
+    DocumentView* view = nullptr;
+    if (sub != nullptr) {
+      view = dynamic_cast<MdiView*>(sub->widget());
+      if (view == nullptr) view = DisplayViewOf(sub->widget());
+    }
     form_->views().SetActive(view);
     if (view != nullptr) ShowMenusOfView(view->TypeName());
   });
@@ -364,6 +369,10 @@ void FrmMain::Attach(MainForm* form, int lang_offset) {
 }
 
 ViewCreation FrmMain::CreateView(const std::string& type_name) {
+  if (views_ != nullptr) {
+    const ViewPlace place{&form_->views(), mdi_, this, DialogContext()};
+    if (DocumentView* view = views_->Make(type_name, place)) return ViewCreation{view, false};
+  }
   return ViewCreation{new PlaceholderView(type_name, &form_->views(), mdi_), false};
 }
 

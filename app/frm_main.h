@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -15,6 +16,7 @@
 #include "app/shell/add_device.h"
 #include "app/shell/main_form.h"
 #include "app/shell/menu_commands.h"
+#include "app/view_registry.h"
 
 class QAction;
 class QMdiArea;
@@ -55,6 +57,9 @@ class FrmMain : public QMainWindow,
   // owned; both outlive the window). Commands of a missing object do
   // nothing. Call before Attach.
   void SetCommands(MenuCommands* commands, AddDeviceCommands* add_device, WindowHooks hooks);
+  // The makers of the view kinds (not owned; outlives the window); a kind
+  // without one, or no registry, gives placeholders.
+  void SetViews(const ViewRegistry* views) { views_ = views; }
   // What the dialogs of the menus (print, retrieval, network status, about)
   // reach; its form defaults to the attached one. Call before Attach.
   void SetDialogContext(AppDialogContext context) { dialogs_ = context; }
@@ -132,6 +137,7 @@ class FrmMain : public QMainWindow,
 
   MainForm* form_ = nullptr;
   MenuCommands* commands_ = nullptr;
+  const ViewRegistry* views_ = nullptr;
   AddDeviceCommands* add_device_ = nullptr;
   WindowHooks hooks_;
   AppDialogContext dialogs_;

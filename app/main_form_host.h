@@ -1,6 +1,9 @@
 #ifndef MV_APP_MAIN_FORM_HOST_H_
 #define MV_APP_MAIN_FORM_HOST_H_
 
+#include <functional>
+#include <vector>
+
 #include "app/document/document_host.h"
 #include "app/shell/main_form.h"
 #include "app/shell/prompter.h"
@@ -24,9 +27,14 @@ class MainFormHost : public DocumentHost {
   bool StoreViewRecords(std::vector<PropertyBag>* records) override;
   int16_t ShowMessage(const std::string& text, const std::string& title,
                       MessageKind kind) override;
-  // The bus-scan progress belongs to the bus-network devices, which this
-  // program does not have yet.
-  void ShowBusscanProgress(const std::vector<GantnerFamilyDevice*>&) override {}
+  // The module-configuration progress dialog of the bus-network family,
+  // modal over the main window; nothing until the family sets it.
+  void SetBusscanProgress(std::function<void(const std::vector<GantnerFamilyDevice*>&)> show) {
+    busscan_progress_ = std::move(show);
+  }
+  void ShowBusscanProgress(const std::vector<GantnerFamilyDevice*>& devices) override {
+    if (busscan_progress_) busscan_progress_(devices);
+  }
   void RefreshConnection() override { form_->RefreshConnection(); }
   void UpdateValues(int32_t channel_id) override { form_->UpdateValues(channel_id); }
   void StoreInLog(const std::string& line) override { form_->StoreInLog(line); }
@@ -34,6 +42,7 @@ class MainFormHost : public DocumentHost {
  private:
   MainForm* form_;
   Prompter* prompter_;
+  std::function<void(const std::vector<GantnerFamilyDevice*>&)> busscan_progress_;
 };
 
 }  // namespace mv

@@ -8,10 +8,19 @@
 #include <string_view>
 #include <vector>
 
+#include "app/devices/busnet/busnet_family.h"
+#include "app/devices/measuring_system/measuring_system_family.h"
+#include "controls/core/property_frame_opener.h"
+#include "controls/core/qt/property_frame.h"
+#include "controls/measuring_system/qt/tr5120_pages.h"
+#include "app/devices/busnet/qt/dlg_retrieve_gantner_settings_progress.h"
+#include "app/devices/busnet/qt/nodrex_property_window.h"
 #include "app/dlg_project_selection.h"
 #include "app/program_families.h"
+#include "app/program_views.h"
 #include "app/shell/start_up.h"
 #include "common/string_table.h"
+#include "interfaces/data_share_methods.h"
 
 namespace mv {
 namespace {
@@ -77,9 +86,13 @@ TessavoProgram::TessavoProgram(const StartState& state, Registry* registry,
           &device_tables_, [this] { shell_document_.SetDocumentChanged(true); },
           [this] { form_.RefreshContents(); }),
       dialog_context_{&state_, &document_, &hub_, &form_, prompter_, &logging_},
+      busy_window_(window_.get()),
+      busnet_poll_(&BusnetFamily::Program().simulation(), 100),
       connector_(window_.get(), &document_, &logging_, &manual_logging_),
       automation_(&connector_) {
   keep_awake_.Renew();
+  PlugViews(&views_);
+  window_->SetViews(&views_);
   hub_.SetEventLog(&event_log_, [window = window_.get()](std::function<void()> task) {
     QMetaObject::invokeMethod(window, std::move(task), Qt::QueuedConnection);
   });
@@ -100,6 +113,57 @@ TessavoProgram::TessavoProgram(const StartState& state, Registry* registry,
           },
       .set_graphics_titles = [this](const std::string& name) { form_.SetGraphicsTitles(name); }});
   window_->SetDialogContext(dialog_context_);
+  PlugBusnetServices();
+  MeasuringSystemFamily::Program().SetDocument(&document_);
+  // Controls open their property frames over the main window.
+  RegisterTr5120PropertyPages();
+  SetPropertyFrameOpener([window = window_.get()](
+                             const std::string& caption,
+                             const std::vector<std::shared_ptr<ControlObject>>& objects) {
+    ShowPropertyFrame(window, QString::fromStdString(caption), objects);
+  });
+  QObject::connect(&modular_bus_poll_, &QTimer::timeout,
+                   [] { MeasuringSystemFamily::Program().bus().Poll(); });
+  modular_bus_poll_.start(100);
+  // The channel-settings file dialog (string 1083); saving asks itself
+  // before it replaces a file.
+  Program().choose_settings_file = [this](bool for_saving) {
+    FileQuestion question;
+    question.filter = DocumentText(1083);
+    question.open = !for_saving;
+    question.confirm_overwrite = false;
+    return prompter_->ChooseFile(question);
+  };
+  host_.SetBusscanProgress([this](const std::vector<GantnerFamilyDevice*>& devices) {
+    ShowRetrieveProgress(window_.get(), devices);
+  });
+}
+
+void TessavoProgram::PlugBusnetServices() {
+  BusnetFamily::Program().SetNodrexWindow(MakeNodrexPropertyWindow(window_.get()));
+  BusnetFamily::Program().SetServices(BusnetServices{
+      .refresh_contents = [this] { form_.RefreshContents(); },
+      .refresh_connection = [this] { form_.RefreshConnection(); },
+      .update_values = [this](int32_t id) { form_.UpdateValues(id); },
+      .store_in_log = [this](const std::string& line) { shell_document_.StoreInLog(line); },
+      .set_main_window_busy = [this](bool busy) { busy_window_.Set(busy); },
+      .set_channel_description =
+          [this](int32_t id, const std::string& text) {
+            if (hub_.source() == nullptr) return;
+            ArgumentList args = {{Variant(id), false}, {Variant(text), false}};
+            (void)hub_.source()->Invoke(kDispSetChannelDescription, args);
+          },
+      .make_unique_name =
+          [this](const std::string& name) { return document_.MakeUniqueName(name); },
+      .mark_document_changed = [this] { shell_document_.SetDocumentChanged(true); },
+      .show_message =
+          [this](const std::string& text) {
+            prompter_->Ask(Question{text, product_, Buttons::kOk, BoxIcon::kNone, Answer::kOk});
+          },
+      .post =
+          [window = window_.get()](std::function<void()> task) {
+            QMetaObject::invokeMethod(window, std::move(task), Qt::QueuedConnection);
+          }});
 }
 
 TessavoProgram::~TessavoProgram() { Close(); }
@@ -130,6 +194,12 @@ void TessavoProgram::Close() {
   // Clients still calling find the window gone.
   connector_.WindowClosed();
   logging_.SetWindow(LoggingWindow{});
+  BusnetFamily::Program().SetServices({});
+  BusnetFamily::Program().SetNodrexWindow({});
+  modular_bus_poll_.stop();
+  Program().choose_settings_file = nullptr;
+  SetPropertyFrameOpener({});
+  busy_window_.Set(false);
   window_.reset();
   document_.SetHost(nullptr);
   document_.SetServer(nullptr);
@@ -149,6 +219,14 @@ void TessavoProgram::ConnectionChanged(bool connected) {
     document_.SetServer(document_server_.get());
     logging_.SetServer(document_server_.get());
     manual_logging_.SetServer(document_server_.get());
+  }
+  if (std::string why; !BusnetFamily::Program().ConnectPublisher(connected, &why)) {
+    std::fprintf(stderr, "tessavo: the bus networks cannot publish their values: %s\n",
+                 why.c_str());
+  }
+  if (std::string why; !MeasuringSystemFamily::Program().ConnectPublisher(connected, &why)) {
+    std::fprintf(stderr, "tessavo: the measuring systems cannot publish their values: %s\n",
+                 why.c_str());
   }
 }
 

@@ -8,6 +8,8 @@
 
 #include "app/app_dialogs.h"
 #include "app/automation.h"
+#include "app/devices/busnet/qt/busnet_poll_timer.h"
+#include "app/devices/busnet/qt/busy_main_window.h"
 #include "app/document/connector.h"
 #include "app/document/data_share_client.h"
 #include "app/document/document_context.h"
@@ -21,6 +23,7 @@
 #include "app/settings_device_tables.h"
 #include "app/settings_document.h"
 #include "app/settings_menu_document.h"
+#include "app/view_registry.h"
 #include "app/shell/add_device.h"
 #include "app/shell/data_hub.h"
 #include "app/shell/main_form.h"
@@ -68,6 +71,8 @@ class TessavoProgram {
   void Close();
   // The server connection of an open configuration came (true) or went.
   void ConnectionChanged(bool connected);
+  // What the bus-network family's devices need of the program.
+  void PlugBusnetServices();
   void ShowWindow();
   void StartAutomation();
   void OpenStartFile();
@@ -78,6 +83,8 @@ class TessavoProgram {
   const std::string product_;
   // Asked for at start and renewed by the window every 500 ms.
   KeepAwake keep_awake_;
+  // The makers of the view kinds (PlugViews), which the window uses.
+  ViewRegistry views_;
   std::unique_ptr<FrmMain> window_;
   QtPrompter dialogs_;
   SilentPrompter silent_;
@@ -103,6 +110,12 @@ class TessavoProgram {
   SettingsDeviceTables device_tables_;
   AddDeviceCommands add_device_;
   AppDialogContext dialog_context_;
+  // The bus-network family's hardware moves on the window's thread; its
+  // controls disable the window while they work.
+  BusyMainWindow busy_window_;
+  BusnetPollTimer busnet_poll_;
+  // The measuring systems' simulated bus moves on the window's thread too.
+  QTimer modular_bus_poll_;
   // Automation clients reach the program through Tessavo.Connector for as
   // long as the window is open, and until the last one lets go after that.
   Connector connector_;

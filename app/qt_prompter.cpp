@@ -56,7 +56,11 @@ std::string QtPrompter::ChooseFile(const FileQuestion& question) {
   const QString filters = NameFilters(question.filter);
   const QString chosen = question.open
                              ? QFileDialog::getOpenFileName(owner_, title, initial, filters)
-                             : QFileDialog::getSaveFileName(owner_, title, initial, filters);
+                             : QFileDialog::getSaveFileName(
+                                   owner_, title, initial, filters, nullptr,
+                                   question.confirm_overwrite
+                                       ? QFileDialog::Options()
+                                       : QFileDialog::Options(QFileDialog::DontConfirmOverwrite));
   return chosen.toStdString();
 }
 

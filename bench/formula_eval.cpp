@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "server/vchannels/formula_engine.h"
+#include "server/vchannels/formula/formula_engine.h"
 
 #ifdef MV_HAVE_MUPARSER
 #include <muParser.h>

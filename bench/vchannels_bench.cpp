@@ -23,6 +23,9 @@
 
 #include "platform/clock.h"
 #include "platform/registry.h"
+#include "server/core/archive/archive_fs.h"
+#include "server/core/archive/disk_history.h"
+#include "server/core/archive/disk_history_writer.h"
 #include "server/core/exe_module.h"
 #include "server/exe_module_vchannel_core.h"
 #include "server/vchannels/vchannel_server.h"
@@ -43,11 +46,15 @@ std::string Formula(int i) {
 // A core with 1000 input channels and the virtual-channel server on it,
 // holding 1000 formula channels of the given interval (0: event-driven).
 struct Setup {
-  explicit Setup(int64_t interval, int formulas = kChannels)
+  // `archived`: the module archives on disk in the setup's folder, as the
+  // server does.
+  explicit Setup(int64_t interval, int formulas = kChannels, bool archived = false)
       : registry(dir.path()),
         store(registry),
         vchannels(core, clock),
-        module(clock, store, nullptr, &vchannels) {
+        history(PosixArchiveFs::Instance(), dir.path() + "/archive"),
+        writer(history),
+        module(clock, store, archived ? &writer : nullptr, &vchannels) {
     core.Attach(&module);
     ServerSettings settings;
     settings.computer_id = 1;
@@ -100,6 +107,8 @@ struct Setup {
   SettingsRegistry store;
   ExeModuleVChannelCore core;
   CVChannelServer vchannels;
+  CDiskHistory history;
+  DiskHistoryWriter writer;
   CExeModule module;
   ValueBatch batch;
 };
@@ -109,6 +118,8 @@ double g_engine_ns = 0;
 double g_intake_bare_ns = 0;
 double g_intake_event_ns = 0;
 double g_intake_copy_ns = 0;
+double g_get_properties_ns = 0;
+double g_set_properties_ns = 0;
 
 // The calculation thread's period with 1000 due timed channels.
 void BM_TimedChannels(benchmark::State& state) {
@@ -217,7 +228,30 @@ BENCHMARK(BM_IntakeWithoutVirtualChannels)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IntakeWithTimedChannels)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IntakeWithOneEventDrivenChannel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TimedChannels)->Unit(benchmark::kMicrosecond);
+// The property block of 1000 formula channels: written, and read back into
+// the server (which replaces every channel by the block's).
+void BM_GetProperties(benchmark::State& state) {
+  Setup s(0);
+  size_t bytes = 0;
+  for (auto _ : state) bytes = s.vchannels.GetProperties().size();
+  state.counters["block_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_SetProperties(benchmark::State& state) {
+  Setup s(0, kChannels, /*archived=*/true);
+  const std::vector<uint8_t> block = s.vchannels.GetProperties();
+  for (auto _ : state) {
+    if (!s.vchannels.SetProperties(block)) {
+      state.SkipWithError("the block was refused");
+      return;
+    }
+  }
+  if (s.vchannels.VirtualChannelCount() != kChannels) state.SkipWithError("channels went missing");
+}
+
 BENCHMARK(BM_EventDrivenChannels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetProperties)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetProperties)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineOnly)->Unit(benchmark::kMicrosecond);
 
 // Collects the time per iteration of each benchmark to print the share of
@@ -226,14 +260,19 @@ class ShareReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      const double ns = run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0);
+      const double ns = run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMicrosecond   ? 1e3
+                                                      : run.time_unit == benchmark::kMillisecond ? 1e6
+                                                                                                 : 1.0);
       const std::string name = run.benchmark_name();
       if (name.find("Timed") != std::string::npos) g_server_ns = ns;
       if (name.find("EngineOnly") != std::string::npos) g_engine_ns = ns;
       if (name.find("IntakeWithout") != std::string::npos) g_intake_bare_ns = ns;
       if (name.find("IntakeWithOneEvent") != std::string::npos) g_intake_event_ns = ns;
       if (name.find("IntakeCopyPeer") != std::string::npos) g_intake_copy_ns = ns;
-      if (name.find("EngineOnly") == std::string::npos && name.find("Intake") == std::string::npos) {
+      if (name.find("GetProperties") != std::string::npos) g_get_properties_ns = ns;
+      if (name.find("SetProperties") != std::string::npos) g_set_properties_ns = ns;
+      if (name.find("EngineOnly") == std::string::npos && name.find("Intake") == std::string::npos &&
+          name.find("Properties") == std::string::npos) {
         std::printf("%s: %.2f %% of one core at one period every %lld ms\n", name.c_str(),
                     100.0 * ns / (kPeriodMs * 1e6), static_cast<long long>(kPeriodMs));
       }
@@ -259,6 +298,12 @@ int main(int argc, char** argv) {
                 mv::g_intake_bare_ns / 1e3, mv::g_intake_event_ns / 1e3, mv::g_intake_copy_ns / 1e3,
                 mv::g_intake_bare_ns / mv::g_intake_copy_ns,
                 mv::g_intake_event_ns / mv::g_intake_copy_ns);
+  }
+  if (mv::g_get_properties_ns > 0 && mv::g_set_properties_ns > 0) {
+    std::printf("property block of 1000 formula channels: SetProperties %.1f ms, GetProperties "
+                "%.1f ms (ratio %.1f)\n",
+                mv::g_set_properties_ns / 1e6, mv::g_get_properties_ns / 1e6,
+                mv::g_set_properties_ns / mv::g_get_properties_ns);
   }
   benchmark::Shutdown();
   return 0;

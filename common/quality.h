@@ -25,6 +25,14 @@ constexpr bool IsGood(Quality q) { return (q & kQualityClassMask) == kQualityGoo
 constexpr bool IsBad(Quality q) { return (q & kQualityClassMask) == kQualityBad; }
 constexpr bool IsUncertain(Quality q) { return (q & kQualityClassMask) == kQualityUncertain; }
 
+// Whether a value of quality `q` is withheld from archives and formulas:
+// 0x05, 0x06 and 0xC4, with or without kQualityNotArchived (the server sets
+// that bit on values it delivers without archiving them).
+constexpr bool IsWithheldQuality(Quality q) {
+  const Quality with_bit = q | kQualityNotArchived;
+  return with_bit == 0x25 || with_bit == 0x26 || with_bit == 0xE4;
+}
+
 }  // namespace mv
 
 #endif  // MV_COMMON_QUALITY_H_

@@ -12,6 +12,7 @@
 
 #include "interfaces/class_ids.h"
 #include "platform/ascii.h"
+#include "platform/heap.h"
 #include "platform/mutex.h"
 #include "platform/own_path.h"
 #include "platform/rpc/rpc_server_main.h"
@@ -265,6 +266,9 @@ int RunValdock(int argc, char** argv, const ValdockOptions& options) {
 
   // A client that goes away mid-write must not end the server.
   ::signal(SIGPIPE, SIG_IGN);
+  // Many clients come and go over a server's life: what their calls took
+  // goes back to the system.
+  KeepLargeBlocksApart();
   const std::string home = options.home.empty() ? SuiteHome() : options.home;
   // The server writes its logs and archives into the home and runs what its
   // registry names: a home another user could change is refused.

@@ -353,14 +353,28 @@ HRESULT CConnection::GetChannelVTQ(CallArgs& a, Variant*) {
   return S_OK;
 }
 
+HRESULT CConnection::CharacterResult(CFormulaEngine::CharacterChange change, bool other_asked) {
+  switch (change) {
+    case CFormulaEngine::CharacterChange::kApplied:
+      return S_OK;
+    case CFormulaEngine::CharacterChange::kWaitingForTheOther:
+      return other_asked ? E_INVALIDARG : S_OK;
+    case CFormulaEngine::CharacterChange::kRefused:
+      break;
+  }
+  return E_INVALIDARG;
+}
+
 HRESULT CConnection::SetDecimalPoint(CallArgs& a, Variant*) {
-  (void)server_.SetDecimalPoint(static_cast<char>(a.Short(0) & 0xFF));
-  return S_OK;
+  const auto change = server_.SetDecimalPoint(static_cast<char>(a.Short(0) & 0xFF));
+  asked_decimal_point_ = true;
+  return CharacterResult(change, asked_separator_);
 }
 
 HRESULT CConnection::SetListSeparator(CallArgs& a, Variant*) {
-  (void)server_.SetListSeparator(static_cast<char>(a.Short(0) & 0xFF));
-  return S_OK;
+  const auto change = server_.SetListSeparator(static_cast<char>(a.Short(0) & 0xFF));
+  asked_separator_ = true;
+  return CharacterResult(change, asked_decimal_point_);
 }
 
 HRESULT CConnection::SetOutput(CallArgs& a, Variant* ret) {

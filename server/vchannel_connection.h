@@ -1,6 +1,8 @@
 #ifndef MV_SERVER_VCHANNEL_CONNECTION_H_
 #define MV_SERVER_VCHANNEL_CONNECTION_H_
 
+#include <atomic>
+
 #include "interfaces/interface_types.h"
 #include "platform/rpc/rpc_dispatch.h"
 #include "server/call_args.h"
@@ -55,7 +57,16 @@ class CConnection final : public DispatchObject {
   [[nodiscard]] HRESULT GetPossibleRosetteInputs(CallArgs& a, Variant* ret);
   HRESULT SetRosette(CallArgs& a, Variant* ret);
 
+  // What a request of the decimal point or separator answers: S_OK when it
+  // is in use or still waits for the other one this client has not set yet;
+  // E_INVALIDARG for a character that can never serve, or for a pair this
+  // client has asked for in full that cannot serve together.
+  static HRESULT CharacterResult(CFormulaEngine::CharacterChange change, bool other_asked);
+
   CVChannelServer& server_;
+  // Whether this client has asked for each character yet.
+  std::atomic<bool> asked_decimal_point_{false};
+  std::atomic<bool> asked_separator_{false};
 };
 
 // The text an exception report gives for a fault inside IVChannels method

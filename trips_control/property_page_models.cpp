@@ -136,10 +136,11 @@ ExternalAppPage ExternalAppPage::Load(const VX_Trips& control, std::span<const T
   return page;
 }
 
-void ExternalAppPage::SetMinWaitText(std::string_view text, const LocaleInfo& locale) {
+bool ExternalAppPage::SetMinWaitText(std::string_view text, const LocaleInfo& locale) {
   const double number = LeadingNumber(text, locale).value_or(0);
-  if (std::isnan(number) || std::fabs(number) > std::numeric_limits<float>::max()) return;
+  if (std::isnan(number) || std::fabs(number) > std::numeric_limits<float>::max()) return false;
   min_wait = number < 0 ? 0.0f : static_cast<float>(number);
+  return true;
 }
 
 HRESULT ExternalAppPage::Apply(VX_Trips* control, std::span<const TripLine> lines) const {

@@ -74,7 +74,9 @@ struct ExternalAppPage {
   static ExternalAppPage Load(const VX_Trips& control, std::span<const TripLine> lines);
   // The minimum wait after editing `text`: its leading number (0 without
   // one), 0 for negatives; a number beyond a single keeps `min_wait`.
-  void SetMinWaitText(std::string_view text, const LocaleInfo& locale);
+  // True when the text was taken; false leaves `min_wait` (and the field,
+  // as typed) alone.
+  bool SetMinWaitText(std::string_view text, const LocaleInfo& locale);
   // Writes the command line, the switch, the wait and the selected trips in
   // list order to the control.
   [[nodiscard]] HRESULT Apply(VX_Trips* control, std::span<const TripLine> lines) const;

@@ -85,36 +85,44 @@ class MeasuringSystemDevice : public AdapterDevice {
   virtual int16_t MeasurementTypeEx(int16_t port, int16_t address, int16_t code) = 0;
 };
 
-// Members the Gantner module network and the e.gate share.
+// Members the Gantner module network and the e.gate share. Channels are
+// named by their identifiers throughout; the wrapper finds the index itself.
 class GantnerFamilyDevice : public AdapterDevice {
  public:
   // The wrapper's index of `id`, negative when it is not one of its channels.
   virtual int16_t ChannelIndex(int32_t id) = 0;
+  // The identifier of the channel at a wrapper index (1-based); -1 when
+  // there is none.
+  virtual int32_t ChannelID(int16_t /*index*/) { return -1; }
+  // The property window of the network or controller; true when accepted.
   virtual bool ShowProperties() = 0;
-  virtual void ShowChannelProps(int16_t channel_index) = 0;
+  // The property window of one channel; true when accepted.
+  virtual bool ShowChannelProps(int32_t id) = 0;
   virtual bool HasPropertyWindowOpen() = 0;
   virtual void RequestBusscan() = 0;
   virtual bool IsGettingConfiguration() = 0;
-  virtual bool IsChannelWritable(int16_t channel_index) = 0;
-  virtual bool IsChannelMeasuring(int16_t channel_index) = 0;
-  virtual bool SetChannelOutput(int16_t channel_index, double value) = 0;
+  virtual bool IsChannelWritable(int32_t id) = 0;
+  virtual bool IsChannelMeasuring(int32_t id) = 0;
+  virtual bool SetChannelOutput(int32_t id, double value) = 0;
 };
 
 // The Gantner module network (clsGantnerDevice).
 class GantnerDevice : public GantnerFamilyDevice {
  public:
-  virtual void ShowDeviceProps(int16_t module_index) = 0;
+  // The property window of one module; true when accepted.
+  virtual bool ShowDeviceProps(int32_t module) = 0;
   // Removes one module; -1 removes all.
   virtual void RemoveDevice(int16_t module) = 0;
-  virtual bool ChannelBalance(int16_t channel_index, int16_t mode) = 0;
-  virtual bool ChannelStopBalance(int16_t channel_index, int16_t mode) = 0;
-  virtual bool CanBalanceChannel(int16_t channel_index, int16_t mode) = 0;
+  virtual bool ChannelBalance(int32_t id, int16_t mode) = 0;
+  virtual bool ChannelStopBalance(int32_t id, int16_t mode) = 0;
+  virtual bool CanBalanceChannel(int32_t id, int16_t mode) = 0;
 };
 
 // An e.gate controller (clsEGateDevice).
 class EGateDevice : public GantnerFamilyDevice {
  public:
-  virtual int32_t ScanProgress() = 0;
+  // The progress text of a running configuration read.
+  virtual std::string ScanProgress() = 0;
   virtual int32_t BalanceChannels(const std::vector<int32_t>& ids, int16_t mode) = 0;
   virtual bool CanBalanceChannels(const std::vector<int32_t>& ids, int16_t mode) = 0;
 };

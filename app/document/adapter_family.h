@@ -111,23 +111,26 @@ class GantnerLikeFamily : public AdapterFamily<DeviceType> {
     return false;
   }
   bool ConfigureChannel(clsSettings& document, const ChannelAddress& at) const override {
-    if (const auto device = At(document, at.device)) device->ShowChannelProps(at.channel);
+    if (const auto device = At(document, at.device)) {
+      (void)device->ShowChannelProps(device->ChannelID(at.channel));
+    }
     return true;
   }
   bool ConfigureChannels(clsSettings& document, const DeviceGroup& group) const override {
-    const int16_t index = document.GetDeviceSlotChannelNrByID(group.ids.front()).channel;
-    if (const auto device = At(document, group.device)) device->ShowChannelProps(index);
+    if (const auto device = At(document, group.device)) {
+      (void)device->ShowChannelProps(group.ids.front());
+    }
     return true;
   }
   bool IsChannelWritable(clsSettings& document, const ChannelAddress& at,
-                         int32_t /*id*/) const override {
+                         int32_t id) const override {
     const auto device = At(document, at.device);
-    return device && device->IsChannelWritable(at.channel);
+    return device && device->IsChannelWritable(id);
   }
-  bool SetChannelOutput(clsSettings& document, const ChannelAddress& at, int32_t /*id*/,
+  bool SetChannelOutput(clsSettings& document, const ChannelAddress& at, int32_t id,
                         double value) const override {
     const auto device = At(document, at.device);
-    return device && device->SetChannelOutput(at.channel, value);
+    return device && device->SetChannelOutput(id, value);
   }
   bool HasPropertyWindowOpen(clsSettings& document) const override {
     for (int16_t i = 0; i < Count(document); ++i) {
@@ -138,7 +141,7 @@ class GantnerLikeFamily : public AdapterFamily<DeviceType> {
   }
   bool Measures(clsSettings& document, const ChannelAddress& at) const override {
     const auto device = At(document, at.device);
-    return device && device->IsChannelMeasuring(at.channel);
+    return device && device->IsChannelMeasuring(device->ChannelID(at.channel));
   }
   bool ShowDeviceProperties(clsSettings& document, int16_t index) const override {
     const auto device = At(document, index);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -139,7 +140,11 @@ class clsBasicChannel {
   virtual int32_t GetParameterDescriptions(std::vector<std::string>* descriptions) = 0;
   virtual int32_t GetParameters(std::vector<int32_t>* ids, std::vector<float>* values,
                                 std::vector<std::string>* texts) = 0;
-  virtual void SetParameters(int32_t parameter_id, float value, const std::string& text) = 0;
+  // Gives the channel the values of the parameters ids[0..count-1] (list
+  // parameters by their numeric value); positions beyond either span are
+  // not there. What a family does with an id it does not have is its own.
+  virtual void SetParameters(int32_t count, std::span<const int32_t> ids,
+                             std::span<const float> values) = 0;
   virtual std::string GetListItemName(int32_t parameter_id, int32_t value) = 0;
   virtual int16_t GetListItems(int32_t parameter_id, std::vector<int16_t>* values,
                                std::vector<std::string>* texts) = 0;

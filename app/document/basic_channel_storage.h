@@ -112,7 +112,7 @@ class BasicChannelStorage final : public clsBasicChannel {
                         std::vector<std::string>*) override {
     return 0;
   }
-  void SetParameters(int32_t, float, const std::string&) override {}
+  void SetParameters(int32_t, std::span<const int32_t>, std::span<const float>) override {}
   std::string GetListItemName(int32_t, int32_t) override { return "?"; }
   int16_t GetListItems(int32_t, std::vector<int16_t>*, std::vector<std::string>*) override {
     return 0;

@@ -111,8 +111,9 @@ class ForwardingChannel : public clsBasicChannel {
                         std::vector<std::string>* texts) override {
     return base_.GetParameters(ids, values, texts);
   }
-  void SetParameters(int32_t parameter_id, float value, const std::string& text) override {
-    base_.SetParameters(parameter_id, value, text);
+  void SetParameters(int32_t count, std::span<const int32_t> ids,
+                     std::span<const float> values) override {
+    base_.SetParameters(count, ids, values);
   }
   std::string GetListItemName(int32_t parameter_id, int32_t value) override {
     return base_.GetListItemName(parameter_id, value);

@@ -28,7 +28,7 @@ class GantnerFamily final : public GantnerLikeFamily<GantnerDevice> {
       if (sub_address < 0) {
         (void)gantner->ShowProperties();
       } else {
-        gantner->ShowDeviceProps(sub_address);
+        (void)gantner->ShowDeviceProps(sub_address);
       }
     }
     return true;
@@ -36,15 +36,11 @@ class GantnerFamily final : public GantnerLikeFamily<GantnerDevice> {
   int32_t Balance(clsSettings& document, const DeviceGroup& group, int16_t mode) const override {
     const auto gantner = At(document, group.device);
     if (!gantner) return 0;
-    std::vector<int16_t> indexes;
-    for (const int32_t id : group.ids) {
-      indexes.push_back(document.GetDeviceSlotChannelNrByID(id).channel);
-    }
     int32_t done = 0;
-    for (const int16_t index : indexes) {
-      if (gantner->ChannelBalance(index, mode)) ++done;
+    for (const int32_t id : group.ids) {
+      if (gantner->ChannelBalance(id, mode)) ++done;
     }
-    for (const int16_t index : indexes) (void)gantner->ChannelStopBalance(index, mode);
+    for (const int32_t id : group.ids) (void)gantner->ChannelStopBalance(id, mode);
     if (done >= 1) document.bDocumentChanged = true;
     return done;
   }
@@ -55,11 +51,10 @@ class GantnerFamily final : public GantnerLikeFamily<GantnerDevice> {
     }
     const auto gantner = At(document, group.device);
     for (const int32_t id : group.ids) {
-      const int16_t index = document.GetDeviceSlotChannelNrByID(id).channel;
-      if (!gantner || !gantner->CanBalanceChannel(index, kBalanceModeBalance)) {
+      if (!gantner || !gantner->CanBalanceChannel(id, kBalanceModeBalance)) {
         (*allowed)[kCmdBalance] = false;
       }
-      if (!gantner || !gantner->CanBalanceChannel(index, kBalanceModeTare)) {
+      if (!gantner || !gantner->CanBalanceChannel(id, kBalanceModeTare)) {
         (*allowed)[kCmdTare] = false;
       }
     }

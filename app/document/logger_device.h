@@ -49,7 +49,10 @@ class LoggerDevice : public DocumentDevice {
   // Sends the slot count and every slot's card code to the hardware.
   virtual void SetSlotConfiguration() = 0;
   virtual void SendProcessorCard() = 0;
-  virtual void SetDatalogConfiguration() = 0;
+  // Sends every channel's scan interval to the device: negative when the
+  // device took the list, else the position (slot - 1) * 4 + (channel - 1)
+  // of the channel whose interval it refused.
+  virtual int16_t SetDatalogConfiguration() = 0;
   // Writes or reads the keys of its "Device" record ("Type" = "Vantrel").
   [[nodiscard]] virtual HRESULT StoreProperties(PropertyBag* bag) = 0;
   [[nodiscard]] virtual HRESULT LoadProperties(const PropertyBag& bag) = 0;

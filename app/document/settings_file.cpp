@@ -461,7 +461,8 @@ bool clsSettings::LoadConfiguration(std::span<const uint8_t> file, const std::st
   bDocumentChanged = false;
   if (allow_questions && !Program().embedded) AskBusscanQuestions();
   for (const LoggerPtr& logger : loggers_) {
-    if (logger) logger->SetDatalogConfiguration();
+    // A refused interval shows in the channel's state; loading goes on.
+    if (logger) (void)logger->SetDatalogConfiguration();
   }
   if (host_ != nullptr) host_->RefreshContents();
   IsLoadingConfiguration = false;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/property_bag.h"
 
@@ -52,6 +53,10 @@ class DocumentView {
   virtual void SetUniqueName(const std::string& /*names*/) {}
   // Graph views show a new title.
   virtual void SetGraphicsTitle(const std::string& /*title*/) {}
+  // Graph views show an archived time range (FILETIME counts); an empty
+  // graph first takes the channels.
+  virtual void SetTimeRange(int64_t /*start*/, int64_t /*end*/, const std::string& /*name*/,
+                            const std::vector<int32_t>& /*channel_ids*/) {}
   // A view-specific menu command, by the member name it is forwarded under.
   // False when the view has no such member (the command is then ignored).
   // A command may throw; the main window reports what it throws.

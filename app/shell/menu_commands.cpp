@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/shell/menu_members.h"
 #include "app/shell/menu_tree.h"
 #include "common/language.h"
 #include "common/string_table.h"
@@ -96,7 +97,7 @@ bool MenuCommands::Forward(std::string_view item, int16_t index) {
   DocumentView* view = services_.form->views().active();
   if (member.empty() || view == nullptr) return false;
   try {
-    return member == "mnuCVActCol_Click" ? view->HandleIndexedMenuCommand(member, index)
+    return member == menu_member::kCVActCol ? view->HandleIndexedMenuCommand(member, index)
                                          : view->HandleMenuCommand(member);
   } catch (const std::exception& error) {
     Report(member, error.what());
@@ -111,14 +112,14 @@ void MenuCommands::DeviceMenuOpens() {
   DocumentView* view = services_.form->views().active();
   if (view == nullptr) return;
   struct Query {
-    const char* member;
+    std::string_view member;
     const char* item;
     bool checked;
   };
   static constexpr Query kQueries[] = {
-      {"mnuDevicePeakActive_Active", "mnuDevicePeakActive", true},
-      {"mnuDeviceStoreMeasurement_Enabled", "mnuDeviceStoreMeasurement", false},
-      {"mnuDeviceSynchronizeTime_Enabled", "mnuDeviceSynchronizeTime", false},
+      {menu_member::kDevicePeakActiveActive, "mnuDevicePeakActive", true},
+      {menu_member::kDeviceStoreMeasurementEnabled, "mnuDeviceStoreMeasurement", false},
+      {menu_member::kDeviceSynchronizeTimeEnabled, "mnuDeviceSynchronizeTime", false},
   };
   for (const Query& query : kQueries) {
     std::optional<bool> state;

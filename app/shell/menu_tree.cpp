@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "app/shell/view_kinds.h"
+
 namespace mv {
 namespace {
 
@@ -281,17 +283,10 @@ std::string_view ForwardedMember(std::string_view item) {
 }
 
 ActiveViewMenus MenusForView(std::string_view type_name) {
-  static constexpr const char* kChannel[] = {"mnuChannels"};
-  static constexpr const char* kGraphics[] = {"mnuGfx"};
-  static constexpr const char* kNumerics[] = {"mnuNumerics"};
-  static constexpr const char* kTrips[] = {"mnuTrips"};
-  if (type_name == "frmOverview") return {{}, false, true};
-  if (type_name == "frmSettings") return {kChannel, true, false};
-  if (type_name == "frmChannelView") return {kChannel, false, false};
-  if (type_name == "frmGraphics") return {kGraphics, false, false};
-  if (type_name == "frmNumOutput") return {kNumerics, false, false};
-  if (type_name == "frmSharedTrips") return {kTrips, false, false};
-  return {};
+  const ViewKind* kind = FindViewKind(type_name);
+  if (kind == nullptr) return {};
+  if (kind->own_menus) return {{}, kind->cut_paste, true};
+  return {kind->menus, kind->cut_paste, false};
 }
 
 std::span<const char* const> DocumentMenuItems() { return kDocumentItems; }

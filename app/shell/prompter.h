@@ -28,6 +28,9 @@ struct FileQuestion {
   std::string filter;  // "Text (*.x)|*.x|All Files (*.*)|*.*"
   std::string initial_path;
   bool open = true;    // false: a Save As dialog
+  // A Save As dialog asks before it names an existing file; false when the
+  // caller asks that itself.
+  bool confirm_overwrite = true;
 };
 
 // Every question the main program asks the user goes through one object of

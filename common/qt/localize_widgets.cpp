@@ -30,6 +30,17 @@ namespace {
 
 std::string Std(const QString& s) { return s.toStdString(); }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+// A label shows "&" as an access key only when it has a buddy to give the
+// focus to; without one the marks are dropped ("&&" stays a plain "&").
+QString LabelText(const QLabel* label, const QString& text) {
+  if (label->buddy() != nullptr) return text;
+  QString plain;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    plain += text[i];
+  }
+  return plain;
+}
 std::string TagOf(const QObject* o) { return Std(o->property("tag").toString()); }
 UiFont FontOf(const QFont& f) {
   return UiFont{Std(f.family()), f.pointSizeF(), f.bold(), f.italic(), f.underline(), f.strikeOut()};
@@ -73,7 +84,10 @@ struct Walk {
     if (auto* label = qobject_cast<QLabel*>(widget)) {
       e.kind = UiKind::kLabel;
       e.caption = Std(label->text());
-      return [label, write_tip](const UiElement& el) { label->setText(Q(*el.caption)); write_tip(el); };
+      return [label, write_tip](const UiElement& el) {
+        label->setText(LabelText(label, Q(*el.caption)));
+        write_tip(el);
+      };
     }
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
       e.kind = qobject_cast<QCheckBox*>(widget)      ? UiKind::kCheckBox

@@ -57,7 +57,7 @@ HRESULT LoggerBus::AddLogger(const BusKey& key, int32_t model, int32_t serial,
 }
 
 HRESULT LoggerBus::SetCard(const BusKey& key, int slot, int16_t code) {
-  if (code != kCardEmpty && ChannelsOfCard(code) == 0) return E_INVALIDARG;
+  if (code != kCardNone && ChannelsOfCard(code) == 0) return E_INVALIDARG;
   Lock lock(mutex_);
   SimLogger* d = DeviceAt(key);
   if (d == nullptr) return E_FAIL;
@@ -160,7 +160,7 @@ SimChannel* LoggerBus::ChannelOf(const BusClient& c) {
   SimLogger* d = DeviceAt(c.key_);
   if (d == nullptr || c.slot_ < 0 || c.slot_ >= d->SlotCount()) return nullptr;
   SimCard& card = d->cards[static_cast<size_t>(c.slot_)];
-  if (card.code == kCardEmpty || KindOfCard(card.code) != c.kind_) return nullptr;
+  if (card.code == kCardNone || KindOfCard(card.code) != c.kind_) return nullptr;
   if (c.channel_ < 0 || c.channel_ >= static_cast<int>(card.channels.size())) return nullptr;
   return &card.channels[static_cast<size_t>(c.channel_)];
 }

@@ -75,6 +75,10 @@ HRESULT LoggerBus::CardGet(BusClient& c, DispId dispid, Variant* out) {
     *out = Variant(ChannelIdLocked(c.key_, c.slot_ + 1, c.channel_ + 1));
     return S_OK;
   }
+  // The export's trip hysteresis shows the trip hysteresis setting.
+  if (dispid == (rvc_kind ? rvc::kExportHysteresis : tx2b::kExportHysteresis)) {
+    dispid = rvc_kind ? 1014 : 30;
+  }
   if (const PropertySpec* spec = FindProperty(TableOf(c.kind_), dispid)) {
     auto it = values.find(dispid);
     *out = it != values.end() ? it->second : DefaultOf(*spec);

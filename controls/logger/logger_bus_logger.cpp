@@ -331,7 +331,7 @@ HRESULT LoggerBus::SendCards(BusClient& c, const std::string& text, std::string*
   }
   for (size_t i = 1; i < fields.size(); ++i) {
     const std::optional<double>& v = fields[i];
-    if (!v || (*v != kCardEmpty && (*v != static_cast<int>(*v) || ChannelsOfCard(static_cast<int>(*v)) == 0))) {
+    if (!v || (*v != kCardNone && (*v != static_cast<int>(*v) || ChannelsOfCard(static_cast<int>(*v)) == 0))) {
       return Refuse(error, "bad card code in: " + text);
     }
   }

@@ -21,7 +21,7 @@ inline constexpr char kRvcClsid[] = "{1E098E5D-A08A-405E-A877-43F35FD38CB3}";
 inline constexpr int16_t kCardTx2b = 0;   // bridge amplifier, 2 channels
 inline constexpr int16_t kCardTx4b = 1;   // bridge amplifier, 4 channels
 inline constexpr int16_t kCardTx4v = 2;   // analog input, 4 channels
-inline constexpr int16_t kCardEmpty = 255;
+inline constexpr int16_t kCardNone = 255;
 
 // Logger models and their slot counts.
 inline constexpr int32_t kModelKorvin = 0;

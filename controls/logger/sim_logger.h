@@ -31,7 +31,7 @@ struct SimChannel {
 
 // A card in a slot; an empty slot has code 255 and no channels.
 struct SimCard {
-  int16_t code = kCardEmpty;
+  int16_t code = kCardNone;
   std::vector<SimChannel> channels;
 };
 

@@ -4,9 +4,9 @@
 
 #include "platform/clock.h"
 #include "platform/property_bag.h"
-#include "server/vchannels/formula_check.h"
-#include "server/vchannels/formula_engine.h"
-#include "server/vchannels/formula_lookups.h"
+#include "server/vchannels/formula/formula_check.h"
+#include "server/vchannels/formula/formula_engine.h"
+#include "server/vchannels/formula/formula_lookups.h"
 
 namespace mv {
 namespace {

@@ -9,6 +9,7 @@
 #include <exception>
 #include <vector>
 
+#include "platform/heap.h"
 #include "platform/mutex.h"
 #include "platform/rpc/rpc_socket.h"
 
@@ -28,6 +29,8 @@ RpcMessage Fault(uint32_t id, std::string text) {
 
 // The largest hello a client sends: its kind and version, with room to spare.
 constexpr uint32_t kMaxHelloBytes = 64;
+// Above this a connection's read buffer is given back after its call.
+constexpr size_t kKeptFrameBytes = 1u << 20;
 
 timeval TimevalOf(uint32_t ms) {
   return timeval{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>((ms % 1000) * 1000)};
@@ -177,6 +180,8 @@ void ServerConnection::ReadLoop() {
     while (ReadFrame(fd_.get(), &payload, policy_.max_frame_bytes) == FrameStatus::kOk) {
       RpcMessage m;
       if (!DecodeRpcMessage(payload.data(), payload.size(), &m)) break;  // protocol error
+      // A buffer grown for one large call is not kept for the small ones.
+      if (payload.capacity() > kKeptFrameBytes) std::vector<uint8_t>().swap(payload);
       if (m.kind == RpcKind::kEventAck) {
         MutexLock lock(mutex_);
         auto it = events_.find(m.id);
@@ -196,6 +201,7 @@ void ServerConnection::ReadLoop() {
   }
   Break();
   ReleaseEverything();
+  ReturnFreeMemory();
   MutexLock lock(mutex_);
   finished_ = true;
 }

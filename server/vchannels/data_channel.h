@@ -9,7 +9,7 @@
 #include "common/channel_id.h"
 #include "platform/filetime.h"
 #include "common/quality.h"
-#include "server/vchannels/formula_lookups.h"
+#include "server/vchannels/formula/formula_lookups.h"
 #include "server/vchannels/vchannel.h"
 
 namespace mv {
@@ -28,9 +28,10 @@ using MarkedChannels = std::set<CVChannel*, VChannelIdLess>;
 // limit bits set.
 inline constexpr Quality kQualityGoodConstant = 0xC3;
 
-// Whether a result or sample of quality `q` is withheld: 0x05, 0x06 and 0xC4
-// are never stored or published.
-constexpr bool IsWithheldQuality(Quality q) { return q == 0x05 || q == 0x06 || q == 0xC4; }
+// Whether a result of quality `q` is withheld: results of 0x05, 0x06 and
+// 0xC4 are never published. (Input samples follow IsWithheldQuality of
+// common/quality.h, which also takes them with the core's not-archived bit.)
+constexpr bool IsWithheldResult(Quality q) { return q == 0x05 || q == 0x06 || q == 0xC4; }
 
 // The input record of one channel: its name as formulas write it, its latest
 // and previous sample, and the event-driven virtual channels whose formulas

@@ -7,7 +7,7 @@
 
 #include "common/channel_id.h"
 #include "platform/filetime.h"
-#include "server/vchannels/formula_code.h"
+#include "server/vchannels/formula/formula_code.h"
 #include "server/vchannels/vchannel_trips.h"
 
 namespace mv {

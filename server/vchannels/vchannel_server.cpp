@@ -169,7 +169,7 @@ const InputSample* CVChannelServer::FindSample(ChannelID id, bool previous) cons
 // --- Results to the core ---
 
 void CVChannelServer::QueueResult(ChannelID id, double value, FileTime time, Quality quality) {
-  if (IsWithheldQuality(quality)) return;
+  if (IsWithheldResult(quality)) return;
   pending_results_.push_back(VChannelResult{id, value, time, quality});
 }
 

@@ -18,7 +18,7 @@
 #include "platform/mutex.h"
 #include "server/core/vchannel_port.h"
 #include "server/vchannels/data_channel.h"
-#include "server/vchannels/formula_engine.h"
+#include "server/vchannels/formula/formula_engine.h"
 #include "server/vchannels/vchannel.h"
 #include "server/vchannels/vchannel_core.h"
 
@@ -211,8 +211,8 @@ class CVChannelServer final : public VChannelPort, private FormulaLookups {
 
   // --- Formula syntax (no lock) ---
 
-  bool SetDecimalPoint(char c) { return engine_.SetDecimalPoint(c); }
-  bool SetListSeparator(char c) { return engine_.SetListSeparator(c); }
+  CFormulaEngine::CharacterChange SetDecimalPoint(char c) { return engine_.SetDecimalPoint(c); }
+  CFormulaEngine::CharacterChange SetListSeparator(char c) { return engine_.SetListSeparator(c); }
 
   // --- For tests; each takes the global lock for the call ---
   const CVChannel* FindChannel(ChannelID id) const;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/mutex.h"
-#include "server/vchannels/formula_check.h"
+#include "server/vchannels/formula/formula_check.h"
 #include "server/vchannels/vchannel_server.h"
 
 namespace mv {

@@ -24,7 +24,7 @@ struct TableSpec {
   int last;
 };
 
-TableSpec Tessavo() { return {&TessavoStringTable(), 1000, 1355}; }
+TableSpec Tessavo() { return {&TessavoStringTable(), 1000, 1356}; }
 TableSpec Limtrak() { return {&LimtrakStringTable(), 1000, 1138}; }
 
 size_t Count(std::string_view text, std::string_view what) {
@@ -55,7 +55,7 @@ TEST(StringTableTest, EveryIdHasAllFourLanguagesAndNothingElse) {
     EXPECT_FALSE(spec.table->Contains(spec.first - 1));
     EXPECT_FALSE(spec.table->Contains(spec.last + 1));
   }
-  EXPECT_EQ(TessavoStringTable().Size(), 356u * 4);
+  EXPECT_EQ(TessavoStringTable().Size(), 357u * 4);
   EXPECT_EQ(LimtrakStringTable().Size(), 139u * 4);
 }
 
@@ -177,7 +177,7 @@ TEST(StringTableTest, LoadResStringReportsAMissingIdOrTableInsteadOfInventingTex
   // Ids 20 and 21 are reserved for a window font that the table leaves out.
   EXPECT_EQ(LoadResString(20), std::nullopt);
   EXPECT_EQ(LoadResString(21), std::nullopt);
-  EXPECT_EQ(LoadResString(1356), std::nullopt);
+  EXPECT_EQ(LoadResString(1999), std::nullopt);
   EXPECT_EQ(LoadResString(-1), std::nullopt);
   EXPECT_EQ(LoadResString(LimtrakStringTable(), 1101), "TripLog.txt");
   EXPECT_EQ(LoadResString(LimtrakStringTable(), 1139), std::nullopt);

@@ -130,6 +130,45 @@ TEST_F(VChannelConnectionTest, RosetteOutputsAreNoRosetteInputs) {
   EXPECT_EQ(vchannels_.VirtualChannelCount(), 0);
 }
 
+// A client switching to a decimal comma in either order ends with the pair
+// it asked for; a pair that can never serve, or a character that never can,
+// is reported.
+TEST_F(VChannelConnectionTest, DecimalCommaInEitherOrder) {
+  auto set = [](CConnection& c, DispIdNumber dispid, char ch) {
+    ArgumentList args = {In(Variant(static_cast<int16_t>(ch)))};
+    return c.Invoke(dispid, args).hr;
+  };
+  auto point = [&](CConnection& c, char ch) { return set(c, kDispVcSetDecimalPoint, ch); };
+  auto separator = [&](CConnection& c, char ch) { return set(c, kDispVcSetListSeparator, ch); };
+  auto check = [&](const char* formula) {
+    ArgumentList args = {In(Variant::FromVariantBool(VARIANT_FALSE)), In(Variant("Check")),
+                         Ref(Variant(formula)), Ref(Variant(int16_t{0})),
+                         Ref(Variant(int16_t{0})), Ref(Variant(int16_t{0}))};
+    EXPECT_EQ(S_OK, V(kDispVcCheckFormula, &args).hr);
+    return args[3].value.I2();
+  };
+  // Decimal point first: it waits for the separator, then both apply.
+  CConnection first(vchannels_);
+  EXPECT_EQ(S_OK, point(first, ','));
+  EXPECT_EQ(S_OK, separator(first, ';'));
+  EXPECT_EQ(kFormulaOk, check("max(Load; 1,5)"));
+  // Back to the defaults, separator first.
+  CConnection second(vchannels_);
+  EXPECT_EQ(S_OK, separator(second, ','));
+  EXPECT_EQ(S_OK, point(second, '.'));
+  EXPECT_EQ(kFormulaOk, check("max(Load, 1.5)"));
+  // Both asked for as the same character: the second call says so, and the
+  // working pair stays in use.
+  CConnection same(vchannels_);
+  EXPECT_EQ(S_OK, separator(same, ';'));
+  EXPECT_EQ(E_INVALIDARG, point(same, ';'));
+  EXPECT_EQ(kFormulaOk, check("max(Load; 1.5)"));
+  // A character that can never serve is refused at once.
+  CConnection letters(vchannels_);
+  EXPECT_EQ(E_INVALIDARG, point(letters, 'e'));
+  EXPECT_EQ(E_INVALIDARG, separator(letters, '7'));
+}
+
 TEST_F(VChannelConnectionTest, FaultContextsNameTheCallAndStayShort) {
   CallArgs args;
   ArgumentList list = {Ref(Variant(int32_t{0x0A000001})), In(Variant(std::string(5000, 'n'))),

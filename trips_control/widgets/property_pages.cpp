@@ -27,6 +27,12 @@ W* Tagged(W* widget, const char* tag) {
   return widget;
 }
 
+// The label of `field`: its access key gives `field` the focus.
+QLabel* Buddied(QLabel* label, QWidget* field) {
+  label->setBuddy(field);
+  return label;
+}
+
 QString Text(int id, int offset, const char* fallback) {
   return QString::fromUtf8(
       std::string(LoadResString(LimtrakStringTable(), id + offset).value_or(fallback)).c_str());
@@ -72,11 +78,12 @@ GeneralPageWidget::GeneralPageWidget(QWidget* parent) : PropertyPage(parent) {
   log_name_ = new QLineEdit;
   browse_ = Tagged(new QPushButton("Browse..."), "1088");
   auto* grid = new QGridLayout(this);
-  grid->addWidget(Tagged(new QLabel("Name:"), "1083"), 0, 0);
+  grid->addWidget(Buddied(Tagged(new QLabel("Name:"), "1083"), name_), 0, 0);
   grid->addWidget(name_, 0, 1, 1, 2);
-  grid->addWidget(Tagged(new QLabel("Show As:"), "1084"), 1, 0);
+  grid->addWidget(Buddied(Tagged(new QLabel("Show As:"), "1084"), mode_), 1, 0);
   grid->addWidget(mode_, 1, 1, 1, 2);
-  grid->addWidget(Tagged(new QLabel("Presented accuracy (digits):"), "1085"), 2, 0);
+  grid->addWidget(Buddied(Tagged(new QLabel("Presented accuracy (digits):"), "1085"), digits_), 2,
+                  0);
   grid->addWidget(digits_, 2, 1, 1, 2);
   grid->addWidget(hide_, 3, 0, 1, 3);
   grid->addWidget(logging_, 4, 0, 1, 3);
@@ -171,12 +178,13 @@ ExternalAppPageWidget::ExternalAppPageWidget(QWidget* parent) : PropertyPage(par
   test_ = Tagged(new QPushButton("Execute now"), "1134");
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(execute_);
-  layout->addWidget(Tagged(new QLabel("Application to execute:"), "1135"));
+  layout->addWidget(Buddied(Tagged(new QLabel("Application to execute:"), "1135"), application_));
   layout->addWidget(application_);
-  layout->addWidget(Tagged(new QLabel("Minimum time between 2 calls (sec.):"), "1136"));
+  layout->addWidget(
+      Buddied(Tagged(new QLabel("Minimum time between 2 calls (sec.):"), "1136"), min_wait_));
   layout->addWidget(min_wait_);
-  layout->addWidget(Tagged(new QLabel("Select trip(s) that should trigger the application:"),
-                           "1137"));
+  layout->addWidget(Buddied(
+      Tagged(new QLabel("Select trip(s) that should trigger the application:"), "1137"), trips_));
   layout->addWidget(trips_, 1);
   auto* row = new QHBoxLayout;
   row->addStretch();
@@ -205,7 +213,8 @@ bool ExternalAppPageWidget::eventFilter(QObject* watched, QEvent* event) {
 
 void ExternalAppPageWidget::CommitMinWait() {
   if (control_ == nullptr) return;
-  page_.SetMinWaitText(Std(min_wait_->text()), control_->Locale());
+  // A text beyond a single stays as typed, for the user to correct.
+  if (!page_.SetMinWaitText(Std(min_wait_->text()), control_->Locale())) return;
   min_wait_->setText(QString::fromStdString(SingleText(page_.min_wait, control_->Locale())));
 }
 

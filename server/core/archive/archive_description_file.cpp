@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <memory>
+#include <string>
 
 #include "server/core/archive/archive_file_names.h"
 
@@ -42,11 +44,29 @@ std::string FormatDescriptionFile(const ChannelDefinition& d) {
   return out;
 }
 
+namespace {
+
+// Whether `path` holds exactly `content`.
+bool HoldsExactly(ArchiveFs& fs, const std::string& path, const std::string& content) {
+  const std::unique_ptr<ArchiveFsFile> file = fs.OpenRead(path);
+  if (file == nullptr || file->Size() != static_cast<int64_t>(content.size())) return false;
+  std::string held(content.size(), '\0');
+  return file->ReadAt(0, held.data(), held.size()) == static_cast<int64_t>(held.size()) &&
+         held == content;
+}
+
+}  // namespace
+
 bool WriteDescriptionFile(ArchiveFs& fs, const std::string& directory, ChannelID id,
                           const ChannelDefinition& d) {
   if (!IsArchiveDataType(d.data_type)) return false;
-  return WriteFileAtomically(fs, directory + DescriptionFileName(d.data_type, id),
-                             FormatDescriptionFile(d));
+  const std::string path = directory + DescriptionFileName(d.data_type, id);
+  const std::string content = FormatDescriptionFile(d);
+  // A channel defined again as it was (a restart, a restored set of virtual
+  // channels) finds its file as it would write it: reading it back costs
+  // far less than a synced replacement.
+  if (HoldsExactly(fs, path, content)) return true;
+  return WriteFileAtomically(fs, path, content);
 }
 
 }  // namespace mv

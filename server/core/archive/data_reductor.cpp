@@ -11,11 +11,6 @@ namespace {
 // Settings more than this far before a new one are merged into the head.
 constexpr FileTime kPruneAge = 600'000'000;
 
-bool NeverArchived(Quality q) {
-  const Quality with_bit = q | kQualityNotArchived;
-  return with_bit == 0x25 || with_bit == 0x26 || with_bit == 0xE4;
-}
-
 bool DiffersInQuality(Quality a, Quality b) {
   return (a | kQualityNotArchived) != (b | kQualityNotArchived);
 }
@@ -68,7 +63,7 @@ void CDataReductor::SetReduction(FileTime from, int32_t kind, float parameter) {
 void CDataReductor::Reduce(const ValueRecord* in, size_t count, std::vector<ValueRecord>* out) {
   for (size_t i = 0; i < count; ++i) {
     const ValueRecord& r = in[i];
-    if (NeverArchived(r.quality)) continue;
+    if (IsWithheldQuality(r.quality)) continue;
     SelectSetting(r.time, out);
     Apply(r, out);
   }

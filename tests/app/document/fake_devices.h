@@ -142,7 +142,10 @@ class FakeLogger final : public LoggerDevice {
   }
   void SetSlotConfiguration() override { ++slot_configurations; }
   void SendProcessorCard() override { ++processor_cards; }
-  void SetDatalogConfiguration() override { ++datalog_configurations; }
+  int16_t SetDatalogConfiguration() override {
+    ++datalog_configurations;
+    return -1;
+  }
   HRESULT StoreProperties(PropertyBag* bag) override {
     (void)bag->WriteProperty("DeviceType", Variant(type_));
     (void)bag->WriteProperty("Name", Variant(name_));
@@ -378,36 +381,41 @@ class FakeMeasuringSystem final : public MeasuringSystemDevice {
 };
 
 #define MV_FAKE_GANTNER_FAMILY                                \
+  int32_t ChannelID(int16_t i) override {                     \
+    return i >= 0 && static_cast<size_t>(i) < list.channels.size() \
+               ? list.channels[static_cast<size_t>(i)].id          \
+               : -1;                                                 \
+  }                                                           \
   int16_t ChannelIndex(int32_t id) override {                 \
     ++list.probes;                                            \
     return list.Index(id);                                    \
   }                                                           \
   bool ShowProperties() override { return true; }             \
-  void ShowChannelProps(int16_t) override {}                  \
+  bool ShowChannelProps(int32_t) override { return true; }    \
   bool HasPropertyWindowOpen() override { return false; }     \
   void RequestBusscan() override { ++list.busscans; }         \
   bool IsGettingConfiguration() override { return false; }    \
-  bool IsChannelWritable(int16_t) override { return list.answer; } \
-  bool IsChannelMeasuring(int16_t) override { return false; } \
-  bool SetChannelOutput(int16_t, double) override { return list.answer; }
+  bool IsChannelWritable(int32_t) override { return list.answer; } \
+  bool IsChannelMeasuring(int32_t) override { return false; } \
+  bool SetChannelOutput(int32_t, double) override { return list.answer; }
 
 class FakeGantner final : public GantnerDevice {
  public:
   FakeChannelList list;
   MV_FAKE_DEVICE_COMMON(kChannelTypeGantner, "Gantner")
   MV_FAKE_GANTNER_FAMILY
-  void ShowDeviceProps(int16_t) override {}
+  bool ShowDeviceProps(int32_t) override { return true; }
   void RemoveDevice(int16_t) override {}
-  bool ChannelBalance(int16_t i, int16_t) override {
+  bool ChannelBalance(int32_t i, int16_t) override {
     list.calls.push_back("Balance " + std::to_string(i));
     return list.answer;
   }
-  bool ChannelStopBalance(int16_t i, int16_t) override {
+  bool ChannelStopBalance(int32_t i, int16_t) override {
     list.calls.push_back("Stop " + std::to_string(i));
     return list.answer;
   }
   // Mode 0 answers `answer`; mode 1 answers `can_tare`.
-  bool CanBalanceChannel(int16_t, int16_t mode) override { return mode == 0 ? list.answer : can_tare; }
+  bool CanBalanceChannel(int32_t, int16_t mode) override { return mode == 0 ? list.answer : can_tare; }
   bool can_tare = false;
 };
 
@@ -416,7 +424,7 @@ class FakeEGate final : public EGateDevice {
   FakeChannelList list;
   MV_FAKE_DEVICE_COMMON(kChannelTypeGantner, "EGate")
   MV_FAKE_GANTNER_FAMILY
-  int32_t ScanProgress() override { return 0; }
+  std::string ScanProgress() override { return ""; }
   int32_t BalanceChannels(const std::vector<int32_t>& ids, int16_t) override {
     list.calls.push_back("Balance");
     return static_cast<int32_t>(ids.size());

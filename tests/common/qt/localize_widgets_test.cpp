@@ -70,6 +70,24 @@ TEST(LocalizeWidgetsTest, ReplacesIdsOfEveryKindOfWidget) {
   EXPECT_EQ(tree->headerItem()->text(1), "Optionen");
 }
 
+// An access key on a label works through its buddy; a label without one
+// shows no "&" marks ("&&" reads as one "&").
+TEST(LocalizeWidgetsTest, LabelsKeepAccessKeysOnlyWithABuddy) {
+  TestApplication();
+  QWidget page;
+  auto* layout = new QVBoxLayout(&page);
+  auto* with_buddy = new QLabel("1001", &page);
+  with_buddy->setProperty("tag", "1001");
+  with_buddy->setBuddy(new QPushButton(&page));
+  auto* alone = new QLabel("1004", &page);
+  alone->setProperty("tag", "1004");
+  layout->addWidget(with_buddy);
+  layout->addWidget(alone);
+  LocalizePage(&page, kTable, 2000);
+  EXPECT_EQ(with_buddy->text(), QString::fromUtf8("Ö&ffnen"));
+  EXPECT_EQ(alone->text(), "Speichern...");
+}
+
 // After localisation every control shows the window's font, also controls
 // authored with one of their own, nested ones included; font ids 20 and 21
 // in the table change the window's font first, a size alone too.

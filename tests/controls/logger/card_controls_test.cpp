@@ -110,6 +110,17 @@ TEST_F(LoggerBusTest, SettingsAreCheckedByTypeAndRange) {
   EXPECT_EQ(Variant(int16_t{0}), Get(*amp, 3));
 }
 
+TEST_F(LoggerBusTest, ExportHysteresisShowsTheTripHysteresisAndCannotBeWritten) {
+  auto amp = Card(kTx2bProgId, kVantrel, 1, 1);
+  auto rvc = Card(kRvcProgId, kVantrel, 3, 1);
+  ASSERT_EQ(S_OK, Put(*amp, 30, Variant(0.25f)));
+  ASSERT_EQ(S_OK, Put(*rvc, 1014, Variant(1.5f)));
+  EXPECT_EQ(Variant(0.25f), Get(*amp, tx2b::kExportHysteresis));
+  EXPECT_EQ(Variant(1.5f), Get(*rvc, rvc::kExportHysteresis));
+  EXPECT_EQ(DISP_E_MEMBERNOTFOUND, Put(*amp, tx2b::kExportHysteresis, Variant(1.0f)));
+  EXPECT_EQ(DISP_E_MEMBERNOTFOUND, Put(*rvc, rvc::kExportHysteresis, Variant(1.0f)));
+}
+
 TEST_F(LoggerBusTest, ControlsOfOneChannelShareTheCardAndBatchesArriveTogether) {
   EventLog second_log;
   auto first = Card(kTx2bProgId, kVantrel, 1, 1);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "server/vchannels/rosette_output.h"
+#include "server/vchannels/formula/rosette_output.h"
 #include "tests/server/vchannels/vchannel_test_fixture.h"
 
 namespace mv {

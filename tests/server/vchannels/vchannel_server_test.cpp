@@ -139,9 +139,9 @@ TEST_F(VChannelServerTest, LateWithheldAndMarkerValuesChangeNothing) {
   Feed(kA, 4.0, 1000);
   ASSERT_EQ(core.ValuesOf(twice).size(), 1u);
   Feed(kA, 9.0, 999);                         // older than the latest
-  Feed(kA, 9.0, 2000, 0x05);                  // withheld qualities
-  Feed(kA, 9.0, 2000, 0x06);
-  Feed(kA, 9.0, 2000, 0xC4);
+  // Withheld qualities, also as the core hands them on with its
+  // not-archived bit set.
+  for (const Quality q : {0x05, 0x06, 0xC4, 0x25, 0x26, 0xE4}) Feed(kA, 9.0, 2000, q);
   Feed(kA, 0.0, 3000, kQualityOutOfService);  // the archive's first-value marker
   EXPECT_EQ(core.ValuesOf(twice).size(), 1u);
   EXPECT_EQ(Latest(kA), 4.0);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -195,9 +197,18 @@ TEST_F(TripsWidgetTest, ExternalPageListsServerTripsAndKeepsWaitNonNegative) {
   EXPECT_FALSE(page->tripList()->item(0)->isSelected());
   EXPECT_TRUE(page->tripList()->item(1)->isSelected());
 
+  // Every label showing an access key has a field to give the focus to.
+  for (QWidget* p : std::initializer_list<QWidget*>{page, frame.Page(0)}) {
+    for (const QLabel* label : p->findChildren<QLabel*>()) {
+      if (label->text().contains('&')) EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+    }
+  }
   page->minWaitEdit()->setText("-5");
   page->CommitMinWait();
   EXPECT_EQ("0", page->minWaitEdit()->text());
+  page->minWaitEdit()->setText("1e39");  // beyond a single: left as typed
+  page->CommitMinWait();
+  EXPECT_EQ("1e39", page->minWaitEdit()->text());
   page->minWaitEdit()->clear();
   QTest::keyClicks(page->minWaitEdit(), "30");
   QTest::keyClicks(page->applicationEdit(), "alarm --now");

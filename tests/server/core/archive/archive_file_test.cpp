@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/server_types.h"
+#include "server/core/archive/archive_description_file.h"
 #include "server/core/archive/archive_file.h"
 #include "server/core/archive/archive_file_names.h"
 #include "server/core/archive/archive_index.h"
@@ -329,6 +330,33 @@ TEST(ArchiveFileAppend, RecordThatDoesNotFitStartsTheNextBlock) {
   EXPECT_EQ(second.back().value, 299.0f);
   EXPECT_EQ(file.index().blocks(), 2u);
   EXPECT_EQ(file.index().last_time(), records.back().time);
+}
+
+}  // namespace
+}  // namespace mv
+
+namespace mv {
+namespace {
+
+// A channel defined again as it was finds its description file unchanged
+// and leaves it alone; a changed definition replaces it.
+TEST(ArchiveDescriptionFile, OnlyAChangedDefinitionIsWritten) {
+  TempDir dir;
+  testing_archive::FaultyFs fs;
+  ChannelDefinition d;
+  d.id = kChannel;
+  d.name = "Load";
+  d.data_type = dstyReal32;
+  const std::string folder = dir.path();
+  ASSERT_TRUE(WriteDescriptionFile(fs, folder, kChannel, d));
+  const size_t first = fs.journal.size();
+  ASSERT_GT(first, 0u);
+  ASSERT_TRUE(WriteDescriptionFile(fs, folder, kChannel, d));
+  EXPECT_EQ(fs.journal.size(), first) << "the same definition was written again";
+  d.units = "kN";
+  ASSERT_TRUE(WriteDescriptionFile(fs, folder, kChannel, d));
+  EXPECT_GT(fs.journal.size(), first);
+  EXPECT_NE(ReadBytes(folder + DescriptionFileName(dstyReal32, kChannel)).size(), 0u);
 }
 
 }  // namespace

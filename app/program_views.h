@@ -1,0 +1,15 @@
+#ifndef MV_APP_PROGRAM_VIEWS_H_
+#define MV_APP_PROGRAM_VIEWS_H_
+
+#include "app/view_registry.h"
+
+namespace mv {
+
+// Registers the maker of every view kind the program is built with (one
+// line per kind); the kinds without one are placeholders. See
+// doc/architecture.md.
+void PlugViews(ViewRegistry* views);
+
+}  // namespace mv
+
+#endif  // MV_APP_PROGRAM_VIEWS_H_

@@ -1,0 +1,118 @@
+// Graph and numeric views in a configuration file of the real document:
+// what is saved comes back, the controls' channels included.
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <memory>
+
+#include "app/display_view_adapter.h"
+#include "app/document/document_context.h"
+#include "app/document/settings.h"
+#include "app/frm_main.h"
+#include "app/main_form_host.h"
+#include "app/settings_document.h"
+#include "app/views/display/frm_graphics.h"
+#include "app/views/display/frm_num_output.h"
+#include "tests/app/shell/shell_fakes.h"
+#include "tests/controls/display/fake_display_server.h"
+#include "tests/testing/temp_dir.h"
+#include "tests/testing/test_application.h"
+
+namespace mv {
+namespace {
+
+class DisplayViewsFileTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { TestApplication(); }
+
+  DisplayViewsFileTest() : settings_(home_) {
+    ResetDocumentContext();
+    Program().settings = &document_;
+    server_->channels[0x05000007] = {"Torque", "", "Nm"};
+    form_ = std::make_unique<MainForm>(MainFormServices{
+        .state = &state_,
+        .document = &shell_document_,
+        .prompter = &prompter_,
+        .settings = &settings_,
+        .hub = &hub_,
+        .surface = &window_,
+        .create_view = [this](const std::string& type) { return window_.CreateView(type); },
+        .keep_awake = [] {},
+        .connection_changed = {},
+        .waiting_for_loggers = {}});
+    host_ = std::make_unique<MainFormHost>(form_.get(), &prompter_);
+    document_.SetHost(host_.get());
+    views_.Register(kGraphicsView, GraphicsViewMaker(FakeServerFactory(server_)));
+    views_.Register(kNumericView, NumericViewMaker(FakeServerFactory(server_)));
+    window_.SetViews(&views_);
+    window_.SetDialogContext(AppDialogContext{.state = &state_, .document = &document_,
+                                              .prompter = &prompter_});
+    window_.Attach(form_.get(), 0);
+    window_.show();
+  }
+  ~DisplayViewsFileTest() override {
+    window_.close();
+    document_.SetHost(nullptr);
+    ResetDocumentContext();
+  }
+
+  template <typename Window>
+  std::vector<Window*> All() {
+    std::vector<Window*> found;
+    for (QMdiSubWindow* sub : window_.mdi_area()->subWindowList(QMdiArea::CreationOrder)) {
+      if (auto* w = dynamic_cast<Window*>(sub->widget())) found.push_back(w);
+    }
+    return found;
+  }
+
+  ScopedTempDir home_dir_{"df"};
+  const std::string home_ = home_dir_.path();
+  UserSettings settings_;
+  StartState state_;
+  clsSettings document_;
+  SettingsDocument shell_document_{&document_, nullptr};
+  ScriptedPrompter prompter_;
+  FakeHub hub_;
+  std::shared_ptr<FakeServerState> server_ = std::make_shared<FakeServerState>();
+  std::unique_ptr<MainForm> form_;
+  std::unique_ptr<MainFormHost> host_;
+  ViewRegistry views_;
+  FrmMain window_;
+};
+
+TEST_F(DisplayViewsFileTest, SavedGraphAndNumericViewsComeBackWithTheirChannels) {
+  const std::string file = home_ + "/rig.tvs";
+  prompter_.files = {file};
+  form_->FileNew();
+  ASSERT_TRUE(form_->document_open());
+  ASSERT_NE(form_->CreateNewForm(kGraphicsView), nullptr);
+  ASSERT_NE(form_->CreateNewForm(kGraphicsView), nullptr);
+  ASSERT_NE(form_->CreateNewForm(kNumericView), nullptr);
+  FrmGraphics* second = All<FrmGraphics>()[1];
+  ASSERT_TRUE(second->control().AddGraphChannel(0x05000007));
+  second->control().SetTimeSpanSeconds(30);
+  second->sub_window()->setGeometry(40, 60, 500, 300);
+  All<FrmNumOutput>()[0]->control().SetChannels({0x05000007});
+  ASSERT_TRUE(form_->SaveDocument());
+
+  form_->CloseDocument();
+  ASSERT_TRUE(All<FrmGraphics>().empty());
+  ASSERT_TRUE(form_->LoadFile(file, false));
+  const std::vector<FrmGraphics*> graphs = All<FrmGraphics>();
+  ASSERT_EQ(graphs.size(), 2u);
+  EXPECT_EQ(graphs[0]->sub_window()->windowTitle(), "Graph 1");
+  EXPECT_EQ(graphs[1]->sub_window()->windowTitle(), "Graph 2");
+  EXPECT_EQ(graphs[1]->sub_window()->geometry(), QRect(40, 60, 500, 300));
+  EXPECT_EQ(graphs[1]->control().TimeSpanSeconds(), 30);
+  ASSERT_EQ(graphs[1]->control().GraphChannelCount(), 1);
+  EXPECT_EQ(graphs[1]->control().channels()[0].name, "Torque");
+  ASSERT_EQ(All<FrmNumOutput>().size(), 1u);
+  EXPECT_EQ(All<FrmNumOutput>()[0]->control().channels()[0].id, 0x05000007);
+  EXPECT_EQ(document_.sFileVersion, "2.0");
+  EXPECT_FALSE(document_.bDocumentChanged);
+}
+
+}  // namespace
+}  // namespace mv

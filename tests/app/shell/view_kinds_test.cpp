@@ -1,0 +1,110 @@
+// Every command a menu forwards reaches a view kind that answers it.
+#include "app/shell/view_kinds.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/shell/document_view.h"
+#include "app/shell/menu_members.h"
+#include "app/shell/menu_receivers.h"
+#include "app/shell/menu_tree.h"
+
+namespace mv {
+namespace {
+
+TEST(ViewKindsTest, EveryForwardedMenuItemHasAReceiverInTheKindsShowingItsMenu) {
+  const std::vector<std::string> missing = ForwardedItemsWithoutReceiver(ViewKinds());
+  EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+}
+
+TEST(ViewKindsTest, AKindThatLosesAMemberOrItsMenuFailsTheCheck) {
+  const std::span<const ViewKind> all = ViewKinds();
+  const ViewKind* graphics = FindViewKind(kGraphicsView);
+  ASSERT_NE(nullptr, graphics);
+  // The graph view without its zoom command: the item has no receiver.
+  std::vector<std::string_view> fewer;
+  for (std::string_view member : graphics->members) {
+    if (member != menu_member::kGfxZoomIn) fewer.push_back(member);
+  }
+  std::vector<ViewKind> kinds(all.begin(), all.end());
+  for (ViewKind& kind : kinds) {
+    if (kind.type_name == kGraphicsView) kind.members = fewer;
+  }
+  EXPECT_EQ(std::vector<std::string>{"mnuGfxZoomIn -> mnuGfxZoomIn_Click"},
+            ForwardedItemsWithoutReceiver(kinds));
+
+  // A misspelt member in a kind's table answers nothing.
+  constexpr std::string_view kMisspelt[] = {"mnuTripSettings_Click"};
+  kinds.assign(all.begin(), all.end());
+  for (ViewKind& kind : kinds) {
+    if (kind.type_name == kTripsView) kind.members = kMisspelt;
+  }
+  const std::vector<std::string> missing = ForwardedItemsWithoutReceiver(kinds);
+  EXPECT_NE(missing.end(), std::find(missing.begin(), missing.end(),
+                                     "mnuQTripsSettings -> mnuTripsSettings_Click"));
+
+  // A kind with Cut and Paste must answer both.
+  kinds.assign(all.begin(), all.end());
+  ViewKind leds = *FindViewKind(kLedView);
+  leds.cut_paste = true;
+  kinds.push_back(leds);
+  EXPECT_EQ(2u, ForwardedItemsWithoutReceiver(kinds).size());
+}
+
+TEST(ViewKindsTest, EveryMemberAKindAnswersIsForwardedByAnItemOrAState) {
+  // A member no item forwards is a misspelling the kind's view would wait for
+  // in vain.
+  constexpr std::string_view kStates[] = {menu_member::kDevicePeakActiveActive,
+                                          menu_member::kDeviceStoreMeasurementEnabled,
+                                          menu_member::kDeviceSynchronizeTimeEnabled};
+  for (const ViewKind& kind : ViewKinds()) {
+    for (std::string_view member : kind.members) {
+      bool forwarded = std::find(std::begin(kStates), std::end(kStates), member) !=
+                       std::end(kStates);
+      for (const MenuEntry& entry : MainMenuTree()) {
+        forwarded |= ForwardedMember(entry.name) == member;
+      }
+      EXPECT_TRUE(forwarded) << kind.type_name << ": " << member;
+    }
+  }
+}
+
+TEST(ViewKindsTest, ActiveViewMenusComeFromTheKinds) {
+  EXPECT_TRUE(MenusForView(kDeviceTreeView).own_menus);
+  EXPECT_TRUE(MenusForView(kDeviceTreeView).menus.empty());
+  EXPECT_TRUE(MenusForView(kParameterGridView).cut_paste);
+  EXPECT_TRUE(AnswersMember(kChannelTableView, menu_member::kCVActCol));
+  EXPECT_FALSE(AnswersMember(kParameterGridView, menu_member::kChannelDelete));
+  EXPECT_FALSE(AnswersMember("frmUnknown", menu_member::kChannels));
+  EXPECT_EQ(nullptr, FindViewKind("frmUnknown"));
+}
+
+// A view logic answering through a receiver table, as views do.
+class TripsLogic {
+ public:
+  void Settings() { calls.push_back("settings"); }
+  void History() { calls.push_back("history"); }
+  std::vector<std::string> calls;
+};
+constexpr MenuReceiver<TripsLogic> kTripsReceivers[] = {
+    {menu_member::kTripsSettings, &TripsLogic::Settings},
+    {menu_member::kTripsShowAsHistory, &TripsLogic::History},
+};
+
+TEST(ViewKindsTest, AReceiverTableAnswersItsMembersAndNamesWhatItLacks) {
+  TripsLogic logic;
+  EXPECT_TRUE(
+      AnswerMenuCommand<TripsLogic>(kTripsReceivers, logic, "mnuTripsShowAsHistory_Click"));
+  EXPECT_FALSE(AnswerMenuCommand<TripsLogic>(kTripsReceivers, logic, "mnuGfxZoomIn_Click"));
+  EXPECT_EQ(std::vector<std::string>{"history"}, logic.calls);
+  const std::vector<std::string_view> answered = MembersOf<TripsLogic>(kTripsReceivers);
+  EXPECT_EQ((std::vector<std::string_view>{menu_member::kTrips, menu_member::kTripsSelectChannels,
+                                           menu_member::kTripsHideWithout,
+                                           menu_member::kTripsLogActive}),
+            MembersWithoutReceiver(kTripsView, answered));
+}
+
+}  // namespace
+}  // namespace mv

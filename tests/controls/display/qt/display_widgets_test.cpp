@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+
+#include <cmath>
+
+#include "controls/display/qt/vx_graphics.h"
+#include "controls/display/qt/vx_numerics.h"
+#include "platform/filetime.h"
+#include "tests/controls/display/fake_display_server.h"
+#include "tests/testing/test_application.h"
+
+namespace mv {
+namespace {
+
+// Saves a picture into the build folder for a person to look at.
+void SaveScreenshot(const QImage& image, const char* name) {
+  ASSERT_TRUE(image.save(QDir::current().filePath(name)));
+}
+
+// How many pixels of `image` have the colour `rgb`.
+int CountColour(const QImage& image, uint32_t rgb) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) count += (line[x] & 0xFFFFFFu) == rgb;
+  }
+  return count;
+}
+
+// One second of values at 100 Hz for each channel: a sine per channel.
+void FeedSines(FakeServerState& server, const std::vector<int32_t>& ids, int64_t start, int seconds) {
+  for (int step = 0; step < seconds * 100; step += 10) {
+    std::vector<int32_t> batch_ids;
+    std::vector<double> values;
+    std::vector<int64_t> times;
+    std::vector<uint8_t> qualities;
+    for (size_t c = 0; c < ids.size(); ++c) {
+      for (int k = step; k < step + 10; ++k) {
+        batch_ids.push_back(ids[c]);
+        values.push_back(std::sin(k / 50.0 + c) * (c + 1));
+        times.push_back(start + k * int64_t{kTicksPerMillisecond} * 10);
+        qualities.push_back(0xC0);
+      }
+    }
+    server.Deliver(batch_ids, values, times, qualities);
+  }
+}
+
+TEST(VXGraphicsTest, DrawsEveryChannelsTraceInItsColourWithLegend) {
+  TestApplication();
+  auto server = std::make_shared<FakeServerState>();
+  server->channels[1] = {"Force", "", "kN"};
+  server->channels[2] = {"Strain", "", "um/m"};
+  server->channels[3] = {"Temperature", "", "degC"};
+  VXGraphics graph(FakeServerFactory(server));
+  graph.resize(640, 400);
+  for (int32_t id : {1, 2, 3}) ASSERT_TRUE(graph.AddGraphChannel(id));
+  graph.SetTitleText("Live");
+  graph.SetTimeSpanSeconds(10);
+  const int64_t start = kUnixEpochFileTime + 1'700'000'000ll * kTicksPerSecond;
+  FeedSines(*server, {1, 2, 3}, start, 12);
+
+  const QImage picture = graph.Render(graph.size());
+  SaveScreenshot(picture, "vx_graphics_live.png");
+  for (const GraphChannel& channel : graph.channels()) {
+    EXPECT_GT(CountColour(picture, channel.colour), 200) << channel.name;
+  }
+  // Autoscale took the values' range: the third sine reaches about +-3.
+  EXPECT_LT(graph.drawn_y[kAxisLeftY].first, -2.9);
+  EXPECT_GT(graph.drawn_y[kAxisLeftY].second, 2.9);
+
+  // Points only draws dots: fewer pixels than the joined line.
+  graph.SetPointsOnly(true);
+  const QImage dots = graph.Render(graph.size());
+  EXPECT_GT(CountColour(dots, graph.channels()[0].colour), 0);
+  graph.SetShowLegend(false);
+  graph.SetShowTitle(false);
+  graph.SetShowGrid(false);
+  EXPECT_FALSE(graph.Render(graph.size()).isNull());
+}
+
+TEST(VXNumericsTest, ShowsTheLatestValuesAndFindsTheCellUnderTheMouse) {
+  TestApplication();
+  auto server = std::make_shared<FakeServerState>();
+  server->channels[1] = {"Force", "", "kN"};
+  server->channels[2] = {"Strain", "", "um/m"};
+  VXNumerics table(FakeServerFactory(server));
+  table.resize(420, 200);
+  table.Font() = {"Arial", 16};
+  table.SetShowDateTime(true);
+  ASSERT_TRUE(table.AddChannel(1));
+  ASSERT_TRUE(table.AddChannel(2));
+  const int64_t now = kUnixEpochFileTime + 1'700'000'000ll * kTicksPerSecond;
+  server->Deliver({1, 2}, {12.345, -250.5}, {now, now}, {0xC0, 0x40});
+  SaveScreenshot(table.Render(table.size()), "vx_numerics_live.png");
+  EXPECT_EQ(table.ChannelAt(QPoint(10, 10)), 0);
+  EXPECT_EQ(table.ChannelAt(QPoint(10, 150)), 1);
+  table.SetDataInRows(false);
+  EXPECT_EQ(table.ChannelAt(QPoint(300, 10)), 1);
+  SaveScreenshot(table.Render(table.size()), "vx_numerics_columns.png");
+}
+
+}  // namespace
+}  // namespace mv
