@@ -295,8 +295,10 @@ function(mv_speed_up_targets dir)
     endif()
     # GCC 12 loses the silence of system headers through a precompiled
     # header and then warns falsely about std::string at -O2
-    # (-Warray-bounds); the ordinary build's plain libraries go without.
-    if(kind STREQUAL "lib" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT (MV_SANITIZE OR MV_FUZZ))
+    # (-Warray-bounds, -Wstringop-overflow): the ordinary build's libraries
+    # go without one; its test programs, at -O1, keep theirs.
+    if(kind MATCHES "lib$" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
+       AND NOT (MV_SANITIZE OR MV_FUZZ))
       continue()
     endif()
     mv_pch_host(${kind} host)
