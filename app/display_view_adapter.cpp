@@ -1,5 +1,7 @@
 #include "app/display_view_adapter.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QMdiArea>
 
@@ -12,7 +14,10 @@
 #include "app/shell/start_state.h"
 #include "app/shell/window_placement.h"
 #include "app/views/display/frm_graphics.h"
+#include "app/views/display/frm_leds.h"
 #include "app/views/display/frm_num_output.h"
+#include "app/views/display/frm_qvnt_control.h"
+#include "app/views/display/frm_shared_trips.h"
 
 namespace mv {
 namespace {
@@ -48,6 +53,34 @@ ViewMaker GraphicsViewMaker(DisplayServerFactory servers) {
 ViewMaker NumericViewMaker(DisplayServerFactory servers) {
   return [servers](const ViewPlace& place) -> DocumentView* {
     return &(new FrmNumOutput(place.manager, place.area, HostAt(place), servers))->numeric_view();
+  };
+}
+
+ViewMaker LedViewMaker(DisplayServerFactory servers) {
+  return [servers](const ViewPlace& place) -> DocumentView* {
+    return &(new FrmLeds(place.manager, place.area, HostAt(place), servers))->led_view();
+  };
+}
+
+ViewMaker TripsViewMaker(std::function<std::unique_ptr<TripsServer>(std::string* error)> servers,
+                         std::function<VxTripsEnvironment()> environment) {
+  return [servers, environment](const ViewPlace& place) -> DocumentView* {
+    std::string error;
+    std::unique_ptr<TripsServer> server = servers ? servers(&error) : nullptr;
+    if (server == nullptr) return nullptr;
+    std::unique_ptr<TripsWidget> control;
+    if (FAILED(TripsWidget::Create(std::move(server), environment(), nullptr, &control))) {
+      return nullptr;
+    }
+    return &(new FrmSharedTrips(place.manager, place.area, HostAt(place), std::move(control)))
+                ->trips_view();
+  };
+}
+
+ViewMaker ControlPanelViewMaker(QuovexFactory programs) {
+  return [programs](const ViewPlace& place) -> DocumentView* {
+    return &(new FrmQVNTControl(place.manager, place.area, HostAt(place), programs))
+                ->panel_view();
   };
 }
 
@@ -119,6 +152,21 @@ void AppDisplayViewHost::ExportData(int64_t start, int64_t end, bool flag, int32
 
 void AppDisplayViewHost::ConfigureChannel(int32_t id) {
   if (clsSettings* document = context_.document) ChannelCommands(*document).ConfigureChannel(id);
+}
+
+std::vector<int32_t> AppDisplayViewHost::AllChannelIds() const {
+  std::vector<int32_t> ids;
+  if (clsSettings* document = context_.document) {
+    const int32_t count = document->GetAllChannelIDs(&ids);
+    ids.resize(static_cast<size_t>(std::clamp<int32_t>(count, 0, static_cast<int32_t>(ids.size()))));
+  }
+  return ids;
+}
+
+void AppDisplayViewHost::ShowError(const std::string& text) {
+  if (context_.prompter == nullptr) return;
+  const std::string title = context_.state != nullptr ? ProductName(*context_.state) : "";
+  (void)context_.prompter->Ask(Question{text, title, Buttons::kOk, BoxIcon::kCritical, Answer::kOk});
 }
 
 }  // namespace mv

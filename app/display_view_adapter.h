@@ -7,6 +7,8 @@
 #include "app/view_registry.h"
 #include "app/views/display/display_view_host.h"
 #include "controls/display/display_server.h"
+#include "controls/quovex/quovex_automation.h"
+#include "trips_control/vx_trips.h"
 
 class QAction;
 class QMdiArea;
@@ -17,6 +19,14 @@ namespace mv {
 // registry; their controls reach the data-sharing server through `servers`.
 ViewMaker GraphicsViewMaker(DisplayServerFactory servers);
 ViewMaker NumericViewMaker(DisplayServerFactory servers);
+ViewMaker LedViewMaker(DisplayServerFactory servers);
+// The trips view's maker: each control gets its own connection from
+// `servers` and its surroundings from `environment`. No view when the
+// server cannot be reached.
+ViewMaker TripsViewMaker(std::function<std::unique_ptr<TripsServer>(std::string* error)> servers,
+                         std::function<VxTripsEnvironment()> environment);
+// The control panel's maker: its automation objects come from `programs`.
+ViewMaker ControlPanelViewMaker(QuovexFactory programs);
 
 // The graph and numeric views' host in the program: the main window's
 // menus, view list and area, and the document with its logging, as the
@@ -43,6 +53,8 @@ class AppDisplayViewHost : public DisplayViewHost {
   void ExportData(int64_t start, int64_t end, bool flag, int32_t number,
                   const std::string& name) override;
   void ConfigureChannel(int32_t id) override;
+  std::vector<int32_t> AllChannelIds() const override;
+  void ShowError(const std::string& text) override;
 
  private:
   AppDialogContext context_;

@@ -20,6 +20,7 @@
 #include "app/shell/menu_tree.h"
 #include "app/toolbar_icons.h"
 #include "app/views/display/display_mdi_window.h"
+#include "app/views/tree_settings/qt/frm_settings.h"
 #include "common/language.h"
 #include "common/qt/localize_widgets.h"
 #include "controls/event_viewer/event_viewer.h"
@@ -345,6 +346,7 @@ void FrmMain::Attach(MainForm* form, int lang_offset) {
     if (sub != nullptr) {
       view = dynamic_cast<MdiView*>(sub->widget());
       if (view == nullptr) view = DisplayViewOf(sub->widget());
+      if (view == nullptr) view = SettingsViewOf(sub->widget());
     }
     form_->views().SetActive(view);
     if (view != nullptr) ShowMenusOfView(view->TypeName());

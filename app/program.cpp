@@ -14,10 +14,13 @@
 #include "controls/core/qt/property_frame.h"
 #include "controls/measuring_system/qt/tr5120_pages.h"
 #include "app/devices/busnet/qt/dlg_retrieve_gantner_settings_progress.h"
+#include "app/devices/busnet/qt/module_property_window.h"
 #include "app/devices/busnet/qt/nodrex_property_window.h"
 #include "app/dlg_project_selection.h"
 #include "app/program_families.h"
 #include "app/program_views.h"
+#include "app/shell/log_start_time.h"
+#include "app/small_dialogs.h"
 #include "app/shell/start_up.h"
 #include "common/string_table.h"
 #include "interfaces/data_share_methods.h"
@@ -25,9 +28,10 @@
 namespace mv {
 namespace {
 
-DocumentServices ProgramDocumentServices() {
+DocumentServices ProgramDocumentServices(LoggerFamilyPlug* loggers) {
   DocumentServices services;
   PlugDeviceFamilies(&services.families);
+  loggers->Plug(&services.families);
   return services;
 }
 
@@ -55,7 +59,7 @@ TessavoProgram::TessavoProgram(const StartState& state, Registry* registry,
       dialogs_(window_.get()),
       prompter_(state.embedded() ? static_cast<Prompter*>(&silent_) : &dialogs_),
       context_(state),
-      document_(ProgramDocumentServices()),
+      document_(ProgramDocumentServices(&loggers_)),
       logging_(document_, SystemClock::Instance()),
       manual_logging_(&document_, &logging_, nullptr),
       shell_document_(&document_, &logging_),
@@ -113,6 +117,7 @@ TessavoProgram::TessavoProgram(const StartState& state, Registry* registry,
           },
       .set_graphics_titles = [this](const std::string& name) { form_.SetGraphicsTitles(name); }});
   window_->SetDialogContext(dialog_context_);
+  ConnectLoggers();
   PlugBusnetServices();
   MeasuringSystemFamily::Program().SetDocument(&document_);
   // Controls open their property frames over the main window.
@@ -141,6 +146,7 @@ TessavoProgram::TessavoProgram(const StartState& state, Registry* registry,
 
 void TessavoProgram::PlugBusnetServices() {
   BusnetFamily::Program().SetNodrexWindow(MakeNodrexPropertyWindow(window_.get()));
+  BusnetFamily::Program().SetModuleWindow(MakeModulePropertyWindow(window_.get()));
   BusnetFamily::Program().SetServices(BusnetServices{
       .refresh_contents = [this] { form_.RefreshContents(); },
       .refresh_connection = [this] { form_.RefreshConnection(); },
@@ -164,6 +170,33 @@ void TessavoProgram::PlugBusnetServices() {
           [window = window_.get()](std::function<void()> task) {
             QMetaObject::invokeMethod(window, std::move(task), Qt::QueuedConnection);
           }});
+}
+
+void TessavoProgram::ConnectLoggers() {
+  LoggerServices& services = loggers_.services();
+  services.document = &document_;
+  loggers_.SetOwner(window_.get());
+  services.store_log_start_marker = [this](int32_t rule, int64_t time) {
+    logging_.StoreLogStartMarker(rule, time);
+  };
+  services.store_log_stop_marker = [this](int32_t rule, int64_t time, const std::string& name) {
+    logging_.StoreLogStopMarker(rule, time, name);
+  };
+  // The name of the retrieved data and, when the device lost it, its start.
+  services.ask_log_start = [this](LogStartRequest* request) {
+    const DialogText text = [this](int id, const std::string& fallback) {
+      return StartText(state_, id, fallback);
+    };
+    LogStartTime logic(LogStartTime::Services{&state_.locale, &SystemClock::Instance(), prompter_,
+                                              state_.embedded(), product_, text});
+    logic.log_name = request->name;
+    logic.msec_min_time = request->min_time;
+    AskLogStartTime(window_.get(), &logic, request->ask_time, text);
+    if (!logic.valid) return false;
+    request->name = logic.log_name;
+    request->time = logic.msec_time;
+    return true;
+  };
 }
 
 TessavoProgram::~TessavoProgram() { Close(); }
@@ -196,6 +229,7 @@ void TessavoProgram::Close() {
   logging_.SetWindow(LoggingWindow{});
   BusnetFamily::Program().SetServices({});
   BusnetFamily::Program().SetNodrexWindow({});
+  BusnetFamily::Program().SetModuleWindow({});
   modular_bus_poll_.stop();
   Program().choose_settings_file = nullptr;
   SetPropertyFrameOpener({});
@@ -213,8 +247,10 @@ void TessavoProgram::ConnectionChanged(bool connected) {
   logging_.SetServer(nullptr);
   manual_logging_.SetServer(nullptr);
   document_server_.reset();
+  loggers_.SetServer(nullptr, 0);
   if (connected && hub_.source() != nullptr) {
     Program().source_id = hub_.source_id();
+    loggers_.SetServer(hub_.source(), hub_.source_id());
     document_server_ = std::make_unique<DataShareClient>(hub_.source());
     document_.SetServer(document_server_.get());
     logging_.SetServer(document_server_.get());

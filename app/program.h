@@ -10,6 +10,7 @@
 #include "app/automation.h"
 #include "app/devices/busnet/qt/busnet_poll_timer.h"
 #include "app/devices/busnet/qt/busy_main_window.h"
+#include "app/devices/logger/qt/logger_family_plug.h"
 #include "app/document/connector.h"
 #include "app/document/data_share_client.h"
 #include "app/document/document_context.h"
@@ -73,6 +74,9 @@ class TessavoProgram {
   void ConnectionChanged(bool connected);
   // What the bus-network family's devices need of the program.
   void PlugBusnetServices();
+  // The loggers' windows and markers go through the main window and the
+  // document's logging.
+  void ConnectLoggers();
   void ShowWindow();
   void StartAutomation();
   void OpenStartFile();
@@ -90,6 +94,9 @@ class TessavoProgram {
   SilentPrompter silent_;
   Prompter* const prompter_;
   StartContext context_;
+  // The device families with a state of their own in the program; the
+  // document's devices are made over them, so they outlive it.
+  LoggerFamilyPlug loggers_;
   // The one configuration document.
   clsSettings document_;
   // Its logging (status log, manual.log markers, log-group panels, the

@@ -10,6 +10,11 @@ namespace mv {
 // doc/architecture.md.
 void PlugViews(ViewRegistry* views);
 
+// The settings view (frmSettings) over the place's document, its channel
+// menu and item states those of the place's main window; null without a
+// document.
+DocumentView* MakeSettingsView(const ViewPlace& place);
+
 }  // namespace mv
 
 #endif  // MV_APP_PROGRAM_VIEWS_H_

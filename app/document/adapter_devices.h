@@ -83,6 +83,22 @@ class MeasuringSystemDevice : public AdapterDevice {
   virtual int16_t DriverNumber() = 0;
   virtual double MeasIntervalEx(int16_t port, int16_t address, int16_t code) = 0;
   virtual int16_t MeasurementTypeEx(int16_t port, int16_t address, int16_t code) = 0;
+
+  // --- Texts of a channel's module that the channel table shows ---
+  // The module's kind text; the system's name unless the family knows more.
+  virtual std::string DeviceCardName(int16_t /*port*/, int16_t /*address*/,
+                                     int16_t /*channel*/, int16_t /*mux*/) {
+    return Name();
+  }
+  // The channel's connection text; its channel number unless the family
+  // knows more.
+  virtual std::string ChannelConnection(int16_t /*port*/, int16_t /*address*/, int16_t channel,
+                                        int16_t /*mux*/) {
+    return std::to_string(channel);
+  }
+  // The slot number of the module at (port, address); its address unless
+  // the family knows more.
+  virtual int16_t CardSlotNumber(int16_t /*port*/, int16_t address) { return address; }
 };
 
 // Members the Gantner module network and the e.gate share. Channels are
@@ -104,6 +120,11 @@ class GantnerFamilyDevice : public AdapterDevice {
   virtual bool IsChannelWritable(int32_t id) = 0;
   virtual bool IsChannelMeasuring(int32_t id) = 0;
   virtual bool SetChannelOutput(int32_t id, double value) = 0;
+
+  // The module number of a channel, as the channel table shows it (an
+  // e.gate's own channels, module 0, are not listed); 1 unless the family
+  // knows more.
+  virtual int16_t ChannelModule(int32_t /*id*/) { return 1; }
 };
 
 // The Gantner module network (clsGantnerDevice).

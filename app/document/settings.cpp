@@ -299,21 +299,22 @@ LoggerPtr clsSettings::asDevs(const std::string& conn) const {
   return intDevs(found->second.Number);
 }
 
-void clsSettings::SetAsDevs(const std::string& conn, const LoggerPtr& logger) {
+bool clsSettings::SetAsDevs(const std::string& conn, const LoggerPtr& logger) {
   const auto found = devices_.find(conn);
   if (!logger) {
-    if (found == devices_.end()) return;
+    if (found == devices_.end()) return true;
     const int16_t n = found->second.Number;
     if (n >= 0 && n < kMaxLoggers) loggers_[n].reset();
     devices_.erase(found);
     while (MaxAddress >= 1 && !loggers_[MaxAddress]) --MaxAddress;
     EvictStaleChannels();
-    return;
+    return true;
   }
   if (found != devices_.end()) {
     clsCollectionDevice& entry = found->second;
     const int16_t n = entry.Number;
-    if (n < 0 || n >= kMaxLoggers) return;
+    if (n < 0 || n >= kMaxLoggers) return false;
+    if (loggers_[n] && loggers_[n] != logger) return false;  // the key is another logger's
     loggers_[n] = logger;
     logger->SetLogicalNumber(n);
     entry.Address = logger->Address();
@@ -321,7 +322,7 @@ void clsSettings::SetAsDevs(const std::string& conn, const LoggerPtr& logger) {
     entry.CommType = logger->CommType();
     if (n > MaxAddress) MaxAddress = n;
     EvictStaleChannels();
-    return;
+    return true;
   }
   int16_t free = -1;
   for (int16_t i = 0; i < kMaxLoggers; ++i) {
@@ -330,10 +331,12 @@ void clsSettings::SetAsDevs(const std::string& conn, const LoggerPtr& logger) {
       break;
     }
   }
-  if (free < 0) return;  // a full table leaves the logger outside, silently
+  if (free < 0) return false;  // a full table leaves the logger outside, silently
   if (logger->ConnectString().rfind(kNotConnectedPrefix, 0) == 0) {
     logger->SelectDeviceEx(logger->CommType(), free + 1, logger->Address(), true);
   }
+  // Filed under its connect string: another logger's entry there stays.
+  if (devices_.count(logger->ConnectString()) != 0) return false;
   clsCollectionDevice entry;
   entry.Number = free;
   entry.Address = logger->Address();
@@ -344,6 +347,7 @@ void clsSettings::SetAsDevs(const std::string& conn, const LoggerPtr& logger) {
   if (free > MaxAddress) MaxAddress = free;
   loggers_[free] = logger;
   EvictStaleChannels();
+  return true;
 }
 
 LoggerPtr clsSettings::intDevs(int32_t index) const {

@@ -178,7 +178,11 @@ class clsSettings {
   // number) and is filed under its connect string as it then reads. A full
   // table leaves the logger outside, silently. The logger's LogicalNumber is
   // set to its internal number; doc/document_model.md has the details.
-  void SetAsDevs(const std::string& conn, const LoggerPtr& logger);
+  // A key never moves to another logger: registering a logger under a key
+  // (or, when filed anew, with a connect string) that another logger holds
+  // leaves that one registered and this one outside, and returns false; so
+  // does a full table. True when the logger is registered (or unregistering).
+  bool SetAsDevs(const std::string& conn, const LoggerPtr& logger);
   LoggerPtr intDevs(int32_t index) const;
   int16_t InternalDeviceNumber(const std::string& conn) const;
   int16_t GetVantrelDeviceCount() const;

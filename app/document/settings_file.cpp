@@ -20,10 +20,11 @@ constexpr char kWrittenFileVersion[] = "2.0";
 constexpr char kUnversionedFileVersion[] = "1.0";
 
 // "Error code:" with the number as Str writes it (a blank before a number
-// that is not negative), " = " and the description.
+// that is not negative), " = " and the description (the code's own text
+// when the failing step gave none).
 std::string ErrorText(HRESULT hr, const std::string& description) {
   const std::string number = hr >= 0 ? " " + std::to_string(hr) : std::to_string(hr);
-  return "Error code:" + number + " = " + description;
+  return "Error code:" + number + " = " + (description.empty() ? HResultText(hr) : description);
 }
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
@@ -262,7 +263,14 @@ HRESULT clsSettings::LoadLogger(const PropertyBag& bag, LoadCursor* cursor, std:
     *error = "a Device record";
     return hr;
   }
-  SetAsDevs(logger->ConnectString(), logger);
+  if (!SetAsDevs(logger->ConnectString(), logger) &&
+      intDevs(InternalDeviceNumber(logger->ConnectString())) != nullptr) {
+    // Its Slot and Channel records would land in the other logger.
+    *error = "a Device record with the connection " + logger->ConnectString() +
+             " of another logger";
+    return E_INVALIDARG;
+  }
+  // A logger beyond a full table stays outside; its records are skipped.
   cursor->device = InternalDeviceNumber(logger->ConnectString());
   return S_OK;
 }
@@ -279,9 +287,14 @@ HRESULT clsSettings::LoadSection(const PropertyBag& bag, LoadCursor* cursor, std
   }
   if (section == "Device") return LoadLogger(bag, cursor, error);
   if (section == "Slot" || section == "Channel") {
+    // After a Device record of an unknown type they are skipped; before
+    // any Device record they belong to no logger and the file is damaged.
     if (cursor->device < 0) return S_OK;
     const LoggerPtr logger = intDevs(cursor->device);
-    if (!logger) return S_OK;
+    if (!logger) {
+      *error = "a " + section + " record before the Device record of its logger";
+      return E_INVALIDARG;
+    }
     if (section == "Slot") {
       cursor->slot = static_cast<int16_t>(cursor->slot + 1);
       cursor->channel = 0;
@@ -403,7 +416,11 @@ bool clsSettings::LoadConfigurationFromFile(const std::string& path, bool allow_
     case ReadResult::kTooLarge:
       hr = E_OUTOFMEMORY;
       break;
-    default:
+    case ReadResult::kMissing:
+      hr = E_FAIL;
+      error = "the file " + path + " does not exist";
+      break;
+    case ReadResult::kError:
       hr = E_FAIL;
       break;
   }

@@ -29,8 +29,23 @@ int32_t BusnetSimulation::NextIdBase(BusnetKind kind) {
   const uint32_t source =
       publisher_ != nullptr && publisher_->source_id() != 0 ? publisher_->source_id() & 0xFF000000u
                                                             : kUnpublishedSource;
-  const uint32_t unit = units_[kind]++ & 0xFu;
+  std::array<int, 16>& holders = units_[kind];
+  uint32_t unit = 0;
+  for (uint32_t u = 1; u < holders.size(); ++u) {
+    if (holders[u] < holders[unit]) unit = u;
+  }
+  ++holders[unit];
   return static_cast<int32_t>(source | (static_cast<uint32_t>(kind) << 20) | (unit << 16));
+}
+
+void BusnetSimulation::ReleaseIdBase(int32_t id_base) {
+  const auto bits = static_cast<uint32_t>(id_base);
+  const auto kind = static_cast<BusnetKind>((bits >> 20) & 0xFu);
+  MutexLock<Mutex> lock(mutex_);
+  const auto found = units_.find(kind);
+  if (found == units_.end()) return;
+  int& holders = found->second[(bits >> 16) & 0xFu];
+  if (holders > 0) --holders;
 }
 
 void BusnetSimulation::Attach(const std::shared_ptr<SimulatedControl>& control) {

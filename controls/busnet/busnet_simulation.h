@@ -1,6 +1,7 @@
 #ifndef MV_CONTROLS_BUSNET_BUSNET_SIMULATION_H_
 #define MV_CONTROLS_BUSNET_BUSNET_SIMULATION_H_
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -44,9 +45,12 @@ class BusnetSimulation {
   void SetPublisher(std::shared_ptr<ValuePublisher> publisher);
   std::shared_ptr<ValuePublisher> publisher() const;
 
-  // The id base of a new control of `kind`: source part, kind and the next
-  // unit number of that kind.
+  // The id base of a new control of `kind`: source part, kind and the
+  // lowest unit number no live control of that kind holds (when all 16 are
+  // held, the units are shared again from 0). The control gives it back
+  // with ReleaseIdBase when it ends.
   int32_t NextIdBase(BusnetKind kind);
+  void ReleaseIdBase(int32_t id_base);
   void Attach(const std::shared_ptr<SimulatedControl>& control);
   void Poll();
 
@@ -54,7 +58,7 @@ class BusnetSimulation {
   Clock& clock_;
   mutable Mutex mutex_;
   std::shared_ptr<ValuePublisher> publisher_ GUARDED_BY(mutex_);
-  std::map<BusnetKind, uint32_t> units_ GUARDED_BY(mutex_);
+  std::map<BusnetKind, std::array<int, 16>> units_ GUARDED_BY(mutex_);  // holders per unit
   std::vector<std::weak_ptr<SimulatedControl>> controls_ GUARDED_BY(mutex_);
 };
 

@@ -265,6 +265,29 @@ void ModuleNetworkCtrl::SetSelectedChannel(int32_t id) {
   selected_channel_ = id;
 }
 
+int32_t ModuleNetworkCtrl::SelectedModule() const {
+  MutexLock<Mutex> lock(mutex_);
+  return selected_module_;
+}
+
+int32_t ModuleNetworkCtrl::SelectedChannel() const {
+  MutexLock<Mutex> lock(mutex_);
+  return selected_channel_;
+}
+
+std::vector<ModuleInfo> ModuleNetworkCtrl::Modules() const {
+  MutexLock<Mutex> lock(mutex_);
+  return modules_;
+}
+
+void ModuleNetworkCtrl::ReadHardware() {
+  {
+    MutexLock<Mutex> lock(mutex_);
+    InstallLocked();
+  }
+  RaiseEvent(gantner_events::kConfigurationChanged);
+}
+
 void ModuleNetworkCtrl::SetPropertyWindow(PropertyWindow window) {
   MutexLock<Mutex> lock(mutex_);
   window_ = std::move(window);

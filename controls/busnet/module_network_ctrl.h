@@ -70,6 +70,7 @@ class ModuleNetworkCtrl : public ControlObject, public SimulatedControl {
 
   ModuleNetworkCtrl(std::shared_ptr<BusnetSimulation> simulation, BusnetKind kind,
                     ModuleBlueprint hardware, uint64_t scan_ms);
+  ~ModuleNetworkCtrl() override { simulation_->ReleaseIdBase(id_base_); }
 
   void Poll(FileTime now, ValuePublisher* publisher) override;
 
@@ -104,6 +105,13 @@ class ModuleNetworkCtrl : public ControlObject, public SimulatedControl {
   bool HasPropertyWindowOpen() const;
   void SetSelectedModule(int32_t module);
   void SetSelectedChannel(int32_t id);
+  int32_t SelectedModule() const;
+  int32_t SelectedChannel() const;
+  // The modules now configured.
+  std::vector<ModuleInfo> Modules() const;
+  // Reads the hardware at once (what a finished scan gives);
+  // ConfigurationChanged follows.
+  void ReadHardware();
   void SetPropertyWindow(PropertyWindow window);
   // Writes and reads the configuration under `DataKey()` of the record;
   // a damaged or missing one leaves the control as it was.

@@ -88,6 +88,7 @@ class NodrexCtrl final : public ControlObject, public SimulatedControl {
     return Create(std::move(simulation), Options{});
   }
   NodrexCtrl(std::shared_ptr<BusnetSimulation> simulation, Options options);
+  ~NodrexCtrl() override { simulation_->ReleaseIdBase(id_base_); }
 
   std::string ControlName() const override { return "nodrexCtrl"; }
   InvokeResult Invoke(DispId dispid, ArgumentList& args) override;

@@ -212,7 +212,7 @@ void GraphicsModel::ZoomBack() {
 
 std::pair<double, double> GraphicsModel::CurrentYRange(int32_t axis) const {
   if (!axes_[axis].autoscale) return {axes_[axis].min, axes_[axis].max};
-  const auto [low, high] = drawn_y[axis];
+  const auto [low, high] = drawn_y_[axis];
   if (low < high) return {low, high};
   return {0.0, 1.0};
 }

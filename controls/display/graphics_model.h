@@ -159,6 +159,10 @@ class GraphicsModel : public DisplayConnectionClient {
   void SetAxisRange(int32_t axis, double min, double max);
   // The colour of the n-th channel added.
   static uint32_t DefaultColour(size_t n);
+  // The range a Y axis was last drawn with (the painter keeps it here, so a
+  // zoom of an autoscaled axis starts from what is shown).
+  std::pair<double, double> DrawnYRange(int32_t axis) const { return drawn_y_[axis]; }
+  void SetDrawnYRange(int32_t axis, std::pair<double, double> range) { drawn_y_[axis] = range; }
   // The server connection, for the channel-selection dialog.
   DisplayConnection& connection() { return connection_; }
 
@@ -207,10 +211,8 @@ class GraphicsModel : public DisplayConnectionClient {
   std::map<int32_t, std::unique_ptr<TrendBuffer>> trends_;
   std::vector<AxesState> zoom_stack_;
   size_t colours_used_ = 0;
-
- public:
   // The Y ranges last drawn, kept by the painter for zooming.
-  std::array<std::pair<double, double>, 3> drawn_y{};
+  std::array<std::pair<double, double>, 3> drawn_y_{};
 };
 
 }  // namespace mv

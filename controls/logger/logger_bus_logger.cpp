@@ -63,7 +63,12 @@ HRESULT LoggerBus::LoggerGet(BusClient& c, DispId dispid, Variant* out) {
   using namespace kd7400;
   switch (dispid) {
     case kFirmware: *out = Variant(d ? d->firmware : std::string()); break;
-    case kSerialNumber: *out = Variant(d ? d->serial : s.serial); break;
+    case kSerialNumber:
+      // The control remembers the serial number of the device it last
+      // reached, so a lost connection is still reported under its name.
+      if (d != nullptr) c.shadow_.serial = d->serial;
+      *out = Variant(c.shadow_.serial);
+      break;
     case kAddress: *out = Variant(c.key_.address); break;
     case kCfMaster: *out = Variant(d ? d->cf_master : s.cf_master); break;
     case kRs232Speed: *out = Variant(d ? d->rs232 : s.rs232); break;

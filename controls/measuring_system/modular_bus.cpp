@@ -88,35 +88,28 @@ HRESULT ModularBus::SetModule(int16_t driver_number, ModuleAt at, SimModule modu
   return S_OK;
 }
 
-namespace {
-
-template <typename Change>
-HRESULT ChangeRack(Mutex& mutex, std::map<int16_t, SimRack>& racks, int16_t driver_number,
-                   Change change) {
-  MutexLock lock(mutex);
-  const auto it = racks.find(driver_number);
-  if (it == racks.end()) return E_FAIL;
+HRESULT ModularBus::ChangeRack(int16_t driver_number, const std::function<void(SimRack&)>& change) {
+  MutexLock lock(mutex_);
+  const auto it = racks_.find(driver_number);
+  if (it == racks_.end()) return E_FAIL;
   change(it->second);
   return S_OK;
 }
 
-}  // namespace
-
 HRESULT ModularBus::SetPlugged(int16_t driver_number, bool plugged) {
-  return ChangeRack(mutex_, racks_, driver_number, [&](SimRack& r) { r.plugged = plugged; });
+  return ChangeRack(driver_number, [&](SimRack& r) { r.plugged = plugged; });
 }
 
 HRESULT ModularBus::SetMissingValues(int16_t driver_number, bool missing) {
-  return ChangeRack(mutex_, racks_, driver_number,
-                    [&](SimRack& r) { r.missing_values = missing; });
+  return ChangeRack(driver_number, [&](SimRack& r) { r.missing_values = missing; });
 }
 
 HRESULT ModularBus::SetSyncLost(int16_t driver_number, bool lost) {
-  return ChangeRack(mutex_, racks_, driver_number, [&](SimRack& r) { r.sync_lost = lost; });
+  return ChangeRack(driver_number, [&](SimRack& r) { r.sync_lost = lost; });
 }
 
 HRESULT ModularBus::SetSignal(int16_t driver_number, ChannelAt at, const SimSignal& signal) {
-  return ChangeRack(mutex_, racks_, driver_number, [&](SimRack& r) { r.sensors[at] = signal; });
+  return ChangeRack(driver_number, [&](SimRack& r) { r.sensors[at] = signal; });
 }
 
 bool ModularBus::Inspect(int16_t driver_number, SimRack* out) const {

@@ -110,6 +110,10 @@ class ModularBus {
   void Attach(const std::shared_ptr<Tr5120Ctrl>& control);
 
  private:
+  // Runs `change` on the rack of `driver_number` under the lock; E_FAIL
+  // without one.
+  HRESULT ChangeRack(int16_t driver_number, const std::function<void(SimRack&)>& change);
+
   Clock& clock_;
   const Options options_;
   mutable Mutex mutex_;

@@ -249,6 +249,13 @@ std::string VChannel::Units(int32_t position) const {
   return channel != nullptr ? channel->units : std::string();
 }
 
+std::string VChannel::TypeText(int32_t position) const {
+  const VirtualChannelSpec* channel = At(position);
+  if (channel == nullptr) return "";
+  if (channel->kind == VirtualChannelKind::kRosette) return "Rosette";
+  return channel->writable ? "Output" : "Formula";
+}
+
 std::string VChannel::Formula(int32_t id) const {
   const VirtualChannelSpec* channel = Find(id);
   return channel != nullptr ? channel->formula : std::string();

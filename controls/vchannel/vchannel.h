@@ -102,6 +102,8 @@ class VChannel final : public VChannelControl {
   void SetDescription(int32_t position, const std::string& text) override;
   int16_t Exponent(int32_t position) const override;
   std::string Units(int32_t position) const override;
+  // "Rosette", "Output" (a writable formula channel) or "Formula".
+  std::string TypeText(int32_t position) const override;
   std::string Formula(int32_t id) const override;
   double Interval(int32_t id) const override;
   void SetInterval(int32_t id, double interval_ms) override;

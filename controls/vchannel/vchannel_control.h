@@ -48,6 +48,9 @@ class VChannelControl {
   virtual void SetDescription(int32_t position, const std::string& text) = 0;
   virtual int16_t Exponent(int32_t position) const = 0;
   virtual std::string Units(int32_t position) const = 0;
+  // The type text of the channel at `position` as lists show it; "" for a
+  // position the control does not hold.
+  virtual std::string TypeText(int32_t /*position*/) const { return ""; }
   // Formula text of `id` ("" when unknown).
   virtual std::string Formula(int32_t id) const = 0;
   // Calculation interval of `id` in milliseconds (0 when unknown).

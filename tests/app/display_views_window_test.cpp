@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -11,6 +15,8 @@
 #include <QMenu>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "app/display_view_adapter.h"
@@ -257,6 +263,41 @@ TEST_F(DisplayViewsWindowTest, TheirRecordsRestoreThemInANewWindow) {
   EXPECT_EQ(restored->control().channels()[0].name, "Strain");
   ASSERT_EQ(Newest<FrmNumOutput>()->control().channels().size(), 1u);
   EXPECT_EQ(Newest<FrmNumOutput>()->control().channels()[0].id, 0x01000003);
+}
+
+TEST_F(DisplayViewsWindowTest, TheRetrievalDialogShowsARangeInTheChosenGraph) {
+  configuration_.SetDocumentPath(home_ + "/rig.tvs");
+  window_.SetDialogContext(AppDialogContext{
+      .state = &state_, .document = &configuration_, .form = form_.get(), .prompter = &prompter_});
+  ASSERT_TRUE(std::filesystem::is_directory(configuration_.ArchiveDir()));
+  std::ofstream(configuration_.LogFileName(1)) << "1 -1 100 Start\n0 -1 200 Run 7\n";
+  window_.action("mnuInsertGraphics")->trigger();
+  window_.action("mnuInsertGraphics")->trigger();
+  FrmGraphics* second = Newest<FrmGraphics>();
+  ASSERT_TRUE(second->control().AddGraphChannel(0x01000001));
+
+  // Choose the range and the second graph, then OK.
+  QTimer::singleShot(0, [] {
+    QWidget* modal = QApplication::activeModalWidget();
+    ASSERT_NE(modal, nullptr);
+    auto* list = modal->findChild<QListWidget*>("lstLogs");
+    auto* action = modal->findChild<QComboBox*>("cbGfx");
+    ASSERT_EQ(list->count(), 1);
+    ASSERT_EQ(action->count(), 4);  // extraction, two graphs, removal
+    list->setCurrentRow(0);
+    list->item(0)->setSelected(true);
+    emit list->itemClicked(list->item(0));
+    action->setCurrentIndex(2);
+    modal->findChild<QPushButton*>("OKButton")->click();
+  });
+  window_.ShowRetrieveManualDialog();
+  EXPECT_TRUE(second->control().XAxisLocked());
+  EXPECT_EQ(second->control().VisibleTimeRange(),
+            (std::pair<int64_t, int64_t>{1'000'000, 2'000'000}));
+  EXPECT_EQ(second->control().TitleText(), "Run 7");
+  // The graph had a channel: it keeps it and asks for its archived values.
+  ASSERT_EQ(server_->archive_requests.size(), 1u);
+  EXPECT_EQ(server_->archive_requests[0].id, 0x01000001);
 }
 
 }  // namespace

@@ -75,11 +75,15 @@ std::shared_ptr<BusNetworkDevice> BusnetFamily::NewBusNetwork() {
 }
 
 std::shared_ptr<GantnerDevice> BusnetFamily::NewGantner() {
-  return clsGantnerDevice::Create(GantnerIsmBridge::Create(simulation_), Forwarding());
+  auto control = GantnerIsmBridge::Create(simulation_);
+  if (module_window_) control->SetPropertyWindow(module_window_);
+  return clsGantnerDevice::Create(std::move(control), Forwarding());
 }
 
 std::shared_ptr<EGateDevice> BusnetFamily::NewEGate() {
-  return clsEGateDevice::Create(EGateCtrl::Create(simulation_), Forwarding());
+  auto control = EGateCtrl::Create(simulation_);
+  if (module_window_) control->SetPropertyWindow(module_window_);
+  return clsEGateDevice::Create(std::move(control), Forwarding());
 }
 
 void BusnetFamily::PrepareNewEGate(DocumentDevice& device, int16_t index) {

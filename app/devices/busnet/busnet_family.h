@@ -8,6 +8,7 @@
 #include "app/document/adapter_devices.h"
 #include "app/document/device_families.h"
 #include "controls/busnet/busnet_simulation.h"
+#include "controls/busnet/module_network_ctrl.h"
 #include "controls/busnet/nodrex_ctrl.h"
 
 namespace mv {
@@ -29,6 +30,10 @@ class BusnetFamily {
   // The property window every bus network made from now on shows (unset:
   // the control's own, which reads an empty bus and accepts).
   void SetNodrexWindow(NodrexCtrl::PropertyWindow window) { nodrex_window_ = std::move(window); }
+  // The same for the Gantner module networks and e.gates.
+  void SetModuleWindow(ModuleNetworkCtrl::PropertyWindow window) {
+    module_window_ = std::move(window);
+  }
   BusnetSimulation& simulation() const { return *simulation_; }
 
   // Registers the simulated hardware with the server as the source
@@ -53,6 +58,7 @@ class BusnetFamily {
   std::shared_ptr<BusnetSimulation> simulation_;
   BusnetServices services_;
   NodrexCtrl::PropertyWindow nodrex_window_;
+  ModuleNetworkCtrl::PropertyWindow module_window_;
 };
 
 }  // namespace mv

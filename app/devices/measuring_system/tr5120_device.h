@@ -100,6 +100,17 @@ class clsTR5120Device final : public MeasuringSystemDevice,
   // empty text for a channel without a record does nothing.
   void SetDescription(int16_t port, int16_t address, int16_t code, const std::string& text);
   const std::shared_ptr<ControlObject>& TR5120Control() const { return calls_.control(); }
+  // The control's selection cursor, forwarded unchanged.
+  int16_t DevicePort() { return calls_.I2(tr5120::kDevicePort); }
+  void SetDevicePort(int16_t port) { (void)calls_.Put(tr5120::kDevicePort, Variant(port)); }
+  int16_t DeviceAddress() { return calls_.I2(tr5120::kDeviceAddress); }
+  void SetDeviceAddress(int16_t address) {
+    (void)calls_.Put(tr5120::kDeviceAddress, Variant(address));
+  }
+  int16_t DeviceChannel() { return calls_.I2(tr5120::kDeviceChannel); }
+  void SetDeviceChannel(int16_t channel) {
+    (void)calls_.Put(tr5120::kDeviceChannel, Variant(channel));
+  }
   int16_t MaxDevices();
   int16_t MaxPort();
   int16_t ChannelCount();

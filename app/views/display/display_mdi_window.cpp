@@ -85,6 +85,8 @@ void DisplayMdiWindow::ShowAndActivate() {
   sub_window_->mdiArea()->setActiveSubWindow(sub_window_);
 }
 
+void DisplayMdiWindow::Hide() { sub_window_->hide(); }
+
 void DisplayMdiWindow::Close() { sub_window_->close(); }
 
 DocumentView* DisplayViewOf(QWidget* widget) {

@@ -37,6 +37,7 @@ class DisplayMdiWindow : public QWidget, public DisplayWindow {
   void Show() override;
   bool Visible() const override;
   void ShowAndActivate() override;
+  void Hide() override;
   void Close() override;
 
  protected:

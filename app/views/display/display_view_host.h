@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace mv {
 
@@ -56,6 +57,10 @@ class DisplayViewHost {
                           const std::string& name) = 0;
   // Opens the property window of one channel.
   virtual void ConfigureChannel(int32_t id) = 0;
+  // Every channel identifier of the document, in the document's order.
+  virtual std::vector<int32_t> AllChannelIds() const { return {}; }
+  // Shows an error in an OK box titled with the product name.
+  virtual void ShowError(const std::string& /*text*/) {}
 };
 
 }  // namespace mv

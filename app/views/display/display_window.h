@@ -23,6 +23,8 @@ class DisplayWindow {
   virtual void Show() = 0;
   virtual bool Visible() const = 0;
   virtual void ShowAndActivate() = 0;
+  // Makes the window invisible; it stays loaded.
+  virtual void Hide() {}
   // Unloads the window (its close question runs unless closed silently).
   virtual void Close() = 0;
 };

@@ -203,7 +203,7 @@ void GraphPainter::Paint(QPainter& painter, const QRect& rect, GraphicsModel& mo
     ranges[axis] = setting.autoscale ? (any[axis] ? PadRange(seen[axis].first, seen[axis].second)
                                                   : std::pair{0.0, 1.0})
                                      : std::pair{setting.min, setting.max};
-    model.drawn_y[axis] = ranges[axis];
+    model.SetDrawnYRange(axis, ranges[axis]);
   }
 
   // Frame, grid and labels.

@@ -89,8 +89,8 @@ void VXGraphics::ShowSettings() {
       box->setRange(-1e12, 1e12);
       box->setDecimals(6);
     }
-    row.min->setValue(drawn_y[axis].first);
-    row.max->setValue(drawn_y[axis].second);
+    row.min->setValue(DrawnYRange(axis).first);
+    row.max->setValue(DrawnYRange(axis).second);
     const QString side = axis == kAxisLeftY ? "Left Y" : "Right Y";
     form->addRow(side, row.autoscale);
     form->addRow(side + " from", row.min);

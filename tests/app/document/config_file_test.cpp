@@ -231,6 +231,14 @@ TEST_F(ConfigFileTest, DamagedFilesFailCleanlyAndLeaveAnEmptyDocument) {
                    FileOf({Record("Device", {{"Type", Variant(std::string("Vantrel"))}}),
                            Record("Slot", {{"Type", Variant(std::string("TX2B"))}}),
                            Record("Channel"), Record("Channel"), Record("Channel")})});
+  cases.push_back({"slot before any device", FileOf({Record("Slot"), Record("Channel")})});
+  const auto connected = [] {
+    return Record("Device", {{"Type", Variant(std::string("Vantrel"))},
+                             {"CommType", Variant(int32_t{1})},
+                             {"CommNumber", Variant(int32_t{2})},
+                             {"Address", Variant(int16_t{3})}});
+  };
+  cases.push_back({"two loggers on one connection", FileOf({connected(), connected()})});
   cases.push_back({"device number outside the table",
                    FileOf({Record("NodrexDevice", {{"DeviceNumber", Variant(int16_t{4})}})})});
   cases.push_back(
@@ -248,6 +256,7 @@ TEST_F(ConfigFileTest, DamagedFilesFailCleanlyAndLeaveAnEmptyDocument) {
     EXPECT_FALSE(document->IsLoadingConfiguration);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].rfind("Error code:", 0), 0u) << host.messages[0];
+    EXPECT_NE(host.messages[0].back(), ' ') << "a description follows the code";
     EXPECT_EQ(host.message_title, "Unable to load configuration " + path);
     EXPECT_FALSE(document->HasVantrels());
     EXPECT_EQ(document->nNodrexCount(), 0);
@@ -259,6 +268,9 @@ TEST_F(ConfigFileTest, DamagedFilesFailCleanlyAndLeaveAnEmptyDocument) {
   host.messages.clear();
   EXPECT_FALSE(document->LoadConfigurationFromFile(dir + "/missing.tvs", false));
   EXPECT_EQ(host.message_title, "Unable to load configuration " + dir + "/missing.tvs");
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].find("missing.tvs does not exist"), std::string::npos)
+      << host.messages[0];
 }
 
 TEST_F(ConfigFileTest, FailedStoreLeavesThePreviousFileAndStateAsTheyWere) {

@@ -51,7 +51,7 @@ class FakeCardChannel final : public ForwardingChannel {
   int32_t type_;
 };
 
-class FakeLogger final : public LoggerDevice {
+class FakeLogger : public LoggerDevice {
  public:
   explicit FakeLogger(std::string name = "Logger", int32_t comm_type = -1, int32_t comm_number = 0,
                       int16_t address = 1)
@@ -302,7 +302,7 @@ struct FakeChannelList {
   HRESULT WriteProperties(PropertyBag* bag) override { return list.Write(bag); }              \
   HRESULT ReadProperties(const PropertyBag& bag) override { return list.Read(bag); }
 
-class FakeBusNetwork final : public BusNetworkDevice {
+class FakeBusNetwork : public BusNetworkDevice {
  public:
   FakeChannelList list;
   MV_FAKE_DEVICE_COMMON(kChannelTypeBusNetwork, "BusNetwork")
@@ -336,7 +336,7 @@ class FakeBusNetwork final : public BusNetworkDevice {
   double interval = 0;
 };
 
-class FakeMeasuringSystem final : public MeasuringSystemDevice {
+class FakeMeasuringSystem : public MeasuringSystemDevice {
  public:
   FakeChannelList list;
   MV_FAKE_DEVICE_COMMON(kChannelTypeMeasuring, "MeasuringSystem")
@@ -399,7 +399,7 @@ class FakeMeasuringSystem final : public MeasuringSystemDevice {
   bool IsChannelMeasuring(int32_t) override { return false; } \
   bool SetChannelOutput(int32_t, double) override { return list.answer; }
 
-class FakeGantner final : public GantnerDevice {
+class FakeGantner : public GantnerDevice {
  public:
   FakeChannelList list;
   MV_FAKE_DEVICE_COMMON(kChannelTypeGantner, "Gantner")
@@ -419,7 +419,7 @@ class FakeGantner final : public GantnerDevice {
   bool can_tare = false;
 };
 
-class FakeEGate final : public EGateDevice {
+class FakeEGate : public EGateDevice {
  public:
   FakeChannelList list;
   MV_FAKE_DEVICE_COMMON(kChannelTypeGantner, "EGate")

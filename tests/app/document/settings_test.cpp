@@ -59,10 +59,27 @@ TEST_F(SettingsTest, ConnectedLoggerKeepsItsConnectStringAndAKnownKeyKeepsItsNum
   EXPECT_EQ(document->InternalDeviceNumber("C3_2_7"), 0);
   EXPECT_EQ(document->InternalDeviceNumber("anything"), -1);
 
-  auto replacement = std::make_shared<FakeLogger>("B", 3, 2, 7);
-  document->SetAsDevs("C3_2_7", replacement);
-  EXPECT_EQ(document->intDevs(0), replacement);
-  EXPECT_EQ(replacement->LogicalNumber(), 0);
+  // The same logger again keeps its entry and number.
+  EXPECT_TRUE(document->SetAsDevs("C3_2_7", logger));
+  EXPECT_EQ(document->intDevs(0), logger);
+}
+
+// A key never moves to another logger: neither registering under a key in
+// use nor filing a logger whose connect string another one holds replaces
+// that one, and removing by the key later removes the logger it names.
+TEST_F(SettingsTest, ADuplicateConnectionNeverReplacesAnotherLoggersEntry) {
+  auto first = std::make_shared<FakeLogger>("A", 3, 2, 7);
+  ASSERT_TRUE(document->SetAsDevs("", first));
+  auto same_key = std::make_shared<FakeLogger>("B", 3, 2, 7);
+  EXPECT_FALSE(document->SetAsDevs("C3_2_7", same_key));
+  EXPECT_FALSE(document->SetAsDevs("new key", same_key));
+  EXPECT_EQ(document->intDevs(0), first);
+  EXPECT_EQ(document->intDevs(1), nullptr);
+  EXPECT_EQ(document->GetVantrelDeviceCount(), 1);
+  EXPECT_EQ(first->LogicalNumber(), 0);
+
+  ASSERT_TRUE(document->SetAsDevs("C3_2_7", nullptr));
+  EXPECT_EQ(document->GetVantrelDeviceCount(), 0);
 }
 
 TEST_F(SettingsTest, TheLoggerTableHoldsTwoHundredFiftySixAndIgnoresTheNext) {

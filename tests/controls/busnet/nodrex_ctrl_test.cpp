@@ -56,6 +56,18 @@ TEST_F(NodrexCtrlTest, IdsOfAnotherNetworkAreNotFound) {
   EXPECT_FALSE(control->FindChannel(control->ChanID(0, 1, 3), &p, &n, &c));  // not in use
 }
 
+TEST_F(NodrexCtrlTest, AnEndedNetworkGivesItsIdsBackAndLiveOnesNeverShare) {
+  std::vector<std::shared_ptr<NodrexCtrl>> live;
+  for (int i = 0; i < 40; ++i) {
+    auto passing = NodrexCtrl::Create(simulation);  // made and dropped
+    live.push_back(NodrexCtrl::Create(simulation));
+    if (live.size() > 3) live.erase(live.begin());
+    std::set<int32_t> now = {control->ChanID(0, 0, 0)};
+    for (const auto& network : live) now.insert(network->ChanID(0, 0, 0));
+    ASSERT_EQ(live.size() + 1, now.size()) << i;
+  }
+}
+
 TEST_F(NodrexCtrlTest, SettingsTextRoundTripsAndRefusesOutOfRange) {
   ASSERT_TRUE(control->Edit(0, 0, 1, [](NodrexChannelState& s) {
     s.name = "x";

@@ -175,6 +175,15 @@ TEST_F(Tr5120DeviceTest, PropertyWindowsGetTheNameAndTheOtherSystemsDriverNumber
   first->ShowChannelProperties("*A3");
   EXPECT_EQ("Cor_1", ControlOf(*first).LastText(kShowPropertyPage));
   EXPECT_EQ(2, first->CardSlotNumber(0, 2));
+  first->SetDevicePort(1);
+  first->SetDeviceAddress(3);
+  first->SetDeviceChannel(2);
+  EXPECT_EQ(1, first->DevicePort());
+  EXPECT_EQ(3, first->DeviceAddress());
+  EXPECT_EQ(2, first->DeviceChannel());
+  EXPECT_EQ(2, first->MaxPort());
+  EXPECT_EQ(16, first->MaxDevices());
+  EXPECT_EQ(first->TotalChannelCount(), first->ChannelCount());
   EXPECT_EQ(0, first->CardCommState(0 * 256 + 2));
 }
 

@@ -68,8 +68,8 @@ TEST(VXGraphicsTest, DrawsEveryChannelsTraceInItsColourWithLegend) {
     EXPECT_GT(CountColour(picture, channel.colour), 200) << channel.name;
   }
   // Autoscale took the values' range: the third sine reaches about +-3.
-  EXPECT_LT(graph.drawn_y[kAxisLeftY].first, -2.9);
-  EXPECT_GT(graph.drawn_y[kAxisLeftY].second, 2.9);
+  EXPECT_LT(graph.DrawnYRange(kAxisLeftY).first, -2.9);
+  EXPECT_GT(graph.DrawnYRange(kAxisLeftY).second, 2.9);
 
   // Points only draws dots: fewer pixels than the joined line.
   graph.SetPointsOnly(true);

@@ -1,0 +1,42 @@
+#ifndef MV_CONTROLS_DISPLAY_QT_VX_GLOWROW_H_
+#define MV_CONTROLS_DISPLAY_QT_VX_GLOWROW_H_
+
+#include <QImage>
+#include <QWidget>
+
+#include "controls/display/glowrow_model.h"
+
+namespace mv {
+
+// The LED-indicator control VXGlowrow: a row of bars, one per LED, each
+// filled to its last value on the LED's scale and labelled with name, value
+// and units; a group start leaves a gap and a line before the LED. Its
+// logic is GlowrowModel; a double click asks the host to configure the
+// channel, the pop-up menu removes an LED or changes the options.
+class VXGlowrow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit VXGlowrow(QWidget* parent = nullptr);
+
+  GlowrowModel& model() { return model_; }
+  QImage Render(const QSize& size);
+  // The LED (1 .. LedCount) under `point`; 0 for none.
+  int LedAt(const QPoint& point) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  // The cell of LED `index` (1-based) in a window of `size`.
+  QRect CellOf(int index, const QSize& size) const;
+  void Paint(QPainter& painter, const QRect& rect);
+
+  GlowrowModel model_;
+};
+
+}  // namespace mv
+
+#endif  // MV_CONTROLS_DISPLAY_QT_VX_GLOWROW_H_

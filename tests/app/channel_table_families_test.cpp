@@ -1,0 +1,93 @@
+// The channel table over the bus-network family's own devices on their
+// simulated hardware: a bus network, the Gantner module network and an
+// e.gate, as the program makes them.
+#include <gtest/gtest.h>
+
+#include "app/devices/busnet/busnet_family.h"
+#include "app/devices/busnet/nodrex_device.h"
+#include "app/document/settings.h"
+#include "app/views/display/channel_table_view.h"
+#include "app/views/display/memory_channel_grid.h"
+#include "tests/app/devices/busnet/busnet_test_support.h"
+#include "tests/app/document/fake_devices.h"
+#include "tests/app/views/display/table_fakes.h"
+
+namespace mv::testing {
+namespace {
+
+class ChannelTableFamiliesTest : public BusnetFixture {
+ protected:
+  void SetUp() override {
+    BusnetFixture::SetUp();
+    DocumentServices services;
+    family_.Plug(&services.families);
+    document_ = std::make_unique<clsSettings>(std::move(services));
+    document_->SetHost(&host_);
+    Program().settings = document_.get();
+  }
+  void TearDown() override {
+    view_.reset();
+    document_.reset();
+    BusnetFixture::TearDown();
+  }
+
+  void Open() {
+    ChannelTableServices services;
+    services.document = document_.get();
+    services.grid = &grid_;
+    services.host = &window_;
+    services.clock = &clock_;
+    view_ = std::make_unique<ChannelTableView>(std::move(services));
+  }
+
+  BusnetFamily family_{simulation_};
+  FakeHost host_;
+  std::unique_ptr<clsSettings> document_;
+  MemoryChannelGrid grid_;
+  FakeTableHost window_;
+  std::unique_ptr<ChannelTableView> view_;
+};
+
+TEST_F(ChannelTableFamiliesTest, EveryChannelOfTheFamilysDevicesHasItsRow) {
+  auto network = std::dynamic_pointer_cast<clsNodrexDevice>(family_.NewBusNetwork());
+  ASSERT_TRUE(network->ShowPropertyFrame());
+  network->SetName("Hall");
+  document_->SetNodrexs(0, network);
+  auto gantner = family_.NewGantner();
+  ASSERT_TRUE(gantner->ShowProperties());
+  document_->SetGantners(0, gantner);
+  auto egate = family_.NewEGate();
+  ASSERT_TRUE(egate->ShowProperties());
+  document_->SetEGates(0, egate);
+  Open();
+
+  EXPECT_EQ(grid_.RowCount(), network->TotalChannelCount() + gantner->TotalChannelCount() +
+                                  egate->TotalChannelCount());
+  // Every row shows what its channel object and its device say.
+  for (int32_t row = 1; row <= grid_.RowCount(); ++row) {
+    const int32_t id = view_->GetRowChannelID(row);
+    const ChannelPtr channel = document_->GetChannelByID(id);
+    ASSERT_NE(channel, nullptr) << row;
+    EXPECT_EQ(grid_.CellText(row, kColName), channel->Name()) << row;
+    EXPECT_EQ(grid_.CellText(row, kColType), channel->InputTypeName()) << row;
+    EXPECT_EQ(grid_.CellText(row, kColDescription), channel->Description()) << row;
+    EXPECT_EQ(view_->FindRow(id), row);
+  }
+  // The bus channel at port 0, node 1, channel 2: its node and channel.
+  const int32_t bus_id = network->NodrexControl().ChanID(0, 1, 2);
+  const int32_t row = view_->FindRow(bus_id);
+  ASSERT_GT(row, 0);
+  EXPECT_EQ(grid_.CellText(row, kColDevice), "Hall");
+  EXPECT_EQ(grid_.CellText(row, kColSlot), "1");
+  EXPECT_EQ(grid_.CellText(row, kColChannel), "2");
+  EXPECT_EQ(grid_.CellText(row, kColName), network->ChannelNameEx(0, 1, 2));
+  // The Gantner channels are numbered from 1 by their wrapper index.
+  const int32_t force = gantner->GetChannelByName("Force_1");
+  ASSERT_GT(view_->FindRow(force), 0);
+  EXPECT_EQ(grid_.CellText(view_->FindRow(force), kColChannel),
+            std::to_string(gantner->ChannelIndex(force)));
+  EXPECT_EQ(grid_.CellText(view_->FindRow(force), kColDevice), gantner->Name());
+}
+
+}  // namespace
+}  // namespace mv::testing

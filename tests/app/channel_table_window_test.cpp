@@ -1,0 +1,107 @@
+// The channel table as the main window opens, stores and restores it.
+#include "app/channel_table_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "app/frm_main.h"
+#include "app/main_form_host.h"
+#include "app/program_views.h"
+#include "tests/app/document/fake_devices.h"
+#include "tests/app/shell/shell_fakes.h"
+#include "tests/testing/suite_home.h"
+#include "tests/testing/temp_dir.h"
+#include "tests/testing/test_application.h"
+
+namespace mv {
+namespace {
+
+class ChannelTableWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { TestApplication(); }
+
+  ChannelTableWindowTest() : settings_(home_) {
+    form_ = std::make_unique<MainForm>(MainFormServices{
+        .state = &state_,
+        .document = &document_,
+        .prompter = &prompter_,
+        .settings = &settings_,
+        .hub = &hub_,
+        .surface = &window_,
+        .create_view = [this](const std::string& type) { return window_.CreateView(type); },
+        .keep_awake = [] {},
+        .connection_changed = {},
+        .waiting_for_loggers = {}});
+    PlugViews(&views_);
+    window_.SetViews(&views_);
+    window_.SetDialogContext(
+        AppDialogContext{&state_, &model_, &hub_, form_.get(), &prompter_, nullptr});
+    window_.Attach(form_.get(), 0);
+    window_.show();
+    auto bus = std::make_shared<testing::FakeBusNetwork>();
+    bus->list.name = "Net_1";
+    model_.SetNodrexs(0, bus);
+  }
+
+  ChannelTableWindow* Table() const {
+    for (DocumentView* view : form_->views().views()) {
+      if (view->TypeName() == kChannelTableView) return dynamic_cast<ChannelTableWindow*>(view);
+    }
+    return nullptr;
+  }
+
+  // No server is registered in this home: the table's own sink cannot be made.
+  ScopedSuiteHome suite_home_;
+  ScopedTempDir home_dir_{"ct"};
+  const std::string home_ = home_dir_.path();
+  UserSettings settings_;
+  StartState state_;
+  clsSettings model_;
+  FakeDocument document_;
+  ScriptedPrompter prompter_;
+  FakeHub hub_;
+  ViewRegistry views_;
+  std::unique_ptr<MainForm> form_;
+  FrmMain window_;
+};
+
+TEST_F(ChannelTableWindowTest, OpeningAConfigurationShowsTheTableAndItsRecordComesBack) {
+  prompter_.files = {home_ + "/t.tvs"};
+  prompter_.answers = {Answer::kOk};  // the table says that the server is not there
+  window_.action("mnuFileNew")->trigger();
+  ChannelTableWindow* table = Table();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->Caption(), "Channel View");
+  EXPECT_EQ(table->widget().grid().ColumnCount(), 13);
+  ASSERT_EQ(prompter_.asked.size(), 1u);
+  EXPECT_EQ(prompter_.asked[0].text.rfind("Error on DataShare (ChannelView): ", 0), 0u);
+
+  // Seconds chosen in the column menu; the record keeps it.
+  (void)table->HandleIndexedMenuCommand("mnuCVActCol_Click", 7);
+  PropertyBag record;
+  for (const std::vector<uint8_t>& bytes : form_->SaveSettingsToFile()) {
+    PropertyBag bag;
+    ASSERT_EQ(S_OK, bag.SetContents(bytes));
+    std::string section;
+    (void)bag.ReadProperty("Section", Variant("")).ToString(&section);
+    if (section == "WindowChannelView") record = bag;
+  }
+  ASSERT_TRUE(record.Contains("SortColumn"));
+  EXPECT_FALSE(record.Contains("ShowHz"));
+
+  // Switched to hertz, then restored from the record.
+  PropertyBag hz;
+  (void)hz.WriteProperty("ShowHz", Variant(true));
+  table->LoadProperties(hz);
+  EXPECT_TRUE(table->logic().show_hz());
+  MainFormHost host(form_.get(), &prompter_);
+  EXPECT_EQ(S_OK, host.LoadViewRecord(kChannelTableView, ViewOpening::kCreateOrActivate, record));
+  EXPECT_EQ(Table(), table);
+  EXPECT_FALSE(table->logic().show_hz());
+  EXPECT_EQ(table->widget().grid().ColumnHeader(7), "Interval [sec]");
+}
+
+}  // namespace
+}  // namespace mv

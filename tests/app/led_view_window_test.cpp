@@ -1,0 +1,133 @@
+// The LED view in the main window on the offscreen platform, fed by a
+// stand-in server.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <memory>
+
+#include "app/display_view_adapter.h"
+#include "app/document/document_context.h"
+#include "app/document/settings.h"
+#include "app/frm_main.h"
+#include "app/settings_menu_document.h"
+#include "app/views/display/frm_leds.h"
+#include "tests/app/shell/shell_fakes.h"
+#include "tests/controls/display/fake_display_server.h"
+#include "tests/testing/temp_dir.h"
+#include "tests/testing/test_application.h"
+
+namespace mv {
+namespace {
+
+class LedViewWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { TestApplication(); }
+
+  LedViewWindowTest() : settings_(home_), registry_(home_) {
+    ResetDocumentContext();
+    server_->channels[0x01000001] = {"Force", "", "kN", 0, 0, 50};
+    server_->channels[0x01000002] = {"Strain", "", "um/m", 0, -1000, 1000};
+    server_->channels[0x02000001] = {"Pressure", "", "bar", 0, 0, 10};
+    form_ = std::make_unique<MainForm>(MainFormServices{
+        .state = &state_,
+        .document = &document_,
+        .prompter = &prompter_,
+        .settings = &settings_,
+        .hub = &hub_,
+        .surface = &window_,
+        .create_view = [this](const std::string& type) { return window_.CreateView(type); },
+        .keep_awake = [] {},
+        .connection_changed = {},
+        .waiting_for_loggers = {}});
+    commands_ = std::make_unique<MenuCommands>(MenuCommandServices{
+        form_.get(), &document_, &menu_document_, &hub_, &prompter_, &registry_, &window_, {}});
+    window_.SetCommands(commands_.get(), nullptr, WindowHooks{});
+    views_.Register(kLedView, LedViewMaker(FakeServerFactory(server_)));
+    window_.SetViews(&views_);
+    window_.SetDialogContext(AppDialogContext{.state = &state_, .prompter = &prompter_});
+    window_.Attach(form_.get(), 0);
+    window_.resize(1000, 700);
+    window_.show();
+    prompter_.files = {home_ + "/leds.tvs"};
+    window_.action("mnuFileNew")->trigger();
+  }
+
+  ~LedViewWindowTest() override {
+    prompter_.answers = {Answer::kNo};
+    window_.close();
+    ResetDocumentContext();
+  }
+
+  FrmLeds* Leds() {
+    for (QMdiSubWindow* sub : window_.mdi_area()->subWindowList()) {
+      if (auto* w = dynamic_cast<FrmLeds*>(sub->widget())) return w;
+    }
+    return nullptr;
+  }
+
+  ScopedTempDir home_dir_{"leds"};
+  const std::string home_ = home_dir_.path();
+  UserSettings settings_;
+  Registry registry_;
+  StartState state_;
+  FakeDocument document_;
+  ScriptedPrompter prompter_;
+  FakeHub hub_;
+  std::shared_ptr<FakeServerState> server_ = std::make_shared<FakeServerState>();
+  clsSettings configuration_;
+  SettingsMenuDocument menu_document_{&configuration_, MeasurementDialogs{}};
+  std::unique_ptr<MainForm> form_;
+  std::unique_ptr<MenuCommands> commands_;
+  ViewRegistry views_;
+  FrmMain window_;
+};
+
+TEST_F(LedViewWindowTest, TheViewMenuOpensALiveLedViewThatComesBackFromItsRecord) {
+  window_.action("mnuViewLEDs")->trigger();
+  FrmLeds* leds = Leds();
+  ASSERT_NE(leds, nullptr);
+  EXPECT_EQ(leds->sub_window()->windowTitle(), "Bargraph View");
+  EXPECT_EQ(server_->mask, 73);
+  window_.mdi_area()->setActiveSubWindow(leds->sub_window());
+  EXPECT_FALSE(window_.action("mnuGfx")->isVisible());
+  EXPECT_FALSE(window_.action("mnuTrips")->isVisible());
+
+  for (int32_t id : {0x01000001, 0x01000002, 0x02000001}) leds->led_view().AddLedChannel(id, -1);
+  server_->Deliver({0x01000001, 0x01000001, 0x01000002, 0x02000001}, {12, 31.5, -250, 7.25},
+                   {0, 0, 0, 0}, {192, 192, 192, 192});
+  EXPECT_FLOAT_EQ(leds->control().model().Led(1).value, 31.5f);
+  EXPECT_TRUE(leds->control().model().Led(3).group_start);
+  leds->sub_window()->resize(460, 220);
+  ASSERT_TRUE(leds->sub_window()->grab().save(QDir::current().filePath("led_view_live.png")));
+
+  // Its record brings it back in a new configuration.
+  std::vector<uint8_t> record;
+  for (const auto& bytes : form_->SaveSettingsToFile()) {
+    PropertyBag bag;
+    ASSERT_EQ(bag.SetContents(bytes), S_OK);
+    std::string section;
+    (void)bag.ReadProperty("Section").ToString(&section);
+    if (section == "WindowLEDs") record = bytes;
+  }
+  ASSERT_FALSE(record.empty());
+  prompter_.answers = {Answer::kNo};
+  window_.action("mnuFileClose")->trigger();
+  EXPECT_EQ(Leds(), nullptr);
+  prompter_.files = {home_ + "/again.tvs"};
+  window_.action("mnuFileNew")->trigger();
+  PropertyBag bag;
+  ASSERT_EQ(bag.SetContents(record), S_OK);
+  DocumentView* view = form_->CreateOrActivateForm(kLedView);
+  ASSERT_NE(view, nullptr);
+  view->LoadProperties(bag);
+  ASSERT_NE(Leds(), nullptr);
+  EXPECT_EQ(Leds()->control().model().LedCount(), 3);
+  EXPECT_EQ(Leds()->control().model().Led(2).name, "Strain");
+}
+
+}  // namespace
+}  // namespace mv

@@ -1,0 +1,108 @@
+// The settings view in the main window: View > Settings opens it, its menu
+// items answer through it, and a configuration file keeps it.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <memory>
+
+#include "app/document/document_context.h"
+#include "app/document/settings.h"
+#include "app/frm_main.h"
+#include "app/main_form_host.h"
+#include "app/program_views.h"
+#include "app/settings_document.h"
+#include "app/views/tree_settings/qt/frm_settings.h"
+#include "tests/app/shell/shell_fakes.h"
+#include "tests/testing/temp_dir.h"
+#include "tests/testing/test_application.h"
+
+namespace mv {
+namespace {
+
+class SettingsViewFileTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { TestApplication(); }
+
+  SettingsViewFileTest() : settings_(home_) {
+    ResetDocumentContext();
+    Program().settings = &document_;
+    form_ = std::make_unique<MainForm>(MainFormServices{
+        .state = &state_,
+        .document = &shell_document_,
+        .prompter = &prompter_,
+        .settings = &settings_,
+        .hub = &hub_,
+        .surface = &window_,
+        .create_view = [this](const std::string& type) { return window_.CreateView(type); },
+        .keep_awake = [] {},
+        .connection_changed = {},
+        .waiting_for_loggers = {}});
+    host_ = std::make_unique<MainFormHost>(form_.get(), &prompter_);
+    document_.SetHost(host_.get());
+    views_.Register(kParameterGridView, MakeSettingsView);
+    window_.SetViews(&views_);
+    window_.SetDialogContext(AppDialogContext{.state = &state_, .document = &document_,
+                                              .prompter = &prompter_});
+    window_.Attach(form_.get(), 0);
+    window_.show();
+  }
+  ~SettingsViewFileTest() override {
+    window_.close();
+    document_.SetHost(nullptr);
+    ResetDocumentContext();
+  }
+
+  std::vector<FrmSettings*> All() {
+    std::vector<FrmSettings*> found;
+    for (QMdiSubWindow* sub : window_.mdi_area()->subWindowList(QMdiArea::CreationOrder)) {
+      if (auto* w = dynamic_cast<FrmSettings*>(sub->widget())) found.push_back(w);
+    }
+    return found;
+  }
+
+  ScopedTempDir home_dir_{"sv"};
+  const std::string home_ = home_dir_.path();
+  UserSettings settings_;
+  StartState state_;
+  clsSettings document_;
+  SettingsDocument shell_document_{&document_, nullptr};
+  ScriptedPrompter prompter_;
+  FakeHub hub_;
+  std::unique_ptr<MainForm> form_;
+  std::unique_ptr<MainFormHost> host_;
+  ViewRegistry views_;
+  FrmMain window_;
+};
+
+TEST_F(SettingsViewFileTest, ViewMenuOpensItAndTheFileKeepsIt) {
+  const std::string file = home_ + "/grid.tvs";
+  prompter_.files = {file};
+  form_->FileNew();
+  ASSERT_TRUE(form_->document_open());
+  window_.action("mnuViewSettings")->trigger();
+  ASSERT_EQ(All().size(), 1u);
+  FrmSettings* view = All()[0];
+  EXPECT_EQ(view->sub_window()->windowTitle(), "Settings View");
+  window_.mdi_area()->setActiveSubWindow(view->sub_window());
+  EXPECT_EQ(form_->views().active(), &view->view());
+  // The channel menu opens through the view: Hide and Show All are off.
+  window_.action("mnuChannelsHide")->setEnabled(true);
+  EXPECT_TRUE(form_->views().ForwardToActive("mnuChannels_Click"));
+  EXPECT_FALSE(window_.action("mnuChannelsHide")->isEnabled());
+  view->sub_window()->setGeometry(30, 50, 480, 320);
+  ASSERT_TRUE(form_->SaveDocument());
+
+  form_->CloseDocument();
+  ASSERT_TRUE(All().empty());
+  ASSERT_TRUE(form_->LoadFile(file, false));
+  const std::vector<FrmSettings*> loaded = All();
+  ASSERT_EQ(loaded.size(), 1u);
+  EXPECT_EQ(loaded[0]->sub_window()->geometry(), QRect(30, 50, 480, 320));
+  EXPECT_FALSE(document_.bDocumentChanged);
+}
+
+}  // namespace
+}  // namespace mv

@@ -1,0 +1,210 @@
+// The trips view and the control panel of the other measurement program in
+// the main window on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+
+#include <fstream>
+#include <memory>
+
+#include "app/display_view_adapter.h"
+#include "app/document/document_context.h"
+#include "app/document/settings.h"
+#include "app/frm_main.h"
+#include "app/settings_menu_document.h"
+#include "app/views/display/frm_qvnt_control.h"
+#include "app/views/display/frm_shared_trips.h"
+#include "controls/quovex/simulated_quovex.h"
+#include "tests/app/shell/shell_fakes.h"
+#include "tests/testing/temp_dir.h"
+#include "tests/testing/test_application.h"
+
+namespace mv {
+namespace {
+
+// Two channels with trips.
+class TwoChannelServer final : public TripsServer {
+ public:
+  HRESULT RegisterSinkType(int32_t, int64_t, TripsServerEvents*) override { return S_OK; }
+  HRESULT UnregisterSink() override { return S_OK; }
+  HRESULT ChannelCount(int32_t* count) override {
+    *count = 2;
+    return S_OK;
+  }
+  HRESULT GetChannelIDs(int32_t, std::vector<int32_t>* ids) override {
+    *ids = {0x01000001, 0x01000002};
+    return S_OK;
+  }
+  HRESULT GetChannelInformation(int32_t id, ServerChannelInfo* info, bool* found) override {
+    *found = id == 0x01000001 || id == 0x01000002;
+    if (*found) *info = {id == 0x01000001 ? "Deck force" : "Pier strain", "", "kN", 0};
+    return S_OK;
+  }
+  HRESULT GetTripInformation(int32_t id, ServerTripInfo* info, bool* found) override {
+    *found = id == 0x01000001 || id == 0x01000002;
+    *info = {};
+    info->types[0] = 1;
+    info->names[0] = "High";
+    info->levels[0] = 40;
+    info->active[0] = id == 0x01000001;
+    return S_OK;
+  }
+  HRESULT GetTripList(std::vector<ServerTrip>* trips) override {
+    trips->clear();
+    return S_OK;
+  }
+};
+
+class NoLauncher final : public ProgramLauncher {
+ public:
+  bool Launch(const std::string&, const std::vector<std::string>&, std::string*) override {
+    return false;
+  }
+};
+
+class TripsPanelWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { TestApplication(); }
+
+  TripsPanelWindowTest() : settings_(home_), registry_(home_) {
+    ResetDocumentContext();
+    form_ = std::make_unique<MainForm>(MainFormServices{
+        .state = &state_,
+        .document = &document_,
+        .prompter = &prompter_,
+        .settings = &settings_,
+        .hub = &hub_,
+        .surface = &window_,
+        .create_view = [this](const std::string& type) { return window_.CreateView(type); },
+        .keep_awake = [] {},
+        .connection_changed = {},
+        .waiting_for_loggers = {}});
+    commands_ = std::make_unique<MenuCommands>(MenuCommandServices{
+        form_.get(), &document_, &menu_document_, &hub_, &prompter_, &registry_, &window_, {}});
+    window_.SetCommands(commands_.get(), nullptr, WindowHooks{});
+    views_.Register(kTripsView,
+                    TripsViewMaker([](std::string*) { return std::make_unique<TwoChannelServer>(); },
+                                   [this] {
+                                     VxTripsEnvironment environment;
+                                     environment.launcher = &launcher_;
+                                     environment.data_dir = home_;
+                                     return environment;
+                                   }));
+    views_.Register(kControlPanelView, ControlPanelViewMaker(SimulatedQuovexFactory(program_)));
+    window_.SetViews(&views_);
+    window_.SetDialogContext(AppDialogContext{.state = &state_, .prompter = &prompter_});
+    window_.Attach(form_.get(), 0);
+    window_.resize(1000, 700);
+    window_.show();
+    prompter_.files = {home_ + "/trips.tvs"};
+    window_.action("mnuFileNew")->trigger();
+  }
+
+  ~TripsPanelWindowTest() override {
+    prompter_.answers = {Answer::kNo};
+    window_.close();
+    ResetDocumentContext();
+  }
+
+  template <typename Window>
+  Window* Find() {
+    for (QMdiSubWindow* sub : window_.mdi_area()->subWindowList()) {
+      if (auto* w = dynamic_cast<Window*>(sub->widget())) return w;
+    }
+    return nullptr;
+  }
+
+  ScopedTempDir home_dir_{"trips"};
+  const std::string home_ = home_dir_.path();
+  NoLauncher launcher_;
+  std::shared_ptr<SimulatedQuovexProgram> program_ = std::make_shared<SimulatedQuovexProgram>();
+  UserSettings settings_;
+  Registry registry_;
+  StartState state_;
+  FakeDocument document_;
+  ScriptedPrompter prompter_;
+  FakeHub hub_;
+  clsSettings configuration_;
+  SettingsMenuDocument menu_document_{&configuration_, MeasurementDialogs{}};
+  std::unique_ptr<MainForm> form_;
+  std::unique_ptr<MenuCommands> commands_;
+  ViewRegistry views_;
+  FrmMain window_;
+};
+
+TEST_F(TripsPanelWindowTest, ATripsViewHidesWhileItsControlMustStayAndTheViewMenuBringsItBack) {
+  window_.action("mnuViewTrips")->trigger();
+  FrmSharedTrips* trips = Find<FrmSharedTrips>();
+  ASSERT_NE(trips, nullptr);
+  window_.mdi_area()->setActiveSubWindow(trips->sub_window());
+  EXPECT_TRUE(window_.action("mnuTrips")->isVisible());
+  EXPECT_FALSE(window_.action("mnuGfx")->isVisible());
+  EXPECT_EQ(trips->sub_window()->windowTitle().toStdString(), trips->control().control().Name());
+  window_.action("mnuTripsHideWithout")->trigger();
+  EXPECT_TRUE(trips->control().control().HideTripless());
+  trips->control().control().SetName("Bridge trips");
+  EXPECT_EQ(trips->sub_window()->windowTitle(), "Bridge trips");
+  trips->sub_window()->resize(480, 200);
+  ASSERT_TRUE(trips->sub_window()->grab().save(QDir::current().filePath("trips_view.png")));
+
+  trips->control().control().SetExternalApplication("notify-operator");
+  trips->sub_window()->close();
+  ASSERT_EQ(Find<FrmSharedTrips>(), trips) << "still loaded";
+  EXPECT_FALSE(trips->trips_view().Visible());
+  emit window_.menu("mnuView")->aboutToShow();
+  EXPECT_FALSE(window_.action("mnuViewTrips")->isChecked());
+  window_.action("mnuViewTrips")->trigger();
+  EXPECT_EQ(Find<FrmSharedTrips>(), trips);
+  EXPECT_TRUE(trips->trips_view().Visible());
+
+  // Closing the configuration closes it for good.
+  prompter_.answers = {Answer::kNo};
+  window_.action("mnuFileClose")->trigger();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Find<FrmSharedTrips>(), nullptr);
+}
+
+TEST_F(TripsPanelWindowTest, TheControlPanelDrivesTheSimulatedProgram) {
+  const std::string path = home_ + "/rig.set";
+  std::ofstream(path) << "M 12 Deck\nM 4 Cables\nB 3 Piers\nB 8 Towers\n";
+  window_.action("mnuViewQVNT")->trigger();
+  FrmQVNTControl* panel = Find<FrmQVNTControl>();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->sub_window()->windowTitle(), "Quovex NT Control");
+  EXPECT_EQ(panel->poll_timer().interval(), 300);
+  EXPECT_EQ(program_->starts, 0);
+
+  panel->panel_view().SetSettingsPath(path);
+  panel->button("cmdLoad")->click();
+  ASSERT_TRUE(program_->running);
+  panel->panel_view().PollGroups();
+  auto* groups = panel->findChild<QListWidget*>("lstMeasGroups");
+  ASSERT_EQ(groups->count(), 2);
+  groups->setCurrentRow(0);
+  panel->button("cmdStartMeas")->click();
+  panel->panel_view().PollGroups();
+  EXPECT_TRUE(program_->measurement_groups[0].running);
+  auto* balance = panel->findChild<QListWidget*>("lstBalGroups");
+  ASSERT_EQ(balance->count(), 2);
+  balance->setCurrentRow(1);
+  panel->button("cmdZero")->click();
+  ASSERT_EQ(program_->balances.size(), 1u);
+  EXPECT_EQ(program_->balances[0].group, 8);
+  panel->sub_window()->resize(520, 380);
+  ASSERT_TRUE(panel->sub_window()->grab().save(QDir::current().filePath("control_panel.png")));
+
+  // Closing the view ends the program.
+  panel->sub_window()->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Find<FrmQVNTControl>(), nullptr);
+  EXPECT_FALSE(program_->running);
+}
+
+}  // namespace
+}  // namespace mv
