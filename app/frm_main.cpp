@@ -18,6 +18,7 @@
 #include "app/mdi_view.h"
 #include "app/placeholder_view.h"
 #include "app/shell/menu_tree.h"
+#include "app/shell/view_kinds.h"
 #include "app/toolbar_icons.h"
 #include "app/views/display/display_mdi_window.h"
 #include "app/views/tree_settings/qt/frm_settings.h"
@@ -349,7 +350,9 @@ void FrmMain::Attach(MainForm* form, int lang_offset) {
       if (view == nullptr) view = SettingsViewOf(sub->widget());
     }
     form_->views().SetActive(view);
-    if (view != nullptr) ShowMenusOfView(view->TypeName());
+    // No active view (the last one closed, the document closed): no view
+    // menus either.
+    ShowMenusOfView(view != nullptr ? view->TypeName() : std::string());
   });
   connect(&refresh_timer_, &QTimer::timeout, this, [this] { form_->Tick(); });
   // Localised before the recent files fill their entries: those hold paths.
@@ -361,6 +364,9 @@ void FrmMain::Attach(MainForm* form, int lang_offset) {
         action(item)->setText(QString::fromUtf8(std::string(*text).c_str()));
       }
     }
+    // That edition has no tip viewer.
+    action("mnuHelpHintdesk")->setVisible(false);
+    action("mnuHelpBar0")->setVisible(false);
   }
   const WindowPlacement placement = form_->Load();
   SetFormIcon(this, form_->state().edition.icon_name.c_str());
@@ -399,12 +405,15 @@ void FrmMain::ShowRecentFiles(const RecentFiles& files) {
 
 void FrmMain::ShowMenusOfView(const std::string& type_name) {
   const ActiveViewMenus shown = MenusForView(type_name);
-  if (!shown.own_menus) {
-    for (const char* name : ViewMenus()) {
-      bool visible = false;
-      for (const char* menu_name : shown.menus) visible |= std::string_view(menu_name) == name;
-      action(name)->setVisible(visible);
-    }
+  // A view that picks its menus itself picks among its kind's; every other
+  // view menu (the previous view's) goes.
+  const ViewKind* kind = FindViewKind(type_name);
+  const std::span<const char* const> listed =
+      shown.own_menus && kind != nullptr ? kind->menus : shown.menus;
+  for (const char* name : ViewMenus()) {
+    bool in_list = false;
+    for (const char* menu_name : listed) in_list |= std::string_view(menu_name) == name;
+    if (!in_list || !shown.own_menus) action(name)->setVisible(in_list);
   }
   action("mnuEditCut")->setEnabled(shown.cut_paste);
   action("mnuEditPaste")->setEnabled(shown.cut_paste);

@@ -22,6 +22,7 @@
 #include "app/shell/log_start_time.h"
 #include "app/small_dialogs.h"
 #include "app/shell/start_up.h"
+#include "common/qt/quit_on_signals.h"
 #include "common/string_table.h"
 #include "interfaces/data_share_methods.h"
 
@@ -216,7 +217,9 @@ int TessavoProgram::Run() {
   StartAutomation();
   (void)StartTipViewer(state_, form_.this_app(), *settings_, SpawnProgram);
   OpenStartFile();
-  const int result = QApplication::exec();
+  // A signal that came while the start-up dialog was open ends the program
+  // here as it would have ended its event loop.
+  const int result = QuitOnSignals::Requested() ? 0 : QApplication::exec();
   Close();
   return result;
 }
@@ -236,6 +239,8 @@ void TessavoProgram::Close() {
   busy_window_.Set(false);
   window_.reset();
   document_.SetHost(nullptr);
+  document_.SetVirtualChannelSink(nullptr);
+  vchannels_.reset();
   document_.SetServer(nullptr);
   logging_.SetServer(nullptr);
   manual_logging_.SetServer(nullptr);
@@ -246,6 +251,8 @@ void TessavoProgram::ConnectionChanged(bool connected) {
   document_.SetServer(nullptr);
   logging_.SetServer(nullptr);
   manual_logging_.SetServer(nullptr);
+  document_.SetVirtualChannelSink(nullptr);
+  vchannels_.reset();
   document_server_.reset();
   loggers_.SetServer(nullptr, 0);
   if (connected && hub_.source() != nullptr) {
@@ -255,6 +262,13 @@ void TessavoProgram::ConnectionChanged(bool connected) {
     document_.SetServer(document_server_.get());
     logging_.SetServer(document_server_.get());
     manual_logging_.SetServer(document_server_.get());
+    std::string why;
+    vchannels_ = VChannelsServerSink::Connect(&why);
+    if (vchannels_ == nullptr) {
+      std::fprintf(stderr, "tessavo: the virtual channels cannot be calculated: %s\n",
+                   why.c_str());
+    }
+    document_.SetVirtualChannelSink(vchannels_.get());
   }
   if (std::string why; !BusnetFamily::Program().ConnectPublisher(connected, &why)) {
     std::fprintf(stderr, "tessavo: the bus networks cannot publish their values: %s\n",

@@ -25,6 +25,7 @@
 #include "app/settings_document.h"
 #include "app/settings_menu_document.h"
 #include "app/view_registry.h"
+#include "controls/vchannel/vchannels_server_sink.h"
 #include "app/shell/add_device.h"
 #include "app/shell/data_hub.h"
 #include "app/shell/main_form.h"
@@ -108,6 +109,9 @@ class TessavoProgram {
   // program's source object while a configuration is open.
   RpcDataHub hub_;
   std::unique_ptr<DataShareClient> document_server_;
+  // The document's virtual channels are calculated by the server's
+  // virtual-channel object while a configuration is open.
+  std::unique_ptr<VChannelsServerSink> vchannels_;
   MainForm form_;
   MainFormHost host_;
   SettingsMenuDocument menu_document_;

@@ -1,5 +1,6 @@
 #include "app/settings_device_tables.h"
 
+#include "app/document/channel_commands.h"
 #include "common/device_kind.h"
 
 namespace mv {
@@ -75,12 +76,8 @@ void SettingsDeviceTables::ProcessDatalogSettings(const std::string& connect_str
   }
 }
 
-void SettingsDeviceTables::AddVirtualChannel() {
-  if (hooks_.add_virtual_channel) hooks_.add_virtual_channel();
-}
+void SettingsDeviceTables::AddVirtualChannel() { ChannelCommands(*settings_).AddVirtualChannel(); }
 
-void SettingsDeviceTables::AddRosetteChannel() {
-  if (hooks_.add_rosette_channel) hooks_.add_rosette_channel();
-}
+void SettingsDeviceTables::AddRosetteChannel() { ChannelCommands(*settings_).AddRosetteChannel(); }
 
 }  // namespace mv

@@ -10,12 +10,6 @@
 
 namespace mv {
 
-// What the Insert menu's channel commands do; unset does nothing.
-struct ChannelInsertHooks {
-  std::function<void()> add_virtual_channel;
-  std::function<void()> add_rosette_channel;
-};
-
 // The document's device tables as the add-device commands see them: each
 // kind's family (and what its library plugged in, see DeviceFamilies) makes
 // the devices, prepares them and opens their property windows; a family that
@@ -23,8 +17,7 @@ struct ChannelInsertHooks {
 class SettingsDeviceTables : public DeviceTables {
  public:
   // `settings` is not owned and must outlive this object.
-  explicit SettingsDeviceTables(clsSettings* settings, ChannelInsertHooks hooks = {})
-      : settings_(settings), hooks_(std::move(hooks)) {}
+  explicit SettingsDeviceTables(clsSettings* settings) : settings_(settings) {}
 
   bool InUse(AddedDevice kind, int index) const override;
   bool Create(AddedDevice kind, int index) override;
@@ -44,7 +37,6 @@ class SettingsDeviceTables : public DeviceTables {
   const DeviceFamily* FamilyOf(AddedDevice kind) const;
 
   clsSettings* settings_;
-  ChannelInsertHooks hooks_;
   LoggerPtr pending_logger_;  // created by the dialog, until registered
 };
 

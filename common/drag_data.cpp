@@ -1,5 +1,6 @@
 #include "common/drag_data.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/byte_io.h"
@@ -25,6 +26,17 @@ bool SetChannelListDragData(DragData* data, int16_t count, std::span<const Chann
   data->format = kChannelDragFormat;
   data->bytes = std::move(bytes);
   return true;
+}
+
+std::vector<int32_t> DecodeChannelDrop(std::span<const uint8_t> bytes) {
+  std::vector<int32_t> ids;
+  if (bytes.size() < 4) return ids;
+  const auto count = static_cast<int32_t>(GetU32(bytes.data()));
+  if (count <= 0) return ids;
+  const size_t n = std::min<size_t>(static_cast<size_t>(count), (bytes.size() - 4) / 4);
+  ids.reserve(n);
+  for (size_t k = 0; k < n; ++k) ids.push_back(static_cast<int32_t>(GetU32(bytes.data() + 4 + 4 * k)));
+  return ids;
 }
 
 }  // namespace mv

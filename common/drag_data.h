@@ -39,6 +39,11 @@ void SetChannelDragData(DragData* data, ChannelID id);
 // `ids` holds.
 bool SetChannelListDragData(DragData* data, int16_t count, std::span<const ChannelID> ids);
 
+// The channel identifiers of channel-list drag data: a signed 32-bit
+// little-endian count, then the identifiers. The count is limited to what
+// the bytes hold; a negative count, or fewer than 4 bytes, gives none.
+std::vector<int32_t> DecodeChannelDrop(std::span<const uint8_t> bytes);
+
 }  // namespace mv
 
 #endif  // MV_COMMON_DRAG_DATA_H_

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the suite: the main program on a
-# display; without one (or without the main program) a short demonstration of
-# the data-sharing server with two clients, followed by the tip viewer when a
-# display is there. The programs stay in build/ for use by hand (see README.md).
+# Installs what is missing, builds, and starts the suite on the demonstration
+# configuration (resources/demo/demo.tvs, copied to build/demo/ so that its
+# archive folder is made there): the main program on a display; without one
+# the same configuration headless, with valdock-client showing the values of
+# every simulated family arriving. Without the main program (no Qt 6 Widgets)
+# a short demonstration of the data-sharing server with two clients. The
+# programs stay in build/ for use by hand (see README.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -12,12 +15,19 @@ mv_build build
 # server (again, after a move or a rebuild elsewhere) before anything uses it.
 build/server/valdock -RegServer
 if [ -x build/app/tessavo ]; then
+  mkdir -p build/demo
+  # A copy the user may change and save; a newer shipped demo replaces it.
+  cp -u resources/demo/demo.tvs build/demo/demo.tvs
+  if [ $# -eq 0 ]; then set -- "$PWD/build/demo/demo.tvs"; fi
   if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     exec build/app/tessavo "$@"
   fi
-  echo "No display: the main program needs one. Showing the data-sharing server instead."
+  echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): running $1 headless,"
+  echo "tessavo -Embedding on the offscreen platform, watched by valdock-client."
+  bash scripts/demo_headless.sh "$1" 5
+else
+  bash scripts/demo.sh
 fi
-bash scripts/demo.sh
 echo
 echo "The programs are in build/ (each answers --help):"
 echo "  build/server/valdock                         the data-sharing server"

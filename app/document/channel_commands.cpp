@@ -259,7 +259,6 @@ bool ChannelCommands::HasPropertyWindowsOpen() {
 }
 
 void ChannelCommands::AddVirtualChannel() {
-  if (!document_.HasVChn()) return;
   document_.VChn().AddFormulaChannel();
   Refresh();
   document_.VChn().ShowConfiguration();
@@ -267,8 +266,9 @@ void ChannelCommands::AddVirtualChannel() {
 }
 
 void ChannelCommands::AddRosetteChannel() {
-  if (!document_.HasVChn()) return;
   document_.VChn().AddRosetteChannel();
+  Refresh();
+  document_.VChn().ShowConfiguration();
   Refresh();
 }
 

@@ -96,8 +96,15 @@ class AddDeviceCommands {
   // The index the device took; -1 when nothing was added (full table,
   // creation failed).
   int Add(AddedDevice kind);
-  void AddVirtualChannel() { tables_->AddVirtualChannel(); }
-  void AddRosetteChannel() { tables_->AddRosetteChannel(); }
+  // A new virtual channel changes the configuration too.
+  void AddVirtualChannel() {
+    tables_->AddVirtualChannel();
+    changed_();
+  }
+  void AddRosetteChannel() {
+    tables_->AddRosetteChannel();
+    changed_();
+  }
 
   // The first empty place of the kind's table; -1 when it is full.
   int FirstFree(AddedDevice kind) const;

@@ -5,8 +5,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QWidget>
 
 #include "platform/unique_fd.h"
 
@@ -20,6 +22,8 @@ constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 // handlers it replaced are put back by the owner.
 UniqueFd g_read_end, g_write_end;
 struct sigaction g_former[kSignalCount];
+// Set on the main thread when the pipe is read.
+bool g_requested = false;
 
 void OnSignal(int signal_number) {
   const int saved_errno = errno;
@@ -65,8 +69,20 @@ void QuitOnSignals::Watch(QCoreApplication* app) {
     unsigned char bytes[16];
     while (::read(g_read_end.get(), bytes, sizeof bytes) > 0) {
     }
+    g_requested = true;
+    // A modal dialog runs a loop of its own, which quit() does not end (nor
+    // does it act before the main loop runs); each one is closed as its
+    // user would. A dialog refusing to close stops the walk.
+    if (qobject_cast<QApplication*>(app) != nullptr) {
+      for (int left = 16; left > 0; --left) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->close()) break;
+      }
+    }
     app->quit();
   });
 }
+
+bool QuitOnSignals::Requested() { return g_requested; }
 
 }  // namespace mv

@@ -30,9 +30,15 @@ class QuitOnSignals {
   // keep their former handling.
   [[nodiscard]] bool ok() const { return ok_; }
 
-  // Quits `app`'s event loop on the first of these signals. Needs the
-  // application object, which must outlive this object.
+  // Quits `app`'s event loop on the first of these signals, closing the
+  // modal dialogs open at the time first (a dialog the program shows before
+  // its event loop runs ends too). Needs the application object, which must
+  // outlive this object.
   void Watch(QCoreApplication* app);
+
+  // True once a signal asked the program to end: a program that reaches its
+  // event loop only after that ends without running it.
+  static bool Requested();
 
  private:
   bool ok_ = false;

@@ -66,7 +66,7 @@ void VChannel::SetSink(VirtualChannelSink* sink) {
   sink_ = sink;
   if (sink_ == nullptr) return;
   if (const int32_t part = sink_->SourcePart(); part != 0) source_part_ = part;
-  for (VirtualChannelSpec& channel : channels_) (void)sink_->DefineChannel(&channel);
+  sink_->DefineAllChannels(&channels_);
   if (change_handler_) change_handler_();
 }
 

@@ -44,6 +44,13 @@ class VirtualChannelSink {
   // (id 0, or an identifier it does not know) gets a new identifier from it,
   // written into channel->id. False when the server refused it.
   virtual bool DefineChannel(VirtualChannelSpec* channel) = 0;
+  // Defines the whole set of the control's channels at once, replacing what
+  // the server held for it; channels keep their identifiers where the server
+  // can give them (those of its own range), so records naming them still
+  // match after a reload. By default one DefineChannel each.
+  virtual void DefineAllChannels(std::vector<VirtualChannelSpec>* channels) {
+    for (VirtualChannelSpec& channel : *channels) (void)DefineChannel(&channel);
+  }
   virtual void RemoveChannel(int32_t id) = 0;
   virtual bool LatestValue(int32_t id, VirtualValue* value) = 0;
   virtual bool SetOutput(int32_t id, double value) = 0;

@@ -105,10 +105,9 @@ HRESULT VChannel::RestoreSettings(std::span<const uint8_t> bytes) {
     if (sink_ != nullptr && ids.count(old.id) == 0) sink_->RemoveChannel(old.id);
   }
   channels_ = std::move(loaded);
-  if (sink_ != nullptr) {
-    // The server may number them anew.
-    for (VirtualChannelSpec& channel : channels_) (void)sink_->DefineChannel(&channel);
-  }
+  // The server keeps the identifiers of its own range and numbers the
+  // others anew.
+  if (sink_ != nullptr) sink_->DefineAllChannels(&channels_);
   if (change_handler_) change_handler_();
   return S_OK;
 }

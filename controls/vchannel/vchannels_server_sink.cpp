@@ -6,6 +6,7 @@
 #include "interfaces/vchannels_methods.h"
 #include "platform/rpc/activation.h"
 #include "platform/safe_array.h"
+#include "server/vchannels/property_block.h"
 
 namespace mv {
 namespace {
@@ -92,6 +93,29 @@ bool VChannelsServerSink::DefineChannel(VirtualChannelSpec* channel) {
                          Ref(Variant(SafeArray::FromVector(VT_R8, hystereses))),
                          Ref(Variant(SafeArray::FromVector(VT_CY, timeouts)))};
   return SUCCEEDED(invoke_(kDispVcSetChannelTrips, trip_args).hr);
+}
+
+void VChannelsServerSink::DefineAllChannels(std::vector<VirtualChannelSpec>* channels) {
+  // The block names each channel; its formula, interval and trips follow
+  // through DefineChannel below.
+  const std::optional<std::string> empty = std::string();
+  // Channels without an identifier yet are left to DefineChannel, which
+  // numbers them; the server skips identifiers outside its own range.
+  CPropertyBag bag;
+  int n = 0;
+  for (const VirtualChannelSpec& channel : *channels) {
+    if (channel.id == 0) continue;
+    const std::string at = std::to_string(++n);
+    bag.PutInt32("ChID_" + at, channel.id, -1);
+    bag.PutText("ChNam_" + at, channel.name, empty);
+    bag.PutText("ChDesc_" + at, channel.description, empty);
+    bag.PutText("ChUnits_" + at, channel.units, empty);
+    bag.PutInt16("ChPrefExp_" + at, channel.exponent, 0);
+  }
+  bag.PutInt32("VChanCount", n, 0);
+  ArgumentList args{In(Variant(SafeArray::FromVector(VT_UI1, bag.Serialize())))};
+  (void)invoke_(kDispVcSetProperties, args);
+  for (VirtualChannelSpec& channel : *channels) (void)DefineChannel(&channel);
 }
 
 void VChannelsServerSink::RemoveChannel(int32_t id) {

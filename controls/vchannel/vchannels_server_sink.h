@@ -33,6 +33,9 @@ class VChannelsServerSink final : public VirtualChannelSink {
   int32_t SourcePart() override;
 
   bool DefineChannel(VirtualChannelSpec* channel) override;
+  // Hands the set to the server as one property block first (SetProperties),
+  // which creates each channel under its own identifier, then defines each.
+  void DefineAllChannels(std::vector<VirtualChannelSpec>* channels) override;
   void RemoveChannel(int32_t id) override;
   bool LatestValue(int32_t id, VirtualValue* value) override;
   bool SetOutput(int32_t id, double value) override;

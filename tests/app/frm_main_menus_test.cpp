@@ -30,6 +30,7 @@
 #include "app/shell/menu_tree.h"
 #include "platform/clock.h"
 #include "common/language.h"
+#include "common/edition.h"
 #include "common/string_table.h"
 #include "tests/app/document/logging_fakes.h"
 #include "tests/app/shell/shell_fakes.h"
@@ -324,6 +325,59 @@ TEST_F(FrmMainMenusTest, InfoPanelOpensTheEventViewerAndHelpTheUserGuide) {
   auto* guide = window.findChild<QTextBrowser*>("HelpContents");
   ASSERT_NE(nullptr, guide);
   EXPECT_TRUE(guide->toPlainText().startsWith("Tessavo user guide"));
+}
+
+}  // namespace
+}  // namespace mv
+
+namespace mv {
+namespace {
+
+TEST_F(FrmMainMenusTest, QlmEditionHelpMenuHasNoTipViewer) {
+  for (const int32_t app_type : {kMainEdition, kQlmEdition}) {
+    SCOPED_TRACE(app_type);
+    state_.edition = EditionValues(app_type);
+    FrmMain& window = Window();
+    const bool main_edition = app_type == kMainEdition;
+    EXPECT_EQ(main_edition, window.action("mnuHelpHintdesk")->isVisible());
+    EXPECT_EQ(main_edition, window.action("mnuHelpBar0")->isVisible());
+    EXPECT_TRUE(window.action("mnuHelpContents")->isVisible());
+    window.close();
+  }
+}
+
+}  // namespace
+}  // namespace mv
+
+namespace mv {
+namespace {
+
+// Each activation sets the view menus anew; without an active view there
+// are none.
+TEST_F(FrmMainMenusTest, ViewMenusFollowEachActivationAndTheLastClose) {
+  FrmMain& window = Window();
+  const auto shown = [&window] {
+    std::vector<std::string> names;
+    for (const char* name : ViewMenus()) {
+      if (window.action(name)->isVisible()) names.push_back(name);
+    }
+    return names;
+  };
+  auto* graph = form_->CreateNewForm(kGraphicsView);
+  auto* numeric = form_->CreateNewForm(kNumericView);
+  auto* tree = form_->CreateNewForm(kDeviceTreeView);
+  window.mdi_area()->setActiveSubWindow(static_cast<CommandMdiView*>(graph)->sub_window());
+  EXPECT_EQ(std::vector<std::string>{"mnuGfx"}, shown());
+  window.mdi_area()->setActiveSubWindow(static_cast<CommandMdiView*>(numeric)->sub_window());
+  EXPECT_EQ(std::vector<std::string>{"mnuNumerics"}, shown());
+  // The device tree picks among its own menus; the numerics' go.
+  window.mdi_area()->setActiveSubWindow(static_cast<CommandMdiView*>(tree)->sub_window());
+  for (const std::string& name : shown()) {
+    EXPECT_TRUE(name == "mnuNodrexDevice" || name == "mnuDevice" || name == "mnuChannels") << name;
+  }
+  window.mdi_area()->closeAllSubWindows();
+  EXPECT_TRUE(shown().empty());
+  EXPECT_FALSE(window.action("mnuEditCut")->isEnabled());
 }
 
 }  // namespace

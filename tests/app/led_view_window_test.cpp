@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
 
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "app/frm_main.h"
 #include "app/settings_menu_document.h"
 #include "app/views/display/frm_leds.h"
+#include "common/drag_data.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/controls/display/fake_display_server.h"
 #include "tests/testing/temp_dir.h"
@@ -96,7 +98,28 @@ TEST_F(LedViewWindowTest, TheViewMenuOpensALiveLedViewThatComesBackFromItsRecord
   EXPECT_FALSE(window_.action("mnuGfx")->isVisible());
   EXPECT_FALSE(window_.action("mnuTrips")->isVisible());
 
-  for (int32_t id : {0x01000001, 0x01000002, 0x02000001}) leds->led_view().AddLedChannel(id, -1);
+  // Channels dragged from another view: below the last LED they go to the
+  // end, onto an LED before it.
+  DragData drag;
+  const ChannelID two[] = {0x01000001, 0x02000001};
+  ASSERT_TRUE(SetChannelListDragData(&drag, 2, two));
+  QMimeData mime;
+  mime.setData(QString::fromStdString(drag.format),
+               QByteArray(reinterpret_cast<const char*>(drag.bytes.data()),
+                          static_cast<qsizetype>(drag.bytes.size())));
+  ASSERT_TRUE(leds->control().DropChannels(mime, QPoint(5, 10000)));
+  SetChannelDragData(&drag, 0x01000002);
+  mime.setData(QString::fromStdString(drag.format),
+               QByteArray(reinterpret_cast<const char*>(drag.bytes.data()),
+                          static_cast<qsizetype>(drag.bytes.size())));
+  const QRect second = QRect(QPoint(0, 0), leds->control().size());
+  ASSERT_EQ(leds->control().LedAt(QPoint(second.width() / 2, second.height() - 10)), 2);
+  ASSERT_TRUE(
+      leds->control().DropChannels(mime, QPoint(second.width() / 2, second.height() - 10)));
+  EXPECT_FALSE(leds->control().DropChannels(QMimeData(), QPoint(5, 5)));
+  ASSERT_EQ(leds->control().model().LedCount(), 3);
+  EXPECT_EQ(leds->control().model().Led(2).channel_id, 0x01000002);
+  EXPECT_EQ(leds->control().model().Led(3).channel_id, 0x02000001);
   server_->Deliver({0x01000001, 0x01000001, 0x01000002, 0x02000001}, {12, 31.5, -250, 7.25},
                    {0, 0, 0, 0}, {192, 192, 192, 192});
   EXPECT_FLOAT_EQ(leds->control().model().Led(1).value, 31.5f);

@@ -2,7 +2,7 @@
 
 #include "platform/byte_io.h"
 #include "tests/trips_control/control_fixture.h"
-#include "trips_control/channel_drop.h"
+#include "common/drag_data.h"
 #include "trips_control/property_page_models.h"
 #include "trips_control/select_channels_model.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "tests/trips_control/fake_trips_server.h"
-#include "trips_control/channel_drop.h"
+#include "common/drag_data.h"
 #include "trips_control/vx_trips.h"
 
 namespace {

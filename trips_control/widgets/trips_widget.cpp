@@ -19,7 +19,6 @@
 #include "common/drag_data.h"
 #include "common/localize.h"
 #include "resources/strings/limtrak_strings.h"
-#include "trips_control/channel_drop.h"
 #include "trips_control/scroll_layout.h"
 #include "controls/core/qt/property_frame.h"
 #include "trips_control/help_file.h"

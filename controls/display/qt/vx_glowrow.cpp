@@ -1,9 +1,14 @@
 #include "controls/display/qt/vx_glowrow.h"
 
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include "common/drag_data.h"
 
 namespace mv {
 namespace {
@@ -25,6 +30,7 @@ VXGlowrow::VXGlowrow(QWidget* parent) : QWidget(parent) {
   setObjectName("VXGlowrow1");
   setMinimumSize(60, 40);
   setAutoFillBackground(true);
+  setAcceptDrops(true);
   model_.SetChanged([this] { update(); });
 }
 
@@ -153,6 +159,35 @@ void VXGlowrow::contextMenuEvent(QContextMenuEvent* event) {
   if (chosen == remove) model_.RequestRemove(index);
   if (chosen == values) model_.SetShowValues(!model_.ShowValues());
   if (chosen == vertical) model_.SetVertical(!model_.Vertical());
+}
+
+bool VXGlowrow::DropChannels(const QMimeData& data, const QPoint& point) {
+  if (!data.hasFormat(kChannelDragFormat)) return false;
+  const QByteArray bytes = data.data(kChannelDragFormat);
+  const int at = LedAt(point);
+  const int32_t target = at > 0 ? model_.Led(at).channel_id : 0;
+  for (int32_t id : DecodeChannelDrop(std::span<const uint8_t>(
+           reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<size_t>(bytes.size())))) {
+    // Each goes before the same LED, found again as the row changes.
+    int index = 0;
+    for (int k = 1; at > 0 && k <= model_.LedCount(); ++k) {
+      if (model_.Led(k).channel_id == target) index = k;
+    }
+    model_.RequestAdd(id, index);
+  }
+  return true;
+}
+
+void VXGlowrow::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasFormat(kChannelDragFormat)) event->acceptProposedAction();
+}
+
+void VXGlowrow::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->mimeData()->hasFormat(kChannelDragFormat)) event->acceptProposedAction();
+}
+
+void VXGlowrow::dropEvent(QDropEvent* event) {
+  if (DropChannels(*event->mimeData(), event->position().toPoint())) event->acceptProposedAction();
 }
 
 }  // namespace mv

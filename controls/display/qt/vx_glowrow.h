@@ -6,13 +6,16 @@
 
 #include "controls/display/glowrow_model.h"
 
+class QMimeData;
+
 namespace mv {
 
 // The LED-indicator control VXGlowrow: a row of bars, one per LED, each
 // filled to its last value on the LED's scale and labelled with name, value
 // and units; a group start leaves a gap and a line before the LED. Its
 // logic is GlowrowModel; a double click asks the host to configure the
-// channel, the pop-up menu removes an LED or changes the options.
+// channel, the pop-up menu removes an LED or changes the options, and
+// channels dragged from the other views are asked to be added.
 class VXGlowrow : public QWidget {
   Q_OBJECT
 
@@ -23,11 +26,18 @@ class VXGlowrow : public QWidget {
   QImage Render(const QSize& size);
   // The LED (1 .. LedCount) under `point`; 0 for none.
   int LedAt(const QPoint& point) const;
+  // What a drop at `point` does: asks to add each channel of channel-list
+  // drag data, in its order, before the LED there (at the end below the
+  // last); false (nothing asked) for data without that format.
+  [[nodiscard]] bool DropChannels(const QMimeData& data, const QPoint& point);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // The cell of LED `index` (1-based) in a window of `size`.

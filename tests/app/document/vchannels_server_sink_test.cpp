@@ -113,5 +113,33 @@ TEST_F(VChannelsServerSinkTest, ChannelsHeldBeforeTheServerTakeItsNumbers) {
   EXPECT_EQ(ServerName(now), "Early");
 }
 
+TEST_F(VChannelsServerSinkTest, RestoredChannelsKeepTheirIdentifiers) {
+  control_.SetSink(sink_.get());
+  int32_t first = 0;
+  int32_t kept = 0;
+  std::string error;
+  ASSERT_TRUE(control_.AddFormula("First", "1", &first, &error)) << error;
+  ASSERT_TRUE(control_.AddFormula("Kept", "Load + 1", &kept, &error)) << error;
+  const int32_t gone[] = {first};
+  control_.DeleteChannels(gone);
+  const std::vector<uint8_t> saved = control_.SaveSettings();
+  control_.Clear();
+  ASSERT_EQ(ServerChannelCount(), 0);
+
+  // Restored while the server is there, and handed to it after the restore.
+  for (const bool sink_first : {true, false}) {
+    SCOPED_TRACE(sink_first ? "sink, then restore" : "restore, then sink");
+    VChannel reloaded;
+    if (sink_first) reloaded.SetSink(sink_.get());
+    ASSERT_EQ(S_OK, reloaded.RestoreSettings(saved));
+    if (!sink_first) reloaded.SetSink(sink_.get());
+    ASSERT_EQ(reloaded.ChannelCount(), 1);
+    EXPECT_EQ(reloaded.ChannelId(1), kept);
+    EXPECT_EQ(ServerChannelCount(), 1);
+    EXPECT_EQ(ServerName(kept), "Kept");
+    reloaded.Clear();
+  }
+}
+
 }  // namespace
 }  // namespace mv

@@ -210,6 +210,19 @@ TEST_F(Tessavo, EndsInOrderOnTerm) {
   EXPECT_EQ("0", settings.GetSetting("Tessavo 7400", "Settings", "MainWindowState"));
 }
 
+// A logout while the start-up project selection is open ends the program
+// in order too: the dialog closes, the window unloads.
+TEST_F(Tessavo, EndsInOrderOnTermDuringProjectSelection) {
+  const pid_t program = Start({});
+  ASSERT_GT(program, 0);
+  ASSERT_TRUE(WaitForLock(program));
+  UserSettings settings(home_);
+  ::kill(program, SIGTERM);
+  EXPECT_EQ(0, WaitForExit(program, kE2eDeadline));
+  Forget(program);
+  EXPECT_EQ("0", settings.GetSetting("Tessavo 7400", "Settings", "MainWindowState"));
+}
+
 // While one program runs a second ends at once, passing nothing on; a
 // program that crashed leaves no lock behind.
 TEST_F(Tessavo, OneAtATime) {

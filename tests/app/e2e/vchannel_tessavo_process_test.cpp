@@ -1,0 +1,115 @@
+// A running tessavo hands its virtual channels to the server: a formula
+// channel added through the Insert menu's command and stored in a
+// configuration is calculated by valdock's virtual-channel object once the
+// program opens the file, and its values reach a sink of another client.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "app/document/channel_commands.h"
+#include "app/document/document_context.h"
+#include "app/document/settings.h"
+#include "common/server_types.h"
+#include "controls/vchannel/vchannel.h"
+#include "interfaces/class_ids.h"
+#include "interfaces/data_share_events.h"
+#include "interfaces/data_share_methods.h"
+#include "platform/rpc/activation.h"
+#include "platform/rpc/rpc_client.h"
+#include "platform/safe_array.h"
+#include "platform/user_settings.h"
+#include "tests/server/e2e/client_process.h"
+#include "tests/testing/run_program.h"
+#include "tests/testing/scoped_env.h"
+#include "tests/testing/suite_home.h"
+
+namespace mv {
+namespace {
+
+class VirtualChannelTessavo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(suite_home_.ok()) << home_;
+    ASSERT_TRUE(suite_home_.Register(MV_VALDOCK_PATH));
+    UserSettings settings(home_);
+    ASSERT_TRUE(settings.SaveSetting("Tessavo 7400", "Hintreels", "Startup", "N"));
+  }
+  void TearDown() override {
+    if (program_ > 0) {
+      ::kill(program_, SIGKILL);
+      ::waitpid(program_, nullptr, 0);
+    }
+    if (sink_ != nullptr) sink_->Release();
+    ResetDocumentContext();
+  }
+
+  void OpenSink() {
+    std::string error;
+    ASSERT_EQ(S_OK, CreateObject(kDataShareProgId, &sink_, &error, {.home = home_})) << error;
+    uint32_t cookie = 0;
+    ASSERT_EQ(S_OK, sink_->Advise(
+                        [this](DispId dispid, ArgumentList& args) -> HRESULT {
+                          std::lock_guard lock(mutex_);
+                          if (dispid == kEventNewMeasValue && args.size() == 4) {
+                            received_[args[0].value.I4()].insert(args[1].value.R8());
+                          } else if (dispid == kEventNewMeasValues && args.size() == 5) {
+                            const auto ids = args[1].value.Array().Elements<int32_t>();
+                            const auto values = args[2].value.Array().Elements<double>();
+                            for (size_t i = 0; i < ids.size() && i < values.size(); ++i) {
+                              received_[ids[i]].insert(values[i]);
+                            }
+                          }
+                          arrived_.notify_all();
+                          return S_OK;
+                        },
+                        &cookie));
+    ArgumentList sink = {{Variant(int32_t{dsskValues}), false}, {Variant::Currency(1), false}};
+    ASSERT_EQ(S_OK, sink_->Invoke(kDispRegisterSinkType, sink).hr);
+  }
+
+  const ScopedEnv offscreen_{"QT_QPA_PLATFORM", "offscreen"};
+  ScopedSuiteHome suite_home_{"vt"};
+  const std::string home_ = suite_home_.path();
+  pid_t program_ = -1;
+  std::shared_ptr<RemoteObject> sink_;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::map<int32_t, std::set<double>> received_;  // guarded by mutex_
+};
+
+TEST_F(VirtualChannelTessavo, FormulaChannelFromTheInsertMenuIsCalculatedByTheServer) {
+  const std::string file = home_ + "/formula.tvs";
+  {
+    clsSettings document;
+    ChannelCommands(document).AddVirtualChannel();
+    auto& control = static_cast<VChannel&>(document.VChn());
+    ASSERT_EQ(1, control.ChannelCount());
+    const int32_t id = control.ChannelId(1);
+    std::string error;
+    ASSERT_TRUE(control.SetFormula(id, "2 + 5", &error)) << error;
+    control.SetInterval(id, 100);
+    ASSERT_TRUE(document.StoreConfigurationToFile(file));
+  }
+  program_ = StartProgram({MV_TESSAVO_PATH, "-Embedding", file}, /*quiet=*/true);
+  ASSERT_GT(program_, 0);
+  OpenSink();
+  const auto calculated = [&] {
+    for (const auto& [id, values] : received_) {
+      if (values.count(7.0) != 0) return true;
+    }
+    return false;
+  };
+  std::unique_lock lock(mutex_);
+  EXPECT_TRUE(arrived_.wait_for(lock, kE2eDeadline, calculated))
+      << received_.size() << " channels";
+}
+
+}  // namespace
+}  // namespace mv
