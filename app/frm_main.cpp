@@ -1,5 +1,7 @@
 #include "app/frm_main.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -22,6 +24,7 @@
 #include "app/toolbar_icons.h"
 #include "app/views/display/display_mdi_window.h"
 #include "app/views/tree_settings/qt/frm_settings.h"
+#include "app/views/tree_settings/qt/frm_overview.h"
 #include "common/language.h"
 #include "common/qt/localize_widgets.h"
 #include "controls/event_viewer/event_viewer.h"
@@ -159,7 +162,7 @@ void FrmMain::connectCommands() {
       {"mnuViewStatusBar",
        [](FrmMain& w) { w.status_bar_->setVisible(w.action("mnuViewStatusBar")->isChecked()); }},
       {"mnuViewRefresh", [](FrmMain& w) { w.form_->RefreshContents(); }},
-      {"mnuWindowCascade", [](FrmMain& w) { w.mdi_->cascadeSubWindows(); }},
+      {"mnuWindowCascade", [](FrmMain& w) { w.Cascade(); }},
       {"mnuWindowTileHorizontal", [](FrmMain& w) { w.mdi_->tileSubWindows(); }},
       {"mnuWindowTileVertical", [](FrmMain& w) { w.TileVertically(); }},
       {"mnuWindowArrangeIcons", [](FrmMain& w) { w.ArrangeIcons(); }},
@@ -344,10 +347,16 @@ void FrmMain::Attach(MainForm* form, int lang_offset) {
   form_ = form;
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
     DocumentView* view = nullptr;
+    // A view is placed inside the area when it first becomes active.
+    if (sub != nullptr && !sub->property("mvPlaced").toBool()) {
+      sub->setProperty("mvPlaced", true);
+      if (!sub->isMaximized() && !sub->isMinimized()) FitIntoArea(sub);
+    }
     if (sub != nullptr) {
       view = dynamic_cast<MdiView*>(sub->widget());
       if (view == nullptr) view = DisplayViewOf(sub->widget());
       if (view == nullptr) view = SettingsViewOf(sub->widget());
+      if (view == nullptr) view = DeviceTreeViewOf(sub->widget());
     }
     form_->views().SetActive(view);
     // No active view (the last one closed, the document closed): no view
@@ -468,6 +477,32 @@ void FrmMain::ShowNetworkStatus() { mv::ShowNetworkStatus(this, DialogContext())
 void FrmMain::OpenEventViewer(const std::string& path) {
   EventViewer viewer;
   viewer.ShowLog(path, this);
+}
+
+void FrmMain::FitIntoArea(QMdiSubWindow* sub) {
+  const QSize area = mdi_->viewport()->size();
+  if (area.isEmpty()) return;
+  QRect place = sub->geometry();
+  place.setWidth(std::min(place.width(), area.width()));
+  place.setHeight(std::min(place.height(), area.height()));
+  place.moveLeft(std::clamp(place.left(), 0, area.width() - place.width()));
+  place.moveTop(std::clamp(place.top(), 0, area.height() - place.height()));
+  sub->setGeometry(place);
+}
+
+void FrmMain::Cascade() {
+  QList<QMdiSubWindow*> shown;
+  for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+    if (sub->isVisible() && !sub->isMinimized()) shown.push_back(sub);
+  }
+  if (shown.size() > 1) {
+    mdi_->cascadeSubWindows();
+    return;
+  }
+  if (shown.empty()) return;
+  if (shown.front()->isMaximized()) shown.front()->showNormal();
+  shown.front()->move(0, 0);
+  FitIntoArea(shown.front());
 }
 
 void FrmMain::ArrangeIcons() {

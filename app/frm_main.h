@@ -20,6 +20,7 @@
 
 class QAction;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 
@@ -115,6 +116,11 @@ class FrmMain : public QMainWindow,
   void ShowMenusOfView(const std::string& type_name);
   // Window > Arrange Icons: the minimised views in a row along the bottom.
   void ArrangeIcons();
+  // Cascade; a lone view keeps its size and goes to the area's corner.
+  void Cascade();
+  // Keeps `sub` inside the MDI area, its title bar and buttons in reach,
+  // shrinking it to the area when it is larger.
+  void FitIntoArea(QMdiSubWindow* sub);
   // Help > Contents: the user guide in a window.
   void ShowHelpContents();
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/channel_table_window.h"
+#include "app/device_tree_adapter.h"
 #include "app/display_view_adapter.h"
 #include "app/frm_main.h"
 #include "app/views/tree_settings/qt/frm_settings.h"
@@ -38,6 +39,7 @@ void PlugViews(ViewRegistry* views) {
     if (place.context.document == nullptr) return nullptr;
     return new ChannelTableWindow(place.manager, place.area, place.window, place.context);
   });
+  views->Register(kDeviceTreeView, DeviceTreeViewMaker());
   views->Register(kGraphicsView, GraphicsViewMaker(QtDisplayServerFactory()));
   views->Register(kNumericView, NumericViewMaker(QtDisplayServerFactory()));
   views->Register(kLedView, LedViewMaker(QtDisplayServerFactory()));

@@ -41,6 +41,8 @@ class BusNetworkDevice : public AdapterDevice {
   virtual void ShowChannelProperties(const std::string& channels) = 0;
   virtual void BalanceChannel(int16_t port, int16_t node, int16_t channel) = 0;
   virtual double MeasIntervalEx(int16_t port, int16_t node, int16_t channel) = 0;
+  // The central balance of the whole network (device tree); default: none.
+  virtual void CentralBalance() {}
 };
 
 // A modular measuring system (clsTR5120Device) and the members of its control.
@@ -99,6 +101,15 @@ class MeasuringSystemDevice : public AdapterDevice {
   // The slot number of the module at (port, address); its address unless
   // the family knows more.
   virtual int16_t CardSlotNumber(int16_t /*port*/, int16_t address) { return address; }
+  // What the device tree asks of a measuring system; the default bodies do
+  // nothing and answer 0 (a module state of 0 shows as good).
+  // Mode 0 balances, 1 and 2 the other central modes; the control's answer.
+  virtual int16_t CentralBalance(int16_t /*mode*/) { return 0; }
+  virtual void CentralCalibrate() {}
+  // The module state of port × 256 + address (bits 2 and 8: failed, 4: warning).
+  virtual int16_t CardCommState(int16_t /*module_number*/) { return 0; }
+  // Switches the system's peak-value detection on or off.
+  virtual void SetPeakValueDetection(bool /*on*/) {}
 };
 
 // Members the Gantner module network and the e.gate share. Channels are
@@ -125,6 +136,9 @@ class GantnerFamilyDevice : public AdapterDevice {
   // e.gate's own channels, module 0, are not listed); 1 unless the family
   // knows more.
   virtual int16_t ChannelModule(int32_t /*id*/) { return 1; }
+  // The text of the module of a channel, as the device tree shows it; ""
+  // unless the family knows more.
+  virtual std::string ModuleTextOfChannel(int32_t /*id*/) { return ""; }
 };
 
 // The Gantner module network (clsGantnerDevice).
@@ -137,6 +151,8 @@ class GantnerDevice : public GantnerFamilyDevice {
   virtual bool ChannelBalance(int32_t id, int16_t mode) = 0;
   virtual bool ChannelStopBalance(int32_t id, int16_t mode) = 0;
   virtual bool CanBalanceChannel(int32_t id, int16_t mode) = 0;
+  // 0 disconnected, 1 state unknown, 2 OK of one module (default 0).
+  virtual int16_t DeviceConnectState(int16_t /*module*/) const { return 0; }
 };
 
 // An e.gate controller (clsEGateDevice).

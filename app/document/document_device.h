@@ -45,6 +45,9 @@ class AdapterDevice : public DocumentDevice {
   [[nodiscard]] virtual HRESULT WriteProperties(PropertyBag* bag) = 0;
   // Reads its record; a failure fails the configuration load.
   [[nodiscard]] virtual HRESULT ReadProperties(const PropertyBag& bag) = 0;
+  // The connection state the device tree shows: 0 disconnected, 1 missing
+  // values or unknown, 2 OK (the default: not known, 0).
+  virtual int16_t ConnectState() const { return 0; }
 };
 
 }  // namespace mv

@@ -69,6 +69,23 @@ class LoggerDevice : public DocumentDevice {
   virtual void StopDatalog() = 0;
   virtual void AllowDatalogRetrieval() = 0;
   virtual void UpdateLogGroupStatus() = 0;
+
+  // The logger menu's commands of the device tree. A logger that does not
+  // offer one keeps the default body, which does nothing (or answers no).
+  virtual int16_t PeakActive() const { return 0; }
+  virtual void SetPeakActive(int16_t /*active*/) {}
+  virtual bool HasRealtimeClock() const { return false; }
+  virtual void SynchronizeTime() {}
+  virtual void CentralBalance() {}
+  virtual void CentralDynamicBalance() {}
+  virtual void CentralCalibrate() {}
+  // Reads the slots' cards from the device; true when it could.
+  virtual bool GetActualSlotConfiguration() { return false; }
+  virtual void LoadAllChannelFromFlash() {}
+  virtual void StoreAllChannelsInFlash() {}
+  virtual void StartRetrieveDatalog() {}
+  // Whether the card of `card_code` may sit in slot `slot`.
+  virtual bool IsCardAllowed(int32_t /*card_code*/, int16_t /*slot*/) const { return true; }
 };
 
 using LoggerPtr = std::shared_ptr<LoggerDevice>;

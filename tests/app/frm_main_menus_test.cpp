@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QDialog>
 #include <QTest>
@@ -378,6 +379,34 @@ TEST_F(FrmMainMenusTest, ViewMenusFollowEachActivationAndTheLastClose) {
   window.mdi_area()->closeAllSubWindows();
   EXPECT_TRUE(shown().empty());
   EXPECT_FALSE(window.action("mnuEditCut")->isEnabled());
+}
+
+}  // namespace
+}  // namespace mv
+
+namespace mv {
+namespace {
+
+// A new view lies inside the area with its title bar in reach, and Cascade
+// leaves a lone view its size.
+TEST_F(FrmMainMenusTest, ViewsOpenInsideTheAreaAndCascadeKeepsALoneViewsSize) {
+  FrmMain& window = Window();
+  window.resize(420, 320);
+  QApplication::processEvents();
+  const QSize area = window.mdi_area()->viewport()->size();
+  // Smaller than the view's own size.
+  ASSERT_TRUE(area.width() < 400 || area.height() < 300) << area.width() << "x" << area.height();
+  auto* view = static_cast<CommandMdiView*>(form_->CreateNewForm(kGraphicsView));
+  window.mdi_area()->setActiveSubWindow(view->sub_window());
+  const QRect placed = view->sub_window()->geometry();
+  EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(placed))
+      << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+
+  window.resize(900, 700);
+  QApplication::processEvents();
+  view->sub_window()->setGeometry(50, 40, 300, 200);
+  window.action("mnuWindowCascade")->trigger();
+  EXPECT_EQ(QRect(0, 0, 300, 200), view->sub_window()->geometry());
 }
 
 }  // namespace

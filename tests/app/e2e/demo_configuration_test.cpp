@@ -10,6 +10,8 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QCoreApplication>
+#include <QImage>
 
 #include <array>
 #include <cstdlib>
@@ -27,9 +29,11 @@
 #include "app/document/settings.h"
 #include "app/frm_main.h"
 #include "app/main_form_host.h"
+#include "app/placeholder_view.h"
 #include "app/program_views.h"
 #include "app/settings_document.h"
 #include "app/views/display/frm_graphics.h"
+#include "app/views/display/frm_leds.h"
 #include "common/server_types.h"
 #include "controls/logging/vx_log_rules.h"
 #include "controls/measuring_system/tr5120_ids.h"
@@ -41,6 +45,7 @@
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/testing/suite_home.h"
 #include "tests/testing/test_application.h"
+#include "tests/testing/wait.h"
 
 namespace mv {
 namespace {
@@ -104,6 +109,14 @@ class DemoConfigurationTest : public ::testing::Test {
     busnet->Plug(&services.families);
     systems->Plug(&services.families);
     return services;
+  }
+
+  template <typename Window>
+  Window* Find() {
+    for (QMdiSubWindow* sub : window_.mdi_area()->subWindowList()) {
+      if (auto* found = dynamic_cast<Window*>(sub->widget())) return found;
+    }
+    return nullptr;
   }
 
   // Every simulated family, a formula channel and a rosette over their
@@ -181,14 +194,17 @@ class DemoConfigurationTest : public ::testing::Test {
     ASSERT_EQ(S_OK, rules->SetRules({always}, {{.name = "Demo", .channels = ids, .rules = {0}}}));
 
     ASSERT_NE(nullptr, form_->CreateNewForm(kGraphicsView));
-    FrmGraphics* graph = nullptr;
-    for (QMdiSubWindow* sub : window_.mdi_area()->subWindowList()) {
-      if (auto* found = dynamic_cast<FrmGraphics*>(sub->widget())) graph = found;
-    }
+    FrmGraphics* graph = Find<FrmGraphics>();
     ASSERT_NE(nullptr, graph);
     ASSERT_TRUE(graph->control().AddGraphChannel(first_gauge));
     ASSERT_TRUE(graph->control().AddGraphChannel(sum));
     graph->control().SetTimeSpanSeconds(30);
+    ASSERT_NE(nullptr, form_->CreateNewForm(kLedView));
+    auto* leds = Find<FrmLeds>();
+    ASSERT_NE(nullptr, leds);
+    leds->led_view().AddLedChannel(first_gauge, -1);
+    leds->led_view().AddLedChannel(sum, -1);
+    ASSERT_NE(nullptr, form_->CreateNewForm(kTripsView));
     ASSERT_TRUE(form_->SaveDocument());
   }
 
@@ -240,6 +256,37 @@ TEST_F(DemoConfigurationTest, ShippedFileIsTheOneTheProgramMakes) {
       << "the shipped demo is out of date: run this test with MV_UPDATE_DEMO=1";
   EXPECT_TRUE(document_.HasTR5120s() && document_.HasNodrexs() && document_.HasISMs() &&
               document_.HasEGates());
+
+  // The live window: the simulated hardware moves as the program's timers
+  // move it, until the graph holds three seconds of values.
+  // Views not built yet keep their place as placeholders; they are left
+  // out of the picture.
+  for (QMdiSubWindow* sub : window_.mdi_area()->subWindowList()) {
+    if (dynamic_cast<PlaceholderView*>(sub->widget()) != nullptr) sub->hide();
+  }
+  window_.resize(1280, 800);
+  window_.mdi_area()->tileSubWindows();
+  FrmGraphics* graph = Find<FrmGraphics>();
+  ASSERT_NE(nullptr, graph);
+  int64_t first = 0;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        busnet_.simulation().Poll();
+        systems_.bus().Poll();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        form_->Tick();
+        const TrendBuffer* trend = graph->control().Trend(graph->control().channels()[0].id);
+        if (trend == nullptr || trend->empty()) return false;
+        if (first == 0) first = trend->oldest().time;
+        return trend->newest().time - first >= 3 * kTicksPerSecond;
+      },
+      std::chrono::seconds(30)));
+  const QImage picture = window_.grab().toImage();
+  const std::string shot = home_ + "/demo_window.png";
+  EXPECT_TRUE(picture.save(QString::fromStdString(shot)));
+  if (const char* update = std::getenv("MV_UPDATE_DEMO"); update != nullptr && *update == '1') {
+    EXPECT_TRUE(picture.save(MV_DEMO_SCREENSHOT));
+  }
 }
 
 }  // namespace
