@@ -2,22 +2,26 @@
 // the main window (mask 6, 1000 ms), the channel table (mask 10, 100 ms),
 // the LED view (mask 73, 100 ms, 100 selected channels) and a trips control
 // (mask 13, 100 ms). Each batch holds 10 values of each of 1000 channels.
-// The second benchmark makes the channel table's handler slow and shows
-// that intake and the other sinks go on at the same pace.
+// The second benchmark makes the channel table's handler slow (50 ms per
+// event) to show what that does to the intake and to the other sinks.
 //
 // After the timed loop each benchmark waits (at most 10 s) for every sink's
-// mailbox to empty, then reports per sink the values its handler got and
-// the mailbox items it dropped for lack of room. Sinks with a minimum
-// interval get thinned runs, so "got" is below the values added by design;
-// the mask-6 sink (status and trips) takes no values at all.
+// mailbox to empty, then prints one line per sink: the values it wants (the
+// mask-6 sink, status and trips, takes none; the LED view only its 100
+// selected channels), how many of those its minimum interval thins away by
+// design (computed with the server's own thinning), the values its handler
+// got, and what is missing beyond the thinning: values lost to mailbox
+// overflow, with the mailbox items dropped for lack of room.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -28,6 +32,7 @@
 #include "server/core/exe_module.h"
 #include "server/core/base/server_settings.h"
 #include "server/core/delivery/sink.h"
+#include "server/core/delivery/value_thinning.h"
 #include "tests/testing/wait.h"
 
 namespace mv {
@@ -44,6 +49,40 @@ void Require(HRESULT hr, const char* what) {
 constexpr int kChannels = 1000;
 constexpr int kValuesPerChannel = 10;
 constexpr FileTime kStep = 10 * kTicksPerMillisecond;
+
+// The sinks a running suite registers.
+struct SinkKind {
+  const char* name;
+  int32_t mask;
+  FileTime interval;
+  int channels_wanted;  // of kChannels
+};
+constexpr SinkKind kKinds[] = {
+    {"mask6 (main window)", 6, 1000 * kTicksPerMillisecond, 0},
+    {"mask10 (channel table)", 10, 100 * kTicksPerMillisecond, kChannels},
+    {"mask73 (LED view)", 73, 100 * kTicksPerMillisecond, 100},
+    {"mask13 (trips control)", 13, 100 * kTicksPerMillisecond, kChannels},
+};
+
+// Values per channel run that a sink with this minimum interval gets after
+// thinning (the runs of every batch have the same spacing).
+uint64_t ThinnedPerRun(FileTime interval) {
+  ChannelValues run;
+  for (int v = 0; v < kValuesPerChannel; ++v) {
+    run.records.push_back(ValueRecord{static_cast<float>(v), 130'000'000'000'000'000ull + v * kStep,
+                                      kQualityGood});
+  }
+  return ThinValues(run, interval).records.size();
+}
+
+// Per sink, what the last run of each benchmark delivered.
+struct SinkReport {
+  uint64_t wanted = 0;
+  uint64_t thinned = 0;
+  uint64_t got = 0;
+  uint64_t dropped_items = 0;
+};
+std::vector<SinkReport> g_last_reports;
 
 // An archive that takes everything and keeps nothing.
 class DiscardArchive : public ArchiveWriter {
@@ -105,18 +144,9 @@ struct Server {
       Require(module.AddChannel(d, false, false), "AddChannel");
       module.SetChannelArchiving(d.id, true, 0, false);
     }
-    const struct {
-      int32_t mask;
-      FileTime interval;
-      std::chrono::milliseconds delay;
-    } kinds[] = {
-        {6, 1000 * kTicksPerMillisecond, {}},
-        {10, 100 * kTicksPerMillisecond, table_delay},
-        {73, 100 * kTicksPerMillisecond, {}},
-        {13, 100 * kTicksPerMillisecond, {}},
-    };
-    for (const auto& k : kinds) {
-      handlers.push_back(std::make_shared<CountingHandler>(k.delay));
+    for (const SinkKind& k : kKinds) {
+      handlers.push_back(std::make_shared<CountingHandler>(k.mask == 10 ? table_delay
+                                                                         : std::chrono::milliseconds{}));
       sinks.push_back(std::make_unique<CSink>(module));
       sinks.back()->Advise(handlers.back());
       Require(sinks.back()->RegisterSinkType(k.mask, static_cast<int64_t>(k.interval)), "RegisterSinkType");
@@ -181,15 +211,44 @@ void RunIntake(benchmark::State& state, std::chrono::milliseconds table_delay) {
         return true;
       },
       std::chrono::seconds(10));
-  const char* masks[] = {"mask6", "mask10", "mask73", "mask13"};
+  const uint64_t batches = state.iterations();
+  g_last_reports.clear();
+  uint64_t overflow = 0;
   for (size_t i = 0; i < server.handlers.size(); ++i) {
-    state.counters[std::string("got_") + masks[i]] =
-        static_cast<double>(server.handlers[i]->values.load());
-    state.counters[std::string("dropped_items_") + masks[i]] =
-        static_cast<double>(server.sinks[i]->dropped());
+    const SinkKind& k = kKinds[i];
+    SinkReport r;
+    const uint64_t runs = batches * static_cast<uint64_t>(k.channels_wanted);
+    r.wanted = runs * kValuesPerChannel;
+    r.thinned = r.wanted - runs * ThinnedPerRun(k.interval);
+    r.got = server.handlers[i]->values.load();
+    r.dropped_items = server.sinks[i]->dropped();
+    overflow += r.wanted - r.thinned - std::min(r.got, r.wanted - r.thinned);
+    g_last_reports.push_back(r);
   }
-  state.counters["added"] = static_cast<double>(state.iterations() * kChannels * kValuesPerChannel);
+  state.counters["added"] = static_cast<double>(batches * kChannels * kValuesPerChannel);
+  state.counters["lost_to_overflow"] = static_cast<double>(overflow);
 }
+
+// Prints each benchmark's per-sink lines after its row.
+class SinkReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (size_t i = 0; i < g_last_reports.size() && i < std::size(kKinds); ++i) {
+      const SinkReport& r = g_last_reports[i];
+      const uint64_t due = r.wanted - r.thinned;
+      const uint64_t lost = due - std::min(r.got, due);
+      std::printf("  %-24s wants %llu, thinned by design %llu, got %llu, lost to overflow %llu "
+                  "(%.1f %%; %llu mailbox items dropped)\n",
+                  kKinds[i].name, static_cast<unsigned long long>(r.wanted),
+                  static_cast<unsigned long long>(r.thinned), static_cast<unsigned long long>(r.got),
+                  static_cast<unsigned long long>(lost),
+                  due > 0 ? 100.0 * static_cast<double>(lost) / static_cast<double>(due) : 0.0,
+                  static_cast<unsigned long long>(r.dropped_items));
+    }
+    std::fflush(stdout);
+  }
+};
 
 void BM_IntakeFourSinks(benchmark::State& state) { RunIntake(state, {}); }
 void BM_IntakeWithSlowChannelTable(benchmark::State& state) {
@@ -202,4 +261,10 @@ BENCHMARK(BM_IntakeWithSlowChannelTable)->Unit(benchmark::kMillisecond)->UseReal
 }  // namespace
 }  // namespace mv
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  mv::SinkReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

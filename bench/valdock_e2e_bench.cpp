@@ -15,9 +15,13 @@
 //    one call of 10,000 values took;
 //  - offered rates from 250 k values/s upwards, each for about
 //    `sweep_seconds`: what was offered and achieved, values lost, p99
-//    latency, the server's CPU (share of one core) and resident memory;
-//    the highest rate at which every consumer got every value while the
-//    producer kept to its schedule.
+//    latency, the server's CPU (share of one core) and resident memory,
+//    in steps of x1.2; the highest rate at which every consumer got every
+//    value while the producer kept to its schedule, printed as the range
+//    up to the next step, which did not.
+// The summary line of each system gives the values lost in each phase; a
+// ratio ours / Redis is printed only for phases where neither lost values.
+// Medians of an even count are the mean of the two middle values.
 //
 //   valdock_e2e_bench [throughput_batches=200] [latency_batches=100] [sweep_seconds=1] [with_redis=1]
 //
@@ -426,6 +430,14 @@ double Percentile(std::vector<double> v, double p) {
   return v[i];
 }
 
+// The median; with an even count the mean of the two middle values.
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 struct PhaseResult {
   int batches = 0;
   double offered = 0;                // values/s the schedule asked for (0: back to back)
@@ -559,11 +571,18 @@ class Rig {
 
 struct Summary {
   double per_consumer = 0;  // median of the back-to-back rates
+  int64_t lost_back_to_back = 0;
   double latency_median_us = 0;
   double latency_p99_us = 0;
   double call_median_us = 0;
+  int64_t lost_paced = 0;  // in the 200k/s phase
   double cpu_250k = 0;
+  int64_t lost_250k = 0;
+  // The sweep's result: the highest offered rate with nothing lost (0: not
+  // even the first) and the next step, which lost values or fell behind (0:
+  // none did up to the last step).
   double best_rate = 0;
+  double failed_rate = 0;
 };
 
 void PrintPhase(const char* what, const PhaseResult& r) {
@@ -585,32 +604,51 @@ void PrintPhase(const char* what, const PhaseResult& r) {
   std::fflush(stdout);
 }
 
+std::string FormatMillions(double rate) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", rate / 1e6);
+  return text;
+}
+
 Summary RunAll(Rig& rig, int batches, int latency_batches, double sweep_seconds) {
   Summary s;
   std::printf("%s: %d channels x %d values per batch, %d consumer processes\n", rig.name().c_str(),
               kChannels, kValuesPerChannel, kConsumers);
   const PhaseResult full = rig.Run(batches, 0);
   PrintPhase("back to back", full);
-  s.per_consumer = Percentile(full.per_consumer, 0.5);
+  s.per_consumer = Median(full.per_consumer);
+  s.lost_back_to_back = full.lost;
   const PhaseResult paced = rig.Run(latency_batches, 1'000'000'000LL * kBatchValues / kLatencyRate);
   PrintPhase("200k/s", paced);
-  s.latency_median_us = Percentile(paced.latency_us, 0.5);
+  s.latency_median_us = Median(paced.latency_us);
   s.latency_p99_us = Percentile(paced.latency_us, 0.99);
-  s.call_median_us = Percentile(paced.call_us, 0.5);
-  for (int64_t rate = 250'000; rate <= 16'000'000; rate *= 2) {
+  s.call_median_us = Median(paced.call_us);
+  s.lost_paced = paced.lost;
+  // Steps of x1.2 from 250k/s, so that the lossless rate is found within 20 %.
+  for (int64_t rate = 250'000; rate <= 16'000'000; rate = rate * 6 / 5 / 1000 * 1000) {
     const int count = std::max(10, static_cast<int>(static_cast<double>(rate) * sweep_seconds / kBatchValues));
     const PhaseResult r = rig.Run(count, 1'000'000'000LL * kBatchValues / rate);
     PrintPhase((std::to_string(rate / 1000) + "k/s").c_str(), r);
-    if (rate == 250'000) s.cpu_250k = r.cpu;
-    if (r.lost != 0 || r.achieved < 0.9 * r.offered) break;
+    if (rate == 250'000) {
+      s.cpu_250k = r.cpu;
+      s.lost_250k = r.lost;
+    }
+    if (r.lost != 0 || r.achieved < 0.9 * r.offered) {
+      s.failed_rate = static_cast<double>(rate);
+      break;
+    }
     s.best_rate = static_cast<double>(rate);
   }
+  std::string best = s.best_rate == 0 ? "below 0.25 M" : s.failed_rate == 0
+      ? "at least " + FormatMillions(s.best_rate) + " M"
+      : FormatMillions(s.best_rate) + "-" + FormatMillions(s.failed_rate) + " M";
   std::printf("%s: per consumer %.2f M values/s back to back (lost %lld); at 200k/s call-to-handler "
-              "median %.2f ms p99 %.2f ms; one call of %d values %.2f ms; server CPU at 250k/s %.0f %% of a "
-              "core; highest offered rate with nothing lost %.2f M values/s\n",
-              rig.name().c_str(), s.per_consumer / 1e6, static_cast<long long>(full.lost),
+              "median %.2f ms p99 %.2f ms, one call of %d values %.2f ms (lost %lld); server CPU at 250k/s "
+              "%.0f %% of a core (lost %lld); highest offered rate with nothing lost %s values/s\n",
+              rig.name().c_str(), s.per_consumer / 1e6, static_cast<long long>(s.lost_back_to_back),
               s.latency_median_us / 1000, s.latency_p99_us / 1000, kBatchValues, s.call_median_us / 1000,
-              s.cpu_250k * 100, s.best_rate / 1e6);
+              static_cast<long long>(s.lost_paced), s.cpu_250k * 100, static_cast<long long>(s.lost_250k),
+              best.c_str());
   std::fflush(stdout);
   return s;
 }
@@ -709,13 +747,31 @@ int RunCoordinator(const std::string& self, int batches, int latency_batches, do
 #ifdef MV_HAVE_HIREDIS
   const std::optional<Summary> redis = RunRedis(self, batches, latency_batches, sweep);
   if (!redis) return 1;
-  const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-  std::printf("ours / redis: per-consumer throughput %.3f; latency median %.2f, p99 %.2f; call %.2f; "
-              "server CPU at 250k/s %.2f; highest rate with nothing lost %.3f\n",
-              ratio(ours->per_consumer, redis->per_consumer),
-              ratio(ours->latency_median_us, redis->latency_median_us),
-              ratio(ours->latency_p99_us, redis->latency_p99_us), ratio(ours->call_median_us, redis->call_median_us),
-              ratio(ours->cpu_250k, redis->cpu_250k), ratio(ours->best_rate, redis->best_rate));
+  // A ratio is printed only when neither side lost values in that phase: a
+  // rate or a latency of values that did not arrive compares nothing.
+  const auto ratio = [](double a, double b, int64_t lost_a, int64_t lost_b, const char* format) {
+    if (lost_a != 0 || lost_b != 0) return std::string("none (values lost)");
+    if (b <= 0) return std::string("none (no figure)");
+    char text[32];
+    std::snprintf(text, sizeof text, format, a / b);
+    return std::string(text);
+  };
+  const std::string rate_ratio =
+      ours->best_rate > 0 && redis->best_rate > 0
+          ? ratio(ours->best_rate, redis->best_rate, 0, 0, "%.3f") + " (of the lower ends)"
+          : std::string("none (no lossless rate)");
+  std::printf("ours / redis: per-consumer throughput %s; latency median %s, p99 %s; call %s; "
+              "server CPU at 250k/s %s; highest rate with nothing lost %s\n",
+              ratio(ours->per_consumer, redis->per_consumer, ours->lost_back_to_back,
+                    redis->lost_back_to_back, "%.3f").c_str(),
+              ratio(ours->latency_median_us, redis->latency_median_us, ours->lost_paced,
+                    redis->lost_paced, "%.2f").c_str(),
+              ratio(ours->latency_p99_us, redis->latency_p99_us, ours->lost_paced, redis->lost_paced,
+                    "%.2f").c_str(),
+              ratio(ours->call_median_us, redis->call_median_us, ours->lost_paced, redis->lost_paced,
+                    "%.2f").c_str(),
+              ratio(ours->cpu_250k, redis->cpu_250k, ours->lost_250k, redis->lost_250k, "%.2f").c_str(),
+              rate_ratio.c_str());
 #else
   std::printf("hiredis or redis-server not found when built: no comparison with Redis\n");
 #endif

@@ -1,6 +1,7 @@
 #ifndef MV_PLATFORM_ASCII_H_
 #define MV_PLATFORM_ASCII_H_
 
+#include <string>
 #include <string_view>
 
 namespace mv {
@@ -26,6 +27,20 @@ inline constexpr std::string_view kSpacesAndTabs = " \t";
 inline constexpr std::string_view kLineBlanks = " \t\r\n";
 // What isspace() accepts in the C locale.
 inline constexpr std::string_view kAsciiWhitespace = " \t\n\v\f\r";
+
+// What a text from outside may not carry into a line of a file, or into one
+// tab-separated field of such a line.
+inline constexpr std::string_view kLineBreaks = "\r\n";
+inline constexpr std::string_view kLineBreaksAndTabs = "\t\r\n";
+
+// `text` with every character of `breaks` turned into a blank, so that it
+// cannot start a line (or a field) of its own where it is written.
+inline std::string Blanked(std::string text, std::string_view breaks) {
+  for (char& c : text) {
+    if (breaks.find(c) != std::string_view::npos) c = ' ';
+  }
+  return text;
+}
 
 // `text` without leading and trailing characters of `blanks`; a view into
 // `text`, so it lives as long as the text does.

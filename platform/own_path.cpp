@@ -51,13 +51,12 @@ bool EnsureOwnFolder(const std::string& home, const std::string& name, std::stri
   std::string why;
   if (!MakeDirectories(home, 0700, &why)) return Refuse(error, why);
   // The home may be reached through a link the user made (a home on
-  // another disk); what lies inside it may not.
+  // another disk), so it is examined where the link leads; what lies inside
+  // it may not be a link.
   struct stat st;
   if (::stat(home.c_str(), &st) != 0) {
     return Refuse(error, "cannot examine " + home + ": " + std::strerror(errno));
   }
-  st.st_mode &= ~S_IFMT;
-  st.st_mode |= S_IFDIR;
   if (!CheckStat(home, st, error)) return false;
   const std::string path = name.empty() ? home : home + "/" + name;
   if (!name.empty()) {

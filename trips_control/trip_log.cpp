@@ -1,4 +1,5 @@
 #include "trips_control/trip_log.h"
+#include "platform/ascii.h"
 
 #include "common/time_format.h"
 #include "platform/file_util.h"
@@ -29,11 +30,7 @@ std::string ResolveTripLogPath(const std::string& name, const std::string& data_
 }
 
 bool AppendTripLogLine(const std::string& path, const std::string& line, std::string* error) {
-  std::string record = line;
-  for (char& c : record) {
-    if (c == '\r' || c == '\n') c = ' ';
-  }
-  record += "\r\n";
+  const std::string record = Blanked(line, kLineBreaks) + "\r\n";
   return AppendToFile(path, record, error, 0644);
 }
 

@@ -1,4 +1,5 @@
 #include "app/document/logging_control.h"
+#include "platform/ascii.h"
 
 #include <cstdio>
 #include <ctime>
@@ -83,10 +84,7 @@ std::string LoggingControl::StatusLine(const std::string& txt) const {
 void LoggingControl::StoreInLog(int16_t log_type, const std::string& txt) {
   // One event, one line: a line break in the text (a device or log name
   // from outside) would forge a line of its own.
-  std::string line = StatusLine(txt);
-  for (char& c : line) {
-    if (c == '\r' || c == '\n') c = ' ';
-  }
+  std::string line = Blanked(StatusLine(txt), kLineBreaks);
   const std::string path = LogFileName(log_type);
   std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "ab");
   if (file == nullptr) {

@@ -1,4 +1,5 @@
 #include "app/document/manual_log_file.h"
+#include "platform/ascii.h"
 
 #include <charconv>
 #include <cstdio>
@@ -12,22 +13,6 @@ namespace {
 
 constexpr size_t kMaxManualLogBytes = 256u << 20;
 
-// Splits `text` into lines without their CR LF or LF; a final line without
-// an end counts too.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t begin = 0;
-  while (begin < text.size()) {
-    size_t end = text.find('\n', begin);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(begin, end - begin);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    begin = end + 1;
-  }
-  return lines;
-}
-
 // The lines of `text` as they stand, each with its own end (CR LF, LF or
 // none for an unterminated last line), so that a rewrite keeps them byte
 // for byte.
@@ -39,6 +24,17 @@ std::vector<std::string_view> SplitRawLines(std::string_view text) {
     end = end == std::string_view::npos ? text.size() : end + 1;
     lines.push_back(text.substr(begin, end - begin));
     begin = end;
+  }
+  return lines;
+}
+
+// Splits `text` into lines without their CR LF or LF; a final line without
+// an end counts too. Line i here is line i of SplitRawLines.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines = SplitRawLines(text);
+  for (std::string_view& line : lines) {
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   }
   return lines;
 }
@@ -114,7 +110,7 @@ std::string ManualLogStopLine(int32_t rule, int64_t time, std::string_view name,
                               std::string_view decimal) {
   std::string line = "0 " + std::to_string(rule) + " " + CurrencyText(time, decimal) + " ";
   // The name ends the line: a line break in it would forge a line of its own.
-  for (const char c : name) line += (c == '\r' || c == '\n') ? ' ' : c;
+  line += Blanked(std::string(name), kLineBreaks);
   return line + "\r\n";
 }
 

@@ -29,9 +29,9 @@ std::string Describe(HRESULT hr, const std::string& text) {
   return std::string(number) + " " + text;
 }
 
-// Hands one of the sink's events to the window's handlers; other events are
-// not selected by the sink's mask and are ignored.
-HRESULT DispatchEvent(ServerEventLog* log, DispId dispid, ArgumentList& args) {
+}  // namespace
+
+HRESULT DispatchServerEvent(ServerEventLog* log, DispId dispid, ArgumentList& args) {
   const auto i4 = [&](size_t k) {
     int32_t value = 0;
     return k < args.size() && SUCCEEDED(args[k].value.ToInt32(&value)) ? value : 0;
@@ -74,7 +74,6 @@ HRESULT DispatchEvent(ServerEventLog* log, DispId dispid, ArgumentList& args) {
   return S_OK;
 }
 
-}  // namespace
 
 bool RpcDataHub::Connect(std::string* error) {
   ActivationOptions options;
@@ -115,7 +114,7 @@ bool RpcDataHub::Connect(std::string* error) {
     if (event_log_ != nullptr) {
       ServerEventLog* log = event_log_;
       const HRESULT advised = sink_->Advise(
-          [log](DispId dispid, ArgumentList& event) { return DispatchEvent(log, dispid, event); },
+          [log](DispId dispid, ArgumentList& event) { return DispatchServerEvent(log, dispid, event); },
           &cookie_, executor_);
       if (FAILED(advised)) {
         if (error != nullptr) *error = Describe(advised, "the server's events cannot be received");

@@ -20,6 +20,13 @@ inline constexpr char kMainProgramSourceName[] = "Tessavo|Tessa";
 inline constexpr int32_t kMainSinkMask = 0x02 | 0x04;
 inline constexpr int64_t kMainSinkIntervalMs = 1000;
 
+// Hands one event of the main window's sink to the status log's handlers:
+// alarm, log, network status and trips; other events are not selected by the
+// sink's mask and are ignored. E_INVALIDARG, with nothing written, for an
+// event whose arguments are missing; array arguments shorter than the count
+// give as many entries as every array holds.
+HRESULT DispatchServerEvent(ServerEventLog* log, DispId dispid, ArgumentList& args);
+
 // The main program's connection to the data-sharing server while a
 // configuration is open: one object registered as the program's source
 // (gDataShare, gSourceID) and one registered as the main window's event sink

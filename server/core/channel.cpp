@@ -205,8 +205,11 @@ void CChannel::AppendToRing(std::span<const ValueRecord> values, ArchiveContext&
       ring_.clear();
       first_unwritten_ = 0;
     } else {
+      // When the new values would push out items not yet written, every
+      // unwritten item goes in one write: at a full ring that is a few
+      // hundred values per write instead of one per call's worth.
       const size_t drop = needed - capacity_;
-      if (drop > first_unwritten_) WriteUnwritten(drop - first_unwritten_, ctx);
+      if (drop > first_unwritten_) WriteUnwritten(unwritten_count(), ctx);
       ring_.erase(ring_.begin(), ring_.begin() + static_cast<ptrdiff_t>(drop));
       first_unwritten_ -= drop;
     }

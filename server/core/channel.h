@@ -45,8 +45,9 @@ struct StoreResult {
 // The ring holds at most kMaxRingCapacity items, oldest first; the items from
 // `first_unwritten` on have not been handed to the archive yet. They are
 // handed over in batches (once the oldest is 10 s old, at least a fifth of
-// them) so that the archive is touched every few seconds per channel rather
-// than per value.
+// them, and all of them when new values would push unwritten ones out) so
+// that the archive is touched every few seconds per channel rather than per
+// value.
 class CChannel {
  public:
   static constexpr size_t kInitialRingCapacity = 10;

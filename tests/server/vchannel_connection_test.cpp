@@ -82,15 +82,24 @@ TEST_F(VChannelConnectionTest, ResultsEnterTheCoreAsChannelsOfTheirOwnSource) {
 
 TEST_F(VChannelConnectionTest, TripsArePublishedAndRaisedInTheCore) {
   const ChannelID out = Formula("Out", "");
-  ArgumentList trips = {In(Variant(static_cast<int32_t>(out))), In(Variant(int16_t{1})),
-                        Ref(ArrayOf<int16_t>(VT_I2, {1})), Ref(ArrayOf<Bstr>(VT_BSTR, {Bstr("high")})),
-                        Ref(Doubles({10})), Ref(Doubles({1})), Ref(Times({0}))};
+  // Three trips at once, each in its place; the fourth is switched off.
+  ArgumentList trips = {In(Variant(static_cast<int32_t>(out))), In(Variant(int16_t{3})),
+                        Ref(ArrayOf<int16_t>(VT_I2, {1, 2, 1})),
+                        Ref(ArrayOf<Bstr>(VT_BSTR, {Bstr("high"), Bstr("low"), Bstr("higher")})),
+                        Ref(Doubles({10, -5, 20})), Ref(Doubles({1, 0.5, 2})),
+                        Ref(Times({0, 0, 0}))};
   ASSERT_EQ(S_OK, V(kDispVcSetChannelTrips, &trips).hr);
   std::vector<TripInfo> defined;
   ASSERT_TRUE(module_->GetTripInformation(out, 4, &defined));
+  ASSERT_EQ(defined.size(), 4u);
   EXPECT_EQ(defined[0].type, 1);
   EXPECT_EQ(defined[0].name, "high");
-  EXPECT_EQ(defined[1].type, 0);
+  EXPECT_EQ(defined[1].type, 2);
+  EXPECT_EQ(defined[1].name, "low");
+  EXPECT_EQ(defined[1].level, -5);
+  EXPECT_EQ(defined[2].name, "higher");
+  EXPECT_EQ(defined[2].level, 20);
+  EXPECT_EQ(defined[3].type, 0);
 
   const InvokeResult set = V(kDispVcSetOutput, {In(Variant(static_cast<int32_t>(out))), In(Variant(12.0))});
   EXPECT_EQ(set.value, Variant::FromVariantBool(VARIANT_TRUE));

@@ -104,5 +104,31 @@ TEST(ScrollLayout, BarsShowOnlyWhereTheSurfaceIsLarger) {
   EXPECT_EQ(32767, huge.horizontal.maximum);
 }
 
+// Two bar widths (or heights) exactly still leave room; one pixel less does
+// not. A tenth of the range rounds halves to even.
+TEST(ScrollLayout, EdgesAndRounding) {
+  EXPECT_FALSE(ComputeScrollLayout(32, 32, 16, 16, 1000, 1000).too_small);
+  EXPECT_TRUE(ComputeScrollLayout(31, 32, 16, 16, 1000, 1000).too_small);
+  EXPECT_TRUE(ComputeScrollLayout(32, 31, 16, 16, 1000, 1000).too_small);
+
+  struct Row {
+    int32_t surface_height;
+    int32_t maximum;
+    int32_t small_change;
+  };
+  const Row rows[] = {
+      {309, 25, 2},  // 284 high above the bar's room; 2.5 to the even 2
+      {319, 35, 4},  // 3.5 to the even 4
+      {320, 36, 4},  // 3.6
+      {300, 20, 2},  // within 20 of the frame: the range is 20
+  };
+  for (const Row& r : rows) {
+    const ScrollLayout layout = ComputeScrollLayout(400, 300, 16, 16, 100, r.surface_height);
+    ASSERT_TRUE(layout.vertical.visible) << r.surface_height;
+    EXPECT_EQ(r.maximum, layout.vertical.maximum) << r.surface_height;
+    EXPECT_EQ(r.small_change, layout.vertical.small_change) << r.surface_height;
+  }
+}
+
 }  // namespace
 }  // namespace mv

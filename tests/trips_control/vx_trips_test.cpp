@@ -144,6 +144,17 @@ TEST_F(ControlTest, TripEventsToggleStatesAndFillHistory) {
   Trip(kA, -1, true, 500);
   Trip(kD, 0, true, 500);
   EXPECT_EQ(3, c.History().size());
+
+  // The last trip type the history's flag word holds is recorded; one past
+  // it changes the state only.
+  server_->Trip(kB, 1, 63, "Top", 5);
+  server_->Trip(kB, 2, 64, "Beyond", 6);
+  server_->events->OnChannelChanged(kB);
+  Trip(kB, 1, true, 600);
+  Trip(kB, 2, true, 700);
+  EXPECT_TRUE(c.Channels().Find(kB)->TripActive[2]);
+  ASSERT_EQ(4, c.History().size());
+  EXPECT_EQ("Top", c.History().Slot(4)->name);
 }
 
 TEST_F(ControlTest, AddHistoryValueRefusesBadTripBeforeTouchingRing) {

@@ -1,5 +1,6 @@
 // The bus network's channel-settings record, clipboard and files.
 #include "app/devices/busnet/nodrex_channel_settings.h"
+#include "platform/ascii.h"
 
 #include "app/devices/busnet/busnet_status.h"
 #include "app/devices/busnet/nodrex_device.h"
@@ -15,10 +16,7 @@ constexpr char kFileType[] = "NODREX24";
 constexpr size_t kMaxSettingsFileBytes = 4000;
 
 std::string WithoutLineBreaks(std::string text) {
-  for (char& ch : text) {
-    if (ch == '\r' || ch == '\n') ch = ' ';
-  }
-  return text;
+  return Blanked(std::move(text), kLineBreaks);
 }
 
 }  // namespace

@@ -51,6 +51,8 @@ class clsNodrexDevice final : public BusNetworkDevice,
   ~clsNodrexDevice() override;
 
   int16_t nConnectStatus = kNodrexDisconnected;
+  // The device tree's connection state: nConnectStatus, on the same scale.
+  int16_t ConnectState() const override { return nConnectStatus; }
 
   // ---- DocumentDevice ----
   std::string Name() const override;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/devices/busnet/nodrex_device.h"
+#include "platform/ascii.h"
 #include "app/document/document_context.h"
 
 namespace mv {
@@ -52,10 +53,7 @@ std::string TripTypeText(int16_t type) {
 
 // Texts from outside the program never break a line of the export.
 std::string OneLine(std::string text) {
-  for (char& ch : text) {
-    if (ch == '\r' || ch == '\n' || ch == '\t') ch = ' ';
-  }
-  return text;
+  return Blanked(std::move(text), kLineBreaksAndTabs);
 }
 
 void AppendLine(const std::vector<std::string>& fields, std::string* out) {

@@ -1,4 +1,5 @@
 #include "app/devices/logger/card_channel_support.h"
+#include "platform/ascii.h"
 
 #include <charconv>
 #include <cmath>
@@ -139,11 +140,7 @@ std::string ExportNumber(double value) {
 }
 
 std::string ExportText(std::string_view text) {
-  std::string clean(text);
-  for (char& c : clean) {
-    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-  }
-  return clean;
+  return Blanked(std::string(text), kLineBreaksAndTabs);
 }
 
 }  // namespace mv

@@ -3,6 +3,7 @@
 // card settings travel as the control's own state block (DISPID 1020) and
 // settings text (DISPID 1021), passed through unchanged.
 #include "app/devices/logger/card_channel_support.h"
+#include "platform/ascii.h"
 #include "app/devices/logger/tx4v_channel.h"
 #include "app/devices/logger/tx4v_name_tables.h"
 #include "app/document/document_context.h"
@@ -21,10 +22,7 @@ constexpr int32_t kParametersMissingTextID = 1085;
 
 // A text as one line of the clipboard's settings text.
 std::string OneLine(std::string text) {
-  for (char& c : text) {
-    if (c == '\r' || c == '\n') c = ' ';
-  }
-  return text;
+  return Blanked(std::move(text), kLineBreaks);
 }
 
 enum class Column { kNumber16, kSingle, kExcitation, kInputType, kRange, kUnit, kInterval };

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/devices/logger/vantrel_device.h"
+#include "platform/ascii.h"
 #include "controls/logger/logger_ids.h"
 
 namespace mv {
@@ -13,10 +14,7 @@ constexpr int kAnalogOutputs = 4;
 // A text of the device or the user on one export line: tabs and line
 // breaks become blanks, so the block keeps its columns and lines.
 std::string OneField(std::string text) {
-  for (char& c : text) {
-    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-  }
-  return text;
+  return Blanked(std::move(text), kLineBreaksAndTabs);
 }
 
 // One analog output as DISPIDs 1029 and 1030 pass it.

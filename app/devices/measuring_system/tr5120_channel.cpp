@@ -1,4 +1,5 @@
 #include "app/devices/measuring_system/tr5120_channel.h"
+#include "platform/ascii.h"
 
 #include <charconv>
 #include <cmath>
@@ -42,10 +43,7 @@ bool ToInt16(float value, int16_t* out) {
 
 // A text from outside as one export field: no tab or line break of its own.
 std::string Flat(std::string text) {
-  for (char& ch : text) {
-    if (ch == '\t' || ch == '\r' || ch == '\n') ch = ' ';
-  }
-  return text;
+  return Blanked(std::move(text), kLineBreaksAndTabs);
 }
 
 constexpr const char* kExportHeadings[] = {

@@ -39,6 +39,8 @@ class clsTR5120Device final : public MeasuringSystemDevice,
 
   // --- public fields ---
   int16_t nConnectStatus = 0;  // 0 disconnected, 1 missing values, 2 OK
+  // The device tree's connection state: nConnectStatus, on the same scale.
+  int16_t ConnectState() const override { return nConnectStatus; }
   bool bSyncLost = false;
   bool bWantBufferRetrievalConfirmation = false;
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/devices/measuring_system/tr5120_device.h"
+#include "platform/ascii.h"
 #include "app/document/document_context.h"
 #include "app/document/settings.h"
 #include "common/confirm.h"
@@ -36,10 +37,7 @@ std::string ProductTitle() { return DocumentText(Program().edition.product_name_
 // A text from outside as the value of one key line: its line breaks become
 // blanks, so the file keeps one line per key.
 std::string OneLine(std::string text) {
-  for (char& ch : text) {
-    if (ch == '\r' || ch == '\n') ch = ' ';
-  }
-  return text;
+  return Blanked(std::move(text), kLineBreaks);
 }
 
 }  // namespace
@@ -91,10 +89,7 @@ HRESULT clsTR5120Device::ReadProperties(const PropertyBag& bag) {
 void clsTR5120Device::ExportAsText(std::string* out) {
   int32_t speed = 0;
   (void)calls_.Get(kBusSpeed).ToInt32(&speed);
-  std::string name = Name();
-  for (char& ch : name) {
-    if (ch == '\t' || ch == '\r' || ch == '\n') ch = ' ';
-  }
+  const std::string name = Blanked(Name(), kLineBreaksAndTabs);
   *out += "Network Name\tBus Speed (bps)\r\n" + name + "\t" + std::to_string(speed) + "\r\n";
   bool header = true;
   const int16_t ports = MaxPort(), addresses = MaxDevices();

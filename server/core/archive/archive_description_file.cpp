@@ -1,4 +1,5 @@
 #include "server/core/archive/archive_description_file.h"
+#include "platform/ascii.h"
 
 #include <charconv>
 #include <cmath>
@@ -11,11 +12,7 @@ namespace mv {
 namespace {
 
 std::string OneLine(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  return out;
+  return Blanked(text, kLineBreaks);
 }
 
 // "%f" of the value, independent of the process locale.

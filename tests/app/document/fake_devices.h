@@ -4,6 +4,7 @@
 // In-memory fakes of every device family, the main window and the server,
 // enough for the document to number, look up, store and export them.
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -241,6 +242,7 @@ struct FakeChannelList {
   std::string setting = "default";
   std::vector<std::string> calls;  // commands received, in order
   bool answer = false;              // what balance and output questions answer
+  std::vector<int32_t> measuring;   // Gantner and e.gate channels that measure
   int adapters_made = 0;
   int probes = 0;
   int kills = 0;
@@ -396,7 +398,9 @@ class FakeMeasuringSystem : public MeasuringSystemDevice {
   void RequestBusscan() override { ++list.busscans; }         \
   bool IsGettingConfiguration() override { return false; }    \
   bool IsChannelWritable(int32_t) override { return list.answer; } \
-  bool IsChannelMeasuring(int32_t) override { return false; } \
+  bool IsChannelMeasuring(int32_t id) override {                \
+    return std::find(list.measuring.begin(), list.measuring.end(), id) != list.measuring.end(); \
+  }                                                           \
   bool SetChannelOutput(int32_t, double) override { return list.answer; }
 
 class FakeGantner : public GantnerDevice {

@@ -268,12 +268,30 @@ TEST_F(LoggingControlTest, TemporaryGroupHoldsOnlyMeasuringChannels) {
   ASSERT_EQ(logs.groups.size(), 1u);
   EXPECT_EQ(logs.groups[0].channels, (std::vector<int32_t>{measuring->id(), 0x21000001}));
 
+  // Gantner modules and e.gates take only their channels that measure.
+  auto gantner = std::make_shared<FakeGantner>();
+  gantner->list.channels = {Channel(0x25000001, 0, 0, 0, "ism1"), Channel(0x25000002, 0, 0, 1, "ism2")};
+  gantner->list.measuring = {0x25000002};
+  document->SetGantners(0, gantner);
+  auto egate = std::make_shared<FakeEGate>();
+  egate->list.channels = {Channel(0x26000001, 0, 0, 0, "eg1"), Channel(0x26000002, 0, 0, 1, "eg2")};
+  egate->list.measuring = {0x26000001};
+  document->SetEGates(0, egate);
+  logs.channels = {0x25000001, 0x25000002, 0x26000001, 0x26000002};
+  ASSERT_EQ(S_OK, control->CreateTemporaryLogGroup("*TEMP*", false));
+  ASSERT_EQ(logs.groups.size(), 2u);
+  EXPECT_EQ(logs.groups[1].channels, (std::vector<int32_t>{0x25000002, 0x26000001}));
+  gantner->list.measuring.clear();
+  egate->list.measuring.clear();
+  logs.channels = {logger->Slots(1)->channels(1)->id(), measuring->id(), 0x21000001, 0x2F000001,
+                   0x25000001, 0x26000001};
+
   // Nothing measures: neither rule nor group.
   measuring->PutScanInterval(0);
   bus->interval = 0;
   EXPECT_EQ(S_FALSE, control->CreateTemporaryLogGroup("*TEMP*", false));
-  EXPECT_EQ(logs.rules.size(), 1u);
-  EXPECT_EQ(logs.groups.size(), 1u);
+  EXPECT_EQ(logs.rules.size(), 2u);
+  EXPECT_EQ(logs.groups.size(), 2u);
 }
 
 TEST_F(LoggingControlTest, RemovingPeriodsIsRefusedWhileAManualLogRuns) {

@@ -26,6 +26,7 @@
 #include "platform/safe_array.h"
 #include "platform/user_settings.h"
 #include "tests/server/e2e/client_process.h"
+#include "tests/app/e2e/recording_sink.h"
 #include "tests/testing/run_program.h"
 #include "tests/testing/scoped_env.h"
 #include "tests/testing/suite_home.h"
@@ -63,7 +64,6 @@ class DemoTessavo : public ::testing::Test {
       ::kill(program_, SIGKILL);
       ::waitpid(program_, nullptr, 0);
     }
-    if (sink_ != nullptr) sink_->Release();
     ResetDocumentContext();
   }
 
@@ -77,42 +77,12 @@ class DemoTessavo : public ::testing::Test {
     return copy;
   }
 
-  void OpenSink() {
-    std::string error;
-    ASSERT_EQ(S_OK, CreateObject(kDataShareProgId, &sink_, &error, {.home = home_})) << error;
-    uint32_t cookie = 0;
-    ASSERT_EQ(S_OK, sink_->Advise(
-                        [this](DispId dispid, ArgumentList& args) -> HRESULT {
-                          std::lock_guard lock(mutex_);
-                          if (dispid == kEventNewMeasValue && args.size() == 4) {
-                            received_[args[0].value.I4()].insert(args[1].value.R8());
-                          } else if (dispid == kEventNewMeasValues && args.size() == 5) {
-                            const auto ids = args[1].value.Array().Elements<int32_t>();
-                            const auto values = args[2].value.Array().Elements<double>();
-                            for (size_t i = 0; i < ids.size() && i < values.size(); ++i) {
-                              received_[ids[i]].insert(values[i]);
-                            }
-                          }
-                          arrived_.notify_all();
-                          return S_OK;
-                        },
-                        &cookie));
-    ArgumentList sink = {{Variant(int32_t{dsskValues}), false}, {Variant::Currency(1), false}};
-    ASSERT_EQ(S_OK, sink_->Invoke(kDispRegisterSinkType, sink).hr);
-  }
-
   // The families whose channels took at least three different values.
-  std::set<std::string> MovingFamilies() {
-    Registry registry(home_);
+  std::set<std::string> MovingFamilies(const ReceivedValues& received) {
     std::map<int, std::string> sources;
-    for (int slot = 1; slot <= 7; ++slot) {
-      sources[slot] = registry.GetString(Hive::kLocalMachine,
-                                         "Software\\Marvelt Virerovaraz\\Valdock",
-                                         "ReservedApps_" + std::to_string(slot))
-                          .value_or("");
-    }
+    for (int slot = 1; slot <= 7; ++slot) sources[slot] = ReservedSource(home_, slot);
     std::set<std::string> families;
-    for (const auto& [id, values] : received_) {
+    for (const auto& [id, values] : received) {
       if (values.size() < 3) continue;
       families.insert(FamilyOf(sources[(static_cast<uint32_t>(id) >> 24) & 7], id));
     }
@@ -123,25 +93,24 @@ class DemoTessavo : public ::testing::Test {
   ScopedSuiteHome suite_home_{"dt"};
   const std::string home_ = suite_home_.path();
   pid_t program_ = -1;
-  std::shared_ptr<RemoteObject> sink_;
-  std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::map<int32_t, std::set<double>> received_;  // guarded by mutex_
+  RecordingSink sink_;
 };
 
 TEST_F(DemoTessavo, EveryFamilyOfTheDemoPublishesMovingValues) {
   const std::string file = CopyOfDemo();
   program_ = StartProgram({MV_TESSAVO_PATH, "-Embedding", file}, /*quiet=*/true);
   ASSERT_GT(program_, 0);
-  OpenSink();
+  ASSERT_TRUE(sink_.Open(home_));
   const std::set<std::string> expected = {"measuring system", "bus network", "module network",
                                           "e.gate"};
-  std::unique_lock lock(mutex_);
   std::set<std::string> moving;
-  EXPECT_TRUE(arrived_.wait_for(lock, kE2eDeadline, [&] {
-    moving = MovingFamilies();
-    return std::includes(moving.begin(), moving.end(), expected.begin(), expected.end());
-  })) << moving.size() << " families moving";
+  EXPECT_TRUE(sink_.WaitFor(
+      [&](const ReceivedValues& received) {
+        moving = MovingFamilies(received);
+        return std::includes(moving.begin(), moving.end(), expected.begin(), expected.end());
+      },
+      kE2eDeadline))
+      << moving.size() << " families moving";
 }
 
 }  // namespace

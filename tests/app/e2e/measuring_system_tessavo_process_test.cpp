@@ -30,6 +30,7 @@
 #include "platform/safe_array.h"
 #include "platform/user_settings.h"
 #include "tests/server/e2e/client_process.h"
+#include "tests/app/e2e/recording_sink.h"
 #include "tests/testing/run_program.h"
 #include "tests/testing/scoped_env.h"
 #include "tests/testing/suite_home.h"
@@ -51,7 +52,6 @@ class MeasuringSystemTessavo : public ::testing::Test {
       ::kill(program_, SIGKILL);
       ::waitpid(program_, nullptr, 0);
     }
-    if (sink_ != nullptr) sink_->Release();
     ResetDocumentContext();
   }
 
@@ -73,38 +73,11 @@ class MeasuringSystemTessavo : public ::testing::Test {
     ASSERT_TRUE(document.StoreConfigurationToFile(path));
   }
 
-  void OpenSink() {
-    std::string error;
-    ASSERT_EQ(S_OK, CreateObject(kDataShareProgId, &sink_, &error, {.home = home_})) << error;
-    uint32_t cookie = 0;
-    ASSERT_EQ(S_OK, sink_->Advise(
-                        [this](DispId dispid, ArgumentList& args) -> HRESULT {
-                          std::lock_guard lock(mutex_);
-                          if (dispid == kEventNewMeasValue && args.size() == 4) {
-                            received_[args[0].value.I4()].insert(args[1].value.R8());
-                          } else if (dispid == kEventNewMeasValues && args.size() == 5) {
-                            const auto ids = args[1].value.Array().Elements<int32_t>();
-                            const auto values = args[2].value.Array().Elements<double>();
-                            for (size_t i = 0; i < ids.size() && i < values.size(); ++i) {
-                              received_[ids[i]].insert(values[i]);
-                            }
-                          }
-                          arrived_.notify_all();
-                          return S_OK;
-                        },
-                        &cookie));
-    ArgumentList sink = {{Variant(int32_t{dsskValues}), false}, {Variant::Currency(1), false}};
-    ASSERT_EQ(S_OK, sink_->Invoke(kDispRegisterSinkType, sink).hr);
-  }
-
   const ScopedEnv offscreen_{"QT_QPA_PLATFORM", "offscreen"};
   ScopedSuiteHome suite_home_{"mt"};
   const std::string home_ = suite_home_.path();
   pid_t program_ = -1;
-  std::shared_ptr<RemoteObject> sink_;
-  std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::map<int32_t, std::set<double>> received_;  // guarded by mutex_
+  RecordingSink sink_;
 };
 
 TEST_F(MeasuringSystemTessavo, OpenedSystemPublishesMovingValues) {
@@ -112,29 +85,19 @@ TEST_F(MeasuringSystemTessavo, OpenedSystemPublishesMovingValues) {
   WriteConfiguration(file);
   program_ = StartProgram({MV_TESSAVO_PATH, "-Embedding", file}, /*quiet=*/true);
   ASSERT_GT(program_, 0);
-  Registry registry(home_);
-  const bool registered = WaitUntil(
-      [&] {
-        for (int slot = 1; slot <= 7; ++slot) {
-          if (registry.GetString(Hive::kLocalMachine, "Software\\Marvelt Virerovaraz\\Valdock",
-                                 "ReservedApps_" + std::to_string(slot)) == "TR5120|TRSY") {
-            return true;
-          }
+  ASSERT_TRUE(WaitForSource(home_, "TR5120|TRSY", kE2eDeadline))
+      << "no source slot reserved for TR5120|TRSY";
+  ASSERT_TRUE(sink_.Open(home_));
+  // A channel of the measuring system (bit 23) with moving values.
+  EXPECT_TRUE(sink_.WaitFor(
+      [](const ReceivedValues& received) {
+        for (const auto& [id, values] : received) {
+          if (((static_cast<uint32_t>(id) >> 23) & 1) == 1 && values.size() >= 5) return true;
         }
         return false;
       },
-      kE2eDeadline);
-  ASSERT_TRUE(registered) << "no source slot reserved for TR5120|TRSY";
-  OpenSink();
-  // A channel of the measuring system (bit 23) with moving values.
-  const auto moving = [&] {
-    for (const auto& [id, values] : received_) {
-      if (((static_cast<uint32_t>(id) >> 23) & 1) == 1 && values.size() >= 5) return true;
-    }
-    return false;
-  };
-  std::unique_lock lock(mutex_);
-  EXPECT_TRUE(arrived_.wait_for(lock, kE2eDeadline, moving)) << received_.size() << " channels";
+      kE2eDeadline))
+      << sink_.channel_count() << " channels";
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 
 #include <map>
 
+#include "app/shell/data_hub.h"
 #include "common/string_table.h"
+#include "interfaces/data_share_events.h"
+#include "platform/safe_array.h"
 
 namespace mv {
 namespace {
@@ -92,6 +95,33 @@ TEST_F(ServerEventsTest, TripEventWritesOneLinePerEntryInOrder) {
                                       "Deactivate trip #3 on channel '#B00000F'",
                                       "Activate trip #2 on channel 'Force'"}),
             lines_);
+}
+
+// The sink's trip events reach the status log through the dispatcher: one
+// line per entry up to the count, no more than every array holds, and an
+// event without its arrays writes nothing.
+TEST_F(ServerEventsTest, TheSinksTripEventsReachTheLog) {
+  const auto event = [](int32_t count, std::vector<int32_t> ids, std::vector<int16_t> numbers,
+                        std::vector<int16_t> flags) {
+    return ArgumentList{{Variant(count), false},
+                        {Variant(SafeArray::FromVector(VT_I4, ids)), false},
+                        {Variant(SafeArray::FromVector(VT_I2, numbers)), false},
+                        {Variant(SafeArray::FromVector(VT_BOOL, flags)), false},
+                        {Variant(SafeArray::FromVector(VT_I8, std::vector<int64_t>(ids.size()))), false}};
+  };
+  ArgumentList two = event(2, {0x09000001, 0x0B00000F}, {0, 2}, {-1, 0});
+  EXPECT_EQ(S_OK, DispatchServerEvent(&log_, kEventNewTripEventDN, two));
+  EXPECT_EQ((std::vector<std::string>{"Activate trip #1 on channel 'Force'",
+                                      "Deactivate trip #3 on channel '#B00000F'"}),
+            lines_);
+  lines_.clear();
+  ArgumentList short_arrays = event(3, {0x09000001, 0x09000001}, {1}, {-1, -1});
+  EXPECT_EQ(S_OK, DispatchServerEvent(&log_, kEventNewTrips, short_arrays));
+  EXPECT_EQ((std::vector<std::string>{"Activate trip #2 on channel 'Force'"}), lines_);
+  lines_.clear();
+  ArgumentList missing = {{Variant(int32_t{1}), false}, {Variant(int32_t{5}), false}};
+  EXPECT_EQ(E_INVALIDARG, DispatchServerEvent(&log_, kEventNewTrips, missing));
+  EXPECT_TRUE(lines_.empty());
 }
 
 }  // namespace

@@ -211,5 +211,40 @@ TEST_F(LoggerBusTest, AnalogInputSettingsTextAndStateBlockRoundTrip) {
   EXPECT_EQ(DISP_E_UNKNOWNNAME, target->GetIdOfName("Explode", &id));
 }
 
+// A card command where no card of the control's kind sits says which card
+// is missing and where.
+TEST_F(LoggerBusTest, ACardCommandWithoutItsCardNamesTheMissingCard) {
+  auto logger = Logger(kVantrel, 0);
+  auto amp = Card(kTx2bProgId, kVantrel, 2, 1);  // slot 2 holds no card
+  auto tx4v = Card(kRvcProgId, kVantrel, 1, 1);  // slot 1 holds a TX2B
+  const InvokeResult a = Call(*amp, tx2b::kStoreFlash, {});
+  EXPECT_EQ(E_FAIL, a.hr);
+  EXPECT_EQ("No TX2B or TX4B card at " + kVantrel.Text() + " slot 2 channel 1", a.error_text);
+  const InvokeResult r = Call(*tx4v, rvc::kStoreFlash, {});
+  EXPECT_EQ(E_FAIL, r.hr);
+  EXPECT_EQ("No TX4V card at " + kVantrel.Text() + " slot 1 channel 1", r.error_text);
+}
+
+// The property pages move a logger to another address; one that is taken
+// is refused and both loggers stay where they were.
+TEST_F(LoggerBusTest, MovingALoggerOntoAnAddressInUseIsRefused) {
+  auto logger = Logger(kVantrel, 0);
+  ASSERT_EQ(E_FAIL, Put(*logger, kd7400::kAddress, Variant(int16_t{kKorvin.address})));
+  SimLogger vantrel, korvin;
+  EXPECT_TRUE(bus_->Inspect(kVantrel, &vantrel));
+  ASSERT_TRUE(bus_->Inspect(kKorvin, &korvin));
+  EXPECT_EQ(99, korvin.serial);
+  EXPECT_EQ(Variant(int16_t{kVantrel.address}), Get(*logger, kd7400::kAddress));
+
+  // A free address takes it, with the logger's state.
+  ASSERT_EQ(S_OK, Put(*logger, kd7400::kAddress, Variant(int16_t{9})));
+  BusKey moved = kVantrel;
+  moved.address = 9;
+  SimLogger there;
+  EXPECT_TRUE(bus_->Inspect(moved, &there));
+  EXPECT_EQ(1234, there.serial);
+  EXPECT_FALSE(bus_->Inspect(kVantrel, &vantrel));
+}
+
 }  // namespace
 }  // namespace mv

@@ -126,12 +126,23 @@ TEST_F(LoggerBusTest, IntervalListIsAcceptedOrRefusedByPosition) {
       {"1,x,3", -1, 1},       // not a number
       {"1,2,3,4", 2, 2},      // the logger refuses position 2
       {"1,2", 2, -1},         // a shorter list never reaches it
+      {"86400000", -1, -1},   // exactly one day, the longest interval
+      {"86400001", -1, 0},    // a millisecond more
   };
   for (const auto& c : cases) {
     ASSERT_EQ(S_OK, bus_->RefuseIntervalAt(kVantrel, c.refuse_hook));
     r = Call(*logger, kSetIntervals, {Variant(c.list)});
     EXPECT_EQ(Variant(c.answer), r.value) << c.list;
   }
+
+  // One interval per channel position fits; one more is refused whole.
+  ASSERT_EQ(S_OK, bus_->RefuseIntervalAt(kVantrel, -1));
+  std::string full = "5";
+  for (int p = 1; p < kMaxSlots * kChannelsPerSlot; ++p) full += ",5";
+  r = Call(*logger, kSetIntervals, {Variant(full)});
+  ASSERT_EQ(S_OK, r.hr) << r.error_text;
+  EXPECT_EQ(Variant(int16_t{-1}), r.value);
+  EXPECT_EQ(E_INVALIDARG, Call(*logger, kSetIntervals, {Variant(full + ",5")}).hr);
 }
 
 TEST_F(LoggerBusTest, DatalogStartStopAndRetrievalPublishTheBufferAndClearTheFlag) {
@@ -192,18 +203,21 @@ TEST_F(LoggerBusTest, LoggerWithoutStartTimeFlagsItAndDatesDataFromTheGivenStart
 
 TEST_F(LoggerBusTest, AnalogOutputsAndSettingsReadBackWhatWasWritten) {
   auto logger = Logger(kVantrel, 0);
-  ASSERT_EQ(S_OK, Call(*logger, kSetAnalogOutput,
-                       {Variant(int16_t{2}), Variant(int16_t{5}), Variant(0.5f), Variant(1.5f),
-                        Variant(2.5f), Variant(3.5f)})
-                      .hr);
-  ArgumentList out;
-  ASSERT_EQ(S_OK, Call(*logger, kGetAnalogOutput,
-                       {Variant(int16_t{2}), Variant(int16_t{0}), Variant(0.f), Variant(0.f),
-                        Variant(0.f), Variant(0.f)},
-                       &out)
-                      .hr);
-  EXPECT_EQ(Variant(int16_t{5}), out[1].value);
-  EXPECT_EQ(Variant(3.5f), out[5].value);
+  // Output 3 is the last of 0..3 (4 is refused among the bad calls).
+  for (int16_t output : {int16_t{2}, int16_t{3}}) {
+    ASSERT_EQ(S_OK, Call(*logger, kSetAnalogOutput,
+                         {Variant(output), Variant(int16_t{5}), Variant(0.5f), Variant(1.5f),
+                          Variant(2.5f), Variant(3.5f + output)})
+                        .hr);
+    ArgumentList out;
+    ASSERT_EQ(S_OK, Call(*logger, kGetAnalogOutput,
+                         {Variant(output), Variant(int16_t{0}), Variant(0.f), Variant(0.f),
+                          Variant(0.f), Variant(0.f)},
+                         &out)
+                        .hr);
+    EXPECT_EQ(Variant(int16_t{5}), out[1].value);
+    EXPECT_EQ(Variant(3.5f + output), out[5].value);
+  }
   for (DispId id : {kCfMaster, kValueUnit, kDatalogFilter, kProcessorCard}) {
     ASSERT_EQ(S_OK, Put(*logger, id, Variant(int16_t{1}))) << id;
     EXPECT_EQ(Variant(int16_t{1}), Get(*logger, id)) << id;

@@ -223,6 +223,32 @@ TEST_F(ChannelTest, FullRingHandsEveryOverrunItemToTheArchive) {
   }
 }
 
+// 1 kHz in 10 ms runs for 5 s: once the ring is full, each overrun hands
+// over the whole unwritten ring, so the archive sees a few hundred values per
+// write (not one write per run), and still every value once, in time order.
+TEST_F(ChannelTest, FullRingAtHighRateHandsOverWholeRingPerWrite) {
+  ASSERT_TRUE(channel_.SetForced(true, ctx_));
+  constexpr size_t kRuns = 500;
+  constexpr size_t kPerRun = 10;
+  for (size_t r = 0; r < kRuns; ++r) {
+    std::vector<ValueRecord> run =
+        Series(kPerRun, kT0 + r * kPerRun * kMs, kMs, static_cast<float>(r * kPerRun));
+    Store(run);
+  }
+  const size_t writes_while_running = archive_.writes().size();
+  EXPECT_LE(writes_while_running, kRuns * kPerRun / (CChannel::kMaxRingCapacity - kPerRun) + 1);
+  for (const RecordingArchive::Write& w : archive_.writes()) {
+    EXPECT_GE(w.items.size(), CChannel::kMaxRingCapacity - kPerRun);
+  }
+  channel_.FlushAll(ctx_);
+  const std::vector<ValueRecord> archived = archive_.ItemsOf(kId);
+  ASSERT_EQ(archived.size(), kRuns * kPerRun);
+  for (size_t i = 0; i < archived.size(); ++i) {
+    ASSERT_EQ(archived[i].time, kT0 + i * kMs) << i;
+    ASSERT_EQ(archived[i].value, static_cast<float>(i)) << i;
+  }
+}
+
 TEST_F(ChannelTest, MarkerPrecedesFirstValueTheWindowTakesOnce) {
   channel_.OpenWindow(kT0 + 2 * kSec, false, ctx_);
   std::vector<ValueRecord> run = Series(4, kT0, kSec);

@@ -70,6 +70,7 @@ TEST_F(NodrexDeviceTest, StatusChangesWriteOneLineEach) {
 TEST_F(NodrexDeviceTest, ControlReportsItsLinkOnPoll) {
   simulation_->Poll();
   EXPECT_EQ(kNodrexConnected, device->nConnectStatus);
+  EXPECT_EQ(kNodrexConnected, static_cast<const AdapterDevice&>(*device).ConnectState());
   control->SetLinkStatus(5);
   simulation_->Poll();
   simulation_->Poll();

@@ -55,7 +55,8 @@ TEST_F(Tr5120RecordTest, RecordKeepsNameDescriptionsAndControlData) {
   PropertyBag changed;
   ASSERT_EQ(S_OK, device->WriteProperties(&changed));
   std::vector<uint8_t> bytes;
-  const auto elements = changed.ReadProperty("ControlData").Array().Elements<uint8_t>();
+  const Variant control_data = changed.ReadProperty("ControlData");
+  const auto elements = control_data.Array().Elements<uint8_t>();
   bytes.assign(elements.begin(), elements.end());
   auto again = Make();
   ASSERT_EQ(S_OK, again->ReadProperties(changed));

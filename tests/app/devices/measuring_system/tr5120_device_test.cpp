@@ -86,6 +86,7 @@ TEST_F(Tr5120DeviceTest, StatusChangesWriteOneLinePerChange) {
   // 13 moved the state to missing values and lost the synchronisation.
   control.Fire(kEventCommStatusChanges, {{Variant(int32_t{13}), false}});
   EXPECT_EQ(1, device->nConnectStatus);
+  EXPECT_EQ(1, static_cast<const AdapterDevice&>(*device).ConnectState()) << "as the tree shows it";
   EXPECT_TRUE(device->bSyncLost);
   for (int32_t status : {0, 2, 3, 4, 6, 7}) {
     device->nConnectStatus = 2;
