@@ -17,6 +17,7 @@
 #include "app/devices/busnet/qt/module_property_window.h"
 #include "app/devices/busnet/qt/nodrex_property_window.h"
 #include "app/dlg_project_selection.h"
+#include "app/logging_windows.h"
 #include "app/program_families.h"
 #include "app/program_views.h"
 #include "app/shell/log_start_time.h"
@@ -29,10 +30,11 @@
 namespace mv {
 namespace {
 
-DocumentServices ProgramDocumentServices(LoggerFamilyPlug* loggers) {
+DocumentServices ProgramDocumentServices(LoggerFamilyPlug* loggers, QWidget* window) {
   DocumentServices services;
   PlugDeviceFamilies(&services.families);
   loggers->Plug(&services.families);
+  PlugLoggingWindows(&services, window);
   return services;
 }
 
@@ -60,7 +62,7 @@ TessavoProgram::TessavoProgram(const StartState& state, Registry* registry,
       dialogs_(window_.get()),
       prompter_(state.embedded() ? static_cast<Prompter*>(&silent_) : &dialogs_),
       context_(state),
-      document_(ProgramDocumentServices(&loggers_)),
+      document_(ProgramDocumentServices(&loggers_, window_.get())),
       logging_(document_, SystemClock::Instance()),
       manual_logging_(&document_, &logging_, nullptr),
       shell_document_(&document_, &logging_),

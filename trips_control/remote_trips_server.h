@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "interfaces/data_share_subscription.h"
 #include "platform/rpc/rpc_client.h"
 #include "trips_control/trips_server.h"
 
@@ -30,19 +31,14 @@ class RemoteTripsServer final : public TripsServer {
   HRESULT GetTripList(std::vector<ServerTrip>* trips) override;
 
  private:
-  // Where events go; shared with the queued event tasks, so a task that runs
-  // after the sink was stopped finds no target. Used on the control's thread.
-  struct Target {
-    TripsServerEvents* events = nullptr;
-  };
+  explicit RemoteTripsServer(std::unique_ptr<DataShareSubscription> data_share)
+      : data_share_(std::move(data_share)) {}
+  // Hands one server event to `events`; other events are ignored, and so
+  // are arguments that do not convert.
+  [[nodiscard]] static HRESULT Deliver(TripsServerEvents* events, DispId dispid,
+                                       ArgumentList& args);
 
-  RemoteTripsServer(std::shared_ptr<RemoteObject> object, EventExecutor executor);
-  [[nodiscard]] static HRESULT Deliver(Target& target, DispId dispid, ArgumentList& args);
-
-  std::shared_ptr<RemoteObject> object_;
-  EventExecutor executor_;
-  std::shared_ptr<Target> target_ = std::make_shared<Target>();
-  uint32_t cookie_ = 0;
+  std::unique_ptr<DataShareSubscription> data_share_;
 };
 
 }  // namespace mv

@@ -90,6 +90,14 @@ HRESULT DataShareClient::AddLogGroup(const std::string& name, const std::vector<
   return result.value.ToInt32(number);
 }
 
+HRESULT DataShareClient::CleanArchives(const std::vector<int32_t>& channels, int64_t start,
+                                       int64_t stop) {
+  ArgumentList args{In(Variant(static_cast<int32_t>(channels.size()))),
+                    Ref(ArrayOf(VT_I4, channels)), In(Variant::Currency(start)),
+                    In(Variant::Currency(stop))};
+  return invoke_(kDispCleanArchives, args).hr;
+}
+
 HRESULT DataShareClient::GetChannelIDs(int32_t max, std::vector<int32_t>* ids) {
   // The server replaces an array too small for its answer.
   ArgumentList args{In(Variant(max)), Ref(ArrayOf(VT_I4, std::vector<int32_t>{}))};

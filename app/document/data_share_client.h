@@ -7,6 +7,7 @@
 
 #include "app/document/document_server.h"
 #include "app/document/logging_server.h"
+#include "controls/logging/archive_cleaner.h"
 #include "controls/logging/log_rule_server.h"
 #include "platform/rpc/rpc_client.h"
 
@@ -17,7 +18,8 @@ namespace mv {
 // as the object is; the main program calls it from its one thread.
 class DataShareClient final : public DocumentServer,
                               public LogRuleServer,
-                              public LoggingServer {
+                              public LoggingServer,
+                              public ArchiveCleaner {
  public:
   // One call of a DataShare method by DISPID.
   using Invoker = std::function<InvokeResult(DispId dispid, ArgumentList& args)>;
@@ -48,6 +50,8 @@ class DataShareClient final : public DocumentServer,
   [[nodiscard]] HRESULT DisableArchiving(bool disable) override;
   HRESULT LogGroupCount(int16_t* count) override;
   [[nodiscard]] HRESULT RemoveLogGroup(int16_t group) override;
+  [[nodiscard]] HRESULT CleanArchives(const std::vector<int32_t>& channels, int64_t start,
+                                      int64_t stop) override;
 
  private:
   Invoker invoke_;

@@ -137,6 +137,9 @@ void clsSettings::ConnectLogRules() {
   if (auto* rules = dynamic_cast<VXLogRules*>(log_rules_.get())) {
     rules->SetServer(dynamic_cast<LogRuleServer*>(server_));
   }
+  if (auto* extractor = dynamic_cast<VXExtractor*>(extractor_.get())) {
+    extractor->SetArchiveCleaner(dynamic_cast<ArchiveCleaner*>(server_));
+  }
 }
 
 std::string clsSettings::LogFileName(int16_t log_type) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/quality.h"
+#include "interfaces/data_share_channel_info.h"
 #include "platform/hresult.h"
 
 namespace mv {
@@ -20,14 +21,7 @@ inline constexpr int32_t kDisplaySinkArchiveAnswers = 0x20;
 inline constexpr int32_t kDisplaySinkSelectedChannels = 0x40;
 
 // What the server tells about one channel.
-struct DisplayChannelInfo {
-  std::string name;
-  std::string description;
-  std::string units;
-  int16_t preferred_exponent = 0;
-  double lower_limit = 0;
-  double upper_limit = 0;
-};
+using DisplayChannelInfo = DataShareChannelInfo;
 
 // The server events a display control handles, on the control's thread.
 // Times are FILETIME counts (100 ns since 1601, UTC). The spans of one call

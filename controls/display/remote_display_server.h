@@ -5,6 +5,7 @@
 #include <string>
 
 #include "controls/display/display_server.h"
+#include "interfaces/data_share_subscription.h"
 #include "platform/rpc/rpc_client.h"
 
 namespace mv {
@@ -31,19 +32,10 @@ class RemoteDisplayServer final : public DisplayServer {
                                                int64_t end) override;
 
  private:
-  // Where events go; shared with queued event tasks, so a task that runs
-  // after the sink stopped finds no target.
-  struct Target {
-    DisplayServerEvents* events = nullptr;
-  };
+  explicit RemoteDisplayServer(std::unique_ptr<DataShareSubscription> data_share)
+      : data_share_(std::move(data_share)) {}
 
-  RemoteDisplayServer(std::shared_ptr<RemoteObject> object, EventExecutor executor);
-  [[nodiscard]] HRESULT SinkChannels(DispId dispid, std::span<const int32_t> ids);
-
-  std::shared_ptr<RemoteObject> object_;
-  EventExecutor executor_;
-  std::shared_ptr<Target> target_ = std::make_shared<Target>();
-  uint32_t cookie_ = 0;
+  std::unique_ptr<DataShareSubscription> data_share_;
 };
 
 // Decodes one event of a DataShare sink (values, a channel change or an

@@ -14,6 +14,12 @@ void VXExtractor::SetTimeRange(int64_t start, int64_t stop) {
   stop_ = stop;
 }
 
+HRESULT VXExtractor::CleanArchives() {
+  if (channels_.empty() || stop_ < start_) return E_INVALIDARG;
+  if (cleaner_ == nullptr) return E_FAIL;
+  return cleaner_->CleanArchives(channels_, start_, stop_);
+}
+
 void VXExtractor::ShowExtraction() {
   if (extraction_dialog_) extraction_dialog_(*this);
 }

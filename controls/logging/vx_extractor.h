@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/logging/archive_cleaner.h"
 #include "controls/logging/logging_components.h"
 
 namespace mv {
@@ -18,6 +19,9 @@ class VXExtractor final : public ExtractorComponent {
   using Dialog = std::function<void(VXExtractor& extractor)>;
   void SetExtractionDialog(Dialog dialog) { extraction_dialog_ = std::move(dialog); }
   void SetCleanArchivesDialog(Dialog dialog) { clean_dialog_ = std::move(dialog); }
+  // The server whose archives are cleaned (null: not connected). Not owned.
+  void SetArchiveCleaner(ArchiveCleaner* cleaner) { cleaner_ = cleaner; }
+  bool HasArchiveCleaner() const { return cleaner_ != nullptr; }
 
   int64_t Start() const { return start_; }
   int64_t Stop() const { return stop_; }
@@ -31,6 +35,11 @@ class VXExtractor final : public ExtractorComponent {
   void SetTimeRange(int64_t start, int64_t stop) override;
   void SetDataName(const std::string& name) override { data_name_ = name; }
   void SetChannelList(const std::vector<int32_t>& ids) override { channels_ = ids; }
+  // Cleans the archives of the channel list over the time range.
+  // E_INVALIDARG (nothing asked) for an empty list or a range that ends
+  // before it starts; E_FAIL without a server.
+  [[nodiscard]] HRESULT CleanArchives();
+
   void ShowExtraction() override;
   void ShowCleanArchives() override;
   [[nodiscard]] HRESULT LoadSettings(const PropertyBag& bag) override;
@@ -39,6 +48,7 @@ class VXExtractor final : public ExtractorComponent {
  private:
   Dialog extraction_dialog_;
   Dialog clean_dialog_;
+  ArchiveCleaner* cleaner_ = nullptr;
   int64_t start_ = 0;
   int64_t stop_ = 0;
   std::string data_name_;

@@ -116,6 +116,8 @@ void CExeModule::DefineChannel(const ChannelDefinition& definition, bool fill_fr
       }
     }
     channels_.emplace(def.id, std::move(channel));
+    // A logging group may have named the channel before its source added it.
+    if (archived && log_activator_ != nullptr) log_activator_->ChannelAppeared(def.id);
   }
   WriteDescriptionIfChanged(*Find(def.id));
   AnnounceChannelChange(def.id);

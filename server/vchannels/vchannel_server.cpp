@@ -88,7 +88,10 @@ void CVChannelServer::OnChannelChanged(ChannelID id) {
 
 CDataChannel* CVChannelServer::UpdateInput(ChannelID id, const std::optional<std::string>& name) {
   if (CDataChannel* record = Record(id)) {
-    if (record->name() != name) record->set_name(name);
+    if (record->name() != name) {
+      record->set_name(name);
+      CompileAwaitedFormulas();
+    }
     return record;
   }
   auto made = std::make_unique<CDataChannel>(id, name);
@@ -107,6 +110,7 @@ CDataChannel* CVChannelServer::UpdateInput(ChannelID id, const std::optional<std
       }
     }
   }
+  CompileAwaitedFormulas();
   return record;
 }
 

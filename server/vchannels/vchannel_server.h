@@ -164,7 +164,11 @@ class CVChannelServer final : public VChannelPort, private FormulaLookups {
   void RemoveVirtualChannel(ChannelID id, bool remove_virtual);
   // Sets the interval (unless negative) and compiles `formula` (missing or
   // one grave accent keeps the code; a text that does not compile leaves the
-  // code as it was). Returns the flag set, or -1 for no virtual channel.
+  // code as it was). A text that fails only on a name no channel has yet is
+  // kept: it is compiled again whenever a channel appears or is renamed and
+  // becomes the code once it compiles (a client may define its formulas
+  // before the sources of their inputs have come up); a later text or code
+  // replaces it. Returns the flag set, or -1 for no virtual channel.
   int SetChannelFormula(ChannelID id, const std::optional<std::string>& formula, int64_t interval);
   // Replaces the code (unchanged code is kept unless `force`), renewing the
   // subscriptions and flags. False for no virtual channel.
@@ -251,6 +255,10 @@ class CVChannelServer final : public VChannelPort, private FormulaLookups {
   // Applies a new interval's kind to the subscriptions.
   void SyncSubscriptions(CVChannel& channel) REQUIRES(core_.GlobalLock());
   void RecomputeFlags(CVChannel& channel) REQUIRES(core_.GlobalLock());
+  // Compiles the formula texts that wait for channels again; each that
+  // compiles becomes its channel's code, each that fails on anything but an
+  // unknown name is given up.
+  void CompileAwaitedFormulas() REQUIRES(core_.GlobalLock());
   void PublishTrips(const CVChannel& channel) REQUIRES(core_.GlobalLock());
 
   // Calculation (vchannel_calculation.cpp).
@@ -299,6 +307,9 @@ class CVChannelServer final : public VChannelPort, private FormulaLookups {
   std::vector<IntakeEntry> intake_entries_ GUARDED_BY(core_.GlobalLock());
   std::vector<CDataChannel*> intake_records_ GUARDED_BY(core_.GlobalLock());
   uint64_t generation_ GUARDED_BY(core_.GlobalLock()) = 1;
+  // Formula texts that name channels not known yet, by virtual channel.
+  std::map<ChannelID, std::string> awaited_formulas_ GUARDED_BY(core_.GlobalLock());
+  bool compiling_awaited_ GUARDED_BY(core_.GlobalLock()) = false;
   MarkedChannels marked_ GUARDED_BY(core_.GlobalLock());
   // Channels whose state left idle since the last reset.
   std::vector<CVChannel*> touched_ GUARDED_BY(core_.GlobalLock());

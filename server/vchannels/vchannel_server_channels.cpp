@@ -65,6 +65,8 @@ void CVChannelServer::SetChannel(ChannelID* id, const VChannelProperties& p, boo
     channel->name = final_name;
     record->set_name(final_name);
   }
+  // A formula may wait for this very name.
+  CompileAwaitedFormulas();
 }
 
 void CVChannelServer::RemoveVirtualChannel(ChannelID id, bool remove_virtual) {
@@ -76,6 +78,7 @@ void CVChannelServer::RemoveVirtualChannel(ChannelID id, bool remove_virtual) {
     marked_.erase(channel);
     std::erase(touched_, channel);
     engine_.DropBlockStates(id);
+    awaited_formulas_.erase(id);
     channels_.erase(id);
     channel = nullptr;
   }
@@ -110,7 +113,13 @@ int CVChannelServer::SetChannelFormula(ChannelID id, const std::optional<std::st
   }
   if (formula && *formula != kKeepDescription) {
     FormulaCode code;
-    if (engine_.Compile(*formula, &code)) (void)SetFormulaCode(id, code, false);  // exists (above)
+    if (engine_.Compile(*formula, &code)) {
+      (void)SetFormulaCode(id, code, false);  // exists (above)
+    } else if (engine_.LastError().code == kFormulaUnknownName) {
+      awaited_formulas_[id] = *formula;
+    } else {
+      awaited_formulas_.erase(id);
+    }
   }
   if (kind_changed) SyncSubscriptions(*channel);
   return channel->Flags();
@@ -120,6 +129,7 @@ bool CVChannelServer::SetFormulaCode(ChannelID id, const FormulaCode& code, bool
   MutexLock lock(core_.GlobalLock());
   CVChannel* channel = Find(id);
   if (channel == nullptr) return false;
+  awaited_formulas_.erase(id);
   if (!force && code == channel->code) return true;
   Subscribe(*channel, false);
   engine_.DropBlockStates(id);
@@ -127,6 +137,23 @@ bool CVChannelServer::SetFormulaCode(ChannelID id, const FormulaCode& code, bool
   Subscribe(*channel, true);
   RecomputeFlags(*channel);
   return true;
+}
+
+void CVChannelServer::CompileAwaitedFormulas() {
+  // Compiling asks for names only; setting a code can rename no record, but
+  // the guard keeps a nested call from walking the map being changed.
+  if (awaited_formulas_.empty() || compiling_awaited_) return;
+  compiling_awaited_ = true;
+  const std::map<ChannelID, std::string> awaited = awaited_formulas_;
+  for (const auto& [id, text] : awaited) {
+    FormulaCode code;
+    if (engine_.Compile(text, &code)) {
+      (void)SetFormulaCode(id, code, false);  // ends the wait
+    } else if (engine_.LastError().code != kFormulaUnknownName) {
+      awaited_formulas_.erase(id);
+    }
+  }
+  compiling_awaited_ = false;
 }
 
 void CVChannelServer::RecomputeFlags(CVChannel& channel) {

@@ -26,6 +26,7 @@
 #include "app/document/settings.h"
 #include "app/frm_main.h"
 #include "app/keyed_status_bar.h"
+#include "app/logging_windows.h"
 #include "app/placeholder_view.h"
 #include "app/settings_menu_document.h"
 #include "app/shell/menu_tree.h"
@@ -213,6 +214,34 @@ TEST_F(FrmMainMenusTest, HelpAndLoggingItemsOpenTheirDialogs) {
     window.action(item)->trigger();
   }
   EXPECT_EQ((std::vector<std::string>{"mv::FrmAbout", "mv::DlgNetwork", "mv::DlgRetrieveManual"}),
+            opened);
+}
+
+TEST_F(FrmMainMenusTest, LoggingItemsOpenTheRulesExtractionAndCleanWindows) {
+  // The document as the program makes it: its components open windows.
+  DocumentServices services;
+  PlugLoggingWindows(&services, nullptr);
+  clsSettings plugged(services);
+  ManualClock clock;
+  LoggingControl logging(plugged, clock);
+  ManualLogging manual(&plugged, &logging, nullptr);
+  menu_document_ = SettingsMenuDocument(&plugged, DocumentLoggingDialogs(&logging, &manual));
+  FrmMain& window = Window();
+  std::vector<std::string> opened;
+  QTimer dismiss;
+  QObject::connect(&dismiss, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      opened.push_back(dialog->metaObject()->className());
+      dialog->reject();
+    }
+  });
+  dismiss.start(10);
+  for (const char* item : {"mnuLoggingRules", "mnuLoggingExtraction", "mnuLoggingCleanArch"}) {
+    window.action(item)->setEnabled(true);
+    window.action(item)->trigger();
+  }
+  EXPECT_EQ((std::vector<std::string>{"mv::LogRulesDialog", "mv::ExtractionDialog",
+                                      "mv::CleanArchivesDialog"}),
             opened);
 }
 

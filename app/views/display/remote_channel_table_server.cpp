@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "interfaces/class_ids.h"
+#include "interfaces/data_share_arguments.h"
 #include "interfaces/data_share_events.h"
 #include "interfaces/data_share_methods.h"
-#include "platform/rpc/activation.h"
 #include "platform/safe_array.h"
 
 namespace mv {
 namespace {
-
-Argument In(Variant value) { return Argument{std::move(value), false}; }
-Argument Ref(Variant value) { return Argument{std::move(value), true}; }
 
 template <typename T>
 std::span<const T> ElementsOf(const ArgumentList& args, size_t k) {
@@ -28,9 +24,9 @@ std::unique_ptr<ChannelTableServer> RemoteChannelTableServer::Create(EventExecut
                                                                      const std::string& home) {
   ActivationOptions options;
   options.home = home;
-  std::shared_ptr<RemoteObject> object;
+  std::unique_ptr<DataShareSubscription> data_share;
   std::string why;
-  const HRESULT hr = CreateObject(kDataShareProgId, &object, &why, options);
+  const HRESULT hr = DataShareSubscription::Open(std::move(executor), &data_share, &why, options);
   if (FAILED(hr)) {
     if (error != nullptr) {
       char number[16];
@@ -39,54 +35,31 @@ std::unique_ptr<ChannelTableServer> RemoteChannelTableServer::Create(EventExecut
     }
     return nullptr;
   }
-  return std::unique_ptr<ChannelTableServer>(
-      new RemoteChannelTableServer(std::move(object), std::move(executor)));
+  return std::unique_ptr<ChannelTableServer>(new RemoteChannelTableServer(std::move(data_share)));
 }
 
-RemoteChannelTableServer::RemoteChannelTableServer(std::shared_ptr<RemoteObject> object,
-                                                   EventExecutor executor)
-    : object_(std::move(object)), executor_(std::move(executor)) {}
-
-RemoteChannelTableServer::~RemoteChannelTableServer() {
-  target_->events = nullptr;
-  // Teardown: a server that has gone cannot be told any more.
-  if (cookie_ != 0) (void)object_->Unadvise(cookie_);
-  object_->Release();
-}
+RemoteChannelTableServer::~RemoteChannelTableServer() = default;
 
 HRESULT RemoteChannelTableServer::RegisterSinkType(int32_t mask, int64_t min_interval_ms,
                                                    ChannelTableEvents* events) {
-  target_->events = events;
-  if (cookie_ == 0) {
-    std::weak_ptr<Target> weak = target_;
-    const HRESULT hr = object_->Advise(
-        [weak](DispId dispid, ArgumentList& args) {
-          std::shared_ptr<Target> target = weak.lock();
-          return target ? DispatchChannelTableEvent(target->events, dispid, args) : S_OK;
-        },
-        &cookie_, executor_);
-    if (FAILED(hr)) return hr;
-  }
-  // The interval travels as CURRENCY milliseconds: value × 10000.
-  ArgumentList args{In(Variant(mask)), In(Variant::Currency(min_interval_ms * 10000))};
-  return object_->Invoke(kDispRegisterSinkType, args).hr;
+  return data_share_->RegisterSinkType(
+      mask, min_interval_ms, [events](DispId dispid, ArgumentList& args) {
+        return DispatchChannelTableEvent(events, dispid, args);
+      });
 }
 
-HRESULT RemoteChannelTableServer::UnregisterSink() {
-  target_->events = nullptr;
-  ArgumentList args;
-  return object_->Invoke(kDispUnregisterSink, args).hr;
-}
+HRESULT RemoteChannelTableServer::UnregisterSink() { return data_share_->UnregisterSink(); }
 
 HRESULT RemoteChannelTableServer::GetChannelLogActivation(std::span<const int32_t> ids,
                                                           std::vector<bool>* active) {
   active->assign(ids.size(), false);
   if (ids.empty()) return S_OK;
   std::vector<int32_t> list(ids.begin(), ids.end());
-  ArgumentList args{In(Variant(static_cast<int32_t>(ids.size()))),
-                    Ref(Variant(SafeArray::FromVector(VT_I4, list))),
-                    Ref(Variant(SafeArray::Vector(VT_BOOL, static_cast<uint32_t>(ids.size()))))};
-  const InvokeResult result = object_->Invoke(kDispGetChannelLogActivation, args);
+  const auto count = static_cast<uint32_t>(ids.size());
+  ArgumentList args{InArgument(Variant(static_cast<int32_t>(count))),
+                    RefArgument(Variant(SafeArray::FromVector(VT_I4, list))),
+                    RefArgument(Variant(SafeArray::Vector(VT_BOOL, count)))};
+  const InvokeResult result = data_share_->Invoke(kDispGetChannelLogActivation, args);
   if (FAILED(result.hr)) return result.hr;
   const std::span<const int16_t> flags = ElementsOf<int16_t>(args, 2);
   for (size_t i = 0; i < flags.size() && i < active->size(); ++i) (*active)[i] = flags[i] != 0;
@@ -95,7 +68,7 @@ HRESULT RemoteChannelTableServer::GetChannelLogActivation(std::span<const int32_
 
 bool RemoteChannelTableServer::IsArchivingDisabled() {
   ArgumentList args;
-  const InvokeResult result = object_->Invoke(kDispIsArchivingDisabled, args);
+  const InvokeResult result = data_share_->Invoke(kDispIsArchivingDisabled, args);
   return SUCCEEDED(result.hr) && result.value.Bool();
 }
 

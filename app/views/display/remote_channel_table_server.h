@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/views/display/channel_table_server.h"
+#include "interfaces/data_share_subscription.h"
 #include "platform/rpc/rpc_client.h"
 
 namespace mv {
@@ -34,18 +35,10 @@ class RemoteChannelTableServer final : public ChannelTableServer {
   bool IsArchivingDisabled() override;
 
  private:
-  // Where events go; shared with queued event tasks, so a task that runs
-  // after the sink stopped finds no target.
-  struct Target {
-    ChannelTableEvents* events = nullptr;
-  };
+  explicit RemoteChannelTableServer(std::unique_ptr<DataShareSubscription> data_share)
+      : data_share_(std::move(data_share)) {}
 
-  RemoteChannelTableServer(std::shared_ptr<RemoteObject> object, EventExecutor executor);
-
-  std::shared_ptr<RemoteObject> object_;
-  EventExecutor executor_;
-  std::shared_ptr<Target> target_ = std::make_shared<Target>();
-  uint32_t cookie_ = 0;
+  std::unique_ptr<DataShareSubscription> data_share_;
 };
 
 }  // namespace mv

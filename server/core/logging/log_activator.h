@@ -162,6 +162,13 @@ class CLogActivator {
   // one-value group whose channels all took theirs stops (LogMessageType 3)
   // and its one-value manual rules switch off.
   void ChannelValueTaken(ChannelID id, FileTime t);
+  // A channel the server archives came into being (or back). When a group
+  // that lists it is logging, its window opens as that group's start
+  // opened the others: from the start's time, with the group's reduction,
+  // and for one value while a one-value start still waits. A group defined
+  // before its channels exist thus archives them once their source adds
+  // them.
+  void ChannelAppeared(ChannelID id);
 
   // --- Clock ---
 

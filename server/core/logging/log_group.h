@@ -9,6 +9,7 @@
 
 #include "common/channel_id.h"
 #include "common/server_types.h"
+#include "platform/filetime.h"
 #include "server/core/logging/log_rule.h"
 
 namespace mv {
@@ -35,6 +36,11 @@ struct LogGroup {
   // Channels opened for one value by the last start and not yet done.
   int32_t one_value_count = 0;
   GroupReduction reduction;  // in force while logging
+  // The last start: the time its windows opened from and whether it opened
+  // them for one value; a channel that appears while the group logs opens
+  // as the start opened the others.
+  FileTime started_at = 0;
+  bool one_value = false;
 
   // The channels without repeats, in their first order: a channel listed
   // twice is still opened and counted once.

@@ -116,6 +116,8 @@ void CLogActivator::StartGroup(int g, int r, int32_t message, FileTime t) {
   group.logging = true;
   group.one_value_count = 0;
   const bool one_value = r >= 0 && rules_[r].one_value;
+  group.started_at = t;
+  group.one_value = one_value;
   WriteActivity(ActivityLine{t, true, g, r, message, one_value});
   for (ChannelID id : group.DistinctChannels()) {
     if (HeldByOtherLoggingGroup(id, g)) continue;
@@ -287,6 +289,24 @@ void CLogActivator::ChannelValueTaken(ChannelID id, FileTime t) {
     if (!group.logging || group.one_value_count <= 0) continue;
     if (--group.one_value_count > 0) continue;
     EndOneValueSession(g, t);
+  }
+}
+
+void CLogActivator::ChannelAppeared(ChannelID id) {
+  MutexLock lock(global_lock_);
+  const std::span<const int16_t> found = channel_index_.Find(id);
+  const auto logging = std::find_if(found.begin(), found.end(),
+                                    [this](int16_t g) { return groups_[g].logging; });
+  if (logging == found.end()) return;
+  LogGroup& group = groups_[*logging];
+  // A one-value group still logging waits for values (its session ends as
+  // soon as none is left), so the new channel joins the wait.
+  if (group.one_value) ++group.one_value_count;
+  host_.SetChannelReduction(id, group.started_at, group.reduction.kind,
+                            group.reduction.parameter);
+  if (!host_.SetChannelArchiving(id, true, group.started_at, group.one_value) &&
+      group.one_value) {
+    --group.one_value_count;
   }
 }
 

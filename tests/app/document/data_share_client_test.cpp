@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/document/settings.h"
+#include "controls/logging/vx_extractor.h"
 #include "controls/logging/vx_log_rules.h"
 #include "tests/server/data_share_fixture.h"
 
@@ -63,6 +64,22 @@ TEST_F(DataShareClientTest, ChannelDescriptionReachesTheServer) {
   EXPECT_EQ(Variant("left bridge"), info[2].value);
   // An unknown channel changes nothing and succeeds.
   EXPECT_EQ(S_OK, client->SetChannelDescription(id + 1, "x"));
+}
+
+TEST_F(DataShareClientTest, ExtractorCleansArchivesThroughTheDocumentsServer) {
+  const int32_t id = static_cast<int32_t>(source) + 3;
+  AddChannel(*object, static_cast<ChannelID>(id), "Strain");
+  clsSettings document;
+  auto& extractor = static_cast<VXExtractor&>(*document.Extractor());
+  EXPECT_FALSE(extractor.HasArchiveCleaner());
+  document.SetServer(client.get());
+  ASSERT_TRUE(extractor.HasArchiveCleaner());
+  extractor.SetChannelList({id, id + 1});
+  extractor.SetTimeRange(0, 10'000'000);
+  // The server takes the call's shape (count, identifier array, range).
+  EXPECT_EQ(S_OK, extractor.CleanArchives());
+  document.SetServer(nullptr);
+  EXPECT_FALSE(extractor.HasArchiveCleaner());
 }
 
 }  // namespace

@@ -200,6 +200,48 @@ TEST_F(LogActivatorServerTest, TripEventsSwitchTripRules) {
   EXPECT_EQ(WaitForStatuses(4), (std::vector<int32_t>{32, 0, 32, 34}));
 }
 
+// A group may name channels before their sources add them (a configuration
+// is opened before its devices have come up): a channel that appears while
+// its group logs opens as the group's start opened the others, also when
+// it comes back after a removal; one that appears while no group of it
+// logs stays closed.
+TEST_F(LogActivatorServerTest, ChannelAddedAfterItsGroupStartedArchives) {
+  ASSERT_EQ(AddRule(dsrtAlwaysActive, {}, dsarKeep1OutOfNValues, 2.0f), 0);
+  ASSERT_EQ(activator().AddLogGroup("early", {Own(1), Own(5)}, {0}), 0);
+  ASSERT_EQ(AddRule(dsrtManual), 1);
+  ASSERT_EQ(activator().AddLogGroup("idle", {Own(6)}, {1}), 1);
+  EXPECT_FALSE(Archiving(Own(5)));
+
+  ChannelDefinition late;
+  late.id = Own(5);
+  ASSERT_EQ(S_OK, module_->AddChannel(late, false, true));
+  late.id = Own(6);
+  ASSERT_EQ(S_OK, module_->AddChannel(late, false, true));
+  EXPECT_TRUE(Archiving(Own(5)));
+  EXPECT_FALSE(Archiving(Own(6)));
+  const ReductionArchive::Reduction expected{Own(5), 0, dsarKeep1OutOfNValues, 2.0f};
+  EXPECT_EQ(archive_.reductions.back(), expected);
+
+  // Its values reach the archive through the open window.
+  clock_.AdvanceTicks(30 * kSec);
+  AddValue(Own(5), kT0 + kSec);
+  AddValue(Own(5), kT0 + 30 * kSec);
+  module_->FlushChannel(Own(5));
+  bool written = false;
+  for (const auto& write : archive_.writes()) {
+    if (write.channel == Own(5) && !write.items.empty() && write.window_end < write.window_start) {
+      written = true;
+    }
+  }
+  EXPECT_TRUE(written);
+
+  module_->RemoveChannel(Own(5), false);
+  EXPECT_FALSE(Archiving(Own(5)));
+  late.id = Own(5);
+  ASSERT_EQ(S_OK, module_->AddChannel(late, false, true));
+  EXPECT_TRUE(Archiving(Own(5)));
+}
+
 TEST_F(LogActivatorServerTest, ShutdownStopsLoggingGroups) {
   ASSERT_EQ(AddRule(dsrtAlwaysActive), 0);
   ASSERT_EQ(activator().AddLogGroup("always", {Own(1)}, {0}), 0);

@@ -336,6 +336,41 @@ TEST_F(VChannelServerTest, FormulaFlagsAndFailedCompilations) {
   EXPECT_FALSE(server.GetChannelFormula(kA, &text, &interval));
 }
 
+// A client may set formulas before the channels they name exist: the text
+// waits and becomes the code once every name is known, whether the channel
+// comes from another source, is renamed to the name, or is a virtual one.
+TEST_F(VChannelServerTest, FormulaNamingChannelsNotYetKnownCompilesWhenTheyAppear) {
+  constexpr ChannelID kLate = MakeChannelId(1, 1, 20);
+  const ChannelID sum = Formula("sum", "a + late + twice");
+  EXPECT_EQ(PrintedFormula(sum), "<none>");
+  core.AddForeign(kLate, "early");
+  server.OnChannelChanged(kLate);
+  EXPECT_EQ(PrintedFormula(sum), "<none>");  // "twice" is still unknown
+  core.channels[kLate].name = "late";
+  server.OnChannelChanged(kLate);
+  EXPECT_EQ(PrintedFormula(sum), "<none>");
+  const ChannelID twice = Formula("twice", "a * 2");
+  EXPECT_EQ(PrintedFormula(sum), "a + late + twice");
+  Feed(kA, 3.0, 100);  // twice = 6
+  Feed(kLate, 1.0, 200);  // sum = 3 + 1 + 6
+  EXPECT_EQ(Latest(twice), 6.0);
+  EXPECT_EQ(Latest(sum), 10.0);
+
+  // A later text replaces a waiting one, also one that does not compile;
+  // a text that fails for another reason waits for nothing.
+  const ChannelID other = Formula("other", "missing + 1");
+  EXPECT_EQ(server.SetChannelFormula(other, "a +* 2", -1), kVChannelWritable);
+  const ChannelID third = Formula("third", "missing * 3");
+  EXPECT_EQ(server.SetChannelFormula(third, "b", -1), kVChannelRefersToOthers);
+  const ChannelID removed = Formula("removed", "missing - 1");
+  server.RemoveVirtualChannel(removed, true);
+  core.AddForeign(MakeChannelId(1, 1, 21), "missing");
+  server.OnChannelChanged(MakeChannelId(1, 1, 21));
+  EXPECT_EQ(PrintedFormula(other), "<none>");
+  EXPECT_EQ(PrintedFormula(third), "b");
+  EXPECT_EQ(server.FindChannel(removed), nullptr);
+}
+
 TEST_F(VChannelServerTest, SwitchingBetweenTimedAndEventDrivenMovesTheSubscriptions) {
   const ChannelID id = Formula("s", "a + 1");
   EXPECT_TRUE(server.FindRecord(kA)->HasSubscriber(id));

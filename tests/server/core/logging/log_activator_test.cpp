@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "platform/mutex.h"
@@ -46,6 +47,7 @@ class RecordingHost : public LogActivatorHost {
  public:
   explicit RecordingHost(std::string directory) : directory_(std::move(directory)) {}
   bool SetChannelArchiving(ChannelID id, bool on, FileTime t, bool one_value) override {
+    if (missing.contains(id)) return false;
     archiving.push_back({id, on, t, one_value});
     return true;
   }
@@ -72,6 +74,8 @@ class RecordingHost : public LogActivatorHost {
   std::vector<ReductionCall> reductions;
   std::vector<Status> statuses;
   std::map<std::pair<ChannelID, int>, uint8_t> trips;
+  // Channels the server does not have (yet): their windows do not switch.
+  std::set<ChannelID> missing;
 
  private:
   std::string directory_;
@@ -276,6 +280,38 @@ TEST_F(LogActivatorTest, OneValueManualRuleStopsItsGroupOnceEveryChannelTookItsV
   // The rule is off again, so switching it on starts a new session.
   EXPECT_EQ(activator_.ActivateManualRule(-1, true), 1);
   EXPECT_TRUE(activator_.IsLogging(0));
+}
+
+// A channel that appears while a group of it logs opens from the group's
+// start with its reduction; during a one-value session it is waited for too.
+TEST_F(LogActivatorTest, ChannelThatAppearsWhileItsGroupLogsOpensAsTheStartDid) {
+  ASSERT_EQ(AddRule(dsrtManual, {}, {}, dsarKeep1OutOfNValues, 3.0f), 0);
+  ASSERT_EQ(AddRule(dsrtManual | kOneValueRuleFlag), 1);
+  ASSERT_EQ(activator_.AddLogGroup("g0", {kA}, {0}), 0);
+  ASSERT_EQ(activator_.AddLogGroup("once", {kB, kC}, {1}), 1);
+  activator_.ChannelAppeared(kA);  // its group does not log: nothing opens
+  EXPECT_TRUE(host_.archiving.empty());
+  activator_.ActivateManualRule(0, true);
+  clock_.AdvanceTicks(5 * kSec);
+  host_.archiving.clear();
+  host_.reductions.clear();
+  activator_.ChannelAppeared(kA);
+  activator_.ChannelAppeared(0x08000099);  // in no group
+  EXPECT_EQ(host_.archiving, (std::vector<ArchivingCall>{{kA, true, kT0, false}}));
+  EXPECT_EQ(host_.reductions, (std::vector<ReductionCall>{{kA, kT0, 1, 3.0f}}));
+
+  // A one-value session started while kC is missing waits for kB alone
+  // until kC appears; then it waits for both.
+  host_.missing.insert(kC);
+  activator_.ActivateManualRule(1, true);
+  host_.missing.clear();
+  host_.archiving.clear();
+  activator_.ChannelAppeared(kC);
+  EXPECT_EQ(host_.archiving, (std::vector<ArchivingCall>{{kC, true, kT0 + 5 * kSec, true}}));
+  activator_.ChannelValueTaken(kB, kT0 + 5 * kSec + 1);
+  EXPECT_TRUE(activator_.IsLogging(1));
+  activator_.ChannelValueTaken(kC, kT0 + 5 * kSec + 2);
+  EXPECT_FALSE(activator_.IsLogging(1));
 }
 
 TEST_F(LogActivatorTest, ChannelInTwoGroupsOpensWithTheFirstAndClosesWithTheLast) {
