@@ -147,16 +147,14 @@ std::span<const EGateCtrl::Member> EGateCtrl::Members() {
        [](C& c, ControlArgs&) { return InvokeOk(Variant(c.ControllerIdent())); }},
       {"ChnCount", 0x68030020, kReadOnly,
        [](C& c, ControlArgs&) { return InvokeOk(Variant(static_cast<int32_t>(c.ChnCount()))); }},
-      {"ConnectState", 0x68030021, kReadOnly,
-       [](C& c, ControlArgs&) { return InvokeOk(Variant(c.ConnectState())); }},
+      {"ConnectState", 0x68030021, kReadOnly, ConnectStateRow<C>},
       {"ChnPostcommaDigits", 0x6803006E, Args(1), Field<C, &ModuleChannel::postcomma_digits>},
       {"ChnDigits", 0x6803006F, Args(1), Field<C, &ModuleChannel::digits>},
       {"Location", 0x680300A4, kReadOnly,
        [](C& c, ControlArgs&) { return InvokeOk(Variant(c.Location())); }},
       {"ScanProgress", 0x680300B5, kReadOnly,
        [](C& c, ControlArgs&) { return InvokeOk(Variant(c.ScanProgress())); }},
-      {"WindowCancelled", 0x40030001, kReadOnly,
-       [](C& c, ControlArgs&) { return InvokeOk(Variant(c.WindowCancelled())); }},
+      {"WindowCancelled", 0x40030001, kReadOnly, WindowCancelledRow<C>},
       {"DeviceNumber", 0x40030012, kWriteOnly,
        [](C& c, ControlArgs& a) {
          int16_t number = 0;
@@ -164,38 +162,20 @@ std::span<const EGateCtrl::Member> EGateCtrl::Members() {
          c.SetDeviceNumber(number);
          return InvokeOk();
        }},
-      {"SelectedChannel", 0x40030018, kWriteOnly,
-       [](C& c, ControlArgs& a) {
-         int32_t id = 0;
-         if (!a.Int32(0, &id)) return a.Failure();
-         c.SetSelectedChannel(id);
-         return InvokeOk();
-       }},
-      {"HasPropertyWindowOpen", 0x60030022, Args(0),
-       [](C& c, ControlArgs&) { return InvokeOk(Variant(c.HasPropertyWindowOpen())); }},
+      {"SelectedChannel", 0x40030018, kWriteOnly, SelectedChannelRow<C>},
+      {"HasPropertyWindowOpen", 0x60030022, Args(0), HasPropertyWindowOpenRow<C>},
       {"ApplyChannelSettings", 0x60030024, Args(0),
        [](C& c, ControlArgs&) {
          c.ApplyChannelSettings();
          return InvokeOk();
        }},
-      {"ShowControllerWindow", 0x60030026, Args(1),
-       [](C& c, ControlArgs& a) {
-         std::string title;
-         if (!a.Text(0, &title)) return a.Failure();
-         (void)c.ShowControllerWindow(title);
-         return InvokeOk();
-       }},
-      {"RequestBusscan", 0x6003002D, Args(0),
-       [](C& c, ControlArgs&) {
-         c.RequestBusscan();
-         return InvokeOk();
-       }},
+      {"ShowControllerWindow", 0x60030026, Args(1), ShowWindowRow<C, &C::ShowControllerWindow>},
+      {"RequestBusscan", 0x6003002D, Args(0), RequestBusscanRow<C>},
       {"IsChannelWritable", 0x6003003A, Args(1), Ask<C, &ModuleNetworkCtrl::IsChannelWritable>},
       {"SetChannelOutput", 0x6003003B, Args(2), Output<C>},
       {"ChannelIndex", 0x6003003C, Args(1), IndexOf<C>},
       {"IsChannelMeasuring", 0x60030040, Args(1), Ask<C, &ModuleNetworkCtrl::IsChannelMeasuring>},
-      {"IsGettingConfiguration", 0x600300A0, Args(0),
-       [](C& c, ControlArgs&) { return InvokeOk(Variant(c.IsGettingConfiguration())); }},
+      {"IsGettingConfiguration", 0x600300A0, Args(0), IsGettingConfigurationRow<C>},
   };
   return kRows;
 }
@@ -205,10 +185,7 @@ HRESULT EGateCtrl::GetIdOfName(const std::string& name, DispId* dispid) const {
 }
 
 InvokeResult EGateCtrl::Invoke(DispId dispid, ArgumentList& args) {
-  if (const Member* member = FindMember(Members(), dispid)) {
-    return InvokeMember(*member, *this, args);
-  }
-  return UnknownMember(ControlName(), dispid);
+  return InvokeMemberOf(Members(), *this, dispid, args);
 }
 
 }  // namespace mv

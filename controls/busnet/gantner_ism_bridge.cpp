@@ -51,8 +51,7 @@ std::span<const GantnerIsmBridge::Member> GantnerIsmBridge::Members() {
   using C = GantnerIsmBridge;
   using namespace module_rows;
   static constexpr Member kRows[] = {
-      {"ConnectState", 0x68030025, kReadOnly,
-       [](C& c, ControlArgs&) { return InvokeOk(Variant(c.ConnectState())); }},
+      {"ConnectState", 0x68030025, kReadOnly, ConnectStateRow<C>},
       {"ChnCount", 0x68030022, kReadOnly,
        [](C& c, ControlArgs&) { return InvokeOk(Variant(c.ChnCount())); }},
       {"ModuleState", 0x68030009, Args(1),
@@ -83,8 +82,7 @@ std::span<const GantnerIsmBridge::Member> GantnerIsmBridge::Members() {
       {"ChnID", 0x6803001F, Args(1), Field<C, &ModuleChannel::id>},
       {"ChnPostcommaDigits", 0x6803007D, Args(1), Field<C, &ModuleChannel::postcomma_digits>},
       {"ChnDigits", 0x6803007E, Args(1), Field<C, &ModuleChannel::digits>},
-      {"WindowCancelled", 0x40030006, kReadOnly,
-       [](C& c, ControlArgs&) { return InvokeOk(Variant(c.WindowCancelled())); }},
+      {"WindowCancelled", 0x40030006, kReadOnly, WindowCancelledRow<C>},
       {"SelectedModule", 0x40030007, kWriteOnly,
        [](C& c, ControlArgs& a) {
          int32_t module = 0;
@@ -92,13 +90,7 @@ std::span<const GantnerIsmBridge::Member> GantnerIsmBridge::Members() {
          c.SetSelectedModule(module);
          return InvokeOk();
        }},
-      {"SelectedChannel", 0x40030008, kWriteOnly,
-       [](C& c, ControlArgs& a) {
-         int32_t id = 0;
-         if (!a.Int32(0, &id)) return a.Failure();
-         c.SetSelectedChannel(id);
-         return InvokeOk();
-       }},
+      {"SelectedChannel", 0x40030008, kWriteOnly, SelectedChannelRow<C>},
       {"RemoveModule", 0x6003002C, Args(1),
        [](C& c, ControlArgs& a) {
          int32_t module = 0;
@@ -116,20 +108,9 @@ std::span<const GantnerIsmBridge::Member> GantnerIsmBridge::Members() {
          if (!a.Int32(0, &id)) return a.Failure();
          return InvokeOk(Variant(c.ChannelTara(id)));
        }},
-      {"RequestBusscan", 0x60030046, Args(0),
-       [](C& c, ControlArgs&) {
-         c.RequestBusscan();
-         return InvokeOk();
-       }},
-      {"ShowNetworkWindow", 0x60030047, Args(1),
-       [](C& c, ControlArgs& a) {
-         std::string title;
-         if (!a.Text(0, &title)) return a.Failure();
-         (void)c.ShowNetworkWindow(title);
-         return InvokeOk();
-       }},
-      {"HasPropertyWindowOpen", 0x6003004A, Args(0),
-       [](C& c, ControlArgs&) { return InvokeOk(Variant(c.HasPropertyWindowOpen())); }},
+      {"RequestBusscan", 0x60030046, Args(0), RequestBusscanRow<C>},
+      {"ShowNetworkWindow", 0x60030047, Args(1), ShowWindowRow<C, &C::ShowNetworkWindow>},
+      {"HasPropertyWindowOpen", 0x6003004A, Args(0), HasPropertyWindowOpenRow<C>},
       {"ChannelBalance", 0x60030063, Args(2),
        [](C& c, ControlArgs& a) {
          int32_t id = 0;
@@ -144,8 +125,7 @@ std::span<const GantnerIsmBridge::Member> GantnerIsmBridge::Members() {
          if (!a.Int32(0, &id) || !a.Int16(1, &mode)) return a.Failure();
          return InvokeOk(Variant(c.CanBalanceChannel(id, mode)));
        }},
-      {"IsGettingConfiguration", 0x600300B0, Args(0),
-       [](C& c, ControlArgs&) { return InvokeOk(Variant(c.IsGettingConfiguration())); }},
+      {"IsGettingConfiguration", 0x600300B0, Args(0), IsGettingConfigurationRow<C>},
   };
   return kRows;
 }
@@ -155,10 +135,7 @@ HRESULT GantnerIsmBridge::GetIdOfName(const std::string& name, DispId* dispid) c
 }
 
 InvokeResult GantnerIsmBridge::Invoke(DispId dispid, ArgumentList& args) {
-  if (const Member* member = FindMember(Members(), dispid)) {
-    return InvokeMember(*member, *this, args);
-  }
-  return UnknownMember(ControlName(), dispid);
+  return InvokeMemberOf(Members(), *this, dispid, args);
 }
 
 }  // namespace mv

@@ -76,6 +76,51 @@ InvokeResult Output(C& c, ControlArgs& a) {
   return InvokeOk(Variant(c.SetChannelOutput(id, value)));
 }
 
+// The state and commands both wrappers answer alike.
+template <typename C>
+InvokeResult ConnectStateRow(C& c, ControlArgs&) {
+  return InvokeOk(Variant(c.ConnectState()));
+}
+
+template <typename C>
+InvokeResult WindowCancelledRow(C& c, ControlArgs&) {
+  return InvokeOk(Variant(c.WindowCancelled()));
+}
+
+template <typename C>
+InvokeResult HasPropertyWindowOpenRow(C& c, ControlArgs&) {
+  return InvokeOk(Variant(c.HasPropertyWindowOpen()));
+}
+
+template <typename C>
+InvokeResult IsGettingConfigurationRow(C& c, ControlArgs&) {
+  return InvokeOk(Variant(c.IsGettingConfiguration()));
+}
+
+template <typename C>
+InvokeResult SelectedChannelRow(C& c, ControlArgs& a) {
+  int32_t id = 0;
+  if (!a.Int32(0, &id)) return a.Failure();
+  c.SetSelectedChannel(id);
+  return InvokeOk();
+}
+
+template <typename C>
+InvokeResult RequestBusscanRow(C& c, ControlArgs&) {
+  c.RequestBusscan();
+  return InvokeOk();
+}
+
+// Opens a property window (title); whether it was cancelled is read with
+// WindowCancelled.
+template <typename C, bool (C::*kShow)(const std::string&)>
+InvokeResult ShowWindowRow(C& c, ControlArgs& a) {
+  std::string title;
+  if (!a.Text(0, &title)) return a.Failure();
+  (void)(c.*kShow)(title);
+  return InvokeOk();
+}
+
 }  // namespace mv::module_rows
 
 #endif  // MV_CONTROLS_BUSNET_MODULE_MEMBER_ROWS_H_

@@ -296,10 +296,7 @@ HRESULT NodrexCtrl::GetIdOfName(const std::string& name, DispId* dispid) const {
 }
 
 InvokeResult NodrexCtrl::Invoke(DispId dispid, ArgumentList& args) {
-  if (const Member* member = FindMember(Members(), dispid)) {
-    return InvokeMember(*member, *this, args);
-  }
-  return UnknownMember(ControlName(), dispid);
+  return InvokeMemberOf(Members(), *this, dispid, args);
 }
 
 }  // namespace mv

@@ -93,6 +93,17 @@ InvokeResult InvokeMember(const ControlMember<Object>& row, Object& object, Argu
   return row.body(object, a);
 }
 
+// Runs the call of the row of `dispid` in `rows` on `object`, as a control's
+// Invoke answers it: UnknownMember of the control when no row has it.
+template <typename Object>
+InvokeResult InvokeMemberOf(std::span<const ControlMember<Object>> rows, Object& object,
+                            DispId dispid, ArgumentList& args) {
+  if (const ControlMember<Object>* row = FindMember(rows, dispid)) {
+    return InvokeMember(*row, object, args);
+  }
+  return UnknownMember(object.ControlName(), dispid);
+}
+
 }  // namespace mv
 
 #endif  // MV_CONTROLS_CORE_CONTROL_MEMBER_H_
