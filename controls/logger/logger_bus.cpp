@@ -126,7 +126,13 @@ void LoggerBus::Attach(const std::shared_ptr<BusClient>& client) {
   if (client->kind_ != BusClient::Kind::kLogger) {
     client->local_ = DefaultSettings(TableOf(client->kind_));
   }
-  std::erase_if(clients_, [](const std::weak_ptr<BusClient>& w) { return w.expired(); });
+  // References to controls that are gone are dropped once the list has
+  // doubled since the last sweep: a document making thousands of card
+  // controls attaches each in constant time, not in the time of a sweep.
+  if (clients_.size() >= sweep_at_) {
+    std::erase_if(clients_, [](const std::weak_ptr<BusClient>& w) { return w.expired(); });
+    sweep_at_ = std::max(kFirstSweepAt, 2 * clients_.size());
+  }
   clients_.push_back(client);
 }
 

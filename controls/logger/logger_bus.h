@@ -190,6 +190,9 @@ class LoggerBus {
   std::map<BusKey, SimLogger> devices_ GUARDED_BY(mutex_);
   std::map<BusKey, int16_t> logical_numbers_ GUARDED_BY(mutex_);
   std::vector<std::weak_ptr<BusClient>> clients_ GUARDED_BY(mutex_);
+  // The length of clients_ at which Attach next drops expired references.
+  static constexpr size_t kFirstSweepAt = 64;
+  size_t sweep_at_ GUARDED_BY(mutex_) = kFirstSweepAt;
 };
 
 }  // namespace mv

@@ -26,7 +26,7 @@
 #include "platform/safe_array.h"
 #include "platform/user_settings.h"
 #include "tests/server/e2e/client_process.h"
-#include "tests/app/e2e/recording_sink.h"
+#include "tests/testing/recording_sink.h"
 #include "tests/testing/run_program.h"
 #include "tests/testing/scoped_env.h"
 #include "tests/testing/suite_home.h"

@@ -4,12 +4,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,6 +18,7 @@
 #include "platform/safe_array.h"
 #include "tests/server/e2e/client_process.h"
 #include "tests/testing/suite_home.h"
+#include "tests/testing/task_queue.h"
 #include "trips_control/limtrak_classes.h"
 #include "trips_control/vx_trips.h"
 
@@ -28,38 +26,6 @@
 // private suite home, and a source object of the test that publishes
 // channels, trip definitions and trip events. Every wait has a deadline.
 namespace mv {
-
-// Tasks posted by the control's server connection, run when the test drains.
-class TaskQueue {
- public:
-  EventExecutor Executor() {
-    return [this](std::function<void()> task) {
-      std::lock_guard lock(mutex_);
-      tasks_.push_back(std::move(task));
-      posted_.notify_all();
-    };
-  }
-  // Runs posted tasks until `done` holds; false when the deadline passed.
-  bool DrainUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + kE2eDeadline;
-    while (!done()) {
-      std::function<void()> task;
-      {
-        std::unique_lock lock(mutex_);
-        if (!posted_.wait_until(lock, deadline, [this] { return !tasks_.empty(); })) return false;
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
-      }
-      task();
-    }
-    return true;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable posted_;
-  std::deque<std::function<void()>> tasks_;
-};
 
 inline Argument In(Variant v) { return {std::move(v), false}; }
 inline Argument Ref(Variant v) { return {std::move(v), true}; }

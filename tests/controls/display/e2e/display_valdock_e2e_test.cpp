@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
 
 #include "controls/display/graphics_model.h"
 #include "controls/display/numerics_model.h"
@@ -17,42 +14,10 @@
 #include "platform/rpc/activation.h"
 #include "platform/safe_array.h"
 #include "tests/testing/suite_home.h"
+#include "tests/testing/task_queue.h"
 
 namespace mv {
 namespace {
-
-constexpr auto kDeadline = std::chrono::seconds(30);
-
-// Event tasks of the controls' connections, run on the test's thread.
-class TaskQueue {
- public:
-  EventExecutor Executor() {
-    return [this](std::function<void()> task) {
-      std::lock_guard lock(mutex_);
-      tasks_.push_back(std::move(task));
-      posted_.notify_all();
-    };
-  }
-  bool DrainUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-    while (!done()) {
-      std::function<void()> task;
-      {
-        std::unique_lock lock(mutex_);
-        if (!posted_.wait_until(lock, deadline, [this] { return !tasks_.empty(); })) return false;
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
-      }
-      task();
-    }
-    return true;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable posted_;
-  std::deque<std::function<void()>> tasks_;
-};
 
 Argument In(Variant v) { return {std::move(v), false}; }
 Argument Ref(Variant v) { return {std::move(v), true}; }

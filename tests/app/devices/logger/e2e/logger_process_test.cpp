@@ -8,26 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <set>
-#include <vector>
 
 #include "app/devices/logger/vantrel_family.h"
 #include "app/devices/logger/vantrel_device.h"
 #include "app/document/document_context.h"
 #include "app/document/settings.h"
-#include "common/server_types.h"
 #include "controls/logger/logger_bus.h"
 #include "controls/logger/logger_controls.h"
 #include "controls/logger/logger_ids.h"
-#include "interfaces/class_ids.h"
-#include "interfaces/data_share_events.h"
-#include "interfaces/data_share_methods.h"
 #include "platform/rpc/activation.h"
-#include "platform/safe_array.h"
 #include "platform/user_settings.h"
 #include "tests/server/e2e/client_process.h"
+#include "tests/testing/recording_sink.h"
 #include "tests/testing/run_program.h"
 #include "tests/testing/scoped_env.h"
 #include "tests/testing/suite_home.h"
@@ -48,8 +40,7 @@ class LoggerProcess : public ::testing::Test {
       ::kill(program_, SIGKILL);
       ::waitpid(program_, nullptr, 0);
     }
-    if (sink_ != nullptr) sink_->Release();
-    sink_.reset();
+    sink_.Close();
     ResetDocumentContext();
   }
 
@@ -80,33 +71,10 @@ class LoggerProcess : public ::testing::Test {
     ASSERT_TRUE(document.Cleanup());
   }
 
-  // A DataShare object of this test as a sink of every channel's values.
-  void OpenSink() {
-    std::string error;
-    ASSERT_EQ(S_OK, CreateObject(kDataShareProgId, &sink_, &error, {.home = home_})) << error;
-    uint32_t cookie = 0;
-    ASSERT_EQ(S_OK, sink_->Advise(
-                        [this](DispId dispid, ArgumentList& args) -> HRESULT {
-                          std::lock_guard lock(mutex_);
-                          if (dispid == kEventNewMeasValue && args.size() == 4) {
-                            ids_.insert(args[0].value.I4());
-                          } else if (dispid == kEventNewMeasValues && args.size() == 5) {
-                            for (int32_t id : args[1].value.Array().Elements<int32_t>()) {
-                              ids_.insert(id);
-                            }
-                          }
-                          arrived_.notify_all();
-                          return S_OK;
-                        },
-                        &cookie));
-    ArgumentList sink = {{Variant(int32_t{dsskValues}), false}, {Variant::Currency(1), false}};
-    ASSERT_EQ(S_OK, sink_->Invoke(kDispRegisterSinkType, sink).hr);
-  }
-
   // Whether values came for a channel whose number within its source is
   // `local` (logical number × 4096 + slot × 64 + channel).
-  bool Received(int32_t local) const {
-    for (int32_t id : ids_) {
+  static bool Received(const ReceivedValues& received, int32_t local) {
+    for (const auto& [id, values] : received) {
       if ((id & 0x00FFFFFF) == local) return true;
     }
     return false;
@@ -116,24 +84,23 @@ class LoggerProcess : public ::testing::Test {
   ScopedSuiteHome suite_home_{"lg"};
   const std::string home_ = suite_home_.path();
   pid_t program_ = -1;
-  std::shared_ptr<RemoteObject> sink_;
-  std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::set<int32_t> ids_;  // guarded by mutex_
+  RecordingSink sink_;
 };
 
 TEST_F(LoggerProcess, SavedLoggerOpensAndItsCardsPublish) {
   const std::string file = home_ + "/bench.tvs";
   WriteConfiguration(file);
-  OpenSink();
+  ASSERT_TRUE(sink_.Open(home_));
   program_ = StartProgram({MV_TESSAVO_PATH, "-Embedding", file}, /*quiet=*/true);
   ASSERT_GT(program_, 0);
-  std::unique_lock lock(mutex_);
   // The logger takes logical number 0: slot 1 channel 1 and slot 2
   // channel 1 of the program's source.
-  EXPECT_TRUE(arrived_.wait_for(lock, kE2eDeadline, [&] { return Received(65) && Received(129); }))
-      << ids_.size() << " channels delivered values";
-  lock.unlock();
+  EXPECT_TRUE(sink_.WaitFor(
+      [](const ReceivedValues& received) {
+        return Received(received, 65) && Received(received, 129);
+      },
+      kE2eDeadline))
+      << sink_.channel_count() << " channels delivered values";
   EXPECT_EQ(0, ::waitpid(program_, nullptr, WNOHANG)) << "tessavo ended";
 }
 

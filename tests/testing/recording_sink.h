@@ -1,14 +1,14 @@
-#ifndef MV_TESTS_APP_E2E_RECORDING_SINK_H_
-#define MV_TESTS_APP_E2E_RECORDING_SINK_H_
+#ifndef MV_TESTS_TESTING_RECORDING_SINK_H_
+#define MV_TESTS_TESTING_RECORDING_SINK_H_
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <string>
 
@@ -18,25 +18,35 @@
 #include "interfaces/class_ids.h"
 #include "interfaces/data_share_events.h"
 #include "interfaces/data_share_methods.h"
-#include "platform/registry.h"
 #include "platform/rpc/activation.h"
 #include "platform/rpc/rpc_client.h"
 #include "platform/safe_array.h"
-#include "tests/testing/wait.h"
 
 namespace mv {
 
 // The distinct values each channel brought to a sink.
 using ReceivedValues = std::map<int32_t, std::set<double>>;
 
+// Whether channel `id` brought a value within `tolerance` of `value`.
+inline bool HasValue(const ReceivedValues& received, int32_t id, double value,
+                     double tolerance) {
+  const auto values = received.find(id);
+  if (values == received.end()) return false;
+  for (const double got : values->second) {
+    if (std::abs(got - value) < tolerance) return true;
+  }
+  return false;
+}
+
 // A client's sink at the valdock of a suite home, registered for the values
-// of every channel, recording what arrives: how the process tests watch a
-// running tessavo publish.
+// of every channel, recording what arrives (NewMeasValue and NewMeasValues):
+// how the tests watch controls and programs publish through a real valdock.
 class RecordingSink {
  public:
-  ~RecordingSink() {
-    if (sink_ != nullptr) sink_->Release();
-  }
+  RecordingSink() = default;
+  RecordingSink(const RecordingSink&) = delete;
+  RecordingSink& operator=(const RecordingSink&) = delete;
+  ~RecordingSink() { Close(); }
 
   // Creates the sink's object in `home` (starting valdock when none runs)
   // and registers it.
@@ -70,12 +80,40 @@ class RecordingSink {
     return ::testing::AssertionSuccess();
   }
 
+  // Releases the sink's object; nothing arrives after it.
+  void Close() {
+    if (sink_ != nullptr) sink_->Release();
+    sink_.reset();
+  }
+
   // Waits up to `deadline` until `done` holds for what arrived; the last
   // answer of `done`.
   bool WaitFor(const std::function<bool(const ReceivedValues&)>& done,
                std::chrono::milliseconds deadline) {
     std::unique_lock lock(mutex_);
     return arrived_.wait_for(lock, deadline, [&] { return done(received_); });
+  }
+
+  // Until `done` holds for what arrived or `deadline` passed: runs `step`
+  // (a test moves its clock and polls its publishers there), then waits for
+  // the next arrival, at most 50 ms. The last answer of `done`.
+  bool StepUntil(const std::function<bool(const ReceivedValues&)>& done,
+                 const std::function<void()>& step, std::chrono::milliseconds deadline) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    std::unique_lock lock(mutex_);
+    while (!done(received_) && std::chrono::steady_clock::now() < end) {
+      lock.unlock();
+      step();
+      lock.lock();
+      arrived_.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    return done(received_);
+  }
+
+  // What arrived so far.
+  ReceivedValues received() {
+    std::lock_guard lock(mutex_);
+    return received_;
   }
 
   size_t channel_count() {
@@ -90,28 +128,6 @@ class RecordingSink {
   ReceivedValues received_;  // guarded by mutex_
 };
 
-// The source reserved at a source slot 1..7 of the valdock in `home`, or "".
-inline std::string ReservedSource(const std::string& home, int slot) {
-  return Registry(home)
-      .GetString(Hive::kLocalMachine, "Software\\Marvelt Virerovaraz\\Valdock",
-                 "ReservedApps_" + std::to_string(slot))
-      .value_or("");
-}
-
-// Waits up to `deadline` until the valdock of `home` reserved a source slot
-// for `source` ("TR5120|TRSY").
-inline bool WaitForSource(const std::string& home, const std::string& source,
-                          std::chrono::milliseconds deadline) {
-  return WaitUntil(
-      [&] {
-        for (int slot = 1; slot <= 7; ++slot) {
-          if (ReservedSource(home, slot) == source) return true;
-        }
-        return false;
-      },
-      deadline);
-}
-
 }  // namespace mv
 
-#endif  // MV_TESTS_APP_E2E_RECORDING_SINK_H_
+#endif  // MV_TESTS_TESTING_RECORDING_SINK_H_
