@@ -1,6 +1,7 @@
 #include "controls/vchannel/vchannel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 
 #include "platform/clock.h"
@@ -52,6 +53,18 @@ class NameLookups final : public FormulaLookups {
   const VChannel::NameToId& name_to_id_;
   const VChannel::IdToName& id_to_name_;
 };
+
+// A channel name as a formula writes it: as it is when it is a plain name,
+// else in double quotes.
+std::string FormulaName(const std::string& name) {
+  const auto plain_first = [](unsigned char c) { return std::isalpha(c) || c == '_' || c == '#'; };
+  const auto plain = [&](unsigned char c) { return plain_first(c) || std::isdigit(c) || c == '.'; };
+  if (!name.empty() && plain_first(static_cast<unsigned char>(name[0])) &&
+      std::all_of(name.begin(), name.end(), [&](char c) { return plain(static_cast<unsigned char>(c)); })) {
+    return name;
+  }
+  return "\"" + name + "\"";
+}
 
 }  // namespace
 
@@ -381,7 +394,7 @@ std::string VChannel::Formula(int32_t id) const {
   for (int i = 0; i < gauges; ++i) {
     const int32_t gauge = channel->rosette_inputs[static_cast<size_t>(i)];
     const std::optional<std::string> name = lookups.GetInputName(static_cast<ChannelID>(gauge));
-    text << ", " << (name ? *name : std::to_string(gauge));
+    text << ", " << (name ? FormulaName(*name) : std::to_string(gauge));
   }
   text << ")";
   return text.str();

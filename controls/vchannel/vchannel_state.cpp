@@ -19,15 +19,15 @@ HRESULT ReadString(const PropertyBag& bag, const char* key, std::string* out) {
   return bag.ReadProperty(key, Variant(std::string())).ToString(out);
 }
 
-// The rosette of a rosette output. A record of the first stand-in, which
-// kept no rosette and numbered the outputs from 0, becomes output number + 1
-// of a rectangular rosette (a tee when it had no gauge C) of default values.
+// The rosette of a rosette output. A record of the earlier form, which kept
+// no rosette and numbered its outputs 0..7 for the rosette call's outputs
+// 7..14, becomes that output of a rectangular rosette of default values.
 bool ReadRosette(const PropertyBag& one, VirtualChannelSpec* c) {
   RosetteParameters& p = c->rosette;
   if (one.ReadProperty("RosetteType").vt() == VT_EMPTY) {
     p = RosetteParameters();
-    p.type = c->rosette_inputs[2] == 0 ? kRosetteTee : kRosetteRectangular;
-    c->rosette_output = static_cast<int16_t>(std::clamp<int>(c->rosette_output + 1, 1, 15));
+    c->rosette_output = static_cast<int16_t>(std::clamp<int>(c->rosette_output + 7, 7, 14));
+    c->formula.clear();
     c->interval_ms = 0;
     return true;
   }

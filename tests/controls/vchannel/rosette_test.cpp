@@ -100,7 +100,7 @@ TEST(RosetteTest, ARosettesChannelsAreTheOutputsItNames) {
 }
 
 TEST(RosetteTest, RosettesOfTheFirstStateFormBecomeOutputsOfDefaultRosettes) {
-  // The first form kept no rosette and numbered the outputs from 0.
+  // The earlier form kept no rosette and numbered outputs 7..14 from 0.
   PropertyBag one;
   (void)one.WriteProperty("Id", Variant(int32_t{0x07000001}));
   (void)one.WriteProperty("Kind", Variant(int16_t{1}));
@@ -108,7 +108,7 @@ TEST(RosetteTest, RosettesOfTheFirstStateFormBecomeOutputsOfDefaultRosettes) {
   (void)one.WriteProperty("Input1", Variant(int32_t{5}));
   (void)one.WriteProperty("Input2", Variant(int32_t{6}));
   (void)one.WriteProperty("Input3", Variant(int32_t{7}));
-  (void)one.WriteProperty("Output", Variant(int16_t{9}));
+  (void)one.WriteProperty("Output", Variant(int16_t{3}));
   PropertyBag bag;
   (void)bag.WriteProperty("Version", Variant(int32_t{1}));
   (void)bag.WriteProperty("Count", Variant(int32_t{1}));
