@@ -39,34 +39,27 @@ HRESULT ControlCalls::CallWithText(DispId dispid, const std::string& text, Varia
   return Call(dispid, args, result);
 }
 
-HRESULT ControlCalls::Int16(DispId dispid, int16_t* out) const {
+template <typename T>
+HRESULT ControlCalls::Read(DispId dispid, HRESULT (Variant::*convert)(T*) const, T* out) const {
   Variant value;
   HRESULT hr = Get(dispid, &value);
   if (FAILED(hr)) return hr;
-  int16_t v = 0;
-  hr = value.ToInt16(&v);
-  if (SUCCEEDED(hr)) *out = v;
+  T v{};
+  hr = (value.*convert)(&v);
+  if (SUCCEEDED(hr)) *out = std::move(v);
   return hr;
+}
+
+HRESULT ControlCalls::Int16(DispId dispid, int16_t* out) const {
+  return Read(dispid, &Variant::ToInt16, out);
 }
 
 HRESULT ControlCalls::Int32(DispId dispid, int32_t* out) const {
-  Variant value;
-  HRESULT hr = Get(dispid, &value);
-  if (FAILED(hr)) return hr;
-  int32_t v = 0;
-  hr = value.ToInt32(&v);
-  if (SUCCEEDED(hr)) *out = v;
-  return hr;
+  return Read(dispid, &Variant::ToInt32, out);
 }
 
 HRESULT ControlCalls::Text(DispId dispid, std::string* out) const {
-  Variant value;
-  HRESULT hr = Get(dispid, &value);
-  if (FAILED(hr)) return hr;
-  std::string v;
-  hr = value.ToString(&v);
-  if (SUCCEEDED(hr)) *out = std::move(v);
-  return hr;
+  return Read(dispid, &Variant::ToString, out);
 }
 
 int16_t ControlCalls::Int16Or(DispId dispid, int16_t fallback) const {

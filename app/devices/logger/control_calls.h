@@ -47,6 +47,9 @@ class ControlCalls {
 
  private:
   HRESULT Finish(const InvokeResult& result, Variant* out) const;
+  // A property read and converted; on failure *out is left alone.
+  template <typename T>
+  HRESULT Read(DispId dispid, HRESULT (Variant::*convert)(T*) const, T* out) const;
 
   std::shared_ptr<ControlObject> control_;
   mutable std::string last_error_;

@@ -13,12 +13,6 @@
 namespace mv {
 namespace {
 
-constexpr char kFamilyTag[] = "TX2B";
-constexpr char kDefaultNamePrefix[] = "TX_Amp_";
-constexpr size_t kDefaultNameLength = 12;  // "TX_Amp_0.0.0"
-constexpr int32_t kNoSuitableDataTextID = 1084;
-constexpr int32_t kParametersMissingTextID = 1085;
-
 // Begins a batch of property writes and ends it when it goes out of scope,
 // so writes made before a failure still reach the card together.
 class WriteBatch {
@@ -124,10 +118,6 @@ constexpr ExportColumn kExportColumns[] = {
 
 }  // namespace
 
-std::string clsTX2BChannel::StoredName() const {
-  return NameWithoutCardDefault(Name(), kDefaultNamePrefix, kDefaultNameLength);
-}
-
 HRESULT clsTX2BChannel::StoreProperties(PropertyBag* bag) {
   HRESULT hr = BasicChannelStorage::StorePropertiesOf(base(), bag);
   if (FAILED(hr)) return hr;
@@ -174,10 +164,7 @@ HRESULT clsTX2BChannel::LoadProperties(const PropertyBag& bag) {
 void clsTX2BChannel::SaveSettingsToFileNum(std::string* out) {
   // The lines written before a failing control read stay; the rest is left
   // out, and reading the file applies their defaults.
-  WriteKeyValue(out, "Type", kFamilyTag);
-  BasicChannelStorage::SaveSettingsToFileNumOf(base(), out);
-  if (!control_.has_control()) return;
-  WriteKeyValue(out, "Name", StoredName());
+  if (!WriteSettingsTextHead(out)) return;
   for (const Tx2bSettingKey& key : Tx2bSettingKeys()) {
     Variant value;
     if (FAILED(ReadSetting(control_, key, &value))) return;
@@ -186,13 +173,7 @@ void clsTX2BChannel::SaveSettingsToFileNum(std::string* out) {
 }
 
 HRESULT clsTX2BChannel::ApplySettingsText(std::string_view prepared, int32_t* missing) {
-  std::string type;
-  ReadKeyValue(prepared, "Type", &type, "None");
-  if (type != kFamilyTag) {
-    ShowCardMessage(kNoSuitableDataTextID);
-    *missing = 1;
-    return S_OK;
-  }
+  if (!IsSettingsTextOfThisCard(prepared, missing)) return S_OK;
   WriteBatch batch(control_);
   if (FAILED(batch.began())) return batch.began();
   BasicChannelStorage::LoadSettingsFromStringOf(base(), prepared, missing);
@@ -213,7 +194,7 @@ HRESULT clsTX2BChannel::ApplySettingsText(std::string_view prepared, int32_t* mi
     ++*missing;
     hr = control_.Put(key.dispid, DefaultOf(key));
   }
-  if (*missing >= 1) ShowCardMessage(kParametersMissingTextID);
+  ReportMissingSettings(*missing);
   return hr;
 }
 
@@ -222,11 +203,6 @@ void clsTX2BChannel::LoadSettingsFromString(std::string_view prepared, int32_t* 
   // A control failure ends the applying; the keys written so far stay.
   (void)ApplySettingsText(prepared, &count);
   if (missing != nullptr) *missing = count;
-}
-
-void clsTX2BChannel::LoadSettingsFromFile() {
-  std::string prepared;
-  if (ChooseAndReadSettingsFile(&prepared)) LoadSettingsFromString(prepared, nullptr);
 }
 
 HRESULT clsTX2BChannel::WriteExportLine(std::string* out, bool* header_pending) {
@@ -254,23 +230,8 @@ HRESULT clsTX2BChannel::WriteExportLine(std::string* out, bool* header_pending) 
     }
     if (FAILED(hr)) return hr;
   }
-  if (*header_pending) {
-    std::string header;
-    for (const ExportColumn& column : kExportColumns) {
-      if (!header.empty()) header += '\t';
-      header += column.header;
-    }
-    *out += header + "\r\n";
-    *header_pending = false;
-  }
-  *out += line + "\r\n";
+  AppendExportLine(kExportColumns, line, out, header_pending);
   return S_OK;
-}
-
-void clsTX2BChannel::ExportAsText(std::string* out, bool* header_pending) {
-  // A channel whose card cannot be read leaves its line out; the export of
-  // the others goes on.
-  (void)WriteExportLine(out, header_pending);
 }
 
 HRESULT clsTX2BChannel::SettingsToRecord(clsChannelSettings* record) {

@@ -6,53 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "app/devices/logger/card_channel.h"
 #include "app/devices/logger/channel_settings.h"
-#include "app/document/forwarding_channel.h"
 #include "common/server_types.h"
-#include "controls/core/control_client.h"
 #include "controls/core/control_registry.h"
 
 namespace mv {
 
 // One channel of an analog-input card (TX4V, 4 channels) in a logger's
-// slot: the channel interface over one card control rvcCtrl. The control
-// keeps the name, the identifier, the logger's address and connection, the
-// tare and every card setting, and publishes the values; this class reads
-// them from it on every request and keeps only the common fields in its
-// storage object. Members that need the control answer a neutral value (id
-// -1, "", 0) before the channel is bound; members returning an HRESULT pass
-// the control's failure on. User-interface thread only; the control raises
-// its events there.
-//
-// Bound when its slot writes `slot` and then ChanNo: the control is created
-// once (language gLanguageID), told the channel, slot, logger address and
-// connection and asked to read the channel's information on every write of
-// ChanNo.
-class clsRVCChannel final : public ForwardingChannel {
+// slot: a card channel over one card control rvcCtrl, with the tare of the
+// input. The control also keeps the tare; binding lets it read the
+// channel's information. See CardChannel for the rest.
+class clsRVCChannel final : public CardChannel {
  public:
   explicit clsRVCChannel(ControlRegistry& registry = ControlRegistry::Instance());
-  ~clsRVCChannel() override;
 
-  // "C" type "_" number "_" address read from the control: the key of the
-  // logger the card sits in; "" before binding.
-  std::string ConnectString() const;
-  // The card control, or null before binding and after KillMe.
-  std::shared_ptr<ControlObject> control() const { return control_.object(); }
-  // The text of the control's last failure (for messages).
-  const std::string& ControlErrorText() const { return control_.error_text(); }
-
-  std::string Name() const override;
-  void SetName(const std::string& name) override;
-  void SetDescription(const std::string& text) override;
-  std::string Units() const override;
-  void SetUnits(const std::string&) override {}
-  int32_t id() const override;
-  void SetId(int32_t) override {}
-  int32_t Address() const override;
-  void SetAddress(int32_t address) override;
-  int16_t DefaultExponent() const override;
-  void SetDefaultExponent(int16_t) override {}
-  void SetChanNo(int16_t number) override;
   double BalanceValue() const override { return NoValue; }
   void SetBalanceValue(double) override {}
   double TareValue() const override;
@@ -62,48 +30,21 @@ class clsRVCChannel final : public ForwardingChannel {
   bool TareUse() const override;
   void SetTareUse(bool use) override;
   std::string BalanceUnits() const override;
-  void SetBalanceUnits(const std::string&) override {}
-  std::string TareUnits() const override { return BalanceUnits(); }
-  void SetTareUnits(const std::string&) override {}
 
-  // The scan-interval write of a card channel (WriteCardScanInterval).
-  void PutScanInterval(double interval_ms) override;
   void CopySettingsToClipboard() override;
   bool PasteSettingsFromClipboard() override;
   bool CanPasteSettingsFromClipboard() override;
-  void LoadDefaultSettings() override;
-  void UpdateLogicalNumber() override {}
   [[nodiscard]] HRESULT LoadProperties(const PropertyBag& bag) override;
   [[nodiscard]] HRESULT StoreProperties(PropertyBag* bag) override;
-  void LoadSettingsFromFlash() override;
   void LoadSettingsFromString(std::string_view prepared, int32_t* missing) override;
-  void LoadSettingsFromFile() override;
   void SaveSettingsToFileNum(std::string* out) override;
   void MeasureSensor() override;
   void ShowPropertyFrame() override;
   void ShowPropertyFrameMulti(const std::vector<std::shared_ptr<clsBasicChannel>>& channels) override;
-  void StoreSettingsInFlash() override;
-  void ChangeAddress(int32_t comm_type, int32_t comm_number, int32_t address) override;
-  void KillMe() override;
-  void ExportAsText(std::string* out, bool* header_pending) override;
-  int32_t GetGroupDescriptions(std::vector<int32_t>* groups) override;
   int32_t ChannelType() const override { return kChannelTypeAnalogCard; }
-  int32_t GetParameterDescriptions(std::vector<std::string>* descriptions) override;
-  int32_t GetParameters(std::vector<int32_t>* ids, std::vector<float>* values,
-                        std::vector<std::string>* texts) override;
-  void SetParameters(int32_t count, std::span<const int32_t> ids,
-                     std::span<const float> values) override;
-  void SendParameters() override {}
-  void LogNoDataValue(int32_t, int32_t) override {}
-  void GetInfoFromDevice() override;
   std::string InputTypeName() override;
 
-  // The same members with the control's failure passed on.
-  [[nodiscard]] HRESULT ReadParameters(std::vector<int32_t>* ids, std::vector<float>* values,
-                                       std::vector<std::string>* texts, int32_t* count);
-  [[nodiscard]] HRESULT WriteParameters(int32_t count, std::span<const int32_t> ids,
-                                        std::span<const float> values);
-  [[nodiscard]] HRESULT WriteExportLine(std::string* out, bool* header_pending);
+  [[nodiscard]] HRESULT WriteExportLine(std::string* out, bool* header_pending) override;
   // Applies a settings text; *missing counts absent keys, plus one when the
   // card refuses the card settings (1 for a text of another family). The
   // name is applied only when `apply_name` is set.
@@ -111,21 +52,6 @@ class clsRVCChannel final : public ForwardingChannel {
                                           bool apply_name = true);
   // The settings text the clipboard carries (CR-separated key lines).
   [[nodiscard]] HRESULT ClipboardText(std::string* text);
-
- private:
-  void OnControlEvent(DispId dispid, const ArgumentList& args);
-  // The control's name ("" before binding) without the card's default.
-  std::string StoredName() const;
-  // Creates the control when there is none, tells it channel, slot, logger
-  // address and connection, and lets it read the channel's information.
-  [[nodiscard]] HRESULT Bind();
-
-  ControlRegistry& registry_;
-  mutable ControlClient control_;
-  // The display value and unit the display exponent was computed from.
-  mutable double last_value_ = NoValue;
-  mutable std::string last_unit_;
-  mutable int16_t exponent_ = kAutomaticExponent;
 };
 
 }  // namespace mv

@@ -14,11 +14,6 @@
 namespace mv {
 namespace {
 
-constexpr char kFamilyTag[] = "TX4V";
-constexpr char kDefaultNamePrefix[] = "TX4V_";
-constexpr size_t kDefaultNameLength = 10;  // "TX4V_0.0.0"
-constexpr int32_t kNoSuitableDataTextID = 1084;
-constexpr int32_t kParametersMissingTextID = 1085;
 
 // A text as one line of the clipboard's settings text.
 std::string OneLine(std::string text) {
@@ -56,10 +51,6 @@ constexpr ExportColumn kExportColumns[] = {
 
 }  // namespace
 
-std::string clsRVCChannel::StoredName() const {
-  return NameWithoutCardDefault(Name(), kDefaultNamePrefix, kDefaultNameLength);
-}
-
 HRESULT clsRVCChannel::StoreProperties(PropertyBag* bag) {
   HRESULT hr = BasicChannelStorage::StorePropertiesOf(base(), bag);
   if (FAILED(hr)) return hr;
@@ -88,10 +79,7 @@ HRESULT clsRVCChannel::LoadProperties(const PropertyBag& bag) {
 }
 
 void clsRVCChannel::SaveSettingsToFileNum(std::string* out) {
-  WriteKeyValue(out, "Type", kFamilyTag);
-  BasicChannelStorage::SaveSettingsToFileNumOf(base(), out);
-  if (!control_.has_control()) return;
-  WriteKeyValue(out, "Name", StoredName());
+  if (!WriteSettingsTextHead(out)) return;
   std::string settings;
   // Without the card's settings the file ends here; reading it reports them.
   if (FAILED(control_.GetText(rvc::kSettingsText, &settings))) return;
@@ -100,13 +88,7 @@ void clsRVCChannel::SaveSettingsToFileNum(std::string* out) {
 
 HRESULT clsRVCChannel::ApplySettingsText(std::string_view prepared, int32_t* missing,
                                          bool apply_name) {
-  std::string type;
-  ReadKeyValue(prepared, "Type", &type, "None");
-  if (type != kFamilyTag) {
-    ShowCardMessage(kNoSuitableDataTextID);
-    *missing = 1;
-    return S_OK;
-  }
+  if (!IsSettingsTextOfThisCard(prepared, missing)) return S_OK;
   BasicChannelStorage::LoadSettingsFromStringOf(base(), prepared, missing);
   std::string name;
   if (!ReadKeyValue(prepared, "Name", &name, "")) ++*missing;
@@ -124,7 +106,7 @@ HRESULT clsRVCChannel::ApplySettingsText(std::string_view prepared, int32_t* mis
       hr = S_OK;
     }
   }
-  if (*missing >= 1) ShowCardMessage(kParametersMissingTextID);
+  ReportMissingSettings(*missing);
   return hr;
 }
 
@@ -135,16 +117,11 @@ void clsRVCChannel::LoadSettingsFromString(std::string_view prepared, int32_t* m
   if (missing != nullptr) *missing = count;
 }
 
-void clsRVCChannel::LoadSettingsFromFile() {
-  std::string prepared;
-  if (ChooseAndReadSettingsFile(&prepared)) LoadSettingsFromString(prepared, nullptr);
-}
-
 HRESULT clsRVCChannel::ClipboardText(std::string* text) {
   std::string settings;
   const HRESULT hr = control_.GetText(rvc::kSettingsText, &settings);
   if (FAILED(hr)) return hr;
-  *text = "\rType = \"" + std::string(kFamilyTag) + "\"\rName = \"" + OneLine(Name()) +
+  *text = "\rType = \"" + std::string(FamilyTag()) + "\"\rName = \"" + OneLine(Name()) +
           "\"\rDescription = \"" + OneLine(Description()) + "\"\rScanInterval =" +
           StandardNumberText(ScanInterval()) + "\r" + settings;
   return S_OK;
@@ -216,23 +193,8 @@ HRESULT clsRVCChannel::WriteExportLine(std::string* out, bool* header_pending) {
         break;
     }
   }
-  if (*header_pending) {
-    std::string header;
-    for (const ExportColumn& column : kExportColumns) {
-      if (!header.empty()) header += '\t';
-      header += column.header;
-    }
-    *out += header + "\r\n";
-    *header_pending = false;
-  }
-  *out += line + "\r\n";
+  AppendExportLine(kExportColumns, line, out, header_pending);
   return S_OK;
-}
-
-void clsRVCChannel::ExportAsText(std::string* out, bool* header_pending) {
-  // A channel whose card cannot be read leaves its line out; the export of
-  // the others goes on.
-  (void)WriteExportLine(out, header_pending);
 }
 
 }  // namespace mv

@@ -321,25 +321,21 @@ uint32_t clsVantrelDevice::AddListener(LoggerListener listener) {
 
 void clsVantrelDevice::RemoveListener(uint32_t token) { listeners_.erase(token); }
 
-void clsVantrelDevice::RaiseCardInSlotsChanged(const std::string& slots) {
+void clsVantrelDevice::RaiseToListeners(ListenerEvent event, const std::string& text) {
   // A listener may drop the last other reference or remove itself.
   const auto keep = shared_from_this();
   const auto listeners = listeners_;
   for (const auto& [token, listener] : listeners) {
-    if (listeners_.contains(token) && listener.card_in_slots_changed) {
-      listener.card_in_slots_changed(slots);
-    }
+    if (listeners_.contains(token) && listener.*event) (listener.*event)(text);
   }
 }
 
+void clsVantrelDevice::RaiseCardInSlotsChanged(const std::string& slots) {
+  RaiseToListeners(&LoggerListener::card_in_slots_changed, slots);
+}
+
 void clsVantrelDevice::RaiseNewDatalogSettings(const std::string& settings) {
-  const auto keep = shared_from_this();
-  const auto listeners = listeners_;
-  for (const auto& [token, listener] : listeners) {
-    if (listeners_.contains(token) && listener.new_datalog_settings) {
-      listener.new_datalog_settings(settings);
-    }
-  }
+  RaiseToListeners(&LoggerListener::new_datalog_settings, settings);
 }
 
 void clsVantrelDevice::OnControlEvent(DispId dispid, const ArgumentList& args) {

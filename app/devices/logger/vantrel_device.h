@@ -146,6 +146,9 @@ class clsVantrelDevice : public LoggerDevice,
   void OnCommStatus(int16_t status);
   void CheckFirmware();
   void LogStatus(int32_t status_text_id);
+  using ListenerEvent = std::function<void(const std::string&)> LoggerListener::*;
+  // Calls `event` of every listener that has it, with `text`.
+  void RaiseToListeners(ListenerEvent event, const std::string& text);
   void RaiseCardInSlotsChanged(const std::string& slots);
   void RaiseNewDatalogSettings(const std::string& settings);
 

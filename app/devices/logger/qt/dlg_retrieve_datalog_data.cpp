@@ -1,9 +1,6 @@
 #include "app/devices/logger/qt/dlg_retrieve_datalog_data.h"
 
-#include <QProgressBar>
-#include <QPushButton>
-#include <QVBoxLayout>
-
+#include "app/devices/logger/qt/busy_window_layout.h"
 #include "app/devices/logger/qt/window_text.h"
 
 namespace mv {
@@ -16,16 +13,7 @@ DlgRetrieveDatalogData::DlgRetrieveDatalogData(QWidget* owner)
   setObjectName("dlgRetrieveDatalogData");
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(WindowText(1155, "Retrieving measurement data..."));
-  auto* layout = new QVBoxLayout(this);
-  bar_ = new QProgressBar(this);
-  bar_->setObjectName("pgBar");
-  bar_->setRange(0, RetrieveDatalogProgress::kBarMaximum);
-  bar_->setTextVisible(false);
-  layout->addWidget(bar_);
-  auto* cancel = new QPushButton(WindowText(1061, "Cancel"), this);
-  cancel->setObjectName("CancelButton");
-  layout->addWidget(cancel, 0, Qt::AlignRight);
-  connect(cancel, &QPushButton::clicked, this, [this] { logic_.Cancel(); });
+  bar_ = LayOutBusyWindow(this, RetrieveDatalogProgress::kBarMaximum, [this] { logic_.Cancel(); });
   logic_.Load();
   bar_->setValue(logic_.bar_value());
   timer_.setInterval(100);

@@ -1,9 +1,6 @@
 #include "app/devices/logger/qt/dlg_retrieve_settings_progress.h"
 
-#include <QProgressBar>
-#include <QPushButton>
-#include <QVBoxLayout>
-
+#include "app/devices/logger/qt/busy_window_layout.h"
 #include "app/devices/logger/qt/window_text.h"
 
 namespace mv {
@@ -13,16 +10,7 @@ DlgRetrieveSettingsProgress::DlgRetrieveSettingsProgress(
     : QDialog(parent), logic_(std::move(services), [this] { accept(); }) {
   setObjectName("dlgRetrieveSettingsProgress");
   setWindowTitle(WindowText(1156, "Retrieving Device Configuration..."));
-  auto* layout = new QVBoxLayout(this);
-  bar_ = new QProgressBar(this);
-  bar_->setObjectName("pgBar");
-  bar_->setRange(0, RetrieveSettingsProgress::kBarMaximum);
-  bar_->setTextVisible(false);
-  layout->addWidget(bar_);
-  auto* cancel = new QPushButton(WindowText(1061, "Cancel"), this);
-  cancel->setObjectName("CancelButton");
-  layout->addWidget(cancel, 0, Qt::AlignRight);
-  connect(cancel, &QPushButton::clicked, this, [this] { logic_.Cancel(); });
+  bar_ = LayOutBusyWindow(this, RetrieveSettingsProgress::kBarMaximum, [this] { logic_.Cancel(); });
   timer_.setInterval(100);
   connect(&timer_, &QTimer::timeout, this, &DlgRetrieveSettingsProgress::Tick);
   resize(360, sizeHint().height());
