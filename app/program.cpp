@@ -52,9 +52,9 @@ StartContext::StartContext(const StartState& state) {
 
 StartContext::~StartContext() { Program().settings = nullptr; }
 
-TessavoProgram::TessavoProgram(const StartState& state, Registry* registry,
-                               UserSettings* settings)
+TessavoProgram::TessavoProgram(StartState& state, Registry* registry, UserSettings* settings)
     : state_(state),
+      language_(&state),
       registry_(registry),
       settings_(settings),
       product_(ProductName(state)),
@@ -76,9 +76,8 @@ TessavoProgram::TessavoProgram(const StartState& state, Registry* registry,
       menu_document_(&document_, DocumentLoggingDialogs(&logging_, &manual_logging_)),
       commands_(MenuCommandServices{&form_, &shell_document_, &menu_document_, &hub_, prompter_,
                                     registry_, window_.get(),
-                                    [](int32_t language_id, int32_t lang_offset) {
-                                      Program().language_id = language_id;
-                                      Program().lang_offset = lang_offset;
+                                    [this](int32_t language_id, int32_t lang_offset) {
+                                      language_.Switch(language_id, lang_offset);
                                     }}),
       event_log_({[this](int id) {
                     const std::optional<std::string_view> text =
@@ -123,12 +122,13 @@ TessavoProgram::TessavoProgram(const StartState& state, Registry* registry,
   ConnectLoggers();
   PlugBusnetServices();
   MeasuringSystemFamily::Program().SetDocument(&document_);
-  // Controls open their property frames over the main window.
+  // Controls open their property frames over the main window, in the
+  // program's language.
   RegisterTr5120PropertyPages();
   SetPropertyFrameOpener([window = window_.get()](
                              const std::string& caption,
                              const std::vector<std::shared_ptr<ControlObject>>& objects) {
-    ShowPropertyFrame(window, QString::fromStdString(caption), objects);
+    ShowPropertyFrame(window, QString::fromStdString(caption), objects, Program().language_id);
   });
   QObject::connect(&modular_bus_poll_, &QTimer::timeout,
                    [] { MeasuringSystemFamily::Program().bus().Poll(); });

@@ -20,6 +20,7 @@
 #include "app/frm_main.h"
 #include "app/keep_awake.h"
 #include "app/main_form_host.h"
+#include "app/program_language.h"
 #include "app/qt_prompter.h"
 #include "app/settings_device_tables.h"
 #include "app/settings_document.h"
@@ -55,8 +56,8 @@ class StartContext {
 class TessavoProgram {
  public:
   // `state`, `registry` and `settings` are not owned and outlive the
-  // program.
-  TessavoProgram(const StartState& state, Registry* registry, UserSettings* settings);
+  // program; the language switch changes the language of `state`.
+  TessavoProgram(StartState& state, Registry* registry, UserSettings* settings);
   // Closes the window first (see Close), then every member in reverse.
   ~TessavoProgram();
   TessavoProgram(const TessavoProgram&) = delete;
@@ -82,7 +83,9 @@ class TessavoProgram {
   void StartAutomation();
   void OpenStartFile();
 
-  const StartState& state_;
+  StartState& state_;
+  // The interface language; Qt's own texts follow it from the start.
+  ProgramLanguage language_;
   Registry* registry_;
   UserSettings* settings_;
   const std::string product_;

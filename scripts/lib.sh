@@ -2,7 +2,7 @@
 # Source it from the repository root.
 
 MV_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
-             libbenchmark-dev qt6-base-dev libmuparser-dev ccache locales)
+             libbenchmark-dev qt6-base-dev qt6-translations-l10n libmuparser-dev ccache locales)
 
 mv_install_packages() {
   local missing=()

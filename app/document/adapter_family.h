@@ -11,6 +11,9 @@
 
 namespace mv {
 
+// "a,b,c": numbers joined by commas, as the controls take channel lists.
+std::string JoinNumbers(const std::vector<int>& numbers);
+
 // What the families of adapter devices (bus networks, measuring systems,
 // the Gantner network, e.gates) share: a table of the document reached
 // through its typed accessors, and channel objects the devices make on
@@ -149,8 +152,96 @@ class GantnerLikeFamily : public AdapterFamily<DeviceType> {
   }
 };
 
-// "a,b,c": numbers joined by commas, as the controls take channel lists.
-std::string JoinNumbers(const std::vector<int>& numbers);
+// What the bus networks and the measuring systems share: channels addressed
+// by port, node or module address and channel, found and configured through
+// the device's control, channel settings copied, pasted, loaded and saved
+// there. A family says how a found channel is numbered and how a channel is
+// named in the control's channel lists.
+template <typename DeviceType>
+class PortAddressedFamily : public AdapterFamily<DeviceType> {
+ public:
+  using AdapterFamily<DeviceType>::AdapterFamily;
+  using AdapterFamily<DeviceType>::At;
+  using AdapterFamily<DeviceType>::Count;
+
+  bool Locate(const clsSettings& document, int32_t id, ChannelAddress* where) const override {
+    for (int16_t i = 0; i < Count(document); ++i) {
+      const auto device = At(document, i);
+      if (!device) continue;
+      ChannelLocation at;
+      if (device->FindChannel(id, &at)) {
+        where->kind = this->kind();
+        where->device = i;
+        where->port = at.port;
+        where->slot = at.address;
+        where->channel = ChannelNumber(at);
+        return true;
+      }
+    }
+    return false;
+  }
+  bool CopyChannelSettings(clsSettings& document, const ChannelAddress& at) const override {
+    const auto device = At(document, at.device);
+    if (device) device->CopyChannelSettingsToClipboard(at.port, at.slot, at.channel);
+    return device != nullptr;
+  }
+  bool PasteChannelSettings(clsSettings& document, const ChannelAddress& at) const override {
+    const auto device = At(document, at.device);
+    return device && device->PasteChannelSettingsFromClipboard(at.port, at.slot, at.channel);
+  }
+  bool LoadChannelSettings(clsSettings& document, const ChannelAddress& at) const override {
+    const auto device = At(document, at.device);
+    if (device) device->LoadChannelSettingsFromFile(at.port, at.slot, at.channel);
+    return device != nullptr;
+  }
+  bool SaveChannelSettings(clsSettings& document, const ChannelAddress& at) const override {
+    const auto device = At(document, at.device);
+    if (device) device->SaveChannelSettingsToFile(at.port, at.slot, at.channel);
+    return device != nullptr;
+  }
+  bool ConfigureChannel(clsSettings& document, const ChannelAddress& at) const override {
+    if (const auto device = At(document, at.device)) {
+      std::vector<int> numbers;
+      AppendListNumbers(at, &numbers);
+      device->ShowChannelProperties(JoinNumbers(numbers));
+    }
+    return true;
+  }
+  bool ConfigureChannels(clsSettings& document, const DeviceGroup& group) const override {
+    std::vector<int> numbers;
+    for (const int32_t id : group.ids) {
+      AppendListNumbers(document.GetDeviceSlotChannelNrByID(id), &numbers);
+    }
+    if (const auto device = At(document, group.device)) {
+      device->ShowChannelProperties(JoinNumbers(numbers));
+    }
+    return true;
+  }
+  void BeginLocalChanges(clsSettings& document) const override {
+    for (int16_t i = 0; i < Count(document); ++i) {
+      if (const auto device = At(document, i)) device->BeginLocalChanges();
+    }
+  }
+  void SendAllParameters(clsSettings& document) const override {
+    for (int16_t i = 0; i < Count(document); ++i) {
+      if (const auto device = At(document, i)) device->SendAllParameters();
+    }
+  }
+  void SelectDefaultInterface(clsSettings& document, int16_t index) const override {
+    if (const auto device = At(document, index)) device->SelectDefaultInterface();
+  }
+  bool ShowDeviceProperties(clsSettings& document, int16_t index) const override {
+    const auto device = At(document, index);
+    return device != nullptr && device->ShowPropertyFrame();
+  }
+
+ protected:
+  // The channel number of a found channel in the document's addresses.
+  virtual int16_t ChannelNumber(const ChannelLocation& at) const = 0;
+  // Appends the numbers that name channel `at` in the control's channel
+  // lists.
+  virtual void AppendListNumbers(const ChannelAddress& at, std::vector<int>* numbers) const = 0;
+};
 
 }  // namespace mv
 

@@ -9,75 +9,22 @@ namespace {
 
 constexpr int32_t kClipboardBusNetwork = 2;
 
-class BusNetworkFamily final : public AdapterFamily<BusNetworkDevice> {
+class BusNetworkFamily final : public PortAddressedFamily<BusNetworkDevice> {
  public:
   BusNetworkFamily()
-      : AdapterFamily({.kind = kDeviceKindBusNetwork,
-                       .table_size = kMaxBusNetworks,
-                       .first_device_number = kFirstBusNetworkDeviceNumber,
-                       .record_section = "NodrexDevice"},
-                      &clsSettings::Nodrexs, &clsSettings::SetNodrexs,
-                      &clsSettings::nNodrexCount) {}
+      : PortAddressedFamily({.kind = kDeviceKindBusNetwork,
+                             .table_size = kMaxBusNetworks,
+                             .first_device_number = kFirstBusNetworkDeviceNumber,
+                             .record_section = "NodrexDevice"},
+                            &clsSettings::Nodrexs, &clsSettings::SetNodrexs,
+                            &clsSettings::nNodrexCount) {}
 
   void Kill(clsSettings& document, int16_t index, int16_t /*location*/) const override {
     Put(document, index, nullptr);
   }
-  bool Locate(const clsSettings& document, int32_t id, ChannelAddress* where) const override {
-    for (int16_t i = 0; i < Count(document); ++i) {
-      const auto bus = At(document, i);
-      if (!bus) continue;
-      ChannelLocation at;
-      if (bus->FindChannel(id, &at)) {
-        where->kind = kind();
-        where->device = i;
-        where->port = at.port;
-        where->slot = at.address;
-        where->channel = at.channel;
-        return true;
-      }
-    }
-    return false;
-  }
-
-  bool CopyChannelSettings(clsSettings& document, const ChannelAddress& at) const override {
-    const auto bus = At(document, at.device);
-    if (bus) bus->CopyChannelSettingsToClipboard(at.port, at.slot, at.channel);
-    return bus != nullptr;
-  }
-  bool PasteChannelSettings(clsSettings& document, const ChannelAddress& at) const override {
-    const auto bus = At(document, at.device);
-    return bus && bus->PasteChannelSettingsFromClipboard(at.port, at.slot, at.channel);
-  }
-  bool LoadChannelSettings(clsSettings& document, const ChannelAddress& at) const override {
-    const auto bus = At(document, at.device);
-    if (bus) bus->LoadChannelSettingsFromFile(at.port, at.slot, at.channel);
-    return bus != nullptr;
-  }
-  bool SaveChannelSettings(clsSettings& document, const ChannelAddress& at) const override {
-    const auto bus = At(document, at.device);
-    if (bus) bus->SaveChannelSettingsToFile(at.port, at.slot, at.channel);
-    return bus != nullptr;
-  }
   bool ConfigureDevice(clsSettings& document, int16_t index,
                        int16_t /*sub_address*/) const override {
     if (const auto bus = At(document, index)) (void)bus->ShowPropertyFrame();
-    return true;
-  }
-  bool ConfigureChannel(clsSettings& document, const ChannelAddress& at) const override {
-    if (const auto bus = At(document, at.device)) {
-      bus->ShowChannelProperties(JoinNumbers({at.port, at.slot, at.channel}));
-    }
-    return true;
-  }
-  bool ConfigureChannels(clsSettings& document, const DeviceGroup& group) const override {
-    std::vector<int> numbers;
-    for (const int32_t id : group.ids) {
-      const ChannelAddress at = document.GetDeviceSlotChannelNrByID(id);
-      numbers.insert(numbers.end(), {at.port, at.slot, at.channel});
-    }
-    if (const auto bus = At(document, group.device)) {
-      bus->ShowChannelProperties(JoinNumbers(numbers));
-    }
     return true;
   }
   Deletion DeleteChannel(clsSettings& document, const ChannelAddress& at) const override {
@@ -105,16 +52,6 @@ class BusNetworkFamily final : public AdapterFamily<BusNetworkDevice> {
       *name = bus->ChannelName(at.port, at.slot, at.channel);
     }
   }
-  void BeginLocalChanges(clsSettings& document) const override {
-    for (int16_t i = 0; i < Count(document); ++i) {
-      if (const auto bus = At(document, i)) bus->BeginLocalChanges();
-    }
-  }
-  void SendAllParameters(clsSettings& document) const override {
-    for (int16_t i = 0; i < Count(document); ++i) {
-      if (const auto bus = At(document, i)) bus->SendAllParameters();
-    }
-  }
   void RestrictCommands(clsSettings& /*document*/, const DeviceGroup& /*group*/,
                         int32_t clipboard, AllowedCommands* allowed) const override {
     if (clipboard != kClipboardBusNetwork) (*allowed)[kCmdPasteSettings] = false;
@@ -125,12 +62,10 @@ class BusNetworkFamily final : public AdapterFamily<BusNetworkDevice> {
     return bus && bus->MeasIntervalEx(at.port, at.slot, at.channel) > 0;
   }
 
-  void SelectDefaultInterface(clsSettings& document, int16_t index) const override {
-    if (const auto bus = At(document, index)) bus->SelectDefaultInterface();
-  }
-  bool ShowDeviceProperties(clsSettings& document, int16_t index) const override {
-    const auto bus = At(document, index);
-    return bus != nullptr && bus->ShowPropertyFrame();
+ protected:
+  int16_t ChannelNumber(const ChannelLocation& at) const override { return at.channel; }
+  void AppendListNumbers(const ChannelAddress& at, std::vector<int>* numbers) const override {
+    numbers->insert(numbers->end(), {at.port, at.slot, at.channel});
   }
 };
 

@@ -10,15 +10,15 @@ namespace {
 
 constexpr int32_t kClipboardMeasuringSystem = 4;
 
-class MeasuringSystemFamily final : public AdapterFamily<MeasuringSystemDevice> {
+class MeasuringSystemFamily final : public PortAddressedFamily<MeasuringSystemDevice> {
  public:
   MeasuringSystemFamily()
-      : AdapterFamily({.kind = kDeviceKindMeasuringSystem,
-                       .table_size = kMaxMeasuringSystems,
-                       .first_device_number = kFirstMeasuringSystemDeviceNumber,
-                       .record_section = "TR5120Device"},
-                      &clsSettings::TR5120s, &clsSettings::SetTR5120s,
-                      &clsSettings::nTR5120Count) {}
+      : PortAddressedFamily({.kind = kDeviceKindMeasuringSystem,
+                             .table_size = kMaxMeasuringSystems,
+                             .first_device_number = kFirstMeasuringSystemDeviceNumber,
+                             .record_section = "TR5120Device"},
+                            &clsSettings::TR5120s, &clsSettings::SetTR5120s,
+                            &clsSettings::nTR5120Count) {}
 
   void Kill(clsSettings& document, int16_t index, int16_t location) const override {
     if (location != -1) {
@@ -26,42 +26,6 @@ class MeasuringSystemFamily final : public AdapterFamily<MeasuringSystemDevice> 
       return;
     }
     Drop(document, index);
-  }
-  bool Locate(const clsSettings& document, int32_t id, ChannelAddress* where) const override {
-    for (int16_t i = 0; i < Count(document); ++i) {
-      const auto system = At(document, i);
-      if (!system) continue;
-      ChannelLocation at;
-      if (system->FindChannel(id, &at)) {
-        where->kind = kind();
-        where->device = i;
-        where->port = at.port;
-        where->slot = at.address;
-        where->channel = MeasuringSystemDevice::MakeChannel(at.channel, at.mux);
-        return true;
-      }
-    }
-    return false;
-  }
-
-  bool CopyChannelSettings(clsSettings& document, const ChannelAddress& at) const override {
-    const auto system = At(document, at.device);
-    if (system) system->CopyChannelSettingsToClipboard(at.port, at.slot, at.channel);
-    return system != nullptr;
-  }
-  bool PasteChannelSettings(clsSettings& document, const ChannelAddress& at) const override {
-    const auto system = At(document, at.device);
-    return system && system->PasteChannelSettingsFromClipboard(at.port, at.slot, at.channel);
-  }
-  bool LoadChannelSettings(clsSettings& document, const ChannelAddress& at) const override {
-    const auto system = At(document, at.device);
-    if (system) system->LoadChannelSettingsFromFile(at.port, at.slot, at.channel);
-    return system != nullptr;
-  }
-  bool SaveChannelSettings(clsSettings& document, const ChannelAddress& at) const override {
-    const auto system = At(document, at.device);
-    if (system) system->SaveChannelSettingsToFile(at.port, at.slot, at.channel);
-    return system != nullptr;
   }
   bool ConfigureDevice(clsSettings& document, int16_t index, int16_t sub_address) const override {
     if (const auto system = At(document, index)) {
@@ -75,24 +39,6 @@ class MeasuringSystemFamily final : public AdapterFamily<MeasuringSystemDevice> 
         card += std::to_string(location & 0xFF);
         system->ShowChannelProperties(card);
       }
-    }
-    return true;
-  }
-  bool ConfigureChannel(clsSettings& document, const ChannelAddress& at) const override {
-    if (const auto system = At(document, at.device)) {
-      system->ShowChannelProperties(
-          JoinNumbers({at.port, at.slot, at.channel / 32, at.channel % 32}));
-    }
-    return true;
-  }
-  bool ConfigureChannels(clsSettings& document, const DeviceGroup& group) const override {
-    std::vector<int> numbers;
-    for (const int32_t id : group.ids) {
-      const ChannelAddress at = document.GetDeviceSlotChannelNrByID(id);
-      numbers.insert(numbers.end(), {at.port, at.slot, at.channel / 32, at.channel % 32});
-    }
-    if (const auto system = At(document, group.device)) {
-      system->ShowChannelProperties(JoinNumbers(numbers));
     }
     return true;
   }
@@ -138,16 +84,6 @@ class MeasuringSystemFamily final : public AdapterFamily<MeasuringSystemDevice> 
     if (const auto system = At(document, at.device)) system->SetChannelOutput(id, value);
     return false;
   }
-  void BeginLocalChanges(clsSettings& document) const override {
-    for (int16_t i = 0; i < Count(document); ++i) {
-      if (const auto system = At(document, i)) system->BeginLocalChanges();
-    }
-  }
-  void SendAllParameters(clsSettings& document) const override {
-    for (int16_t i = 0; i < Count(document); ++i) {
-      if (const auto system = At(document, i)) system->SendAllParameters();
-    }
-  }
   void RestrictCommands(clsSettings& /*document*/, const DeviceGroup& /*group*/,
                         int32_t clipboard, AllowedCommands* allowed) const override {
     if (clipboard != kClipboardMeasuringSystem) (*allowed)[kCmdPasteSettings] = false;
@@ -159,16 +95,18 @@ class MeasuringSystemFamily final : public AdapterFamily<MeasuringSystemDevice> 
            system->MeasurementTypeEx(at.port, at.slot, at.channel) != 0;
   }
 
-  void SelectDefaultInterface(clsSettings& document, int16_t index) const override {
-    if (const auto system = At(document, index)) system->SelectDefaultInterface();
-  }
   void NameNewDevice(clsSettings& document, int16_t index,
                      const std::string& name) const override {
     if (const auto system = At(document, index)) system->SetName(name);
   }
-  bool ShowDeviceProperties(clsSettings& document, int16_t index) const override {
-    const auto system = At(document, index);
-    return system != nullptr && system->ShowPropertyFrame();
+
+ protected:
+  int16_t ChannelNumber(const ChannelLocation& at) const override {
+    return MeasuringSystemDevice::MakeChannel(at.channel, at.mux);
+  }
+  // Port, module address, channel and multiplexer sub-channel.
+  void AppendListNumbers(const ChannelAddress& at, std::vector<int>* numbers) const override {
+    numbers->insert(numbers->end(), {at.port, at.slot, at.channel / 32, at.channel % 32});
   }
 };
 

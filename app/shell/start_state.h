@@ -15,8 +15,10 @@ namespace mv {
 // and its values), the start arguments (gStartFile, gEmbedded,
 // gStartWindowState), the language with its help and tips files
 // (gLangOffset, gLanguageID, gTipsFile), the user-locale separators and the
-// program's folder (gAppPath). Filled by the start-up, then read only; the
-// start copies what the document model reads into its program-wide state.
+// program's folder (gAppPath). Filled by the start-up, then read only but
+// for the language, which the language switch changes for every text loaded
+// afterwards; the start copies what the document model reads into its
+// program-wide state.
 struct StartState {
   Edition edition = EditionValues(kMainEdition);
   StartArguments start;

@@ -10,6 +10,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QDialog>
 #include <QTest>
 #include <QTextBrowser>
@@ -28,12 +30,15 @@
 #include "app/keyed_status_bar.h"
 #include "app/logging_windows.h"
 #include "app/placeholder_view.h"
+#include "app/program_language.h"
+#include "app/qt_prompter.h"
 #include "app/settings_menu_document.h"
 #include "app/shell/menu_tree.h"
 #include "platform/clock.h"
 #include "common/language.h"
 #include "common/edition.h"
 #include "common/string_table.h"
+#include "common/qt/qt_translations.h"
 #include "tests/app/document/logging_fakes.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/testing/temp_dir.h"
@@ -94,7 +99,7 @@ class FrmMainMenusTest : public ::testing::Test {
         .waiting_for_loggers = {}});
     commands_ = std::make_unique<MenuCommands>(MenuCommandServices{
         form_.get(), &document_, &menu_document_, &hub_, &prompter_, &registry_, window_.get(),
-        {}});
+        language_changed_});
     window_->SetCommands(commands_.get(), nullptr, WindowHooks{});
     window_->Attach(form_.get(), lang_offset);
     window_->show();
@@ -113,6 +118,7 @@ class FrmMainMenusTest : public ::testing::Test {
   FakeHub hub_;
   clsSettings configuration_;
   SettingsMenuDocument menu_document_{&configuration_, MeasurementDialogs{}};
+  std::function<void(int32_t language_id, int32_t lang_offset)> language_changed_;
   std::unique_ptr<FrmMain> window_;
   std::unique_ptr<MainForm> form_;
   std::unique_ptr<MenuCommands> commands_;
@@ -336,6 +342,86 @@ TEST_F(FrmMainMenusTest, LanguageItemWritesThePreferenceAndChecksOnMenuOpen) {
   emit window.menu("mnuGlobal")->aboutToShow();
   EXPECT_TRUE(window.action("mnuGlobalLanguageDeutsch")->isChecked());
   EXPECT_FALSE(window.action("mnuGlobalLanguageEnglish")->isChecked());
+}
+
+// After a switch every text loaded from then on is in the new language: the
+// main window's questions and file dialogs, its dialogs, the document's
+// texts, and Qt's own buttons where Qt's translations are installed.
+TEST_F(FrmMainMenusTest, TextsLoadedAfterALanguageSwitchAreInThatLanguage) {
+  struct Case {
+    const char* item;
+    int32_t language;
+    int offset;
+    const char* qt_no;  // Qt's own "No" button
+  };
+  const Case cases[] = {
+      {"mnuGlobalLanguageDeutsch", kLanguageGerman, 2000, "&Nein"},
+      {"mnuGlobalLanguageNederlands", kLanguageDutch, 4000, "&Nee"},
+      {"mnuGlobalLanguageFrancais", kLanguageFrench, 6000, "&Non"},
+      {"mnuGlobalLanguageEnglish", kLanguageEnglish, 0, "&No"},
+  };
+  ProgramLanguage language(&state_);
+  language_changed_ = [&](int32_t id, int32_t offset) { language.Switch(id, offset); };
+  FrmMain& window = Window();
+  window.SetDialogContext(
+      AppDialogContext{&state_, &configuration_, &hub_, form_.get(), &prompter_, nullptr});
+  ASSERT_TRUE(form_->LoadFile(home_ + "/plant.tvs", false));
+  window.mdi_area()->setActiveSubWindow(
+      static_cast<CommandMdiView*>(form_->CreateNewForm(kGraphicsView))->sub_window());
+  QtPrompter boxes(&window);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const auto in_language = [&](int id) { return Text(id + c.offset); };
+    prompter_ = ScriptedPrompter();
+    prompter_.answers = {Answer::kYes, Answer::kOk};
+    window.action(c.item)->trigger();
+    EXPECT_EQ(in_language(1163), prompter_.asked.at(1).text);
+
+    window.action("mnuFileSaveAs")->trigger();
+    ASSERT_EQ(1u, prompter_.dialogs.size());
+    EXPECT_EQ(in_language(1125), prompter_.dialogs[0].title);
+    document_.changed = true;
+    prompter_.answers = {Answer::kCancel};
+    window.action("mnuFileClose")->trigger();
+    EXPECT_EQ(in_language(1157), prompter_.asked.back().text);
+    EXPECT_EQ(in_language(1158), prompter_.asked.back().title);
+    EXPECT_EQ(in_language(1181), DocumentText(1181)) << "the document's texts follow";
+
+    // The dialogs opened afterwards, and a message box with Qt's buttons.
+    QStringList titles;
+    QString no_button;
+    QTimer dismiss;
+    QObject::connect(&dismiss, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      titles << dialog->windowTitle();
+      if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+        no_button = box->button(QMessageBox::No)->text();
+        if (c.language == kLanguageGerman) box->grab().save("save_question_german.png");
+      } else if (c.language == kLanguageGerman) {
+        dialog->grab().save(QString("%1_german.png").arg(dialog->metaObject()->className() + 4));
+      }
+      dialog->reject();
+    });
+    dismiss.start(5);
+    for (const char* item : {"mnuHelpAbout", "mnuHelpNetworkStatus"}) {
+      window.action(item)->setEnabled(true);
+      window.action(item)->trigger();
+    }
+    (void)boxes.Ask(Question{in_language(1157), in_language(1158), Buttons::kYesNoCancel,
+                             BoxIcon::kQuestion, Answer::kCancel});
+    EXPECT_EQ((QStringList{QString::fromStdString(in_language(1063)),
+                           QString::fromStdString(in_language(1248)),
+                           QString::fromStdString(in_language(1158))}),
+              titles);
+    const bool translated = QtTranslations::Available(c.language);
+    if (c.language != kLanguageEnglish && !translated) {
+      std::printf("Qt's %s translation is not installed: its buttons stay English\n",
+                  QtLanguageName(c.language).c_str());
+    }
+    EXPECT_EQ(translated ? c.qt_no : "&No", no_button.toStdString());
+  }
+  document_.changed = false;  // the window closes without asking
 }
 
 TEST_F(FrmMainMenusTest, InfoPanelOpensTheEventViewerAndHelpTheUserGuide) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/qt/qt_translations.h"
 #include "controls/core/event_source.h"
 #include "interfaces/vx_trips_members.h"
 #include "trips_control/demo/demo_source.h"
@@ -70,10 +71,14 @@ int main(int argc, char** argv) {
     Fail("DataShare (VX_Trips)", hr, error);
     return 1;
   }
+  const mv::VxTripsEnvironment environment = mv::ProcessVxTripsEnvironment();
+  // Qt's own texts (the font page's) in the control's language.
+  mv::QtTranslations qt_texts;
+  (void)qt_texts.Use(environment.language_id);
   QMainWindow window;
   std::unique_ptr<mv::TripsWidget> trips;
-  if (const mv::HRESULT hr = mv::TripsWidget::Create(std::move(server),
-                                                     mv::ProcessVxTripsEnvironment(), &window, &trips);
+  if (const mv::HRESULT hr =
+          mv::TripsWidget::Create(std::move(server), environment, &window, &trips);
       mv::FAILED(hr)) {
     Fail("VX_Trips", hr, "");
     return 1;

@@ -56,6 +56,9 @@ VX_Trips* TripsOf(ControlObject& object) {
 
 constexpr char kNotATripsControl[] = "The object is not a trips control.";
 
+// The font page's title ("Font").
+constexpr int kFontPageTitleId = 1035;
+
 }  // namespace
 
 void RegisterTripsPropertyPages() {
@@ -249,7 +252,7 @@ HRESULT ExternalAppPageWidget::Save(ControlObject& object, std::string* error) {
 }
 
 FontPageWidget::FontPageWidget(QWidget* parent) : PropertyPage(parent) {
-  setWindowTitle("Font");
+  setWindowTitle(Text(kFontPageTitleId, kLangOffsetEnglish, "Font"));
   dialog_ = new QFontDialog(this);
   dialog_->setWindowFlags(Qt::Widget);
   dialog_->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
@@ -261,6 +264,7 @@ FontPageWidget::FontPageWidget(QWidget* parent) : PropertyPage(parent) {
 void FontPageWidget::Load(ControlObject& object) {
   VX_Trips* control = TripsOf(object);
   if (control == nullptr) return;
+  setWindowTitle(Text(kFontPageTitleId, control->LanguageOffset(), "Font"));
   const UiFont& ui = control->Font();
   QFont font(QString::fromStdString(ui.name));
   font.setPointSizeF(ui.size);

@@ -96,7 +96,8 @@ class FontPageWidget final : public PropertyPage {
 
  public:
   explicit FontPageWidget(QWidget* parent = nullptr);
-  QString Title() const override { return "Font"; }
+  // "Font" in the control's language once the page shows a control.
+  QString Title() const override { return windowTitle(); }
   QFontDialog* fontDialog() const { return dialog_; }
 
  protected:

@@ -243,7 +243,8 @@ void TripsWidget::ShowChannelSelection() {
 }
 
 void TripsWidget::ShowProperties() {
-  PropertyFrame frame(this, QString::fromStdString(control_->Name()), {object_});
+  PropertyFrame frame(this, QString::fromStdString(control_->Name()), {object_},
+                      control_->LanguageId());
   frame.move(0, 0);
   frame.exec();
   control_->RefreshContents();

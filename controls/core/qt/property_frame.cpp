@@ -7,10 +7,38 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "common/language.h"
+
 namespace mv {
+namespace {
+
+// The frame's own buttons, as the platform names them in each interface
+// language.
+struct FrameButtonTexts {
+  int32_t language_id;
+  const char* ok;
+  const char* cancel;
+  const char* apply;
+};
+constexpr FrameButtonTexts kFrameButtons[] = {
+    {kLanguageEnglish, "OK", "Cancel", "Apply"},
+    {kLanguageGerman, "OK", "Abbrechen", "Übernehmen"},
+    {kLanguageDutch, "OK", "Annuleren", "Toepassen"},
+    {kLanguageFrench, "OK", "Annuler", "Appliquer"},
+};
+
+const FrameButtonTexts& ButtonTexts(int32_t language_id) {
+  for (const FrameButtonTexts& texts : kFrameButtons) {
+    if (texts.language_id == language_id) return texts;
+  }
+  return kFrameButtons[0];
+}
+
+}  // namespace
 
 PropertyFrame::PropertyFrame(QWidget* owner, const QString& caption,
-                             std::vector<std::shared_ptr<ControlObject>> objects)
+                             std::vector<std::shared_ptr<ControlObject>> objects,
+                             int32_t language_id)
     : QDialog(owner) {
   setWindowTitle(caption);
   tabs_ = new QTabWidget(this);
@@ -24,9 +52,10 @@ PropertyFrame::PropertyFrame(QWidget* owner, const QString& caption,
       pages_.push_back(page);
     }
   }
-  ok_ = new QPushButton(tr("OK"), this);
-  cancel_ = new QPushButton(tr("Cancel"), this);
-  apply_ = new QPushButton(tr("Apply"), this);
+  const FrameButtonTexts& texts = ButtonTexts(language_id);
+  ok_ = new QPushButton(QString::fromUtf8(texts.ok), this);
+  cancel_ = new QPushButton(QString::fromUtf8(texts.cancel), this);
+  apply_ = new QPushButton(QString::fromUtf8(texts.apply), this);
   ok_->setDefault(true);
   connect(ok_, &QPushButton::clicked, this, &PropertyFrame::OnOk);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
@@ -70,9 +99,9 @@ void PropertyFrame::OnApply() {
 }
 
 void ShowPropertyFrame(QWidget* owner, const QString& caption,
-                       std::vector<std::shared_ptr<ControlObject>> objects) {
+                       std::vector<std::shared_ptr<ControlObject>> objects, int32_t language_id) {
   if (objects.empty()) return;
-  PropertyFrame frame(owner, caption, std::move(objects));
+  PropertyFrame frame(owner, caption, std::move(objects), language_id);
   frame.move(0, 0);
   frame.exec();
 }

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -17,13 +18,16 @@ namespace mv {
 // The property frame of one or several controls: a modal dialog with one tab
 // per page that the first control names, and OK, Cancel and Apply. OK and
 // Apply write every dirty page to all the controls; a failing write is shown
-// in a message box and keeps the frame open. User-interface thread only.
+// in a message box and keeps the frame open. The frame's own buttons speak
+// the interface language `language_id` the caller hands over (7 German, 9
+// English, 12 French, 19 Dutch; any other: English), as the pages speak the
+// language of their control. User-interface thread only.
 class PropertyFrame : public QDialog {
   Q_OBJECT
 
  public:
   PropertyFrame(QWidget* owner, const QString& caption,
-                std::vector<std::shared_ptr<ControlObject>> objects);
+                std::vector<std::shared_ptr<ControlObject>> objects, int32_t language_id);
 
   int PageCount() const { return static_cast<int>(pages_.size()); }
   PropertyPage* Page(int index) const { return pages_.at(static_cast<size_t>(index)); }
@@ -48,10 +52,10 @@ class PropertyFrame : public QDialog {
 };
 
 // Shows a modal property frame over `owner` for `objects` (the pages are
-// those of the first) and returns when the user closes it. Nothing opens
-// for an empty list.
+// those of the first), its buttons in `language_id`, and returns when the
+// user closes it. Nothing opens for an empty list.
 void ShowPropertyFrame(QWidget* owner, const QString& caption,
-                       std::vector<std::shared_ptr<ControlObject>> objects);
+                       std::vector<std::shared_ptr<ControlObject>> objects, int32_t language_id);
 
 }  // namespace mv
 

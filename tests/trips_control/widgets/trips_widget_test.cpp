@@ -1,6 +1,7 @@
 // The trips widget offscreen: what it draws (through its layout model), its
 // pop-up menu, drops of channel lists, the property frame and the
 // channel-selection dialog, over a control on a fake server.
+#include "common/language.h"
 #include "trips_control/widgets/trips_widget.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "common/drag_data.h"
 #include "tests/trips_control/fake_trips_server.h"
@@ -155,7 +159,7 @@ TEST_F(TripsWidgetTest, PropertyPagesLoadFromFirstAndApplyToAll) {
   std::unique_ptr<TripsWidget> second = Make();
   widget_->control().SetShowAsHistory(true);
   widget_->control().SetName("First");
-  PropertyFrame frame(nullptr, "First", {widget_->object(), second->object()});
+  PropertyFrame frame(nullptr, "First", {widget_->object(), second->object()}, kLanguageEnglish);
   frame.show();
   ASSERT_EQ(3, frame.PageCount());
   auto* general = static_cast<GeneralPageWidget*>(frame.Page(0));
@@ -184,11 +188,56 @@ TEST_F(TripsWidgetTest, PropertyPagesLoadFromFirstAndApplyToAll) {
   }
 }
 
+TEST_F(TripsWidgetTest, PropertyFrameSpeaksTheControlsLanguage) {
+  struct Case {
+    int32_t language;
+    const char* general;
+    const char* font;
+    const char* cancel;
+    const char* apply;
+  };
+  const Case cases[] = {
+      {kLanguageEnglish, "General", "Font", "Cancel", "Apply"},
+      {kLanguageGerman, "Allgemein", "Schriftart", "Abbrechen", "Übernehmen"},
+      {kLanguageDutch, "Algemeen", "Lettertype", "Annuleren", "Toepassen"},
+      {kLanguageFrench, "Général", "Police", "Annuler", "Appliquer"},
+      {10, "General", "Font", "Cancel", "Apply"},  // Spanish: not offered, English
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    VxTripsEnvironment env;
+    env.language_id = c.language;
+    std::unique_ptr<TripsWidget> w;
+    ASSERT_EQ(S_OK,
+              TripsWidget::Create(std::make_unique<FakeTripsServer>(server_), env, nullptr, &w));
+    // The frame is modal: read it as the user sees it, then close it.
+    QStringList seen;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      auto* frame = qobject_cast<PropertyFrame*>(QApplication::activeModalWidget());
+      if (frame == nullptr) return;
+      const QTabWidget* tabs = frame->findChild<QTabWidget*>();
+      seen = {tabs->tabText(0), tabs->tabText(2), frame->OkButton()->text(),
+              frame->CancelButton()->text(), frame->ApplyButton()->text()};
+      if (c.language == kLanguageGerman) {
+        tabs->findChild<QTabBar*>()->setCurrentIndex(2);
+        frame->grab().save("trips_frame_german.png");
+      }
+      frame->reject();
+    });
+    look.start(5);
+    w->control().ShowProperties();
+    EXPECT_EQ((QStringList{QString::fromUtf8(c.general), QString::fromUtf8(c.font), "OK",
+                           QString::fromUtf8(c.cancel), QString::fromUtf8(c.apply)}),
+              seen);
+  }
+}
+
 TEST_F(TripsWidgetTest, ExternalPageListsServerTripsAndKeepsWaitNonNegative) {
   ASSERT_EQ(S_OK, widget_->control().SetExecuteTrips(1, std::vector<int32_t>{kA},
                                                      std::vector<int16_t>{1}));
   std::unique_ptr<TripsWidget> second = Make();
-  PropertyFrame frame(nullptr, "Trips", {widget_->object(), second->object()});
+  PropertyFrame frame(nullptr, "Trips", {widget_->object(), second->object()}, kLanguageEnglish);
   frame.show();
   auto* page = static_cast<ExternalAppPageWidget*>(frame.Page(1));
   ASSERT_EQ(2, page->tripList()->count());

@@ -1,3 +1,4 @@
+#include "common/language.h"
 #include "controls/core/qt/property_frame.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ TEST_F(PropertyFrameTest, EditsSeveralControlsAndWritesOnlyWhatChanged) {
   auto first = std::make_shared<Box>();
   auto second = std::make_shared<Box>();
   second->values[2] = Variant("b");
-  PropertyFrame frame(nullptr, "Box, Box", {first, second});
+  PropertyFrame frame(nullptr, "Box, Box", {first, second}, kLanguageEnglish);
   ASSERT_EQ(1, frame.PageCount());  // the unknown page id is skipped
   auto* page = static_cast<FieldsPage*>(frame.Page(0));
   auto* number = static_cast<QSpinBox*>(page->Editor(0));
@@ -78,7 +79,7 @@ TEST_F(PropertyFrameTest, EditsSeveralControlsAndWritesOnlyWhatChanged) {
 
 TEST_F(PropertyFrameTest, RefusedWriteKeepsThePageDirty) {
   auto box = std::make_shared<Box>();
-  PropertyFrame frame(nullptr, "Box", {box});
+  PropertyFrame frame(nullptr, "Box", {box}, kLanguageEnglish);
   auto* number = static_cast<QSpinBox*>(static_cast<FieldsPage*>(frame.Page(0))->Editor(0));
   number->setValue(15);  // the control holds at most 10
   std::string error;

@@ -1,3 +1,4 @@
+#include "common/language.h"
 #include "controls/logger/qt/logger_connection_page.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ TEST_F(LoggerPagesTest, PageMovesTheLoggerToANewAddressTheHostCanDetect) {
   bus_->Poll();
   const Variant before = Get(*logger, kd7400::kAddress);
   {
-    PropertyFrame frame(nullptr, "Vantrel 1234", {logger});
+    PropertyFrame frame(nullptr, "Vantrel 1234", {logger}, kLanguageEnglish);
     ASSERT_EQ(1, frame.PageCount());
     auto* page = static_cast<LoggerConnectionPage*>(frame.Page(0));
     EXPECT_EQ("SIM1", page->port()->currentText());
@@ -54,7 +55,7 @@ TEST_F(LoggerPagesTest, PageMovesTheLoggerToANewAddressTheHostCanDetect) {
   EXPECT_EQ(Variant(int16_t{2}), log.events[0].args[0].value);
 
   // Choosing "Not connected" changes the port the host reads back.
-  PropertyFrame frame(nullptr, "Vantrel 1234", {logger});
+  PropertyFrame frame(nullptr, "Vantrel 1234", {logger}, kLanguageEnglish);
   auto* page = static_cast<LoggerConnectionPage*>(frame.Page(0));
   page->port()->setCurrentIndex(0);
   frame.OkButton()->click();
@@ -65,7 +66,7 @@ TEST_F(LoggerPagesTest, OneFrameEditsSeveralCardChannels) {
   auto first = Card(kTx2bProgId, kVantrel, 1, 1);
   auto second = Card(kTx2bProgId, kVantrel, 1, 2);
   ASSERT_EQ(S_OK, Put(*second, 11, Variant("mm")));
-  PropertyFrame frame(nullptr, "TX_Amp_3.0.0, TX_Amp_3.0.1", {first, second});
+  PropertyFrame frame(nullptr, "TX_Amp_3.0.0, TX_Amp_3.0.1", {first, second}, kLanguageEnglish);
   ASSERT_EQ(1, frame.PageCount());
   auto* page = static_cast<FieldsPage*>(frame.Page(0));
   auto* range = static_cast<QDoubleSpinBox*>(page->findChild<QWidget*>("field9"));
@@ -78,7 +79,7 @@ TEST_F(LoggerPagesTest, OneFrameEditsSeveralCardChannels) {
   EXPECT_EQ(Variant("mm"), Get(*second, 11));  // not edited: stays the channel's own
 
   auto input = Card(kRvcProgId, kVantrel, 3, 1);
-  PropertyFrame rvc_frame(nullptr, "TX4V_3.2.0", {input});
+  PropertyFrame rvc_frame(nullptr, "TX4V_3.2.0", {input}, kLanguageEnglish);
   ASSERT_EQ(1, rvc_frame.PageCount());
 }
 

@@ -1,6 +1,7 @@
 // The channel page of TR5120Ctrl in the property frame on the offscreen
 // platform: a channel window of the control opens the frame over its
 // channels, and a change reaches every one of them.
+#include "common/language.h"
 #include "controls/measuring_system/qt/tr5120_pages.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ TEST_F(Tr5120PagesTest, ChannelWindowEditsEveryChannelItNames) {
   SetPropertyFrameOpener([&](const std::string& caption,
                              const std::vector<std::shared_ptr<ControlObject>>& objects) {
     ++frames;
-    PropertyFrame frame(nullptr, QString::fromStdString(caption), objects);
+    PropertyFrame frame(nullptr, QString::fromStdString(caption), objects, kLanguageEnglish);
     ASSERT_EQ(1, frame.PageCount());
     auto* page = static_cast<FieldsPage*>(frame.Page(0));
     EXPECT_EQ("", static_cast<QLineEdit*>(page->Editor(0))->text().toStdString());  // no own name

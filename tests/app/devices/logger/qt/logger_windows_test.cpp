@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include "common/language.h"
 #include "app/devices/logger/qt/dlg_retrieve_datalog_data.h"
 #include "app/devices/logger/qt/dlg_retrieve_settings_progress.h"
 #include "app/devices/logger/qt/frm_device_type_dialog.h"
@@ -159,7 +160,7 @@ TEST_F(LoggerWindowsTest, RetrievalWindowClosesWhenTheDataAreGone) {
 TEST_F(LoggerWindowsTest, PropertyFramesOverTheLoggerAndSeveralChannels) {
   SetPropertyFrameOpener([](const std::string& caption,
                             const std::vector<std::shared_ptr<ControlObject>>& objects) {
-    ShowPropertyFrame(nullptr, QString::fromStdString(caption), objects);
+    ShowPropertyFrame(nullptr, QString::fromStdString(caption), objects, kLanguageEnglish);
   });
   VantrelPtr logger = Selected(kVantrel);
   ASSERT_TRUE(logger->GetActualSlotConfiguration());
