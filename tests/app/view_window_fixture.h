@@ -15,6 +15,7 @@
 #include "app/document/settings.h"
 #include "app/frm_main.h"
 #include "app/settings_menu_document.h"
+#include "tests/app/test_form_services.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/testing/temp_dir.h"
 #include "tests/testing/test_application.h"
@@ -34,17 +35,8 @@ class ViewWindowTest : public ::testing::Test {
   explicit ViewWindowTest(const char* home_name)
       : home_dir_(home_name), settings_(home_), registry_(home_) {
     ResetDocumentContext();
-    form_ = std::make_unique<MainForm>(MainFormServices{
-        .state = &state_,
-        .document = &document_,
-        .prompter = &prompter_,
-        .settings = &settings_,
-        .hub = &hub_,
-        .surface = &window_,
-        .create_view = [this](const std::string& type) { return window_.CreateView(type); },
-        .keep_awake = [] {},
-        .connection_changed = {},
-        .waiting_for_loggers = {}});
+    form_ = std::make_unique<MainForm>(
+        TestFormServices(&state_, &document_, &prompter_, &settings_, &hub_, &window_));
     commands_ = std::make_unique<MenuCommands>(MenuCommandServices{
         form_.get(), &document_, &menu_document_, &hub_, &prompter_, &registry_, &window_, {}});
     window_.SetCommands(commands_.get(), nullptr, WindowHooks{});
