@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <sstream>
 
 #include "platform/clock.h"
@@ -316,6 +317,15 @@ void VChannel::SetExponent(int32_t id, int16_t exponent) {
     channel->exponent = exponent;
     Changed(channel);
   }
+}
+
+bool VChannel::SetLimits(int32_t id, double lower, double upper) {
+  VirtualChannelSpec* channel = Find(id);
+  if (channel == nullptr || !std::isfinite(lower) || !std::isfinite(upper)) return false;
+  channel->lower_limit = lower;
+  channel->upper_limit = upper;
+  Changed(channel);
+  return true;
 }
 
 void VChannel::SetTrip(int32_t id, int index, const VirtualTrip& trip) {

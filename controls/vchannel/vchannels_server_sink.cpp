@@ -55,8 +55,8 @@ bool VChannelsServerSink::DefineChannel(VirtualChannelSpec* channel) {
                       In(Variant(channel->description)),
                       In(Variant(channel->units)),
                       In(Variant(channel->exponent)),
-                      In(Variant::Missing()),
-                      In(Variant::Missing())};
+                      In(Variant(channel->lower_limit)),
+                      In(Variant(channel->upper_limit))};
     if (FAILED(invoke_(kDispVcSetChannel, args).hr)) return kNewChannel;
     int32_t given = kNewChannel;
     if (FAILED(args[0].value.ToInt32(&given))) return kNewChannel;
@@ -158,7 +158,13 @@ void VChannelsServerSink::DefineAllChannels(std::vector<VirtualChannelSpec>* cha
       for (const auto& [k, id] : outputs) {
         if (k == c.rosette_output) c.id = id;
       }
-      (void)DefineTrips(c.id, c.trips);
+      // A display scale of its own replaces the one the server derived
+      // from gauge A.
+      if (c.lower_limit < c.upper_limit) {
+        (void)DefineChannel(&c);
+      } else {
+        (void)DefineTrips(c.id, c.trips);
+      }
     }
   }
   for (VirtualChannelSpec& channel : *channels) {
