@@ -1,5 +1,13 @@
 # Helpers that keep each folder's CMakeLists.txt to a few lines.
 
+# The sanitizer and fuzz builds exist to run tests and fuzzers under
+# instrumentation: -O1 with line tables is what the sanitizers are made for
+# (readable reports, little slowdown) and compiles in about half the time of
+# -O2 -g. The ordinary build keeps the product's -O2 -g.
+if(MV_SANITIZE OR MV_FUZZ)
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+endif()
+
 # The fuzz build instruments every library, not only the harnesses: the
 # fuzzer's coverage guides it into the code under test, and AddressSanitizer
 # and UndefinedBehaviorSanitizer turn what it finds there into failures.
@@ -53,8 +61,7 @@ function(mv_tests name)
   if(ARG_QT)
     target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
   endif()
-  # Test code needs little optimisation and only line tables: it compiles in about half the time.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+  mv_test_compile_options(${name})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -136,5 +143,169 @@ function(mv_label_libraries dir)
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(subdir IN LISTS subdirs)
     mv_label_libraries(${subdir})
+  endforeach()
+endfunction()
+
+# mv_test_compile_options(<target>)
+# Test code needs little optimisation and only line tables: it compiles in
+# about half the time.
+function(mv_test_compile_options target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+endfunction()
+
+# ---- Build speed ----------------------------------------------------------
+# Every target of a source folder and of its tests' twin gets, after the
+# folder is added (mv_speed_up_targets from the top CMakeLists.txt), so that
+# folders written with the helpers above or with plain add_library/
+# add_executable inherit it: a precompiled header of the standard library
+# (libraries), of GoogleTest (test programs) and of Qt Widgets (targets that
+# use Qt), each compiled once and reused by every target of its kind; and the
+# Qt code generators only where Qt is used.
+option(MV_PCH "Precompiled headers for the standard library, GoogleTest and Qt" ON)
+if(MV_PCH)
+  add_compile_options(-Winvalid-pch)  # a header the compiler refuses is no silent slowdown
+endif()
+
+set(MV_PCH_STD <algorithm> <atomic> <chrono> <cstdint> <cstring> <functional> <map> <memory>
+               <mutex> <optional> <set> <span> <string> <string_view> <thread> <unordered_map>
+               <utility> <vector>)
+set(MV_PCH_TEST ${MV_PCH_STD} <gtest/gtest.h> <gmock/gmock.h>)
+set(MV_PCH_QT <QtWidgets>)
+
+# The ccache of scripts/lib.sh caches compilations that use a precompiled
+# header only when told the header's time stamps may differ.
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache$" AND MV_PCH)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${CMAKE_CXX_COMPILER_LAUNCHER})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-fpch-preprocess)
+  elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_compile_options(-Xclang -fno-pch-timestamp)
+  endif()
+endif()
+
+# mv_pch_host(<kind>): the target whose precompiled header every target of
+# <kind> (lib, test, qt_lib, qt_test) reuses, made on first use. It is
+# compiled with the same options as its users, which a header needs to be
+# accepted.
+function(mv_pch_host kind out)
+  set(host mv_pch_${kind})
+  if(NOT TARGET ${host})
+    set(source ${PROJECT_BINARY_DIR}/mv_pch/${kind}.cpp)
+    file(GENERATE OUTPUT ${source} CONTENT "// The precompiled header's host.\n")
+    add_library(${host} STATIC EXCLUDE_FROM_ALL ${source})
+    set_target_properties(${host} PROPERTIES AUTOMOC OFF)
+    target_link_libraries(${host} PRIVATE Threads::Threads)
+    if(kind MATCHES "test")
+      target_link_libraries(${host} PRIVATE GTest::gtest GTest::gmock)
+      mv_test_compile_options(${host})
+    endif()
+    if(kind MATCHES "qt")
+      target_link_libraries(${host} PRIVATE Qt6::Widgets)
+    endif()
+    # Not QtTest: it reads a definition that differs from target to target
+    # (QT_TESTCASE_BUILDDIR), which would make every user refuse the header.
+    if(kind STREQUAL "qt_test")
+      target_precompile_headers(${host} PRIVATE ${MV_PCH_TEST} ${MV_PCH_QT})
+    elseif(kind STREQUAL "test")
+      target_precompile_headers(${host} PRIVATE ${MV_PCH_TEST})
+    elseif(kind STREQUAL "qt_lib")
+      target_precompile_headers(${host} PRIVATE ${MV_PCH_STD} ${MV_PCH_QT})
+    else()
+      target_precompile_headers(${host} PRIVATE ${MV_PCH_STD})
+    endif()
+  endif()
+  set(${out} ${host} PARENT_SCOPE)
+endfunction()
+
+# mv_uses_target(<target> <wanted> <out>): whether <target> links <wanted>,
+# directly or through the libraries it links.
+function(mv_uses_target target wanted out)
+  set(seen "")
+  set(queue ${target})
+  set(found FALSE)
+  while(queue AND NOT found)
+    list(POP_FRONT queue current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(aliased ${current} ALIASED_TARGET)
+    if(aliased)
+      set(current ${aliased})
+    endif()
+    set(links "")
+    get_target_property(type ${current} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${current} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND links ${interface})
+    endif()
+    foreach(link IN LISTS links)
+      if(link STREQUAL wanted)
+        set(found TRUE)
+      elseif(TARGET ${link})
+        list(APPEND queue ${link})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# mv_speed_up_targets(<dir>)
+# Gives every library and program defined in <dir> and its subfolders the
+# precompiled header of its kind, and turns the Qt code generators off for
+# those that do not use Qt (see above).
+function(mv_speed_up_targets dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$"
+       OR target MATCHES "^mv_pch_")
+      continue()
+    endif()
+    get_target_property(imported ${target} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    set(kind lib)
+    mv_uses_target(${target} GTest::gtest test)
+    if(test)
+      set(kind test)
+    endif()
+    set(qt FALSE)
+    if(MV_GUI)
+      mv_uses_target(${target} Qt6::Widgets qt)
+    endif()
+    if(qt)
+      set(kind qt_${kind})
+    else()
+      set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    endif()
+    get_target_property(pch ${target} PRECOMPILE_HEADERS)
+    get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(NOT MV_PCH OR pch OR reused OR NOT type STREQUAL "STATIC_LIBRARY" AND kind STREQUAL "lib")
+      continue()  # a program's or object library's one or two files gain nothing
+    endif()
+    # GCC 12 loses the silence of system headers through a precompiled
+    # header and then warns falsely about std::string at -O2
+    # (-Warray-bounds, -Wstringop-overflow): the ordinary build's libraries
+    # go without one; its test programs, at -O1, keep theirs.
+    if(kind MATCHES "lib$" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
+       AND NOT (MV_SANITIZE OR MV_FUZZ))
+      continue()
+    endif()
+    mv_pch_host(${kind} host)
+    set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${host})
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    mv_speed_up_targets(${subdir})
   endforeach()
 endfunction()

@@ -16,7 +16,9 @@ jobs=$(nproc)
 export MARVELT_HOME="$(mktemp -d)"
 trap 'rm -rf "$MARVELT_HOME"' EXIT
 
-mv_build build
+# The whole suite at the product's -O2; line tables are all the debug
+# information a failing test needs, and compile a quarter faster than -g.
+mv_build build -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600
 
 sanitized=(common platform server fuzz document controls)

@@ -5,7 +5,9 @@
 #include "common/server_types.h"
 #include "interfaces/data_share_events.h"
 #include "platform/byte_io.h"
+#include "platform/mutex.h"
 #include "platform/safe_array.h"
+#include "server/core/diagnostics/diagnostic_log.h"
 
 namespace mv {
 namespace {
@@ -68,61 +70,61 @@ SafeArray FloatVariantArray(std::span<const float> values) {
 HRESULT EventForwarder::NewMeasValue(ChannelID id, double value, FileTime t, Quality q) {
   ArgumentList args{ByValue(Int(static_cast<int32_t>(id))), ByValue(Variant(value)),
                     ByValue(Variant::Currency(FileTimeToCurrencyBits(t))), ByValue(Variant(q))};
-  return sink_->Invoke(kEventNewMeasValue, args);
+  return Raise(kEventNewMeasValue, std::move(args), "Fire_NewMeasValue");
 }
 
 HRESULT EventForwarder::NewMeasValues(std::span<const ChannelID> ids,
                                       std::span<const double> values,
                                       std::span<const FileTime> times,
                                       std::span<const Quality> qualities) {
-  return Values(kEventNewMeasValues, true, ids, values, times, qualities);
+  return Values(kEventNewMeasValues, "Fire_NewMeasValues", true, ids, values, times, qualities);
 }
 
 HRESULT EventForwarder::NewMeasValuesDN(std::span<const ChannelID> ids,
                                         std::span<const double> values,
                                         std::span<const FileTime> times,
                                         std::span<const Quality> qualities) {
-  return Values(kEventNewMeasValuesDN, false, ids, values, times, qualities);
+  return Values(kEventNewMeasValuesDN, "Fire_NewMeasValues", false, ids, values, times, qualities);
 }
 
 HRESULT EventForwarder::NewArchivedValues(std::span<const ChannelID> ids,
                                           std::span<const double> values,
                                           std::span<const FileTime> times,
                                           std::span<const Quality> qualities) {
-  return Values(kEventNewArchivedValues, true, ids, values, times, qualities);
+  return Values(kEventNewArchivedValues, "Fire_NewArchivedValues", true, ids, values, times, qualities);
 }
 
 HRESULT EventForwarder::NewArchivedValuesDN(std::span<const ChannelID> ids,
                                             std::span<const double> values,
                                             std::span<const FileTime> times,
                                             std::span<const Quality> qualities) {
-  return Values(kEventNewArchivedValuesDN, false, ids, values, times, qualities);
+  return Values(kEventNewArchivedValuesDN, "Fire_NewArchivedValues", false, ids, values, times, qualities);
 }
 
-HRESULT EventForwarder::Values(DispId dispid, bool currency, std::span<const ChannelID> ids,
+HRESULT EventForwarder::Values(DispId dispid, const char* context, bool currency, std::span<const ChannelID> ids,
                                std::span<const double> values, std::span<const FileTime> times,
                                std::span<const Quality> qualities) {
   ArgumentList args{ByValue(Int(static_cast<int32_t>(ids.size()))),
                     ArrayArg(IdArray(ids), currency), ArrayArg(DoubleArray(values), currency),
                     ArrayArg(TimeArray(times, currency), currency),
                     ArrayArg(QualityArray(qualities), currency)};
-  return sink_->Invoke(dispid, args);
+  return Raise(dispid, std::move(args), context);
 }
 
 HRESULT EventForwarder::ChannelChanged(ChannelID id) {
   ArgumentList args{ByValue(Int(static_cast<int32_t>(id)))};
-  return sink_->Invoke(kEventChannelChanged, args);
+  return Raise(kEventChannelChanged, std::move(args), "Fire_ChannelChanged");
 }
 
 HRESULT EventForwarder::TripInformationChanged(ChannelID id) {
   ArgumentList args{ByValue(Int(static_cast<int32_t>(id)))};
-  return sink_->Invoke(kEventTripInformationChanged, args);
+  return Raise(kEventTripInformationChanged, std::move(args), "Fire_TripInformationChanged");
 }
 
 HRESULT EventForwarder::NewTyMeasValue(ChannelID id, float value, FileTime t, Quality q) {
   ArgumentList args{ByValue(Int(static_cast<int32_t>(id))), ByValue(Variant(value)),
                     ByValue(Variant::Currency(FileTimeToCurrencyBits(t))), ByValue(Variant(q))};
-  return sink_->Invoke(kEventNewTyMeasValue, args);
+  return Raise(kEventNewTyMeasValue, std::move(args), "Fire_NewTyMeasValue");
 }
 
 HRESULT EventForwarder::NewTyMeasValues(std::span<const ChannelID> ids,
@@ -135,22 +137,22 @@ HRESULT EventForwarder::NewTyMeasValues(std::span<const ChannelID> ids,
                     ByRef(Variant(FloatVariantArray(values))),
                     ByRef(Variant(TimeArray(times, currency))),
                     ByRef(Variant(QualityArray(qualities)))};
-  return sink_->Invoke(kEventNewTyMeasValues, args);
+  return Raise(kEventNewTyMeasValues, std::move(args), "Fire_NewTyMeasValues");
 }
 
 HRESULT EventForwarder::RequestedArchiveValues(ChannelID id, std::span<const float> values,
                                                std::span<const FileTime> times,
                                                std::span<const Quality> qualities) {
-  return Archive(kEventRequestedArchiveValues, true, id, values, times, qualities);
+  return Archive(kEventRequestedArchiveValues, "Fire_RequestedArchiveValues", true, id, values, times, qualities);
 }
 
 HRESULT EventForwarder::RequestedArchiveValuesDN(ChannelID id, std::span<const float> values,
                                                  std::span<const FileTime> times,
                                                  std::span<const Quality> qualities) {
-  return Archive(kEventRequestedArchiveValuesDN, false, id, values, times, qualities);
+  return Archive(kEventRequestedArchiveValuesDN, "Fire_RequestedArchiveValues", false, id, values, times, qualities);
 }
 
-HRESULT EventForwarder::Archive(DispId dispid, bool currency, ChannelID id,
+HRESULT EventForwarder::Archive(DispId dispid, const char* context, bool currency, ChannelID id,
                                 std::span<const float> values, std::span<const FileTime> times,
                                 std::span<const Quality> qualities) {
   ArgumentList args{ByValue(Int(static_cast<int32_t>(values.size()))),
@@ -158,18 +160,18 @@ HRESULT EventForwarder::Archive(DispId dispid, bool currency, ChannelID id,
                     ArrayArg(FloatVariantArray(values), currency),
                     ArrayArg(TimeArray(times, currency), currency),
                     ArrayArg(QualityArray(qualities), currency)};
-  return sink_->Invoke(dispid, args);
+  return Raise(dispid, std::move(args), context);
 }
 
 HRESULT EventForwarder::NewTrips(std::span<const TripEvent> events) {
-  return Trips(kEventNewTrips, true, events);
+  return Trips(kEventNewTrips, "Fire_NewTrips", true, events);
 }
 
 HRESULT EventForwarder::NewTripEventDN(std::span<const TripEvent> events) {
-  return Trips(kEventNewTripEventDN, false, events);
+  return Trips(kEventNewTripEventDN, "Fire_NewTrips", false, events);
 }
 
-HRESULT EventForwarder::Trips(DispId dispid, bool currency, std::span<const TripEvent> events) {
+HRESULT EventForwarder::Trips(DispId dispid, const char* context, bool currency, std::span<const TripEvent> events) {
   const uint32_t n = static_cast<uint32_t>(events.size());
   std::vector<ChannelID> ids(n);
   std::vector<FileTime> times(n);
@@ -187,36 +189,56 @@ HRESULT EventForwarder::Trips(DispId dispid, bool currency, std::span<const Trip
                     ArrayArg(std::move(numbers), currency), ArrayArg(std::move(active), currency),
                     ArrayArg(TimeArray(times, currency), currency),
                     ArrayArg(DoubleArray(values), currency)};
-  return sink_->Invoke(dispid, args);
+  return Raise(dispid, std::move(args), context);
 }
 
 HRESULT EventForwarder::NewLogStatus(int32_t type, int32_t group, int32_t rule) {
   ArgumentList args{ByValue(Int(type)), ByValue(Int(group)), ByValue(Int(rule))};
-  return sink_->Invoke(kEventNewLogStatus, args);
+  return Raise(kEventNewLogStatus, std::move(args), "Fire_NewLogStatus");
 }
 
 HRESULT EventForwarder::NewAlarmStatus(EAlarmTypes type, bool active, ChannelID id) {
   ArgumentList args{ByValue(Int(type)), ByValue(Variant(active)),
                     ByValue(Int(static_cast<int32_t>(id)))};
-  return sink_->Invoke(kEventNewAlarmStatus, args);
+  return Raise(kEventNewAlarmStatus, std::move(args), "Fire_NewAlarmStatus");
 }
 
 HRESULT EventForwarder::NewNetworkStatus(int32_t pc, const std::string& name, int32_t info,
                                          FileTime t) {
-  return Network(kEventNewNetworkStatus, true, pc, name, info, t);
+  return Network(kEventNewNetworkStatus, "Fire_NewNetworkStatus", true, pc, name, info, t);
 }
 
 HRESULT EventForwarder::NewNetworkStatusDN(int32_t pc, const std::string& name, int32_t info,
                                            FileTime t) {
-  return Network(kEventNewNetworkStatusDN, false, pc, name, info, t);
+  return Network(kEventNewNetworkStatusDN, "Fire_NewNetworkStatus", false, pc, name, info, t);
 }
 
-HRESULT EventForwarder::Network(DispId dispid, bool currency, int32_t pc,
+HRESULT EventForwarder::Network(DispId dispid, const char* context, bool currency, int32_t pc,
                                 const std::string& name, int32_t info, FileTime t) {
   ArgumentList args{ByValue(Int(pc)), ByValue(Variant(name)), ByValue(Int(info)),
                     ByValue(currency ? Variant::Currency(FileTimeToCurrencyBits(t))
                                      : Variant(FileTimeToDN(t)))};
-  return sink_->Invoke(dispid, args);
+  return Raise(dispid, std::move(args), context);
+}
+
+HRESULT EventForwarder::Raise(DispId dispid, ArgumentList args, const char* context) {
+  {
+    MutexLock lock(outstanding_->mutex);
+    ++outstanding_->count;
+  }
+  sink_->Post(dispid, std::move(args), [outstanding = outstanding_, context](HRESULT hr) {
+    if (FAILED(hr)) LogComError(context, hr);
+    MutexLock lock(outstanding->mutex);
+    --outstanding->count;
+    outstanding->answered.NotifyAll();
+  });
+  return S_OK;
+}
+
+void EventForwarder::Drain(std::chrono::milliseconds timeout) {
+  Outstanding& o = *outstanding_;
+  MutexLock lock(o.mutex);
+  (void)o.answered.WaitFor(o.mutex, timeout, [&o]() REQUIRES(o.mutex) { return o.count == 0; });
 }
 
 }  // namespace mv

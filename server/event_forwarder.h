@@ -2,7 +2,10 @@
 #define MV_SERVER_EVENT_FORWARDER_H_
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+
+#include "platform/mutex.h"
 
 #include "platform/rpc/rpc_dispatch.h"
 #include "server/core/delivery/sink_events.h"
@@ -17,6 +20,12 @@ namespace mv {
 // holds no lock while the client's handler runs. `mask` is the sink's
 // current mask (read to choose the time form of NewTyMeasValues); it is
 // shared with the DataShare object that owns the sink.
+//
+// Events are posted without waiting for the handler (the transport keeps a
+// bounded window of them on their way, in order), so each method answers
+// S_OK once its event is sent; a handler's failure is written to the
+// diagnostic log under the event's "Fire_" name when its answer arrives.
+// Drain waits for the answers.
 class EventForwarder final : public SinkEvents {
  public:
   EventForwarder(std::shared_ptr<EventSink> sink, std::shared_ptr<std::atomic<int32_t>> mask)
@@ -59,20 +68,34 @@ class EventForwarder final : public SinkEvents {
                                             std::span<const double> values,
                                             std::span<const FileTime> times,
                                             std::span<const Quality> qualities) override;
+  void Drain(std::chrono::milliseconds timeout) override;
 
  private:
-  [[nodiscard]] HRESULT Values(DispId dispid, bool currency, std::span<const ChannelID> ids,
+  // The events posted and not yet answered; shared with their answers,
+  // which may come after the forwarder has gone.
+  struct Outstanding {
+    Mutex mutex;
+    CondVar answered;
+    size_t count GUARDED_BY(mutex) = 0;
+  };
+
+  // Posts one event; a failed answer is logged under `context`.
+  HRESULT Raise(DispId dispid, ArgumentList args, const char* context);
+  [[nodiscard]] HRESULT Values(DispId dispid, const char* context, bool currency,
+                               std::span<const ChannelID> ids,
                                std::span<const double> values, std::span<const FileTime> times,
                                std::span<const Quality> qualities);
-  [[nodiscard]] HRESULT Archive(DispId dispid, bool currency, ChannelID id,
+  [[nodiscard]] HRESULT Archive(DispId dispid, const char* context, bool currency, ChannelID id,
                                 std::span<const float> values, std::span<const FileTime> times,
                                 std::span<const Quality> qualities);
-  [[nodiscard]] HRESULT Trips(DispId dispid, bool currency, std::span<const TripEvent> events);
-  HRESULT Network(DispId dispid, bool currency, int32_t pc, const std::string& name,
-                  int32_t info, FileTime t);
+  [[nodiscard]] HRESULT Trips(DispId dispid, const char* context, bool currency,
+                              std::span<const TripEvent> events);
+  HRESULT Network(DispId dispid, const char* context, bool currency, int32_t pc,
+                  const std::string& name, int32_t info, FileTime t);
 
   const std::shared_ptr<EventSink> sink_;
   const std::shared_ptr<std::atomic<int32_t>> mask_;
+  const std::shared_ptr<Outstanding> outstanding_ = std::make_shared<Outstanding>();
 };
 
 }  // namespace mv

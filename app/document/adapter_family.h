@@ -83,6 +83,21 @@ class AdapterFamily : public DeviceFamily {
   void Put(clsSettings& document, int16_t index, std::shared_ptr<DeviceType> device) const {
     (document.*set_)(index, std::move(device));
   }
+  // Finds the device that holds a channel: `find(device, where)` answers
+  // whether the device holds it and then fills in the channel's place
+  // within the device; the family's kind and the device's index follow.
+  template <typename Find>
+  bool LocateIn(const clsSettings& document, ChannelAddress* where, Find find) const {
+    for (int16_t i = 0; i < Count(document); ++i) {
+      const auto device = At(document, i);
+      if (device && find(*device, where)) {
+        where->kind = this->kind();
+        where->device = i;
+        return true;
+      }
+    }
+    return false;
+  }
 
  private:
   Getter get_;
@@ -100,18 +115,12 @@ class GantnerLikeFamily : public AdapterFamily<DeviceType> {
   using AdapterFamily<DeviceType>::Count;
 
   bool Locate(const clsSettings& document, int32_t id, ChannelAddress* where) const override {
-    for (int16_t i = 0; i < Count(document); ++i) {
-      const auto device = At(document, i);
-      if (!device) continue;
-      const int16_t index = device->ChannelIndex(id);
-      if (index >= 0) {
-        where->kind = this->kind();
-        where->device = i;
-        where->channel = index;
-        return true;
-      }
-    }
-    return false;
+    return this->LocateIn(document, where, [id](DeviceType& device, ChannelAddress* at) {
+      const int16_t index = device.ChannelIndex(id);
+      if (index < 0) return false;
+      at->channel = index;
+      return true;
+    });
   }
   bool ConfigureChannel(clsSettings& document, const ChannelAddress& at) const override {
     if (const auto device = At(document, at.device)) {
@@ -165,20 +174,14 @@ class PortAddressedFamily : public AdapterFamily<DeviceType> {
   using AdapterFamily<DeviceType>::Count;
 
   bool Locate(const clsSettings& document, int32_t id, ChannelAddress* where) const override {
-    for (int16_t i = 0; i < Count(document); ++i) {
-      const auto device = At(document, i);
-      if (!device) continue;
+    return this->LocateIn(document, where, [this, id](DeviceType& device, ChannelAddress* to) {
       ChannelLocation at;
-      if (device->FindChannel(id, &at)) {
-        where->kind = this->kind();
-        where->device = i;
-        where->port = at.port;
-        where->slot = at.address;
-        where->channel = ChannelNumber(at);
-        return true;
-      }
-    }
-    return false;
+      if (!device.FindChannel(id, &at)) return false;
+      to->port = at.port;
+      to->slot = at.address;
+      to->channel = ChannelNumber(at);
+      return true;
+    });
   }
   bool CopyChannelSettings(clsSettings& document, const ChannelAddress& at) const override {
     const auto device = At(document, at.device);

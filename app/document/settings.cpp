@@ -86,22 +86,18 @@ bool clsSettings::Cleanup() {
     logger.reset();
   }
   MaxAddress = 0;
-  for (int16_t i = 0; i < nodrex_count_; ++i) {
-    if (nodrexs_[i]) nodrexs_[i]->KillMe();
-  }
-  for (int16_t i = static_cast<int16_t>(nodrex_count_ - 1); i >= 0; --i) SetNodrexs(i, nullptr);
-  for (int16_t i = 0; i < tr5120_count_; ++i) {
-    if (tr5120s_[i]) tr5120s_[i]->KillMe();
-  }
-  for (int16_t i = static_cast<int16_t>(tr5120_count_ - 1); i >= 0; --i) SetTR5120s(i, nullptr);
-  for (int16_t i = 0; i < gantner_count_; ++i) {
-    if (gantners_[i]) gantners_[i]->KillMe();
-  }
-  for (int16_t i = static_cast<int16_t>(gantner_count_ - 1); i >= 0; --i) SetGantners(i, nullptr);
-  for (int16_t i = 0; i < egate_count_; ++i) {
-    if (egates_[i]) egates_[i]->KillMe();
-  }
-  for (int16_t i = static_cast<int16_t>(egate_count_ - 1); i >= 0; --i) SetEGates(i, nullptr);
+  // Every device of a table is killed, then its places are emptied from
+  // the last.
+  const auto empty_table = [this](const auto& table, const int16_t& count, auto set) {
+    for (int16_t i = 0; i < count; ++i) {
+      if (table[i]) table[i]->KillMe();
+    }
+    for (int16_t i = static_cast<int16_t>(count - 1); i >= 0; --i) (this->*set)(i, nullptr);
+  };
+  empty_table(nodrexs_, nodrex_count_, &clsSettings::SetNodrexs);
+  empty_table(tr5120s_, tr5120_count_, &clsSettings::SetTR5120s);
+  empty_table(gantners_, gantner_count_, &clsSettings::SetGantners);
+  empty_table(egates_, egate_count_, &clsSettings::SetEGates);
   devices_.clear();
   ClearChannelCache();
 

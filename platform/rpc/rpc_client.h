@@ -122,7 +122,8 @@ class RemoteObject {
 
   // Connects `handler` to the object's events. Each event runs on a thread
   // of this sink (one event at a time, in order) or, with an `executor`, as
-  // a task handed to it; the server waits until the handler returns.
+  // a task handed to it. Each is acknowledged with the handler's result once
+  // it returns; a server that posts its events sends the next few meanwhile.
   // RPC_E_DISCONNECTED once Release has begun.
   [[nodiscard]] HRESULT Advise(EventHandler handler, uint32_t* cookie, EventExecutor executor = {});
   // Disconnects the sink of `cookie`. No event of it runs after this

@@ -2,6 +2,7 @@
 #define MV_PLATFORM_RPC_RPC_DISPATCH_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ struct InvokeResult {
   std::string error_text;
 };
 
+// What became of an event raised without waiting (EventSink::Post).
+using EventDone = std::function<void(HRESULT)>;
+
 // The server's view of a client's event handler, handed to an object when a
 // client advises a sink on it. Invoke raises one event and returns once the
 // client's handler has finished with the handler's HRESULT, or with
@@ -44,6 +48,21 @@ class EventSink {
  public:
   virtual ~EventSink() = default;
   [[nodiscard]] virtual HRESULT Invoke(DispId dispid, const ArgumentList& args) = 0;
+
+  // Raises one event without waiting for the handler to finish, for a
+  // raiser that sends a stream of events. Events posted on one sink reach
+  // the handler in the order they were posted. `done` (may be empty) hears
+  // exactly once what became of the event: the handler's HRESULT, or the
+  // failure that kept it from running. It is called on whichever thread
+  // learns that (the caller's, before Post returns, when the event could
+  // not go at all) and must neither block nor call the sink. A sink bounds
+  // how many of its posted events may be outstanding: at that bound Post
+  // waits until the oldest has been answered. The default invokes and
+  // reports.
+  virtual void Post(DispId dispid, ArgumentList args, EventDone done) {
+    const HRESULT hr = Invoke(dispid, args);
+    if (done) done(hr);
+  }
 };
 
 // An object served to clients: the dispatch side of a COM object. Invoke may

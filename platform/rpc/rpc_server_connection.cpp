@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <exception>
+#include <iterator>
 #include <vector>
 
 #include "platform/heap.h"
@@ -48,6 +49,15 @@ class RemoteEventSink final : public EventSink {
     std::shared_ptr<ServerConnection> connection = connection_.lock();
     if (!connection) return RPC_E_DISCONNECTED;
     return connection->RaiseEvent(sink_, dispid, args);
+  }
+
+  void Post(DispId dispid, ArgumentList args, EventDone done) override {
+    std::shared_ptr<ServerConnection> connection = connection_.lock();
+    if (!connection) {
+      if (done) done(RPC_E_DISCONNECTED);
+      return;
+    }
+    connection->PostEvent(sink_, dispid, std::move(args), std::move(done));
   }
 
  private:
@@ -134,6 +144,7 @@ void ServerConnection::Break() {
   MutexLock lock(mutex_);
   broken_ = true;
   room_.NotifyAll();
+  window_.NotifyAll();
 }
 
 bool ServerConnection::Greet() {
@@ -183,13 +194,19 @@ void ServerConnection::ReadLoop() {
       // A buffer grown for one large call is not kept for the small ones.
       if (payload.capacity() > kKeptFrameBytes) std::vector<uint8_t>().swap(payload);
       if (m.kind == RpcKind::kEventAck) {
-        MutexLock lock(mutex_);
-        auto it = events_.find(m.id);
-        if (it != events_.end()) {
-          it->second.done = true;
-          it->second.hr = m.hr;
-          event_done_.NotifyAll();
+        Answers answers;
+        {
+          MutexLock lock(mutex_);
+          auto it = events_.find(m.id);
+          if (it != events_.end() && it->second.posted) {
+            AnswerPosted(it, m.hr, &answers);
+          } else if (it != events_.end()) {
+            it->second.done = true;
+            it->second.hr = m.hr;
+            event_done_.NotifyAll();
+          }
         }
+        Give(answers);
         continue;
       }
       if (policy_.serial_calls) {
@@ -245,18 +262,17 @@ void ServerConnection::ReleaseEverything() {
   std::map<uint32_t, std::shared_ptr<LiveObject>> objects;
   std::map<uint32_t, SinkEntry> sinks;
   std::deque<RpcMessage> waiting;
+  Answers answers;
   {
     MutexLock lock(mutex_);
     closed_ = true;
     waiting.swap(waiting_);
+    FailEvents(0, RPC_E_DISCONNECTED, &answers);
     objects.swap(objects_);
     sinks.swap(sinks_);
-    for (auto& [id, e] : events_) {
-      e.done = true;
-      e.hr = RPC_E_DISCONNECTED;
-    }
-    event_done_.NotifyAll();
+    window_.NotifyAll();
   }
+  Give(answers);
   // Objects die outside the lock: their destructors may raise or unadvise.
   for (auto& [sink, entry] : sinks) {
     auto it = objects.find(entry.handle);
@@ -266,14 +282,77 @@ void ServerConnection::ReleaseEverything() {
   objects.clear();
 }
 
-void ServerConnection::FailEvents(uint32_t sink, HRESULT hr) {
-  for (auto& [id, e] : events_) {
-    if (!e.done && (sink == 0 || e.sink == sink)) {
+void ServerConnection::FailEvents(uint32_t sink, HRESULT hr, Answers* answers) {
+  for (auto it = events_.begin(); it != events_.end();) {
+    PendingEvent& e = (it++)->second;
+    if (e.done || (sink != 0 && e.sink != sink)) continue;
+    if (e.posted) {
+      AnswerPosted(std::prev(it), hr, answers);
+    } else {
       e.done = true;
       e.hr = hr;
     }
   }
   event_done_.NotifyAll();
+}
+
+void ServerConnection::AnswerPosted(std::map<uint32_t, PendingEvent>::iterator it, HRESULT hr,
+                                    Answers* answers) {
+  auto sink = sinks_.find(it->second.sink);
+  if (sink != sinks_.end() && sink->second.posted > 0) --sink->second.posted;
+  if (it->second.on_done) answers->emplace_back(std::move(it->second.on_done), hr);
+  events_.erase(it);
+  window_.NotifyAll();
+}
+
+void ServerConnection::Give(Answers& answers) {
+  for (auto& [done, hr] : answers) done(hr);
+  answers.clear();
+}
+
+void ServerConnection::PostEvent(uint32_t sink, DispId dispid, ArgumentList args,
+                                 EventDone done) {
+  RpcMessage m;
+  m.kind = RpcKind::kEvent;
+  m.sink = sink;
+  m.dispid = dispid;
+  m.args = std::move(args);
+  HRESULT refused = S_OK;
+  {
+    MutexLock lock(mutex_);
+    // The window bounds what one sink's client holds; a client that reads
+    // no more ends with the frames that then cannot be written in time.
+    window_.Wait(mutex_, [&]() REQUIRES(mutex_) {
+      auto it = sinks_.find(sink);
+      return closed_ || broken_ || it == sinks_.end() || it->second.posted < kEventWindow;
+    });
+    auto it = sinks_.find(sink);
+    if (closed_ || broken_) {
+      refused = RPC_E_DISCONNECTED;
+    } else if (it == sinks_.end()) {
+      refused = CONNECT_E_NOCONNECTION;
+    } else {
+      ++it->second.posted;
+      m.id = next_event_++;
+      PendingEvent& e = events_[m.id];
+      e.sink = sink;
+      e.posted = true;
+      e.on_done = std::move(done);
+    }
+  }
+  if (FAILED(refused)) {
+    if (done) done(refused);
+    return;
+  }
+  const HRESULT sent = Send(m);
+  if (SUCCEEDED(sent)) return;  // a write that timed out broke the connection, which answers
+  Answers answers;
+  {
+    MutexLock lock(mutex_);
+    auto it = events_.find(m.id);
+    if (it != events_.end()) AnswerPosted(it, sent, &answers);
+  }
+  Give(answers);
 }
 
 HRESULT ServerConnection::RaiseEvent(uint32_t sink, DispId dispid, const ArgumentList& args) {
@@ -380,6 +459,7 @@ void ServerConnection::HandleInvoke(RpcMessage& m, RpcMessage* reply) {
 void ServerConnection::HandleRelease(const RpcMessage& m, RpcMessage* reply) {
   std::shared_ptr<LiveObject> live;
   std::vector<uint32_t> cookies;
+  Answers answers;
   {
     MutexLock lock(mutex_);
     auto it = objects_.find(m.handle);
@@ -392,13 +472,14 @@ void ServerConnection::HandleRelease(const RpcMessage& m, RpcMessage* reply) {
     for (auto s = sinks_.begin(); s != sinks_.end();) {
       if (s->second.handle == m.handle) {
         if (s->second.cookie != 0) cookies.push_back(s->second.cookie);
-        FailEvents(s->first, CONNECT_E_NOCONNECTION);
+        FailEvents(s->first, CONNECT_E_NOCONNECTION, &answers);
         s = sinks_.erase(s);
       } else {
         ++s;
       }
     }
   }
+  Give(answers);
   for (uint32_t cookie : cookies) live->object->Unadvise(cookie);
 }
 
@@ -436,13 +517,16 @@ void ServerConnection::HandleAdvise(const RpcMessage& m, RpcMessage* reply) {
 
 void ServerConnection::HandleUnadvise(const RpcMessage& m, RpcMessage* reply) {
   std::shared_ptr<LiveObject> live = FindObject(m.handle);
+  Answers answers;
   {
     MutexLock lock(mutex_);
     // An event outstanding on this sink is released first: the client may
     // be unadvising from inside that very event's handler.
-    FailEvents(m.sink, CONNECT_E_NOCONNECTION);
+    FailEvents(m.sink, CONNECT_E_NOCONNECTION, &answers);
     sinks_.erase(m.sink);
+    window_.NotifyAll();
   }
+  Give(answers);
   if (!live) {
     reply->hr = RPC_E_DISCONNECTED;
     return;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/mutex.h"
 #include "platform/rpc/rpc_call_pool.h"
@@ -58,6 +60,12 @@ struct ConnectionPolicy {
 // stops reading from its client.
 inline constexpr size_t kMaxWaitingCalls = 256;
 
+// Events posted to one client sink that may await their acknowledgement at
+// once; a further event waits until the oldest is answered. The client
+// runs them one after another, so this bounds what it holds queued, while
+// the next events are already on their way as a handler runs.
+inline constexpr size_t kEventWindow = 8;
+
 // One client connection of the server: reads the client's messages on its
 // own thread, runs calls on the shared CallPool (so calls of one client run
 // concurrently), and owns the objects the client created. Each object holds
@@ -82,6 +90,13 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   // Raises one event on the client's sink `sink` and waits for its
   // acknowledgement. Used by RemoteEventSink.
   [[nodiscard]] HRESULT RaiseEvent(uint32_t sink, DispId dispid, const ArgumentList& args);
+  // Sends one event to `sink` without waiting for its acknowledgement, once
+  // fewer than kEventWindow of the sink's posted events are outstanding;
+  // `done` hears the acknowledgement's HRESULT, or RPC_E_DISCONNECTED /
+  // CONNECT_E_NOCONNECTION / the reason it could not be sent. A client that
+  // stops reading is cut off by the reply timeout of the frames that then
+  // cannot be written. Used by RemoteEventSink.
+  void PostEvent(uint32_t sink, DispId dispid, ArgumentList args, EventDone done);
 
  private:
   struct LiveObject;
@@ -89,7 +104,13 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     uint32_t sink = 0;
     bool done = false;
     HRESULT hr = S_OK;
+    // Posted events are answered through `on_done` and forgotten at once;
+    // raised ones are collected by their waiting raiser.
+    bool posted = false;
+    EventDone on_done;
   };
+  // Answers of posted events, to be given outside the lock.
+  using Answers = std::vector<std::pair<EventDone, HRESULT>>;
 
   void ReadLoop();
   bool Greet();
@@ -112,8 +133,14 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   // Ends the connection from any thread: the reader stops, waiting calls
   // are dropped.
   void Break();
-  // Completes the events waiting on `sink` (every sink when 0) with `hr`.
-  void FailEvents(uint32_t sink, HRESULT hr) REQUIRES(mutex_);
+  // Completes the events waiting on `sink` (every sink when 0) with `hr`;
+  // the answers of posted ones are added to `answers`.
+  void FailEvents(uint32_t sink, HRESULT hr, Answers* answers) REQUIRES(mutex_);
+  // Forgets the posted event at `it`, freeing its place in the window, and
+  // adds its answer `hr` to `answers`.
+  void AnswerPosted(std::map<uint32_t, PendingEvent>::iterator it, HRESULT hr, Answers* answers)
+      REQUIRES(mutex_);
+  static void Give(Answers& answers);
   void ReleaseEverything();
   std::shared_ptr<LiveObject> FindObject(uint32_t handle);
 
@@ -137,9 +164,11 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     uint32_t handle;
     uint32_t cookie;  // the object's cookie; 0 while Advise runs
     std::shared_ptr<RemoteEventSink> proxy;
+    size_t posted = 0;  // posted events not yet answered
   };
   std::map<uint32_t, SinkEntry> sinks_ GUARDED_BY(mutex_);  // by the client's sink number
   std::map<uint32_t, PendingEvent> events_ GUARDED_BY(mutex_);
+  CondVar window_;     // a posted event was answered, a sink went or the connection broke
   CondVar room_;       // a running call ended or the connection broke
   bool broken_ GUARDED_BY(mutex_) = false;
   size_t running_ GUARDED_BY(mutex_) = 0;  // calls on the pool

@@ -2,6 +2,7 @@
 #define MV_SERVER_CORE_DELIVERY_SINK_CONNECTION_POINT_H_
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -36,6 +37,12 @@ class SinkConnectionPoint {
       const HRESULT hr = fire(*h);
       if (FAILED(hr)) LogFailure(context, hr);
     }
+  }
+
+  // Waits until every handler connected now has handled the events raised
+  // on it so far (SinkEvents::Drain), at most `timeout` for each.
+  void Drain(std::chrono::milliseconds timeout) const {
+    for (const std::shared_ptr<SinkEvents>& h : Snapshot()) h->Drain(timeout);
   }
 
   int32_t mask() const { return mask_.load(std::memory_order_relaxed); }

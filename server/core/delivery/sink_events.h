@@ -1,6 +1,7 @@
 #ifndef MV_SERVER_CORE_DELIVERY_SINK_EVENTS_H_
 #define MV_SERVER_CORE_DELIVERY_SINK_EVENTS_H_
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -105,6 +106,12 @@ class SinkEvents {
                                                     std::span<const Quality>) {
     return S_OK;
   }
+
+  // A handler in another process may take events without waiting for each
+  // one to be handled (its methods then answer once the event is on its
+  // way). Drain returns once every event raised so far has been handled or
+  // has failed, or after `timeout`. Nothing to wait for by default.
+  virtual void Drain(std::chrono::milliseconds /*timeout*/) {}
 };
 
 }  // namespace mv

@@ -115,6 +115,9 @@ void CSinkPusherThread::ThreadLoop(std::shared_ptr<State> state) {
     if (state->stop.load()) break;
     Deliver(*state, item, &batch_mode);
   }
+  // Events still on their way to a client are handled before the thread
+  // counts as ended, so none runs after the sink has stopped.
+  state->connection_point->Drain(kStopWait);
   MutexLock lock(state->mutex);
   state->ended = true;
   state->ended_cv.NotifyAll();

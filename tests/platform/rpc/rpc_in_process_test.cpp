@@ -4,6 +4,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -12,11 +13,13 @@
 
 #include "platform/rpc/rpc_client.h"
 #include "platform/rpc/rpc_server.h"
+#include "platform/rpc/rpc_server_connection.h"
 #include "platform/rpc/rpc_socket.h"
 #include "platform/variant_codec.h"
 #include "platform/safe_array.h"
 #include "tests/platform/rpc/helpers/toy_object.h"
 #include "tests/testing/temp_dir.h"
+#include "tests/testing/wait.h"
 
 namespace mv {
 namespace {
@@ -223,6 +226,46 @@ TEST_P(EventDelivery, UnadvisingInsideAnOutstandingEventDoesNotDeadlock) {
   Call(kToyRaise, {Variant(1), Variant(0)});
   EXPECT_EQ(0, Call(kToyRaise, {Variant(1), Variant(0)}).value.I4());
   EXPECT_EQ(1, events);
+}
+
+TEST_P(EventDelivery, PostedEventsKeepTheirOrderWithABoundedWindowOnTheirWay) {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool open = false;
+  std::vector<int32_t> seen;
+  uint32_t cookie = 0;
+  ASSERT_EQ(S_OK, toy_->Advise(
+                      [&](DispId, ArgumentList& args) {
+                        const int32_t i = args.at(0).value.I4();
+                        std::unique_lock<std::mutex> lock(mutex);
+                        seen.push_back(i);
+                        // The first event holds the sink until the test opens it.
+                        cv.wait_for(lock, std::chrono::seconds(20), [&] { return open; });
+                        return static_cast<HRESULT>(i);
+                      },
+                      &cookie, Executor()));
+  g_toy_posted = 0;
+  constexpr int kCount = 100;
+  std::future<InvokeResult> posting = std::async(std::launch::async, [&] {
+    return Call(kToyPost, {Variant(int32_t{5}), Variant(int32_t{kCount}), Variant(int32_t{16})});
+  });
+  // While the handler holds its first event, the server sends no more than
+  // the window ahead of it.
+  ASSERT_TRUE(WaitUntil([] { return g_toy_posted >= static_cast<int>(kEventWindow); },
+                        std::chrono::seconds(10)));
+  EXPECT_EQ(static_cast<int>(kEventWindow), g_toy_posted.load());
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    open = true;
+  }
+  cv.notify_all();
+  // Every answer came back to the event it belongs to, and the handler saw
+  // the events in the order they were posted.
+  EXPECT_EQ(0, posting.get().value.I4());
+  std::vector<int32_t> expected(kCount);
+  for (int i = 0; i < kCount; ++i) expected[i] = i;
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(expected, seen);
 }
 
 INSTANTIATE_TEST_SUITE_P(OwnThreadOrExecutor, EventDelivery, ::testing::Bool());

@@ -246,5 +246,46 @@ TEST_F(LoadedServer, ReplyThatCannotBeWrittenInTimeEndsThatConnectionOnly) {
   EXPECT_TRUE(stalled->ClosedByServer());
 }
 
+TEST_F(LoadedServer, EventConsumerThatStopsReadingIsCutOffByTheReplyTimeout) {
+  Start([](LocalServerConfig* c) { c->reply_timeout_ms = 300; });
+  std::shared_ptr<ClientConnection> connection;
+  std::shared_ptr<RemoteObject> toy;
+  ASSERT_EQ(S_OK, Client(&connection, &toy));
+  // A raw client advises a sink on its toy, has the toy post events of
+  // 256 KiB each to it, and reads nothing more: not the events, not the
+  // reply. The window of events on their way holds more than the socket's
+  // buffers take, so a frame cannot be written in time.
+  Raw stalled(socket_);
+  ASSERT_EQ(S_OK, stalled.Greet());
+  RpcMessage create;
+  create.kind = RpcKind::kCreateObject;
+  create.id = 1;
+  create.text = kToyProgId;
+  RpcMessage reply;
+  ASSERT_TRUE(stalled.Send(create) && stalled.Receive(&reply));
+  ASSERT_EQ(S_OK, reply.hr);
+  const uint32_t handle = reply.result.Ui4();
+  RpcMessage advise;
+  advise.kind = RpcKind::kAdvise;
+  advise.id = 2;
+  advise.handle = handle;
+  advise.sink = 1;
+  ASSERT_TRUE(stalled.Send(advise) && stalled.Receive(&reply));
+  ASSERT_EQ(S_OK, reply.hr);
+  RpcMessage post;
+  post.kind = RpcKind::kInvoke;
+  post.id = 3;
+  post.handle = handle;
+  post.dispid = kToyPost;
+  post.args = {Argument{Variant(int32_t{5}), false}, Argument{Variant(int32_t{100}), false},
+               Argument{Variant(int32_t{256 * 1024}), false}};
+  ASSERT_TRUE(stalled.Send(post));
+  // The stalled client's connection ends, and with it its toy, once the
+  // posting call has had every event answered (as failed).
+  EXPECT_TRUE(Call(*toy, kToyWaitLive, {Variant(1)}).value.Bool());
+  EXPECT_TRUE(stalled.ClosedByServer());
+  EXPECT_EQ(5, Call(*toy, kToyAdd, {Variant(2), Variant(3)}).value.I4());
+}
+
 }  // namespace
 }  // namespace mv

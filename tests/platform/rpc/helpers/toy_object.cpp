@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -12,6 +13,7 @@
 namespace mv {
 
 std::atomic<int> g_live_toys{0};
+std::atomic<int> g_toy_posted{0};
 
 namespace {
 
@@ -94,6 +96,12 @@ InvokeResult ToyObject::Invoke(DispId dispid, ArgumentList& args) {
     case kToyWaitLive:
       r.value = Variant(WaitLive(args.empty() ? 0 : args[0].value.I4()));
       break;
+    case kToyPost:
+      if (args.size() != 3) {
+        r.hr = DISP_E_BADPARAMCOUNT;
+        break;
+      }
+      return PostEvents(args[0].value.I4(), args[1].value.I4(), args[2].value.I4());
     case kToyThrow:
       throw std::runtime_error("toy fault");
     case kToyFail:
@@ -108,10 +116,57 @@ InvokeResult ToyObject::Invoke(DispId dispid, ArgumentList& args) {
 }
 
 HRESULT ToyObject::Advise(std::shared_ptr<EventSink> sink, uint32_t* cookie) {
-  return events_.Advise(std::move(sink), cookie);
+  const HRESULT hr = events_.Advise(sink, cookie);
+  if (SUCCEEDED(hr)) {
+    std::lock_guard<std::mutex> lock(sinks_mutex_);
+    sinks_[*cookie] = std::move(sink);
+  }
+  return hr;
 }
 
-HRESULT ToyObject::Unadvise(uint32_t cookie) { return events_.Unadvise(cookie); }
+HRESULT ToyObject::Unadvise(uint32_t cookie) {
+  {
+    std::lock_guard<std::mutex> lock(sinks_mutex_);
+    sinks_.erase(cookie);
+  }
+  return events_.Unadvise(cookie);
+}
+
+InvokeResult ToyObject::PostEvents(DispId dispid, int count, int bytes) {
+  std::vector<std::shared_ptr<EventSink>> sinks;
+  {
+    std::lock_guard<std::mutex> lock(sinks_mutex_);
+    for (auto& [cookie, sink] : sinks_) sinks.push_back(sink);
+  }
+  struct Answers {
+    std::mutex mutex;
+    std::condition_variable cv;
+    int answered = 0;
+    int wrong = 0;
+  };
+  auto answers = std::make_shared<Answers>();
+  const std::vector<uint8_t> payload(static_cast<size_t>(std::max(bytes, 0)), 0x5A);
+  for (const std::shared_ptr<EventSink>& sink : sinks) {
+    for (int i = 0; i < count; ++i) {
+      ArgumentList event{Argument{Variant(int32_t{i}), false},
+                         Argument{Variant(SafeArray::FromVector(VT_UI1, payload)), false}};
+      sink->Post(dispid, std::move(event), [answers, i](HRESULT hr) {
+        std::lock_guard<std::mutex> lock(answers->mutex);
+        ++answers->answered;
+        if (hr != static_cast<HRESULT>(i)) ++answers->wrong;
+        answers->cv.notify_all();
+      });
+      ++g_toy_posted;
+    }
+  }
+  const int expected = count * static_cast<int>(sinks.size());
+  std::unique_lock<std::mutex> lock(answers->mutex);
+  const bool all = answers->cv.wait_for(lock, std::chrono::seconds(20),
+                                        [&] { return answers->answered == expected; });
+  InvokeResult r;
+  r.value = Variant(static_cast<int32_t>(all ? answers->wrong : -1));
+  return r;
+}
 
 LocalServerConfig ToyServerConfig(uint64_t idle_ms) {
   LocalServerConfig config;

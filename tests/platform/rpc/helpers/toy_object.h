@@ -2,7 +2,9 @@
 #define MV_TESTS_PLATFORM_RPC_HELPERS_TOY_OBJECT_H_
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "platform/rpc/rpc_connection_point.h"
 #include "platform/rpc/rpc_dispatch.h"
@@ -28,7 +30,15 @@ enum ToyMethod : DispId {
   kToyThrow = 8,       // () throws
   kToyFail = 9,        // () → E_INVALIDARG with the text "bad argument"
   kToyWaitLive = 10,   // (I4 n) → true once exactly n toy objects live (20 s at most)
+  // (I4 dispid, I4 count, I4 bytes) → posts events dispid(I4 i, UI1 array of
+  // `bytes`) for i = 0 … count-1 on every sink without waiting for each, then
+  // waits for their answers (20 s at most) → how many answers were not the
+  // HRESULT i (a handler answering i gives 0), or -1 when some never came.
+  kToyPost = 11,
 };
+
+// Events the toy objects of this process have posted so far (Post returned).
+extern std::atomic<int> g_toy_posted;
 
 // The live toy objects of this process.
 extern std::atomic<int> g_live_toys;
@@ -42,7 +52,11 @@ class ToyObject : public DispatchObject {
   HRESULT Unadvise(uint32_t cookie) override;
 
  private:
+  InvokeResult PostEvents(DispId dispid, int count, int bytes);
+
   ConnectionPoint events_;
+  std::mutex sinks_mutex_;
+  std::map<uint32_t, std::shared_ptr<EventSink>> sinks_;  // the advised sinks, for posting
 };
 
 // The classes of the test server, with `idle_ms`.
