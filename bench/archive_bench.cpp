@@ -1,8 +1,11 @@
-// Archive speed: writing 1000 channels at 100 values a second in runs of 10
-// values per channel, as the channel rings hand them over under steady load,
-// beside a plain sequential write of the same bytes to the same directory
-// (in one write per run, and in 64 KiB pieces), and reading one day of a
-// 1 kHz channel thinned beside reading it at full resolution.
+// Archive speed of the archive manager alone: writing 1000 channels at 100
+// values a second in runs of only 10 values per channel per write, the
+// archive's worst case of small writes (the channel rings hand over far
+// more at once: a full ring all its unwritten items, about 250 values, and
+// a regular flush at least a fifth of them; server_archive_bench measures
+// that path), beside a plain sequential write of the same bytes to the same
+// directory (in one write per run, and in 64 KiB pieces), and reading one
+// day of a 1 kHz channel thinned beside reading it at full resolution.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -44,7 +47,7 @@ double g_plain_ns_per_byte = 0;
 uint64_t g_archive_bytes_per_iteration = 0;
 
 // Each iteration archives the next 100 ms of every channel, one run of 10
-// values per channel, as the channel rings hand them over.
+// values per channel.
 void BM_ArchiveWrite1000Channels(benchmark::State& state) {
   const std::string dir = MakeTempDir("mv_archive_bench");
   CDiskHistory history(PosixArchiveFs::Instance(), dir);

@@ -204,13 +204,37 @@ Variant TypedValue(double value, EDataTypes type) {
 }
 
 std::vector<ChannelID> ReadIds(const SafeArray& array, size_t n) {
-  std::vector<ChannelID> out(n, 0);
-  if (array.ElementType() == VT_UI4) {
-    CopyAs<uint32_t>(array, n, &out);
-  } else {
-    CopyAs<int32_t>(array, n, &out);
-  }
+  std::vector<ChannelID> out;
+  ReadIdsInto(array, n, &out);
   return out;
+}
+
+void ReadIdsInto(const SafeArray& array, size_t n, std::vector<ChannelID>* out) {
+  out->assign(n, 0);
+  if (array.ElementType() == VT_UI4) {
+    CopyAs<uint32_t>(array, n, out);
+  } else {
+    CopyAs<int32_t>(array, n, out);
+  }
+}
+
+void ReadTimesInto(const SafeArray& array, size_t n, std::vector<FileTime>* out) {
+  out->assign(n, 0);
+  CopyAs<int64_t>(array, n, out);
+}
+
+void ReadQualitiesInto(const SafeArray& array, size_t n, std::vector<Quality>* out) {
+  out->assign(n, 0);
+  if (array.ElementType() == VT_I1) {
+    CopyAs<int8_t>(array, n, out);
+  } else {
+    CopyAs<uint8_t>(array, n, out);
+  }
+}
+
+void ReadDoublesAsFloatsInto(const SafeArray& array, size_t n, std::vector<float>* out) {
+  out->assign(n, 0.0f);
+  CopyAs<double>(array, n, out);
 }
 
 std::vector<double> ReadDoubles(const SafeArray& array, size_t n) {
@@ -220,18 +244,14 @@ std::vector<double> ReadDoubles(const SafeArray& array, size_t n) {
 }
 
 std::vector<FileTime> ReadTimes(const SafeArray& array, size_t n) {
-  std::vector<FileTime> out(n, 0);
-  CopyAs<int64_t>(array, n, &out);
+  std::vector<FileTime> out;
+  ReadTimesInto(array, n, &out);
   return out;
 }
 
 std::vector<Quality> ReadQualities(const SafeArray& array, size_t n) {
-  std::vector<Quality> out(n, 0);
-  if (array.ElementType() == VT_I1) {
-    CopyAs<int8_t>(array, n, &out);
-  } else {
-    CopyAs<uint8_t>(array, n, &out);
-  }
+  std::vector<Quality> out;
+  ReadQualitiesInto(array, n, &out);
   return out;
 }
 

@@ -95,6 +95,12 @@ HRESULT VariantToDouble(const Variant& value, double* out);
 // Element readers of arrays that passed ValidateSafeArray for n elements;
 // each accepts the storage of every type the interface lets through.
 std::vector<ChannelID> ReadIds(const SafeArray& array, size_t n);
+// The same into the caller's vectors (n elements), reusing their memory.
+void ReadIdsInto(const SafeArray& array, size_t n, std::vector<ChannelID>* out);
+void ReadTimesInto(const SafeArray& array, size_t n, std::vector<FileTime>* out);
+void ReadQualitiesInto(const SafeArray& array, size_t n, std::vector<Quality>* out);
+// Doubles converted to float32, into the caller's vector.
+void ReadDoublesAsFloatsInto(const SafeArray& array, size_t n, std::vector<float>* out);
 std::vector<double> ReadDoubles(const SafeArray& array, size_t n);
 std::vector<FileTime> ReadTimes(const SafeArray& array, size_t n);
 std::vector<Quality> ReadQualities(const SafeArray& array, size_t n);

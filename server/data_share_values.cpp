@@ -40,16 +40,15 @@ HRESULT ReadValues(CallArgs& a, const BatchShape& shape, int32_t n, std::vector<
                    : ValidateInput(values, n, 8, VT_R8, VT_R8,
                                    ArrayContext(shape.name, "Values").c_str());
   if (FAILED(hr)) return hr;
-  out->assign(static_cast<size_t>(n), 0.0f);
   if (shape.typed) {
+    out->assign(static_cast<size_t>(n), 0.0f);
     const std::span<const Variant> v = VariantElements(values.Array());
     for (size_t i = 0; i < out->size() && i < v.size(); ++i) {
       hr = VariantToFloat(v[i], &(*out)[i]);
       if (FAILED(hr)) return hr;
     }
   } else {
-    const std::vector<double> d = ReadDoubles(values.Array(), out->size());
-    for (size_t i = 0; i < d.size(); ++i) (*out)[i] = static_cast<float>(d[i]);
+    ReadDoublesAsFloatsInto(values.Array(), static_cast<size_t>(n), out);
   }
   return S_OK;
 }
@@ -58,7 +57,7 @@ HRESULT ReadTimesArray(CallArgs& a, const char* name, int32_t n, std::vector<Fil
   const Variant& times = RefOrNone(a, kTimes);
   const HRESULT hr =
       ValidateInput(times, n, 8, VT_CY, VT_I8, ArrayContext(name, "msecTimeStamps").c_str());
-  if (SUCCEEDED(hr)) *out = ReadTimes(times.Array(), static_cast<size_t>(n));
+  if (SUCCEEDED(hr)) ReadTimesInto(times.Array(), static_cast<size_t>(n), out);
   return hr;
 }
 
@@ -66,7 +65,7 @@ HRESULT ReadQualitiesArray(CallArgs& a, const char* name, int32_t n, std::vector
   const Variant& q = RefOrNone(a, kQualities);
   const HRESULT hr =
       ValidateInput(q, n, 1, VT_I1, VT_UI1, ArrayContext(name, "Qualities").c_str());
-  if (SUCCEEDED(hr)) *out = ReadQualities(q.Array(), static_cast<size_t>(n));
+  if (SUCCEEDED(hr)) ReadQualitiesInto(q.Array(), static_cast<size_t>(n), out);
   return hr;
 }
 
@@ -103,9 +102,9 @@ HRESULT BuildBatch(CallArgs& a, const BatchShape& shape, const Clock& clock, Val
     const Variant& ids = RefOrNone(a, kIds);
     hr = ValidateInput(ids, n, 4, VT_I4, VT_UI4, ArrayContext(shape.name, "ChannelIDs").c_str());
     if (FAILED(hr)) return hr;
-    batch->ids = ReadIds(ids.Array(), static_cast<size_t>(n));
+    ReadIdsInto(ids.Array(), static_cast<size_t>(n), &batch->ids);
   } else {
-    batch->ids = {static_cast<ChannelID>(a.Long(kIds))};
+    batch->ids.assign(1, static_cast<ChannelID>(a.Long(kIds)));
   }
   hr = ReadValues(a, shape, n, &batch->values);
   if (FAILED(hr)) return hr;
@@ -114,16 +113,36 @@ HRESULT BuildBatch(CallArgs& a, const BatchShape& shape, const Clock& clock, Val
     if (FAILED(hr)) return hr;
   } else {
     const int64_t bits = a.Bits(kTimes);
-    batch->times = {bits <= 0 ? clock.Now() : static_cast<FileTime>(bits)};
+    batch->times.assign(1, bits <= 0 ? clock.Now() : static_cast<FileTime>(bits));
   }
   if (shape.qualities_array) {
     hr = ReadQualitiesArray(a, shape.name, n, &batch->qualities);
     if (FAILED(hr)) return hr;
   } else {
-    batch->qualities = {a.Byte(kQualities)};
+    batch->qualities.assign(1, a.Byte(kQualities));
   }
   return S_OK;
 }
+
+// The batch arrays of the calls a thread runs, kept from call to call so the
+// intake allocates nothing for them; a very large batch's memory is given
+// back after its call.
+class ReusedBatch {
+ public:
+  static constexpr size_t kKeptValues = 1 << 16;
+
+  ValueBatch& batch() { return batch_; }
+
+  // Called when the call is done with the batch.
+  void Done() {
+    if (batch_.values.capacity() > kKeptValues) batch_ = ValueBatch();
+  }
+
+ private:
+  ValueBatch batch_;
+};
+
+thread_local ReusedBatch t_batch;
 
 constexpr BatchShape kAddValues{"AddValues", true, true, true, false};
 constexpr BatchShape kSingleChannel{"AddValuesSingleChannel", false, true, true, false};
@@ -147,10 +166,11 @@ constexpr BatchShape Typed(BatchShape shape) {
   HRESULT CDataShare::Method(CallArgs& a, Variant*) {                   \
     HRESULT hr = NeedSource();                                          \
     if (FAILED(hr)) return hr;                                          \
-    ValueBatch batch;                                                   \
+    ValueBatch& batch = t_batch.batch();                                \
     hr = BuildBatch(a, shape, *services_.clock, &batch);                \
-    if (FAILED(hr)) return hr;                                          \
-    return module_.AddValuesCore(batch);                                \
+    if (SUCCEEDED(hr)) hr = module_.AddValuesCore(batch);               \
+    t_batch.Done();                                                     \
+    return hr;                                                          \
   }
 
 MV_BATCH_METHOD(AddValues, kAddValues)

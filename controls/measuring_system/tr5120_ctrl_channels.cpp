@@ -46,11 +46,23 @@ int32_t AdaptInterval(int32_t requested, int16_t meas_type, int16_t module_code)
   return requested;
 }
 
-std::string DefaultPublishedName(const ChannelAt& at) {
-  std::string name = "TR5120_" + std::string(1, static_cast<char>('A' + at.port)) +
-                     std::to_string(at.address) + "." + std::to_string(at.channel + 1);
-  if (at.mux > 0) name += "." + std::to_string(at.mux + 1);
-  return name;
+// The name a channel without one of its own is announced under: the name
+// the main program shows for it ("Channel_" with the port letter, the
+// address and the connection, whose form follows the module's kind), so
+// that the server, formulas and every view call the channel alike.
+std::string DefaultPublishedName(const ChannelAt& at, int16_t module_code) {
+  const std::string plain = std::to_string(at.channel + 1);
+  const std::string with_mux = plain + "." + std::to_string(at.mux + 1);
+  std::string connection = "?";
+  switch (module_code) {
+    case kModuleAnalog:
+    case kModuleAnalogPlain: connection = plain; break;
+    case kModuleMuxStrain: connection = with_mux; break;
+    case kModuleDigital: connection = at.channel <= 1 ? with_mux : plain; break;
+    default: break;
+  }
+  return "Channel_" + std::string(1, static_cast<char>('A' + at.port)) +
+         std::to_string(at.address) + "." + connection;
 }
 
 }  // namespace
@@ -349,7 +361,10 @@ void Tr5120Ctrl::Advance(FileTime now) {
       const int32_t id = ChannelIdOf(source, config_.driver_number, at);
       live.insert(id);
       std::string name = SettingText(ch.values, kChannelName);
-      if (name.empty()) name = DefaultPublishedName(at);
+      if (name.empty()) {
+        const auto module = config_.modules.find(ModuleAt{at.port, at.address});
+        name = DefaultPublishedName(at, module != config_.modules.end() ? module->second.code : 0);
+      }
       if (publisher != nullptr && registered_[id] != name) {
         registered_[id] = name;
         registrations.push_back({id, name, SettingText(ch.values, kUnitsText)});

@@ -13,6 +13,15 @@ namespace {
 
 constexpr int32_t kMaxChannels = 4096;
 constexpr int16_t kRosetteOutputs = 8;
+// The control's rosettes are rectangular (gauges at 0°, 45° and 90°) on
+// steel: Poisson ratio 0.3 for the specimen and the gauge-factor
+// calibration, 2 % transverse sensitivity, E = 210000 N/mm². Its eight
+// outputs are the formula language's outputs 7 to 14: the principal
+// strains, their angle, the principal stresses, the stresses along the
+// gauges and the largest shear stress.
+constexpr char kRosetteCall[] = "ros_rect";
+constexpr int kFirstRosetteOutput = 7;
+constexpr char kRosetteMaterial[] = "0.3, 0.3, 2, 210000";
 
 // Channel names for the formula check: the program's names first, then the
 // control's own channels.
@@ -155,6 +164,23 @@ bool VChannel::AddFormula(const std::string& name, const std::string& formula, i
   return Keep(std::move(channel), id, error);
 }
 
+std::string VChannel::RosetteFormula(const std::array<int32_t, 3>& inputs,
+                                     int16_t output) const {
+  NameLookups lookups(channels_, name_to_id_, id_to_name_);
+  std::string text = std::string(kRosetteCall) + "(" + std::to_string(kFirstRosetteOutput + output) +
+                     ", " + kRosetteMaterial;
+  for (const int32_t input : inputs) {
+    const std::optional<std::string> gauge = lookups.GetInputName(static_cast<ChannelID>(input));
+    // A name with a double quote cannot be written in a formula.
+    if (!gauge || gauge->empty() || gauge->find('"') != std::string::npos) return {};
+    text += ", \"" + *gauge + "\"";
+  }
+  // Not checked against the program's names: the server finds the gauges
+  // by the names their sources publish, also where no channel of the
+  // program carries the name as its own.
+  return text + ")";
+}
+
 bool VChannel::AddRosette(const std::string& name, const std::array<int32_t, 3>& inputs,
                           int16_t output, int32_t* id, std::string* error) {
   if (output < 0 || output >= kRosetteOutputs || ChannelCount() >= kMaxChannels) {
@@ -166,6 +192,8 @@ bool VChannel::AddRosette(const std::string& name, const std::array<int32_t, 3>&
   channel.name = name.empty() ? NextName("Rosette") : name;
   channel.rosette_inputs = inputs;
   channel.rosette_output = output;
+  // What the calculating server evaluates; empty while a gauge is unknown.
+  channel.formula = RosetteFormula(inputs, output);
   return Keep(std::move(channel), id, error);
 }
 

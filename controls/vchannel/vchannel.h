@@ -24,7 +24,10 @@ struct VirtualChannelSpec {
   std::string description;
   std::string units = "-";
   int16_t exponent = 252;
-  std::string formula;                      // formula channels
+  // Formula channels: their formula; rosettes: the rosette call over their
+  // gauges that the calculating server evaluates (empty while a gauge has
+  // no name).
+  std::string formula;
   std::array<int32_t, 3> rosette_inputs{};  // rosette channels: the three gauges
   int16_t rosette_output = 0;               // which rosette result the channel gives
   double interval_ms = 1000;
@@ -88,7 +91,10 @@ class VChannel final : public VChannelControl {
   // formula does not compile. *id receives the new identifier.
   bool AddFormula(const std::string& name, const std::string& formula, int32_t* id,
                   std::string* error);
-  // Adds a rosette output of three strain-gauge channels.
+  // Adds a rosette output (0..7) of three strain-gauge channels: a
+  // rectangular rosette on steel whose outputs are the principal strains,
+  // their angle, the principal stresses, the stresses along the gauges and
+  // the largest shear stress.
   bool AddRosette(const std::string& name, const std::array<int32_t, 3>& inputs, int16_t output,
                   int32_t* id, std::string* error);
   // Replaces the formula of `id`; false with *error when it does not compile.
@@ -147,6 +153,9 @@ class VChannel final : public VChannelControl {
   bool Keep(VirtualChannelSpec channel, int32_t* id, std::string* error);
 
   bool CheckFormula(const std::string& name, std::string* formula, std::string* error) const;
+  // The rosette call of output `output` over the gauges `inputs` as
+  // formula text; empty when a gauge has no usable name.
+  std::string RosetteFormula(const std::array<int32_t, 3>& inputs, int16_t output) const;
 
   int32_t source_part_;
   NameToId name_to_id_;

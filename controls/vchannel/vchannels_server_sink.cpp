@@ -64,9 +64,8 @@ bool VChannelsServerSink::DefineChannel(VirtualChannelSpec* channel) {
   if (id == kNewChannel) id = set_channel(kNewChannel);
   if (id == kNewChannel || id == 0) return false;
   channel->id = id;
-  const std::string formula =
-      channel->kind == VirtualChannelKind::kFormula ? channel->formula : std::string();
-  ArgumentList formula_args{In(Variant(id)), In(Variant(formula)),
+  // A rosette's formula is its rosette call.
+  ArgumentList formula_args{In(Variant(id)), In(Variant(channel->formula)),
                             In(Variant::Currency(MillisecondsAsCurrency(channel->interval_ms)))};
   const InvokeResult set = invoke_(kDispVcSetChannelFormula, formula_args);
   // The channel's flags, -1 when the server does not hold it.

@@ -80,9 +80,12 @@ void CChannel::Write(std::span<const ValueRecord> items, ArchiveContext& ctx) {
   request.collect_written = ctx.archived_runs != nullptr;
   request.archive_marker = archive_marker_;
   request.last_archived_time = last_archived_time_;
+  request.writer_handle = handle_writer_ == ctx.writer ? writer_handle_ : nullptr;
   const ArchiveWriteResult result = ctx.writer->WriteValues(request);
   archive_marker_ = request.archive_marker;
   last_archived_time_ = request.last_archived_time;
+  writer_handle_ = request.writer_handle;
+  handle_writer_ = ctx.writer;
   if (ctx.archived_runs != nullptr && !request.written.empty()) {
     ctx.archived_runs->push_back(ChannelValues{definition_.id, std::move(request.written)});
   }
@@ -102,10 +105,17 @@ void CChannel::Write(std::span<const ValueRecord> items, ArchiveContext& ctx) {
 void CChannel::WriteUnwritten(size_t n, ArchiveContext& ctx) {
   n = std::min(n, unwritten_count());
   if (n == 0) return;
+  // The ring is not contiguous: the items are copied into a buffer this
+  // thread keeps (taken for the write, so a nested write gets its own).
+  thread_local std::vector<ValueRecord> t_kept;
+  std::vector<ValueRecord> items;
+  items.swap(t_kept);
   const auto begin = ring_.begin() + static_cast<ptrdiff_t>(first_unwritten_);
-  const std::vector<ValueRecord> items(begin, begin + static_cast<ptrdiff_t>(n));
+  items.assign(begin, begin + static_cast<ptrdiff_t>(n));
   first_unwritten_ += n;
   Write(items, ctx);
+  items.clear();
+  items.swap(t_kept);
 }
 
 void CChannel::FlushToArchive(FileTime t, int count_rule, ArchiveContext& ctx) {

@@ -178,6 +178,10 @@ class CChannel {
   bool one_value_only_ = false;
   bool archive_marker_ = false;
   FileTime last_archived_time_ = 0;
+  // The archive writer's handle of this channel's archive (see
+  // ArchiveWriteRequest::writer_handle) and the writer it belongs to.
+  void* writer_handle_ = nullptr;
+  const ArchiveWriter* handle_writer_ = nullptr;
   bool failing_ = false;
   bool report_pending_ = false;
   bool alarm_counted_ = false;

@@ -21,26 +21,53 @@ void InsertMarker(std::vector<ValueRecord>* records, FileTime marker_time) {
   records->insert(at, ValueRecord{0.0f, marker_time, kQualityOutOfService});
 }
 
+// The working memory of one intake call, kept by each thread between calls.
+struct IntakeBuffers {
+  static constexpr size_t kKeptEntries = 1 << 16;
+
+  std::vector<ValueEntry> entries;
+  std::vector<ChannelValues> items;
+  CSink::ReducedRuns reduced;
+
+  // A very large batch's memory is not kept for the ordinary ones.
+  void GiveBackIfLarge() {
+    if (entries.capacity() > kKeptEntries) *this = IntakeBuffers();
+  }
+};
+
 }  // namespace
 
 HRESULT CExeModule::AddValuesCore(const ValueBatch& batch) {
   if (FAILED(ValidateBatch(batch))) return E_INVALIDARG;
-  std::vector<ValueEntry> entries = OrderBatch(batch);
+  // The call's buffers come from this thread's and go back to it, so a
+  // steady stream of batches allocates none; a call nested in this one (the
+  // virtual channels' results) finds none and makes its own.
+  thread_local IntakeBuffers t_kept;
+  IntakeBuffers buffers;
+  std::swap(buffers, t_kept);
+  std::vector<ValueEntry>& entries = buffers.entries;
+  OrderBatchInto(batch, &entries);
   const bool single_time = batch.times.size() == 1 && batch.values.size() > 1;
 
   MutexLock lock(lock_);
   ArchiveContext ctx = MakeArchiveContext();
   PostToSinks(kValueBits, ItemKind::kBatchBegins, {}, /*high=*/true);
 
-  std::vector<ChannelValues> items;
-  std::vector<ValueRecord> run;
-  CSink::ReducedRuns reduced;
+  // One item per channel run, for the sinks and the virtual channels; the
+  // items and their records keep their memory from call to call.
+  std::vector<ChannelValues>& items = buffers.items;
+  size_t used = 0;
+  CSink::ReducedRuns& reduced = buffers.reduced;
   for (size_t begin = 0; begin < entries.size();) {
     const ChannelID id = entries[begin].id;
     size_t end = begin;
     while (end < entries.size() && entries[end].id == id) ++end;
     CChannel* channel = Find(id);
     if (channel != nullptr) {
+      if (used == items.size()) items.emplace_back();
+      ChannelValues& item = items[used++];
+      item.id = id;
+      std::vector<ValueRecord>& run = item.records;
       run.clear();
       for (size_t i = begin; i < end; ++i) run.push_back(entries[i].record);
       const StoreResult stored = channel->StoreValues(run, single_time ? 1 : run.size(), ctx);
@@ -48,25 +75,27 @@ HRESULT CExeModule::AddValuesCore(const ValueBatch& batch) {
       if (stored.one_value_taken) OneValueTaken(id);
       UpdateFileAlarm(*channel);
 
-      ChannelValues item{id, run};
-      if (stored.marker_time) InsertMarker(&item.records, *stored.marker_time);
+      if (stored.marker_time) InsertMarker(&run, *stored.marker_time);
       reduced.clear();
       for (CSink* s : sinks_) {
         if (s->WantsChannel(kValueBits, id)) s->PostValuesReduced(item, &reduced);
       }
-      items.push_back(std::move(item));
     }
     begin = end;
   }
+  items.resize(used);
+  reduced.clear();
 
   PostToSinks(kValueBits, ItemKind::kBatchEnds, {}, /*high=*/true);
   if (batch.to_vchannels && !items.empty()) vchannels_->OnNewValues(items);
   if (batch.to_peers && Sharing() && peers_->HasLinks()) {
     ValuesItem message;
-    message.entries = std::move(entries);
+    message.entries = entries;
     peers_->PostToLinks(ItemKind::kValues, EncodeValues(message), kValuesToPeersPriority);
   }
   PostArchivedValues();
+  buffers.GiveBackIfLarge();
+  std::swap(buffers, t_kept);
   return S_OK;
 }
 

@@ -63,6 +63,11 @@ struct ArchiveWriteRequest {
   // the newest record in the archive after the write (0 when it does not
   // know one).
   FileTime last_archived_time = 0;
+  // In/out: what the writer keeps for the channel to find its archive again
+  // without a lookup (null before the channel's first write). The channel
+  // hands back what it got from its previous write to the same writer and
+  // never looks inside.
+  void* writer_handle = nullptr;
   // Out: the records written, in time order, when collect_written is set.
   std::vector<ValueRecord> written;
 };

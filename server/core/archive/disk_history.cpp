@@ -74,12 +74,22 @@ FileTime CDiskHistory::RegisterChannel(ChannelID id, int32_t data_type, bool* ch
 int CDiskHistory::WriteValues(ChannelID id, int32_t data_type, const ValueRecord* items,
                               size_t count, FileTime window_start, FileTime window_end,
                               bool forced, bool archiving_disabled, FileTime* last_archived,
-                              bool* first_value, std::vector<ValueRecord>* written) {
+                              bool* first_value, std::vector<ValueRecord>* written,
+                              CChannelArchive** found) {
   if (archiving_disabled && !forced) return kArchiveNothing;
   if (last_archived) *last_archived = 0;
   if (count == 0 || items == nullptr) return kArchiveNothing;
   MutexLock lock(mutex_);
-  CChannelArchive* archive = GetArchive(id, data_type);
+  // Archives stay as long as the manager, so one found before is still it.
+  CChannelArchive* archive = nullptr;
+  if (found != nullptr && *found != nullptr && (*found)->id() == id &&
+      IsArchiveDataType(data_type)) {
+    archive = *found;
+    archive->SetDataType(data_type);
+  } else {
+    archive = GetArchive(id, data_type);
+  }
+  if (found != nullptr) *found = archive;
   if (archive == nullptr) return kArchiveNoFile;
   int status = kArchiveNothing;
   auto write = [&](size_t from, size_t to) {

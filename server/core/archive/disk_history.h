@@ -50,11 +50,14 @@ class CDiskHistory {
   // `*first_value` asks for a marker record before the first written value
   // and is cleared once it is written. `*last_archived` gets the archive's
   // last written time; `written` (optional) every record handed to a file.
+  // `found` (optional, in/out) keeps the channel's archive between calls so
+  // it is looked up once: null the first time, then what the call left.
   // Returns the last non-zero write status (kArchive* codes).
   int WriteValues(ChannelID id, int32_t data_type, const ValueRecord* items, size_t count,
                   FileTime window_start, FileTime window_end, bool forced,
                   bool archiving_disabled, FileTime* last_archived, bool* first_value,
-                  std::vector<ValueRecord>* written = nullptr);
+                  std::vector<ValueRecord>* written = nullptr,
+                  CChannelArchive** found = nullptr);
 
   // Records with start ≤ time ≤ end (end 0: open), at most `count`, oldest
   // first; `thin` spreads them over the range. Empty for count ≤ 0 or for

@@ -12,10 +12,13 @@ FileTime DiskHistoryWriter::RegisterChannel(ChannelID channel, EDataTypes data_t
 
 ArchiveWriteResult DiskHistoryWriter::WriteValues(ArchiveWriteRequest& request) {
   FileTime last = request.last_archived_time;
+  auto* found = static_cast<CChannelArchive*>(request.writer_handle);
   const int status = history_.WriteValues(
       request.channel, request.data_type, request.items.data(), request.items.size(),
       request.window_start, request.window_end, request.forced, request.archiving_disabled,
-      &last, &request.archive_marker, request.collect_written ? &request.written : nullptr);
+      &last, &request.archive_marker, request.collect_written ? &request.written : nullptr,
+      &found);
+  request.writer_handle = found;
   request.last_archived_time = last;
   if (status == kArchiveAllOlder) return ArchiveWriteResult::kNothingWritten;
   if (status > 0) return ArchiveWriteResult::kWritten;

@@ -27,10 +27,17 @@ HRESULT ValidateBatch(const ValueBatch& batch) {
 }
 
 std::vector<ValueEntry> OrderBatch(const ValueBatch& batch) {
+  std::vector<ValueEntry> entries;
+  OrderBatchInto(batch, &entries);
+  return entries;
+}
+
+void OrderBatchInto(const ValueBatch& batch, std::vector<ValueEntry>* result) {
+  std::vector<ValueEntry>& entries = *result;
   const size_t n = batch.values.size();
   const bool many_ids = batch.ids.size() == n && n > 1;
   const bool many_times = batch.times.size() == n && n > 1;
-  std::vector<ValueEntry> entries(n);
+  entries.resize(n);
   for (size_t i = 0; i < n; ++i) {
     ValueEntry& e = entries[i];
     e.id = batch.ids[many_ids ? i : 0];
@@ -51,7 +58,6 @@ std::vector<ValueEntry> OrderBatch(const ValueBatch& batch) {
     }
     entries.resize(out);
   }
-  return entries;
 }
 
 }  // namespace mv

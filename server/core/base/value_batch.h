@@ -36,6 +36,8 @@ struct ValueBatch {
 // When both identifiers and times are arrays, of several entries with the
 // same identifier and time only the one given last stays.
 std::vector<ValueEntry> OrderBatch(const ValueBatch& batch);
+// The same into `entries`, reusing its memory.
+void OrderBatchInto(const ValueBatch& batch, std::vector<ValueEntry>* entries);
 
 }  // namespace mv
 

@@ -37,7 +37,7 @@ bool Mailbox::PostEntry(ItemKind kind, Payload payload, SharedPayload shared, in
     MutexLock lock(mutex_);
     bool beyond_bound = false;
     if (count_ >= kMaxItems) {
-      std::deque<Entry>& same_level = levels_[level];
+      RingQueue<Entry>& same_level = levels_[level];
       if (kind == ItemKind::kBatchEnds && !same_level.empty() &&
           same_level.back().kind == ItemKind::kBatchBegins && same_level.back().beyond_bound) {
         // The begin this end closes was queued beyond the bound and nothing
@@ -95,36 +95,40 @@ MailboxStatus Mailbox::WaitLocked(std::chrono::milliseconds timeout) {
   return MailboxStatus::kWoken;
 }
 
-std::deque<Mailbox::Entry> Mailbox::TakeChainLocked() {
-  std::deque<Entry> chain;
+void Mailbox::TakeChainLocked(std::vector<Entry>* chain) {
   int level = TopLevelLocked();
-  chain.push_back(std::move(levels_[level].front()));
+  chain->push_back(std::move(levels_[level].front()));
   levels_[level].pop_front();
   --count_;
-  const ItemKind kind = chain.front().kind;
-  if (!IsMergeableKind(kind)) return chain;
-  size_t taken_bytes = chain.front().size();
+  const ItemKind kind = chain->front().kind;
+  if (!IsMergeableKind(kind)) return;
+  size_t taken_bytes = chain->front().size();
   while (taken_bytes <= kMergeLimitBytes) {
     // The item directly following in queue order: the next of this level,
     // else the first of the next lower non-empty level.
     while (level >= 1 && levels_[level].empty()) --level;
     if (level < 1 || levels_[level].front().kind != kind) break;
     taken_bytes += levels_[level].front().size();
-    chain.push_back(std::move(levels_[level].front()));
+    chain->push_back(std::move(levels_[level].front()));
     levels_[level].pop_front();
     --count_;
   }
-  return chain;
 }
 
 MailboxStatus Mailbox::Read(MailboxItem* item, std::chrono::milliseconds timeout) {
-  std::deque<Entry> chain;
+  std::vector<Entry>& chain = chain_;
+  chain.clear();
   {
     MutexLock lock(mutex_);
     const MailboxStatus status = WaitLocked(timeout);
     if (status != MailboxStatus::kOk) return status;
-    chain = TakeChainLocked();
+    TakeChainLocked(&chain);
   }
+  // What the chain still holds goes as the read ends; its buffer stays.
+  struct Release {
+    std::vector<Entry>& chain;
+    ~Release() { chain.clear(); }
+  } release{chain};
   Entry& first = chain.front();
   item->kind = first.kind;
   item->priority = first.priority;
@@ -136,8 +140,8 @@ MailboxStatus Mailbox::Read(MailboxItem* item, std::chrono::milliseconds timeout
     item->payload = take(first);
     return MailboxStatus::kOk;
   }
-  std::vector<PayloadView> payloads;
-  payloads.reserve(chain.size());
+  std::vector<PayloadView>& payloads = views_;
+  payloads.clear();
   for (const Entry& e : chain) payloads.push_back(e.bytes());
   ItemKind merged_kind = first.kind;
   Payload merged;

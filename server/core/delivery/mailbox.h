@@ -5,15 +5,16 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/mutex.h"
 #include "server/core/base/queue_items.h"
+#include "server/core/delivery/ring_queue.h"
 
 namespace mv {
 
@@ -159,19 +160,25 @@ class Mailbox {
     waiting_ = Waiting::kNothing;
     return came;
   }
-  // Unlinks the first item and the directly following items it merges with.
-  std::deque<Entry> TakeChainLocked() REQUIRES(mutex_);
+  // Moves the first item and the directly following items it merges with
+  // into `chain`.
+  void TakeChainLocked(std::vector<Entry>* chain) REQUIRES(mutex_);
 
   const std::string name_;
   mutable Mutex mutex_;
   CondVar cv_;
-  // levels_[l] holds the items of level l (1..16) in posting order.
-  std::deque<Entry> levels_[kMaxPriority + 1] GUARDED_BY(mutex_);
+  // levels_[l] holds the items of level l (1..16) in posting order; their
+  // buffers are kept, so posting and reading allocate nothing per item.
+  RingQueue<Entry> levels_[kMaxPriority + 1] GUARDED_BY(mutex_);
   size_t count_ GUARDED_BY(mutex_) = 0;
   bool woken_ GUARDED_BY(mutex_) = false;
   Waiting waiting_ GUARDED_BY(mutex_) = Waiting::kNothing;
   bool in_drop_burst_ GUARDED_BY(mutex_) = false;
   std::atomic<uint64_t> dropped_{0};
+  // The reader's buffers for the chain it takes and its payloads' views;
+  // kept between reads. Used by the one reading thread only.
+  std::vector<Entry> chain_;
+  std::vector<PayloadView> views_;
 };
 
 }  // namespace mv

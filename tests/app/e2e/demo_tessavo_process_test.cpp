@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
@@ -78,14 +79,34 @@ class DemoTessavo : public ::testing::Test {
     return copy;
   }
 
-  // The families whose channels took at least three different values.
-  std::set<std::string> MovingFamilies(const ReceivedValues& received) {
-    std::map<int, std::string> sources;
-    for (int slot = 1; slot <= 7; ++slot) sources[slot] = ReservedSource(home_, slot);
-    std::set<std::string> families;
+  std::string FamilyOfChannel(int32_t id) {
+    const int slot = static_cast<int>((static_cast<uint32_t>(id) >> 24) & 7);
+    if (!sources_.contains(slot)) sources_[slot] = ReservedSource(home_, slot);
+    return FamilyOf(sources_[slot], id);
+  }
+
+  // How many channels of each family took at least three different values.
+  std::map<std::string, int> MovingFamilies(const ReceivedValues& received) {
+    std::map<std::string, int> families;
     for (const auto& [id, values] : received) {
-      if (values.size() < 3) continue;
-      families.insert(FamilyOf(sources[(static_cast<uint32_t>(id) >> 24) & 7], id));
+      if (values.size() >= 3) ++families[FamilyOfChannel(id)];
+    }
+    return families;
+  }
+
+  // The families with values in the configuration's archive folder: a data
+  // file ("F0000123_YYYYMMDDhhmmss.HIS", the low 27 bits of the channel's
+  // identifier in hex) that holds at least one block.
+  std::set<std::string> ArchivedFamilies(const std::string& folder) {
+    std::set<std::string> families;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.size() != 27 || !name.ends_with(".HIS") || name[8] != '_') continue;
+      std::error_code size_error;
+      if (entry.file_size(size_error) == 0 || size_error) continue;
+      const auto part = static_cast<int32_t>(std::stoul(name.substr(1, 7), nullptr, 16));
+      families.insert(FamilyOfChannel(part));
     }
     return families;
   }
@@ -95,23 +116,42 @@ class DemoTessavo : public ::testing::Test {
   const std::string home_ = suite_home_.path();
   pid_t program_ = -1;
   RecordingSink sink_;
+  std::map<int, std::string> sources_;  // reserved names by source slot, once known
 };
 
-TEST_F(DemoTessavo, EveryFamilyOfTheDemoPublishesMovingValues) {
+// Every family publishes moving values, and so do both virtual channels (a
+// formula and a rosette over measuring-system channels); the log group
+// archives all of them. The configuration defines its log group and
+// formulas before its devices publish their channels: the server opens
+// the group's windows and compiles the formulas as the channels appear.
+TEST_F(DemoTessavo, EveryFamilyOfTheDemoPublishesAndIsArchived) {
   const std::string file = CopyOfDemo();
   program_ = StartProgram({MV_TESSAVO_PATH, "-Embedding", file}, /*quiet=*/true);
   ASSERT_GT(program_, 0);
   ASSERT_TRUE(sink_.Open(home_));
   const std::set<std::string> expected = {"measuring system", "bus network", "module network",
-                                          "e.gate"};
-  std::set<std::string> moving;
-  EXPECT_TRUE(sink_.WaitFor(
-      [&](const ReceivedValues& received) {
-        moving = MovingFamilies(received);
-        return std::includes(moving.begin(), moving.end(), expected.begin(), expected.end());
+                                          "e.gate", "virtual channel"};
+  std::map<std::string, int> moving;
+  const auto all_moving = [&](const ReceivedValues& received) {
+    moving = MovingFamilies(received);
+    for (const std::string& family : expected) {
+      if (!moving.contains(family)) return false;
+    }
+    return moving["virtual channel"] >= 2;
+  };
+  EXPECT_TRUE(sink_.WaitFor(all_moving, kE2eDeadline))
+      << moving.size() << " families moving, " << moving["virtual channel"]
+      << " virtual channels";
+
+  // A channel's values reach its file once the oldest is 10 s old.
+  std::set<std::string> archived;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        archived = ArchivedFamilies(home_ + "/demo_Archive");
+        return std::includes(archived.begin(), archived.end(), expected.begin(), expected.end());
       },
-      kE2eDeadline))
-      << moving.size() << " families moving";
+      std::chrono::seconds(60)))
+      << archived.size() << " families archived";
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ TEST_F(ModularBusTest, LiveValuesStatusAndBufferedData) {
   clock_.AdvanceMillis(300);
   bus_->Poll();
   EXPECT_EQ((std::vector<std::string>{"1"}), log.Texts(kEventCommStatusChanges));
-  EXPECT_EQ("TR5120_A1.1|V", publisher_->channels[id]);
+  // Without a name of its own, under the name the main program shows.
+  EXPECT_EQ("Channel_A1.1|V", publisher_->channels[id]);
   auto values = publisher_->Of(id);
   ASSERT_EQ(4u, values.size());  // at 0, 100, 200 and 300 ms
   EXPECT_FLOAT_EQ(2.5f, static_cast<float>(values.back().value));  // a quarter of 10 V

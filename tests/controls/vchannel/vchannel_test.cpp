@@ -58,6 +58,29 @@ TEST(VChannelTest, FormulasAreCheckedBeforeTheyAreKept) {
   EXPECT_NE(control.Formula(second), "");
 }
 
+// The server calculates a rosette from its rosette call over the gauges'
+// names; without names for every gauge there is nothing to calculate.
+TEST(VChannelTest, RosettesAreHandedToTheServerAsTheirRosetteCall) {
+  VChannel control;
+  control.SetChannelNames([](std::string_view) { return -1; },
+                          [](int32_t id) -> std::optional<std::string> {
+                            if (id == 21) return "Gauge A";
+                            if (id == 22 || id == 23) return "G" + std::to_string(id);
+                            return std::nullopt;
+                          });
+  FakeSink sink;
+  control.SetSink(&sink);
+  int32_t rosette = 0;
+  std::string error;
+  ASSERT_TRUE(control.AddRosette("Principal", {21, 22, 23}, 1, &rosette, &error)) << error;
+  EXPECT_EQ(sink.defined.at(rosette).formula,
+            "ros_rect(8, 0.3, 0.3, 2, 210000, \"Gauge A\", \"G22\", \"G23\")");
+  int32_t unnamed = 0;
+  ASSERT_TRUE(control.AddRosette("", {21, 22, 99}, 0, &unnamed, &error)) << error;
+  EXPECT_EQ(sink.defined.at(unnamed).formula, "");
+  EXPECT_FALSE(control.AddRosette("", {21, 22, 23}, 8, &unnamed, &error));
+}
+
 TEST(VChannelTest, PositionsAndIdentifiersStayConsistentAcrossDeletes) {
   VChannel control(0x0B000000);
   int changes = 0;
