@@ -21,6 +21,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/offscreen_bench_main.h"
+#include "bench/peer_ratio_reporter.h"
 #include "app/document/document_context.h"
 #include "app/document/settings.h"
 #include "app/views/display/channel_table_view.h"
@@ -97,9 +99,6 @@ class QuietHost final : public ChannelTableHost {
   bool Confirm() override { return false; }
 };
 
-double g_table_ms = 0;
-double g_peer_ms = 0;
-
 void BM_ChannelTableTick(benchmark::State& state) {
   const std::unique_ptr<clsSettings> document = MakeDocument();
   ManualClock clock;
@@ -175,36 +174,15 @@ void BM_PeerItemModelTick(benchmark::State& state) {
 BENCHMARK(BM_ChannelTableTick)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PeerItemModelTick)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Prints the table's time per tick against the goal and the peer's.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const double ms = run.GetAdjustedCPUTime();  // in the run's unit (ms)
-      if (run.benchmark_name().find("ChannelTable") != std::string::npos) g_table_ms = ms;
-      if (run.benchmark_name().find("Peer") != std::string::npos) g_peer_ms = ms;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    if (g_table_ms > 0 && g_peer_ms > 0) {
-      std::printf("channel table of %d live channels: %.2f ms main-thread time per 100 ms tick "
-                  "(goal 5 ms); plain item-model peer %.2f ms; ratio %.2f\n",
-                  kChannels, g_table_ms, g_peer_ms, g_table_ms / g_peer_ms);
-    }
-  }
-};
-
 }  // namespace
 }  // namespace mv
 
 int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  mv::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  mv::PeerRatioReporter reporter("ChannelTable", "Peer", [](double ours, double peer) {
+    // Per 100 ms tick, in the runs' unit (ms).
+    std::printf("channel table of %d live channels: %.2f ms main-thread time per 100 ms tick "
+                "(goal 5 ms); plain item-model peer %.2f ms; ratio %.2f\n",
+                mv::kChannels, ours, peer, ours / peer);
+  });
+  return mv::RunOffscreenBenchmarks(argc, argv, &reporter);
 }

@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/offscreen_bench_main.h"
+#include "bench/peer_ratio_reporter.h"
 #include "controls/display/qt/vx_graphics.h"
 #include "controls/display/remote_display_server.h"
 #include "interfaces/data_share_events.h"
@@ -96,9 +98,6 @@ struct FilledGraph {
   }
 };
 
-double g_graph_ms = 0;
-double g_peer_ms = 0;
-
 void BM_LiveGraphTick(benchmark::State& state) {
   FilledGraph filled;
   GraphFeed feed(&filled.graph);
@@ -143,36 +142,15 @@ void BM_PeerPolylineTick(benchmark::State& state) {
 BENCHMARK(BM_LiveGraphTick)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PeerPolylineTick)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Prints the graph's time per tick against the goal and the peer's.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const double ms = run.GetAdjustedCPUTime();  // in the run's unit (ms)
-      if (run.benchmark_name().find("LiveGraph") != std::string::npos) g_graph_ms = ms;
-      if (run.benchmark_name().find("Peer") != std::string::npos) g_peer_ms = ms;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    if (g_graph_ms > 0 && g_peer_ms > 0) {
-      std::printf("live graph of %d channels at %d Hz: %.2f ms main-thread time per 100 ms tick "
-                  "(goal 5 ms); plain polyline peer %.2f ms; ratio %.2f\n",
-                  kChannels, kRateHz, g_graph_ms, g_peer_ms, g_graph_ms / g_peer_ms);
-    }
-  }
-};
-
 }  // namespace
 }  // namespace mv
 
 int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  mv::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  mv::PeerRatioReporter reporter("LiveGraph", "Peer", [](double ours, double peer) {
+    // Per 100 ms tick, in the runs' unit (ms).
+    std::printf("live graph of %d channels at %d Hz: %.2f ms main-thread time per 100 ms tick "
+                "(goal 5 ms); plain polyline peer %.2f ms; ratio %.2f\n",
+                mv::kChannels, mv::kRateHz, ours, peer, ours / peer);
+  });
+  return mv::RunOffscreenBenchmarks(argc, argv, &reporter);
 }

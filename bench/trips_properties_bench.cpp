@@ -29,7 +29,7 @@ std::vector<int32_t> Ids(int count) {
 
 // A control whose server knows every channel of `ids`.
 std::unique_ptr<VX_Trips> MakeControl(const std::vector<int32_t>& ids) {
-  auto server = std::make_shared<FakeServerState>();
+  auto server = std::make_shared<FakeTripsServerState>();
   for (const int32_t id : ids) server->Add(id, "Channel " + std::to_string(id & 0xFFFF));
   std::unique_ptr<VX_Trips> control;
   if (VX_Trips::Create(std::make_unique<FakeTripsServer>(server), {}, &control) != S_OK) {

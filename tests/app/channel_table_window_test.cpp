@@ -9,6 +9,7 @@
 #include "app/frm_main.h"
 #include "app/main_form_host.h"
 #include "app/program_views.h"
+#include "tests/app/test_form_services.h"
 #include "tests/app/document/fake_devices.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/testing/suite_home.h"
@@ -23,17 +24,8 @@ class ChannelTableWindowTest : public ::testing::Test {
   static void SetUpTestSuite() { TestApplication(); }
 
   ChannelTableWindowTest() : settings_(home_) {
-    form_ = std::make_unique<MainForm>(MainFormServices{
-        .state = &state_,
-        .document = &document_,
-        .prompter = &prompter_,
-        .settings = &settings_,
-        .hub = &hub_,
-        .surface = &window_,
-        .create_view = [this](const std::string& type) { return window_.CreateView(type); },
-        .keep_awake = [] {},
-        .connection_changed = {},
-        .waiting_for_loggers = {}});
+    form_ = std::make_unique<MainForm>(
+        TestFormServices(&state_, &document_, &prompter_, &settings_, &hub_, &window_));
     PlugViews(&views_);
     window_.SetViews(&views_);
     window_.SetDialogContext(

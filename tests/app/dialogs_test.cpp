@@ -28,6 +28,7 @@
 #include "app/small_dialogs.h"
 #include "platform/filetime.h"
 #include "platform/registry.h"
+#include "tests/app/test_form_services.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/testing/temp_dir.h"
 #include "tests/testing/test_application.h"
@@ -206,17 +207,7 @@ TEST_F(DialogsTest, PrintAndCopyTakeAPictureOfTheActiveView) {
   ScriptedPrompter prompter;
   FakeHub hub;
   auto window = std::make_unique<FrmMain>();
-  MainForm form(MainFormServices{
-      .state = &state,
-      .document = &document,
-      .prompter = &prompter,
-      .settings = &settings,
-      .hub = &hub,
-      .surface = window.get(),
-      .create_view = [&](const std::string& type) { return window->CreateView(type); },
-      .keep_awake = [] {},
-      .connection_changed = {},
-      .waiting_for_loggers = {}});
+  MainForm form(TestFormServices(&state, &document, &prompter, &settings, &hub, window.get()));
   window->Attach(&form, 0);
   window->show();
   const QString pdf = QString::fromStdString(home_ + "/print.pdf");

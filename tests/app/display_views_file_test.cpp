@@ -15,6 +15,7 @@
 #include "app/settings_document.h"
 #include "app/views/display/frm_graphics.h"
 #include "app/views/display/frm_num_output.h"
+#include "tests/app/document_window_fixture.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/controls/display/fake_display_server.h"
 #include "tests/testing/temp_dir.h"
@@ -23,63 +24,16 @@
 namespace mv {
 namespace {
 
-class DisplayViewsFileTest : public ::testing::Test {
+class DisplayViewsFileTest : public DocumentWindowTest {
  protected:
-  static void SetUpTestSuite() { TestApplication(); }
-
-  DisplayViewsFileTest() : settings_(home_) {
-    ResetDocumentContext();
-    Program().settings = &document_;
+  DisplayViewsFileTest() : DocumentWindowTest("df") {
     server_->channels[0x05000007] = {"Torque", "", "Nm"};
-    form_ = std::make_unique<MainForm>(MainFormServices{
-        .state = &state_,
-        .document = &shell_document_,
-        .prompter = &prompter_,
-        .settings = &settings_,
-        .hub = &hub_,
-        .surface = &window_,
-        .create_view = [this](const std::string& type) { return window_.CreateView(type); },
-        .keep_awake = [] {},
-        .connection_changed = {},
-        .waiting_for_loggers = {}});
-    host_ = std::make_unique<MainFormHost>(form_.get(), &prompter_);
-    document_.SetHost(host_.get());
     views_.Register(kGraphicsView, GraphicsViewMaker(FakeServerFactory(server_)));
     views_.Register(kNumericView, NumericViewMaker(FakeServerFactory(server_)));
-    window_.SetViews(&views_);
-    window_.SetDialogContext(AppDialogContext{.state = &state_, .document = &document_,
-                                              .prompter = &prompter_});
-    window_.Attach(form_.get(), 0);
-    window_.show();
-  }
-  ~DisplayViewsFileTest() override {
-    window_.close();
-    document_.SetHost(nullptr);
-    ResetDocumentContext();
+    Open();
   }
 
-  template <typename Window>
-  std::vector<Window*> All() {
-    std::vector<Window*> found;
-    for (QMdiSubWindow* sub : window_.mdi_area()->subWindowList(QMdiArea::CreationOrder)) {
-      if (auto* w = dynamic_cast<Window*>(sub->widget())) found.push_back(w);
-    }
-    return found;
-  }
-
-  ScopedTempDir home_dir_{"df"};
-  const std::string home_ = home_dir_.path();
-  UserSettings settings_;
-  StartState state_;
-  clsSettings document_;
-  SettingsDocument shell_document_{&document_, nullptr};
-  ScriptedPrompter prompter_;
-  FakeHub hub_;
   std::shared_ptr<FakeServerState> server_ = std::make_shared<FakeServerState>();
-  std::unique_ptr<MainForm> form_;
-  std::unique_ptr<MainFormHost> host_;
-  ViewRegistry views_;
-  FrmMain window_;
 };
 
 TEST_F(DisplayViewsFileTest, SavedGraphAndNumericViewsComeBackWithTheirChannels) {

@@ -29,6 +29,7 @@
 #include "platform/filetime.h"
 #include "platform/registry.h"
 #include "tests/app/shell/shell_fakes.h"
+#include "tests/app/view_window_fixture.h"
 #include "tests/controls/display/fake_display_server.h"
 #include "tests/testing/temp_dir.h"
 #include "tests/testing/test_application.h"
@@ -36,53 +37,15 @@
 namespace mv {
 namespace {
 
-class DisplayViewsWindowTest : public ::testing::Test {
+class DisplayViewsWindowTest : public ViewWindowTest {
  protected:
-  static void SetUpTestSuite() { TestApplication(); }
-
-  DisplayViewsWindowTest() : settings_(home_), registry_(home_) {
-    ResetDocumentContext();
+  DisplayViewsWindowTest() : ViewWindowTest("dv") {
     server_->channels[0x01000001] = {"Force", "", "kN"};
     server_->channels[0x01000002] = {"Strain", "", "um/m"};
     server_->channels[0x01000003] = {"Pressure", "", "bar"};
-    form_ = std::make_unique<MainForm>(MainFormServices{
-        .state = &state_,
-        .document = &document_,
-        .prompter = &prompter_,
-        .settings = &settings_,
-        .hub = &hub_,
-        .surface = &window_,
-        .create_view = [this](const std::string& type) { return window_.CreateView(type); },
-        .keep_awake = [] {},
-        .connection_changed = {},
-        .waiting_for_loggers = {}});
-    commands_ = std::make_unique<MenuCommands>(MenuCommandServices{
-        form_.get(), &document_, &menu_document_, &hub_, &prompter_, &registry_, &window_, {}});
-    window_.SetCommands(commands_.get(), nullptr, WindowHooks{});
     views_.Register(kGraphicsView, GraphicsViewMaker(FakeServerFactory(server_)));
     views_.Register(kNumericView, NumericViewMaker(FakeServerFactory(server_)));
-    window_.SetViews(&views_);
-    window_.SetDialogContext(AppDialogContext{.state = &state_, .prompter = &prompter_});
-    window_.Attach(form_.get(), 0);
-    window_.resize(1100, 750);
-    window_.show();
-    prompter_.files = {home_ + "/display.tvs"};
-    window_.action("mnuFileNew")->trigger();
-  }
-
-  ~DisplayViewsWindowTest() override {
-    prompter_.answers = {Answer::kNo};  // the save question of a changed configuration
-    window_.close();
-    ResetDocumentContext();
-  }
-
-  template <typename Window>
-  Window* Newest() {
-    Window* found = nullptr;
-    for (QMdiSubWindow* sub : window_.mdi_area()->subWindowList()) {
-      if (auto* w = dynamic_cast<Window*>(sub->widget())) found = w;
-    }
-    return found;
+    Open("display.tvs", 1100, 750);
   }
 
   // Ten batches of 100 ms at 100 Hz for each channel.
@@ -109,21 +72,7 @@ class DisplayViewsWindowTest : public ::testing::Test {
     ASSERT_TRUE(widget->grab().save(QDir::current().filePath(name)));
   }
 
-  ScopedTempDir home_dir_{"dv"};
-  const std::string home_ = home_dir_.path();
-  UserSettings settings_;
-  Registry registry_;
-  StartState state_;
-  FakeDocument document_;
-  ScriptedPrompter prompter_;
-  FakeHub hub_;
   std::shared_ptr<FakeServerState> server_ = std::make_shared<FakeServerState>();
-  clsSettings configuration_;
-  SettingsMenuDocument menu_document_{&configuration_, MeasurementDialogs{}};
-  std::unique_ptr<MainForm> form_;
-  std::unique_ptr<MenuCommands> commands_;
-  ViewRegistry views_;
-  FrmMain window_;
 };
 
 TEST_F(DisplayViewsWindowTest, TheInsertMenuMakesLiveGraphViewsWithUniqueNames) {

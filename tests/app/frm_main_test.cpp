@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/placeholder_view.h"
+#include "tests/app/test_form_services.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/testing/temp_dir.h"
 #include "tests/testing/test_application.h"
@@ -27,17 +28,8 @@ class FrmMainTest : public ::testing::Test {
   }
 
   FrmMainTest() : settings_(home_) {
-    form_ = std::make_unique<MainForm>(MainFormServices{
-        .state = &state_,
-        .document = &document_,
-        .prompter = &prompter_,
-        .settings = &settings_,
-        .hub = &hub_,
-        .surface = &window_,
-        .create_view = [this](const std::string& type) { return window_.CreateView(type); },
-        .keep_awake = [] {},
-        .connection_changed = {},
-        .waiting_for_loggers = {}});
+    form_ = std::make_unique<MainForm>(
+        TestFormServices(&state_, &document_, &prompter_, &settings_, &hub_, &window_));
     window_.Attach(form_.get(), 0);
     window_.show();
   }

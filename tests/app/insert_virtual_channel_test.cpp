@@ -13,6 +13,7 @@
 #include "app/settings_device_tables.h"
 #include "app/settings_menu_document.h"
 #include "controls/vchannel/vchannel.h"
+#include "tests/app/test_form_services.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/testing/temp_dir.h"
 #include "tests/testing/test_application.h"
@@ -35,16 +36,9 @@ class InsertVirtualChannelTest : public ::testing::Test {
 
   FrmMain& Window() {
     window_ = std::make_unique<FrmMain>();
-    form_ = std::make_unique<MainForm>(MainFormServices{.state = &state_,
-                                                        .document = &document_,
-                                                        .prompter = &prompter_,
-                                                        .settings = &settings_,
-                                                        .hub = &hub_,
-                                                        .surface = window_.get(),
-                                                        .create_view = {},
-                                                        .keep_awake = [] {},
-                                                        .connection_changed = {},
-                                                        .waiting_for_loggers = {}});
+    form_ = std::make_unique<MainForm>(
+        TestFormServices(&state_, &document_, &prompter_,
+                         &settings_, &hub_, window_.get(), FormViews::kNone));
     commands_ = std::make_unique<MenuCommands>(MenuCommandServices{
         form_.get(), &document_, &menu_document_, &hub_, &prompter_, &registry_, window_.get(),
         {}});

@@ -18,6 +18,7 @@
 #include "app/views/display/frm_leds.h"
 #include "common/drag_data.h"
 #include "tests/app/shell/shell_fakes.h"
+#include "tests/app/view_window_fixture.h"
 #include "tests/controls/display/fake_display_server.h"
 #include "tests/testing/temp_dir.h"
 #include "tests/testing/test_application.h"
@@ -25,67 +26,19 @@
 namespace mv {
 namespace {
 
-class LedViewWindowTest : public ::testing::Test {
+class LedViewWindowTest : public ViewWindowTest {
  protected:
-  static void SetUpTestSuite() { TestApplication(); }
-
-  LedViewWindowTest() : settings_(home_), registry_(home_) {
-    ResetDocumentContext();
+  LedViewWindowTest() : ViewWindowTest("leds") {
     server_->channels[0x01000001] = {"Force", "", "kN", 0, 0, 50};
     server_->channels[0x01000002] = {"Strain", "", "um/m", 0, -1000, 1000};
     server_->channels[0x02000001] = {"Pressure", "", "bar", 0, 0, 10};
-    form_ = std::make_unique<MainForm>(MainFormServices{
-        .state = &state_,
-        .document = &document_,
-        .prompter = &prompter_,
-        .settings = &settings_,
-        .hub = &hub_,
-        .surface = &window_,
-        .create_view = [this](const std::string& type) { return window_.CreateView(type); },
-        .keep_awake = [] {},
-        .connection_changed = {},
-        .waiting_for_loggers = {}});
-    commands_ = std::make_unique<MenuCommands>(MenuCommandServices{
-        form_.get(), &document_, &menu_document_, &hub_, &prompter_, &registry_, &window_, {}});
-    window_.SetCommands(commands_.get(), nullptr, WindowHooks{});
     views_.Register(kLedView, LedViewMaker(FakeServerFactory(server_)));
-    window_.SetViews(&views_);
-    window_.SetDialogContext(AppDialogContext{.state = &state_, .prompter = &prompter_});
-    window_.Attach(form_.get(), 0);
-    window_.resize(1000, 700);
-    window_.show();
-    prompter_.files = {home_ + "/leds.tvs"};
-    window_.action("mnuFileNew")->trigger();
+    Open("leds.tvs", 1000, 700);
   }
 
-  ~LedViewWindowTest() override {
-    prompter_.answers = {Answer::kNo};
-    window_.close();
-    ResetDocumentContext();
-  }
+  FrmLeds* Leds() { return Find<FrmLeds>(); }
 
-  FrmLeds* Leds() {
-    for (QMdiSubWindow* sub : window_.mdi_area()->subWindowList()) {
-      if (auto* w = dynamic_cast<FrmLeds*>(sub->widget())) return w;
-    }
-    return nullptr;
-  }
-
-  ScopedTempDir home_dir_{"leds"};
-  const std::string home_ = home_dir_.path();
-  UserSettings settings_;
-  Registry registry_;
-  StartState state_;
-  FakeDocument document_;
-  ScriptedPrompter prompter_;
-  FakeHub hub_;
   std::shared_ptr<FakeServerState> server_ = std::make_shared<FakeServerState>();
-  clsSettings configuration_;
-  SettingsMenuDocument menu_document_{&configuration_, MeasurementDialogs{}};
-  std::unique_ptr<MainForm> form_;
-  std::unique_ptr<MenuCommands> commands_;
-  ViewRegistry views_;
-  FrmMain window_;
 };
 
 TEST_F(LedViewWindowTest, TheViewMenuOpensALiveLedViewThatComesBackFromItsRecord) {

@@ -18,6 +18,7 @@
 #include "app/main_form_host.h"
 #include "app/settings_document.h"
 #include "platform/clock.h"
+#include "tests/app/document_window_fixture.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/testing/temp_dir.h"
 #include "tests/testing/test_application.h"
@@ -25,35 +26,10 @@
 namespace mv {
 namespace {
 
-class SettingsDocumentTest : public ::testing::Test {
+class SettingsDocumentTest : public DocumentWindowTest {
  protected:
-  static void SetUpTestSuite() {
-    TestApplication();
-  }
-
-  SettingsDocumentTest() : settings_(home_) {
-    ResetDocumentContext();
-    Program().settings = &document_;
-    form_ = std::make_unique<MainForm>(MainFormServices{
-        .state = &state_,
-        .document = &shell_document_,
-        .prompter = &prompter_,
-        .settings = &settings_,
-        .hub = &hub_,
-        .surface = &window_,
-        .create_view = [this](const std::string& type) { return window_.CreateView(type); },
-        .keep_awake = [] {},
-        .connection_changed = {},
-        .waiting_for_loggers = {}});
-    host_ = std::make_unique<MainFormHost>(form_.get(), &prompter_);
-    document_.SetHost(host_.get());
-    window_.Attach(form_.get(), 0);
-    window_.show();
-  }
-  ~SettingsDocumentTest() override {
-    window_.close();
-    document_.SetHost(nullptr);
-    ResetDocumentContext();
+  SettingsDocumentTest() : DocumentWindowTest("sd") {
+    Show();
   }
 
   std::vector<std::string> ViewTitles() const {
@@ -63,18 +39,6 @@ class SettingsDocumentTest : public ::testing::Test {
     }
     return titles;
   }
-
-  ScopedTempDir home_dir_{"sd"};
-  const std::string home_ = home_dir_.path();
-  UserSettings settings_;
-  StartState state_;
-  clsSettings document_;
-  SettingsDocument shell_document_{&document_, nullptr};
-  ScriptedPrompter prompter_;
-  FakeHub hub_;
-  std::unique_ptr<MainForm> form_;
-  std::unique_ptr<MainFormHost> host_;
-  FrmMain window_;
 };
 
 TEST_F(SettingsDocumentTest, StoredViewsComeBackInTheirOrder) {

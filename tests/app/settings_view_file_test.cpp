@@ -15,6 +15,7 @@
 #include "app/program_views.h"
 #include "app/settings_document.h"
 #include "app/views/tree_settings/qt/frm_settings.h"
+#include "tests/app/document_window_fixture.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/testing/temp_dir.h"
 #include "tests/testing/test_application.h"
@@ -22,59 +23,14 @@
 namespace mv {
 namespace {
 
-class SettingsViewFileTest : public ::testing::Test {
+class SettingsViewFileTest : public DocumentWindowTest {
  protected:
-  static void SetUpTestSuite() { TestApplication(); }
-
-  SettingsViewFileTest() : settings_(home_) {
-    ResetDocumentContext();
-    Program().settings = &document_;
-    form_ = std::make_unique<MainForm>(MainFormServices{
-        .state = &state_,
-        .document = &shell_document_,
-        .prompter = &prompter_,
-        .settings = &settings_,
-        .hub = &hub_,
-        .surface = &window_,
-        .create_view = [this](const std::string& type) { return window_.CreateView(type); },
-        .keep_awake = [] {},
-        .connection_changed = {},
-        .waiting_for_loggers = {}});
-    host_ = std::make_unique<MainFormHost>(form_.get(), &prompter_);
-    document_.SetHost(host_.get());
+  SettingsViewFileTest() : DocumentWindowTest("sv") {
     views_.Register(kParameterGridView, MakeSettingsView);
-    window_.SetViews(&views_);
-    window_.SetDialogContext(AppDialogContext{.state = &state_, .document = &document_,
-                                              .prompter = &prompter_});
-    window_.Attach(form_.get(), 0);
-    window_.show();
-  }
-  ~SettingsViewFileTest() override {
-    window_.close();
-    document_.SetHost(nullptr);
-    ResetDocumentContext();
+    Open();
   }
 
-  std::vector<FrmSettings*> All() {
-    std::vector<FrmSettings*> found;
-    for (QMdiSubWindow* sub : window_.mdi_area()->subWindowList(QMdiArea::CreationOrder)) {
-      if (auto* w = dynamic_cast<FrmSettings*>(sub->widget())) found.push_back(w);
-    }
-    return found;
-  }
-
-  ScopedTempDir home_dir_{"sv"};
-  const std::string home_ = home_dir_.path();
-  UserSettings settings_;
-  StartState state_;
-  clsSettings document_;
-  SettingsDocument shell_document_{&document_, nullptr};
-  ScriptedPrompter prompter_;
-  FakeHub hub_;
-  std::unique_ptr<MainForm> form_;
-  std::unique_ptr<MainFormHost> host_;
-  ViewRegistry views_;
-  FrmMain window_;
+  std::vector<FrmSettings*> All() { return DocumentWindowTest::All<FrmSettings>(); }
 };
 
 TEST_F(SettingsViewFileTest, ViewMenuOpensItAndTheFileKeepsIt) {

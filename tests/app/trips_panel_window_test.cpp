@@ -22,6 +22,7 @@
 #include "app/views/display/frm_shared_trips.h"
 #include "controls/quovex/simulated_quovex.h"
 #include "tests/app/shell/shell_fakes.h"
+#include "tests/app/view_window_fixture.h"
 #include "tests/testing/temp_dir.h"
 #include "tests/testing/test_application.h"
 
@@ -68,26 +69,9 @@ class NoLauncher final : public ProgramLauncher {
   }
 };
 
-class TripsPanelWindowTest : public ::testing::Test {
+class TripsPanelWindowTest : public ViewWindowTest {
  protected:
-  static void SetUpTestSuite() { TestApplication(); }
-
-  TripsPanelWindowTest() : settings_(home_), registry_(home_) {
-    ResetDocumentContext();
-    form_ = std::make_unique<MainForm>(MainFormServices{
-        .state = &state_,
-        .document = &document_,
-        .prompter = &prompter_,
-        .settings = &settings_,
-        .hub = &hub_,
-        .surface = &window_,
-        .create_view = [this](const std::string& type) { return window_.CreateView(type); },
-        .keep_awake = [] {},
-        .connection_changed = {},
-        .waiting_for_loggers = {}});
-    commands_ = std::make_unique<MenuCommands>(MenuCommandServices{
-        form_.get(), &document_, &menu_document_, &hub_, &prompter_, &registry_, &window_, {}});
-    window_.SetCommands(commands_.get(), nullptr, WindowHooks{});
+  TripsPanelWindowTest() : ViewWindowTest("trips") {
     views_.Register(kTripsView,
                     TripsViewMaker([](std::string*) { return std::make_unique<TwoChannelServer>(); },
                                    [this] {
@@ -97,45 +81,13 @@ class TripsPanelWindowTest : public ::testing::Test {
                                      return environment;
                                    }));
     views_.Register(kControlPanelView, ControlPanelViewMaker(SimulatedQuovexFactory(program_)));
-    window_.SetViews(&views_);
-    window_.SetDialogContext(AppDialogContext{.state = &state_, .prompter = &prompter_});
-    window_.Attach(form_.get(), 0);
-    window_.resize(1000, 700);
-    window_.show();
-    prompter_.files = {home_ + "/trips.tvs"};
-    window_.action("mnuFileNew")->trigger();
+    Open("trips.tvs", 1000, 700);
   }
+  // The views use the launcher: the window closes before it goes.
+  ~TripsPanelWindowTest() override { CloseWindow(); }
 
-  ~TripsPanelWindowTest() override {
-    prompter_.answers = {Answer::kNo};
-    window_.close();
-    ResetDocumentContext();
-  }
-
-  template <typename Window>
-  Window* Find() {
-    for (QMdiSubWindow* sub : window_.mdi_area()->subWindowList()) {
-      if (auto* w = dynamic_cast<Window*>(sub->widget())) return w;
-    }
-    return nullptr;
-  }
-
-  ScopedTempDir home_dir_{"trips"};
-  const std::string home_ = home_dir_.path();
   NoLauncher launcher_;
   std::shared_ptr<SimulatedQuovexProgram> program_ = std::make_shared<SimulatedQuovexProgram>();
-  UserSettings settings_;
-  Registry registry_;
-  StartState state_;
-  FakeDocument document_;
-  ScriptedPrompter prompter_;
-  FakeHub hub_;
-  clsSettings configuration_;
-  SettingsMenuDocument menu_document_{&configuration_, MeasurementDialogs{}};
-  std::unique_ptr<MainForm> form_;
-  std::unique_ptr<MenuCommands> commands_;
-  ViewRegistry views_;
-  FrmMain window_;
 };
 
 TEST_F(TripsPanelWindowTest, ATripsViewHidesWhileItsControlMustStayAndTheViewMenuBringsItBack) {

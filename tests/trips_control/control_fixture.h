@@ -34,7 +34,7 @@ class RecordingLauncher final : public ProgramLauncher {
 class ControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_ = std::make_shared<FakeServerState>();
+    server_ = std::make_shared<FakeTripsServerState>();
     server_->Add(kA, "Force 1", "N", 3);
     server_->Add(kB, "Strain", "m/m", 40);
     server_->Add(kC, "Temp", "C", 0);
@@ -78,7 +78,7 @@ class ControlTest : public ::testing::Test {
   static constexpr int32_t kC = 0x09000003;
   static constexpr int32_t kD = 0x09000004;
 
-  std::shared_ptr<FakeServerState> server_;
+  std::shared_ptr<FakeTripsServerState> server_;
   ManualClock clock_;
   RecordingLauncher launcher_;
   std::string data_dir_;

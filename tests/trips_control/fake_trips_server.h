@@ -12,7 +12,7 @@ namespace mv {
 
 // The server's side of the trips control in memory: channels in the order
 // they were added, their trips, and what the control asked for.
-struct FakeServerState {
+struct FakeTripsServerState {
   std::vector<int32_t> order;
   std::map<int32_t, ServerChannelInfo> channels;
   std::map<int32_t, ServerTripInfo> trips;
@@ -46,7 +46,7 @@ struct FakeServerState {
 
 class FakeTripsServer final : public TripsServer {
  public:
-  explicit FakeTripsServer(std::shared_ptr<FakeServerState> state) : state_(std::move(state)) {}
+  explicit FakeTripsServer(std::shared_ptr<FakeTripsServerState> state) : state_(std::move(state)) {}
 
   HRESULT RegisterSinkType(int32_t mask, int64_t min_interval_ms,
                            TripsServerEvents* events) override {
@@ -102,7 +102,7 @@ class FakeTripsServer final : public TripsServer {
   }
 
  private:
-  std::shared_ptr<FakeServerState> state_;
+  std::shared_ptr<FakeTripsServerState> state_;
 };
 
 }  // namespace mv

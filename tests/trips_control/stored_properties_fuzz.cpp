@@ -38,7 +38,7 @@ mv::Variant ValueOf(uint8_t type, int32_t raw) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)mv::DecodeChannelDrop(std::span(data, size));
 
-  auto state = std::make_shared<mv::FakeServerState>();
+  auto state = std::make_shared<mv::FakeTripsServerState>();
   state->Add(0x09000001, "A");
   state->Add(0x09000002, "B");
   std::unique_ptr<mv::VX_Trips> control;

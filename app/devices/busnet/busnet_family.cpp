@@ -98,10 +98,16 @@ void BusnetFamily::PrepareNewEGate(DocumentDevice& device, int16_t index) {
 }
 
 void BusnetFamily::Plug(DeviceFamilies* families) {
-  families->Plug(kDeviceKindBusNetwork, FamilyPlug{.make = [this] { return NewBusNetwork(); }});
-  families->Plug(kDeviceKindGantnerNetwork, FamilyPlug{.make = [this] { return NewGantner(); }});
-  families->Plug(kDeviceKindEGate, FamilyPlug{.make = [this] { return NewEGate(); },
-                                              .prepare_new = &BusnetFamily::PrepareNewEGate});
+  FamilyPlug bus_network;
+  bus_network.make = [this] { return NewBusNetwork(); };
+  families->Plug(kDeviceKindBusNetwork, std::move(bus_network));
+  FamilyPlug gantner;
+  gantner.make = [this] { return NewGantner(); };
+  families->Plug(kDeviceKindGantnerNetwork, std::move(gantner));
+  FamilyPlug egate;
+  egate.make = [this] { return NewEGate(); };
+  egate.prepare_new = &BusnetFamily::PrepareNewEGate;
+  families->Plug(kDeviceKindEGate, std::move(egate));
 }
 
 }  // namespace mv

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/shell/channel_command_items.h"
 #include "app/shell/menu_members.h"
 #include "app/views/display/channel_table_view.h"
 
@@ -14,26 +15,6 @@ constexpr int kDragDistanceSquared = 60;
 constexpr int32_t kIntervalCaptionId = 1259;
 constexpr int32_t kFrequencyCaptionId = 1258;
 constexpr int16_t kColumnMenuItems = 14;
-
-// The channel menu's items the allowed commands enable, by command number.
-struct CommandItem {
-  int code;
-  const char* item;
-};
-constexpr CommandItem kCommandItems[] = {
-    {kCmdBalance, "mnuChannelsBalance"},
-    {kCmdTare, "mnuChannelsTare"},
-    {kCmdCalibrate, "mnuChannelsCalibrate"},
-    {kCmdMeasureSensor, "mnuChannelsMeasureSensor"},
-    {kCmdCopySettings, "mnuChannelCopySettings"},
-    {kCmdPasteSettings, "mnuChannelPasteSettings"},
-    {kCmdSaveSettings, "mnuChannelSaveSettings"},
-    {kCmdLoadSettings, "mnuChannelLoadSettings"},
-    {kCmdSaveFlash, "mnuChannelSaveFlash"},
-    {kCmdLoadFlash, "mnuChannelsLoadFlash"},
-    {kCmdLoadDefault, "mnuChannelsLoadDefault"},
-    {kCmdDynamicBalance, "mnuChannelsDynamicBalance"},
-};
 
 // Commands on the selected channels that ask "Are you sure?" first.
 enum class Selection {
@@ -161,7 +142,7 @@ void ChannelTableView::RunSelectionCommand(std::string_view member) {
 void ChannelTableView::EnableChannelMenu() {
   std::vector<int32_t> ids = GetSelectedChannelIDs(grid_.CurrentColumn());
   const AllowedCommands allowed = commands_.ChannelsAllowedCommands(ids);
-  for (const CommandItem& entry : kCommandItems) {
+  for (const ChannelCommandItem& entry : kChannelCommandItems) {
     host_.SetMenuItemEnabled(entry.item, allowed[static_cast<size_t>(entry.code)]);
   }
   host_.SetMenuItemEnabled("mnuChannelsHide", true);

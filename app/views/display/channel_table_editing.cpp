@@ -4,33 +4,12 @@
 #include "app/views/display/channel_cell_text.h"
 #include "app/views/display/channel_table_view.h"
 #include "common/number_text.h"
+#include "platform/utf8.h"
 
 namespace mv {
 namespace {
 
 constexpr int32_t kEnter = 13;
-
-// The UTF-8 text of one character code.
-std::string CharacterText(int32_t code) {
-  std::string out;
-  const auto c = static_cast<uint32_t>(code);
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -56,7 +35,7 @@ std::optional<ChannelTableView::EditStart> ChannelTableView::EditRequest(int32_t
   edit_in_progress_ = true;
   // A typed character replaces the old value; otherwise the whole text is
   // offered selected.
-  if (char_code >= 32) return EditStart{CharacterText(char_code), false};
+  if (char_code >= 32) return EditStart{Utf8Of(char_code), false};
   return EditStart{edit_start_text_, true};
 }
 

@@ -69,6 +69,24 @@ class DisplayViewFrame {
   // A stored state other than normal is set; otherwise a normal window is
   // moved to the stored place.
   void LoadWindowKeys(const PropertyBag& bag);
+  // A view record: the window keys under `section`, then the control's part.
+  template <typename Control>
+  void StoreRecord(PropertyBag& bag, const std::string& section, const Control& control) const {
+    StoreWindowKeys(bag, section);
+    control.SaveToBag(bag);
+  }
+  // Reads a view record: the window keys, then the control's part as
+  // ChooseControlLoad says (mapped from another source or as stored).
+  template <typename Control>
+  void LoadRecord(const PropertyBag& bag, Control& control) {
+    LoadWindowKeys(bag);
+    const ControlLoadRule rule = ChooseControlLoad(*host_);
+    if (rule.mapped) {
+      control.LoadFromBagMapped(bag, rule.base_id, rule.source_mask);
+    } else {
+      control.LoadFromBag(bag);
+    }
+  }
   void Place(const ViewPlacement& placement);
 
  private:

@@ -46,18 +46,11 @@ void GraphicsView::RefreshContents() {
 }
 
 void GraphicsView::StoreProperties(PropertyBag& bag) {
-  frame_.StoreWindowKeys(bag, kGraphicsSection);
-  control_->SaveToBag(bag);
+  frame_.StoreRecord(bag, kGraphicsSection, *control_);
 }
 
 void GraphicsView::LoadProperties(const PropertyBag& bag) {
-  frame_.LoadWindowKeys(bag);
-  const ControlLoadRule rule = ChooseControlLoad(*host_);
-  if (rule.mapped) {
-    control_->LoadFromBagMapped(bag, rule.base_id, rule.source_mask);
-  } else {
-    control_->LoadFromBag(bag);
-  }
+  frame_.LoadRecord(bag, *control_);
   SyncGraphicsToolbar();
 }
 

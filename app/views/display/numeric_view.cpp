@@ -35,18 +35,11 @@ void NumericView::RefreshContents() {
 }
 
 void NumericView::StoreProperties(PropertyBag& bag) {
-  frame_.StoreWindowKeys(bag, kNumericSection);
-  control_->SaveToBag(bag);
+  frame_.StoreRecord(bag, kNumericSection, *control_);
 }
 
 void NumericView::LoadProperties(const PropertyBag& bag) {
-  frame_.LoadWindowKeys(bag);
-  const ControlLoadRule rule = ChooseControlLoad(*host_);
-  if (rule.mapped) {
-    control_->LoadFromBagMapped(bag, rule.base_id, rule.source_mask);
-  } else {
-    control_->LoadFromBag(bag);
-  }
+  frame_.LoadRecord(bag, *control_);
 }
 
 void NumericView::SetUniqueName(const std::string& names) {

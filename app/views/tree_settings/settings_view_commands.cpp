@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/document/channel_commands.h"
+#include "app/shell/channel_command_items.h"
 #include "app/shell/menu_members.h"
 #include "app/shell/menu_receivers.h"
 #include "app/views/tree_settings/settings_view.h"
@@ -32,26 +33,6 @@ constexpr MenuReceiver<SettingsView> kReceivers[] = {
     {kEditCut, &SettingsView::mnuEditCut_Click},
     {kEditCopy, &SettingsView::mnuEditCopy_Click},
     {kEditPaste, &SettingsView::mnuEditPaste_Click},
-};
-
-// The channel-menu item each entry of the allowed-commands array enables.
-struct AllowedItem {
-  int entry;
-  const char* item;
-};
-constexpr AllowedItem kAllowedItems[] = {
-    {kCmdBalance, "mnuChannelsBalance"},
-    {kCmdTare, "mnuChannelsTare"},
-    {kCmdCalibrate, "mnuChannelsCalibrate"},
-    {kCmdMeasureSensor, "mnuChannelsMeasureSensor"},
-    {kCmdCopySettings, "mnuChannelCopySettings"},
-    {kCmdPasteSettings, "mnuChannelPasteSettings"},
-    {kCmdSaveSettings, "mnuChannelSaveSettings"},
-    {kCmdLoadSettings, "mnuChannelLoadSettings"},
-    {kCmdSaveFlash, "mnuChannelSaveFlash"},
-    {kCmdLoadFlash, "mnuChannelsLoadFlash"},
-    {kCmdLoadDefault, "mnuChannelsLoadDefault"},
-    {kCmdDynamicBalance, "mnuChannelsDynamicBalance"},
 };
 
 }  // namespace
@@ -88,7 +69,9 @@ void SettingsView::ConfirmedOnSelection(Command command) {
 void SettingsView::mnuChannels_Click() {
   std::vector<int32_t> ids = SelectedChannelIDs();
   const AllowedCommands allowed = ChannelCommands(*document_).ChannelsAllowedCommands(ids);
-  for (const AllowedItem& a : kAllowedItems) host_->SetMenuEnabled(a.item, allowed[a.entry]);
+  for (const ChannelCommandItem& entry : kChannelCommandItems) {
+    host_->SetMenuEnabled(entry.item, allowed[static_cast<size_t>(entry.code)]);
+  }
   // Hide and Show All belong to the channel table; this view deletes no
   // channels.
   host_->SetMenuEnabled("mnuChannelsHide", false);

@@ -9,6 +9,7 @@
 #include "app/views/tree_settings/parameter_cell_text.h"
 #include "app/views/tree_settings/settings_view.h"
 #include "platform/rounding.h"
+#include "platform/utf8.h"
 
 namespace mv {
 
@@ -16,27 +17,6 @@ namespace {
 
 // The smallest cell, in twips, that takes an editor.
 constexpr int32_t kMinEditorCell = 16;
-
-std::string Utf8Of(int32_t code) {
-  std::string out;
-  const auto c = static_cast<uint32_t>(code);
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x110000) {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
 
 int32_t RoundToInt32(float value) {
   const double r = RoundHalfEven(static_cast<double>(value));

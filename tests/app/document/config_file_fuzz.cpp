@@ -70,17 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   mv::DocumentServices services;
-  services.families.Plug(mv::kDeviceKindLogger,
-                         {.make = [] { return std::make_shared<mv::testing::FakeLogger>(); }});
-  services.families.Plug(mv::kDeviceKindBusNetwork,
-                         {.make = [] { return std::make_shared<mv::testing::FakeBusNetwork>(); }});
-  services.families.Plug(mv::kDeviceKindMeasuringSystem, {.make = [] {
-                           return std::make_shared<mv::testing::FakeMeasuringSystem>();
-                         }});
-  services.families.Plug(mv::kDeviceKindGantnerNetwork,
-                         {.make = [] { return std::make_shared<mv::testing::FakeGantner>(); }});
-  services.families.Plug(mv::kDeviceKindEGate,
-                         {.make = [] { return std::make_shared<mv::testing::FakeEGate>(); }});
+  mv::testing::PlugFakeFamilies(&services.families);
   mv::clsSettings document(services);
   mv::testing::FakeHost host;
   document.SetHost(&host);

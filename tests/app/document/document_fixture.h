@@ -17,16 +17,7 @@ class DocumentFixture : public ContextFixture {
   void SetUp() override {
     ContextFixture::SetUp();
     DocumentServices services;
-    services.families.Plug(kDeviceKindLogger,
-                           {.make = [] { return std::make_shared<FakeLogger>(); }});
-    services.families.Plug(kDeviceKindBusNetwork,
-                           {.make = [] { return std::make_shared<FakeBusNetwork>(); }});
-    services.families.Plug(kDeviceKindMeasuringSystem,
-                           {.make = [] { return std::make_shared<FakeMeasuringSystem>(); }});
-    services.families.Plug(kDeviceKindGantnerNetwork,
-                           {.make = [] { return std::make_shared<FakeGantner>(); }});
-    services.families.Plug(kDeviceKindEGate,
-                           {.make = [] { return std::make_shared<FakeEGate>(); }});
+    PlugFakeFamilies(&services.families);
     document = std::make_unique<clsSettings>(services);
     document->SetHost(&host);
     document->SetServer(&server);

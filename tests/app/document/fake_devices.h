@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/document/adapter_devices.h"
+#include "app/document/device_families.h"
 #include "app/document/document_host.h"
 #include "app/document/document_server.h"
 #include "app/document/forwarding_channel.h"
@@ -509,6 +510,21 @@ class FakeServer final : public DocumentServer {
   int32_t archive_mask = -1;
   int removals = 0;
 };
+
+// Plugs a maker of the fake of every family into `families`, so that files
+// can be read back.
+inline void PlugFakeFamilies(DeviceFamilies* families) {
+  const auto plug = [families](int32_t kind, std::function<std::shared_ptr<DocumentDevice>()> make) {
+    FamilyPlug maker;
+    maker.make = std::move(make);
+    families->Plug(kind, std::move(maker));
+  };
+  plug(kDeviceKindLogger, [] { return std::make_shared<FakeLogger>(); });
+  plug(kDeviceKindBusNetwork, [] { return std::make_shared<FakeBusNetwork>(); });
+  plug(kDeviceKindMeasuringSystem, [] { return std::make_shared<FakeMeasuringSystem>(); });
+  plug(kDeviceKindGantnerNetwork, [] { return std::make_shared<FakeGantner>(); });
+  plug(kDeviceKindEGate, [] { return std::make_shared<FakeEGate>(); });
+}
 
 }  // namespace mv::testing
 

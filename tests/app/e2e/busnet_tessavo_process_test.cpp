@@ -30,7 +30,7 @@
 #include "platform/user_settings.h"
 #include "tests/server/e2e/client_process.h"
 #include "tests/app/e2e/reserved_source.h"
-#include "tests/testing/recording_sink.h"
+#include "tests/app/e2e/tessavo_process_fixture.h"
 #include "tests/testing/run_program.h"
 #include "tests/testing/scoped_env.h"
 #include "tests/testing/suite_home.h"
@@ -39,21 +39,9 @@
 namespace mv {
 namespace {
 
-class BusnetTessavo : public ::testing::Test {
+class BusnetTessavo : public TessavoProcessTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(suite_home_.ok()) << home_;
-    ASSERT_TRUE(suite_home_.Register(MV_VALDOCK_PATH));
-    UserSettings settings(home_);
-    ASSERT_TRUE(settings.SaveSetting("Tessavo 7400", "Hintreels", "Startup", "N"));
-  }
-  void TearDown() override {
-    if (program_ > 0) {
-      ::kill(program_, SIGKILL);
-      ::waitpid(program_, nullptr, 0);
-    }
-    ResetDocumentContext();
-  }
+  BusnetTessavo() : TessavoProcessTest("bt") {}
 
   // A configuration holding one scanned bus network whose first channel
   // measures every 100 ms.
@@ -70,12 +58,6 @@ class BusnetTessavo : public ::testing::Test {
     document.SetNodrexs(0, network);
     ASSERT_TRUE(document.StoreConfigurationToFile(path));
   }
-
-  const ScopedEnv offscreen_{"QT_QPA_PLATFORM", "offscreen"};
-  ScopedSuiteHome suite_home_{"bt"};
-  const std::string home_ = suite_home_.path();
-  pid_t program_ = -1;
-  RecordingSink sink_;
 };
 
 TEST_F(BusnetTessavo, OpenedBusNetworkPublishesMovingValues) {

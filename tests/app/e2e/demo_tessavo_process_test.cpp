@@ -28,7 +28,7 @@
 #include "platform/user_settings.h"
 #include "tests/server/e2e/client_process.h"
 #include "tests/app/e2e/reserved_source.h"
-#include "tests/testing/recording_sink.h"
+#include "tests/app/e2e/tessavo_process_fixture.h"
 #include "tests/testing/run_program.h"
 #include "tests/testing/scoped_env.h"
 #include "tests/testing/suite_home.h"
@@ -53,21 +53,9 @@ std::string FamilyOf(const std::string& source, int32_t id) {
   return source;
 }
 
-class DemoTessavo : public ::testing::Test {
+class DemoTessavo : public TessavoProcessTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(suite_home_.ok()) << home_;
-    ASSERT_TRUE(suite_home_.Register(MV_VALDOCK_PATH));
-    UserSettings settings(home_);
-    ASSERT_TRUE(settings.SaveSetting("Tessavo 7400", "Hintreels", "Startup", "N"));
-  }
-  void TearDown() override {
-    if (program_ > 0) {
-      ::kill(program_, SIGKILL);
-      ::waitpid(program_, nullptr, 0);
-    }
-    ResetDocumentContext();
-  }
+  DemoTessavo() : TessavoProcessTest("dt") {}
 
   // A copy of the shipped file: its archive folder is made beside it.
   std::string CopyOfDemo() {
@@ -111,11 +99,6 @@ class DemoTessavo : public ::testing::Test {
     return families;
   }
 
-  const ScopedEnv offscreen_{"QT_QPA_PLATFORM", "offscreen"};
-  ScopedSuiteHome suite_home_{"dt"};
-  const std::string home_ = suite_home_.path();
-  pid_t program_ = -1;
-  RecordingSink sink_;
   std::map<int, std::string> sources_;  // reserved names by source slot, once known
 };
 

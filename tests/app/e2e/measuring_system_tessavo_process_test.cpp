@@ -31,7 +31,7 @@
 #include "platform/user_settings.h"
 #include "tests/server/e2e/client_process.h"
 #include "tests/app/e2e/reserved_source.h"
-#include "tests/testing/recording_sink.h"
+#include "tests/app/e2e/tessavo_process_fixture.h"
 #include "tests/testing/run_program.h"
 #include "tests/testing/scoped_env.h"
 #include "tests/testing/suite_home.h"
@@ -40,21 +40,9 @@
 namespace mv {
 namespace {
 
-class MeasuringSystemTessavo : public ::testing::Test {
+class MeasuringSystemTessavo : public TessavoProcessTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(suite_home_.ok()) << home_;
-    ASSERT_TRUE(suite_home_.Register(MV_VALDOCK_PATH));
-    UserSettings settings(home_);
-    ASSERT_TRUE(settings.SaveSetting("Tessavo 7400", "Hintreels", "Startup", "N"));
-  }
-  void TearDown() override {
-    if (program_ > 0) {
-      ::kill(program_, SIGKILL);
-      ::waitpid(program_, nullptr, 0);
-    }
-    ResetDocumentContext();
-  }
+  MeasuringSystemTessavo() : TessavoProcessTest("mt") {}
 
   // A configuration holding system 1 of the program's bench, bound by its
   // window, whose first channel measures every 100 ms.
@@ -73,12 +61,6 @@ class MeasuringSystemTessavo : public ::testing::Test {
     ASSERT_EQ(S_OK, system->calls().Put(tr5120::kMeasInterval, {0, 1, 0, 0}, Variant(int32_t{100})));
     ASSERT_TRUE(document.StoreConfigurationToFile(path));
   }
-
-  const ScopedEnv offscreen_{"QT_QPA_PLATFORM", "offscreen"};
-  ScopedSuiteHome suite_home_{"mt"};
-  const std::string home_ = suite_home_.path();
-  pid_t program_ = -1;
-  RecordingSink sink_;
 };
 
 TEST_F(MeasuringSystemTessavo, OpenedSystemPublishesMovingValues) {

@@ -26,7 +26,7 @@
 #include "platform/safe_array.h"
 #include "platform/user_settings.h"
 #include "tests/server/e2e/client_process.h"
-#include "tests/testing/recording_sink.h"
+#include "tests/app/e2e/tessavo_process_fixture.h"
 #include "tests/testing/run_program.h"
 #include "tests/testing/scoped_env.h"
 #include "tests/testing/suite_home.h"
@@ -34,27 +34,9 @@
 namespace mv {
 namespace {
 
-class VirtualChannelTessavo : public ::testing::Test {
+class VirtualChannelTessavo : public TessavoProcessTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(suite_home_.ok()) << home_;
-    ASSERT_TRUE(suite_home_.Register(MV_VALDOCK_PATH));
-    UserSettings settings(home_);
-    ASSERT_TRUE(settings.SaveSetting("Tessavo 7400", "Hintreels", "Startup", "N"));
-  }
-  void TearDown() override {
-    if (program_ > 0) {
-      ::kill(program_, SIGKILL);
-      ::waitpid(program_, nullptr, 0);
-    }
-    ResetDocumentContext();
-  }
-
-  const ScopedEnv offscreen_{"QT_QPA_PLATFORM", "offscreen"};
-  ScopedSuiteHome suite_home_{"vt"};
-  const std::string home_ = suite_home_.path();
-  pid_t program_ = -1;
-  RecordingSink sink_;
+  VirtualChannelTessavo() : TessavoProcessTest("vt") {}
 };
 
 TEST_F(VirtualChannelTessavo, FormulaChannelFromTheInsertMenuIsCalculatedByTheServer) {

@@ -41,7 +41,7 @@ class TripsWidgetTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TestApplication();
-    server_ = std::make_shared<FakeServerState>();
+    server_ = std::make_shared<FakeTripsServerState>();
     server_->Add(kA, "Force 1", "N", 3);
     server_->Add(kB, "Strain", "m/m", 40);
     server_->Trip(kA, 0, 1, "Overload", 12000, true);
@@ -67,7 +67,7 @@ class TripsWidgetTest : public ::testing::Test {
     return nullptr;
   }
 
-  std::shared_ptr<FakeServerState> server_;
+  std::shared_ptr<FakeTripsServerState> server_;
   std::unique_ptr<TripsWidget> widget_;
 };
 
