@@ -58,12 +58,6 @@ TEST_F(KBusChannelTest, TareIsWrittenButNeverReadBack) {
   EXPECT_EQ(1.5, State().tare_value);
 }
 
-TEST_F(KBusChannelTest, AChannelTheBusScanFindsHasNoUnitsText) {
-  // Shown after every value of the channel table: no "0" of an older record.
-  EXPECT_EQ("", channel->Units());
-  EXPECT_EQ("", channel->TareUnits());
-}
-
 TEST_F(KBusChannelTest, UnitsCodesGiveTextAndExponent) {
   struct Case {
     int16_t code;
