@@ -19,28 +19,37 @@ struct ChannelLocation {
   int16_t mux = 0;      // measuring system: multiplexer sub-channel
 };
 
-// A bus-node network (clsNodrexDevice) and the members of its control.
-class BusNetworkDevice : public AdapterDevice {
+// Members the bus networks and the measuring systems share: channels named
+// by port, address (bus node or module) and channel (a measuring system's
+// channel code: channel × 32 + multiplexer sub-channel) in their control.
+class PortAddressedDevice : public AdapterDevice {
  public:
   virtual void SelectDefaultInterface() = 0;
   virtual bool ShowPropertyFrame() = 0;
   // The control's identifier probe: true when `id` is one of its channels,
-  // *where filled in (port, node, channel).
+  // *where filled in.
   virtual bool FindChannel(int32_t id, ChannelLocation* where) = 0;
+  virtual void BeginLocalChanges() = 0;
+  virtual void SendAllParameters() = 0;
+  virtual void CopyChannelSettingsToClipboard(int16_t port, int16_t address, int16_t channel) = 0;
+  virtual bool PasteChannelSettingsFromClipboard(int16_t port, int16_t address,
+                                                 int16_t channel) = 0;
+  virtual void LoadChannelSettingsFromFile(int16_t port, int16_t address, int16_t channel) = 0;
+  virtual void SaveChannelSettingsToFile(int16_t port, int16_t address, int16_t channel) = 0;
+  // The property frame over a channel list ("port,address,channel,...").
+  virtual void ShowChannelProperties(const std::string& channels) = 0;
+  virtual double MeasIntervalEx(int16_t port, int16_t address, int16_t channel) = 0;
+};
+
+// A bus-node network (clsNodrexDevice) and the members of its control.
+class BusNetworkDevice : public PortAddressedDevice {
+ public:
   // The control's in-use property; false deletes the channel.
   virtual void SetChannelInUse(int16_t port, int16_t node, int16_t channel, bool in_use) = 0;
   virtual std::string ChannelName(int16_t port, int16_t node, int16_t channel) = 0;
   virtual void SetChannelName(int16_t port, int16_t node, int16_t channel,
                               const std::string& name) = 0;
-  virtual void BeginLocalChanges() = 0;
-  virtual void SendAllParameters() = 0;
-  virtual void CopyChannelSettingsToClipboard(int16_t port, int16_t node, int16_t channel) = 0;
-  virtual bool PasteChannelSettingsFromClipboard(int16_t port, int16_t node, int16_t channel) = 0;
-  virtual void LoadChannelSettingsFromFile(int16_t port, int16_t node, int16_t channel) = 0;
-  virtual void SaveChannelSettingsToFile(int16_t port, int16_t node, int16_t channel) = 0;
-  virtual void ShowChannelProperties(const std::string& channels) = 0;
   virtual void BalanceChannel(int16_t port, int16_t node, int16_t channel) = 0;
-  virtual double MeasIntervalEx(int16_t port, int16_t node, int16_t channel) = 0;
   // The input-type text the channel table shows for the channel at (port,
   // node, channel); "?" for an address not in use or a family without types.
   virtual std::string InputTypeName(int16_t /*port*/, int16_t /*node*/,
@@ -51,14 +60,10 @@ class BusNetworkDevice : public AdapterDevice {
   virtual void CentralBalance() {}
 };
 
-// A modular measuring system (clsTR5120Device) and the members of its control.
-class MeasuringSystemDevice : public AdapterDevice {
+// A modular measuring system (clsTR5120Device) and the members of its
+// control; its channels are named by channel code.
+class MeasuringSystemDevice : public PortAddressedDevice {
  public:
-  virtual void SelectDefaultInterface() = 0;
-  virtual bool ShowPropertyFrame() = 0;
-  // The control's identifier probe: port, module address, channel and
-  // multiplexer sub-channel.
-  virtual bool FindChannel(int32_t id, ChannelLocation* where) = 0;
   // channel × 32 + sub-channel.
   static int16_t MakeChannel(int16_t channel, int16_t mux) {
     return static_cast<int16_t>(channel * 32 + mux);
@@ -70,17 +75,10 @@ class MeasuringSystemDevice : public AdapterDevice {
   virtual std::string ChannelName(int16_t port, int16_t address, int16_t channel, int16_t mux) = 0;
   virtual void SetChannelName(int16_t port, int16_t address, int16_t channel, int16_t mux,
                               const std::string& name) = 0;
-  virtual void BeginLocalChanges() = 0;
-  virtual void SendAllParameters() = 0;
   virtual void RetrieveBufferedData(bool accept) = 0;
   // Removes one module: CAN port × 256 + module address.
   virtual void RemoveCard(int16_t location) = 0;
   virtual void ChannelInUseEx(int16_t port, int16_t address, int16_t code, bool in_use) = 0;
-  virtual void CopyChannelSettingsToClipboard(int16_t port, int16_t address, int16_t code) = 0;
-  virtual bool PasteChannelSettingsFromClipboard(int16_t port, int16_t address, int16_t code) = 0;
-  virtual void LoadChannelSettingsFromFile(int16_t port, int16_t address, int16_t code) = 0;
-  virtual void SaveChannelSettingsToFile(int16_t port, int16_t address, int16_t code) = 0;
-  virtual void ShowChannelProperties(const std::string& channels) = 0;
   virtual int16_t BalanceChannels(const std::vector<int16_t>& ports,
                                   const std::vector<int16_t>& addresses,
                                   const std::vector<int16_t>& codes, int16_t mode) = 0;
@@ -89,7 +87,6 @@ class MeasuringSystemDevice : public AdapterDevice {
   virtual bool MeasBufferRequestWaiting() const = 0;
   virtual void SetMeasBufferRequestWaiting(bool waiting) = 0;
   virtual int16_t DriverNumber() = 0;
-  virtual double MeasIntervalEx(int16_t port, int16_t address, int16_t code) = 0;
   virtual int16_t MeasurementTypeEx(int16_t port, int16_t address, int16_t code) = 0;
 
   // --- Texts of a channel's module that the channel table shows ---

@@ -161,8 +161,9 @@ class GantnerLikeFamily : public AdapterFamily<DeviceType> {
   }
 };
 
-// What the bus networks and the measuring systems share: channels addressed
-// by port, node or module address and channel, found and configured through
+// What the bus networks and the measuring systems share (devices with the
+// members of PortAddressedDevice): channels addressed by port, node or
+// module address and channel, found and configured through
 // the device's control, channel settings copied, pasted, loaded and saved
 // there. A family says how a found channel is numbered and how a channel is
 // named in the control's channel lists.

@@ -1,6 +1,7 @@
 #include "controls/vchannel/vchannel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/clock.h"
 #include "platform/property_bag.h"
@@ -222,6 +223,15 @@ void VChannel::SetExponent(int32_t id, int16_t exponent) {
     channel->exponent = exponent;
     Changed(channel);
   }
+}
+
+bool VChannel::SetLimits(int32_t id, double lower, double upper) {
+  VirtualChannelSpec* channel = Find(id);
+  if (channel == nullptr || !std::isfinite(lower) || !std::isfinite(upper)) return false;
+  channel->lower_limit = lower;
+  channel->upper_limit = upper;
+  Changed(channel);
+  return true;
 }
 
 void VChannel::SetTrip(int32_t id, int index, const VirtualTrip& trip) {

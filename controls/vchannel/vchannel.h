@@ -24,6 +24,10 @@ struct VirtualChannelSpec {
   std::string description;
   std::string units = "-";
   int16_t exponent = 252;
+  // The scale a display shows the channel on (the LED view shows a channel
+  // only when lower < upper); 0 and 0 when none was given.
+  double lower_limit = 0;
+  double upper_limit = 0;
   // Formula channels: their formula; rosettes: the rosette call over their
   // gauges that the calculating server evaluates (empty while a gauge has
   // no name).
@@ -101,6 +105,9 @@ class VChannel final : public VChannelControl {
   bool SetFormula(int32_t id, const std::string& formula, std::string* error);
   void SetUnits(int32_t id, const std::string& units);
   void SetExponent(int32_t id, int16_t exponent);
+  // Sets the scale of a channel; false (nothing changes) for an unknown
+  // channel or a limit that is not a finite number.
+  bool SetLimits(int32_t id, double lower, double upper);
   void SetTrip(int32_t id, int index, const VirtualTrip& trip);
   // The channels in list order.
   const std::vector<VirtualChannelSpec>& Channels() const { return channels_; }

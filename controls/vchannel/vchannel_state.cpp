@@ -1,5 +1,6 @@
 // The byte-array state of the virtual-channel control: one property bag
 // (doc/configuration_file.md describes its keys).
+#include <cmath>
 #include <set>
 
 #include "controls/vchannel/vchannel.h"
@@ -33,6 +34,8 @@ std::vector<uint8_t> VChannel::SaveSettings() const {
     (void)one.WriteProperty("Description", Variant(c.description));
     (void)one.WriteProperty("Units", Variant(c.units));
     (void)one.WriteProperty("Exponent", Variant(c.exponent));
+    (void)one.WriteProperty("LowerLimit", Variant(c.lower_limit));
+    (void)one.WriteProperty("UpperLimit", Variant(c.upper_limit));
     (void)one.WriteProperty("Formula", Variant(c.formula));
     for (int i = 0; i < 3; ++i) {
       (void)one.WriteProperty("Input" + std::to_string(i + 1), Variant(c.rosette_inputs[i]));
@@ -77,6 +80,9 @@ HRESULT VChannel::RestoreSettings(std::span<const uint8_t> bytes) {
         SUCCEEDED(ReadString(one, "Description", &c.description)) &&
         SUCCEEDED(ReadString(one, "Units", &c.units)) &&
         SUCCEEDED(one.ReadProperty("Exponent", Variant(int16_t{0})).ToInt16(&c.exponent)) &&
+        SUCCEEDED(one.ReadProperty("LowerLimit", Variant(0.0)).ToDouble(&c.lower_limit)) &&
+        SUCCEEDED(one.ReadProperty("UpperLimit", Variant(0.0)).ToDouble(&c.upper_limit)) &&
+        std::isfinite(c.lower_limit) && std::isfinite(c.upper_limit) &&
         SUCCEEDED(ReadString(one, "Formula", &c.formula)) &&
         SUCCEEDED(one.ReadProperty("Output", Variant(int16_t{0})).ToInt16(&c.rosette_output)) &&
         SUCCEEDED(one.ReadProperty("Interval", Variant(0.0)).ToDouble(&c.interval_ms)) &&

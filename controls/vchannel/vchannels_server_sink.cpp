@@ -51,8 +51,8 @@ bool VChannelsServerSink::DefineChannel(VirtualChannelSpec* channel) {
                       In(Variant(channel->description)),
                       In(Variant(channel->units)),
                       In(Variant(channel->exponent)),
-                      In(Variant::Missing()),
-                      In(Variant::Missing())};
+                      In(Variant(channel->lower_limit)),
+                      In(Variant(channel->upper_limit))};
     if (FAILED(invoke_(kDispVcSetChannel, args).hr)) return kNewChannel;
     int32_t given = kNewChannel;
     if (FAILED(args[0].value.ToInt32(&given))) return kNewChannel;

@@ -14,7 +14,7 @@
 #include "app/settings_menu_document.h"
 #include "controls/measuring_system/modular_bus.h"
 #include "controls/measuring_system/tr5120_ids.h"
-#include "tests/app/test_form_services.h"
+#include "tests/app/insert_menu_fixture.h"
 #include "tests/app/document/logging_fakes.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/testing/temp_dir.h"
@@ -23,64 +23,30 @@
 namespace mv {
 namespace {
 
-class AddMeasuringSystemTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { TestApplication(); }
-
-  AddMeasuringSystemTest() : settings_(home_), registry_(home_) {
-    ResetDocumentContext();
-    bus_->AddRack(1);
-    EXPECT_EQ(S_OK, bus_->SetModule(1, {0, 1}, {kModuleAnalog, 0x21, 1}));
-    EXPECT_EQ(S_OK, bus_->SetModule(1, {0, 2}, {kModuleMuxStrain, 0, 2}));
-    family_.SetDocument(&configuration_);
-  }
-  ~AddMeasuringSystemTest() override {
-    if (window_ != nullptr) window_->close();
-    window_.reset();
-    commands_.reset();
-    form_.reset();
-    ResetDocumentContext();
-  }
-
-  FrmMain& Window() {
-    window_ = std::make_unique<FrmMain>();
-    form_ = std::make_unique<MainForm>(
-        TestFormServices(&state_, &document_, &prompter_,
-                         &settings_, &hub_, window_.get(), FormViews::kNone));
-    commands_ = std::make_unique<MenuCommands>(MenuCommandServices{
-        form_.get(), &document_, &menu_document_, &hub_, &prompter_, &registry_, window_.get(),
-        {}});
-    window_->SetCommands(commands_.get(), &add_device_, WindowHooks{});
-    window_->Attach(form_.get(), 0);
-    window_->show();
-    return *window_;
-  }
-
-  ScopedTempDir home_dir_{"am"};
-  const std::string home_ = home_dir_.path();
-  UserSettings settings_;
-  Registry registry_;
-  StartState state_;
-  FakeDocument document_;
-  ScriptedPrompter prompter_;
-  FakeHub hub_;
+// The simulated bus and the family over it, made before the configuration
+// the family is plugged into.
+struct MeasuringSystemBench {
   ManualClock clock_;
   std::shared_ptr<ModularBus> bus_ = std::make_shared<ModularBus>(clock_);
   ControlRegistry controls_;
   // The family plugged in as the program does it, over the test's bus.
   MeasuringSystemFamily family_{bus_, &controls_};
-  clsSettings configuration_{[this] {
+
+  DocumentServices Services() {
     DocumentServices services;
     family_.Plug(&services.families);
     return services;
-  }()};
-  SettingsMenuDocument menu_document_{&configuration_, MeasurementDialogs{}};
-  SettingsDeviceTables tables_{&configuration_};
-  int changed_ = 0;
-  AddDeviceCommands add_device_{&tables_, [this] { ++changed_; }, [] {}};
-  std::unique_ptr<FrmMain> window_;
-  std::unique_ptr<MainForm> form_;
-  std::unique_ptr<MenuCommands> commands_;
+  }
+};
+
+class AddMeasuringSystemTest : public MeasuringSystemBench, public InsertMenuWindowTest {
+ protected:
+  AddMeasuringSystemTest() : InsertMenuWindowTest("am", Services()) {
+    bus_->AddRack(1);
+    EXPECT_EQ(S_OK, bus_->SetModule(1, {0, 1}, {kModuleAnalog, 0x21, 1}));
+    EXPECT_EQ(S_OK, bus_->SetModule(1, {0, 2}, {kModuleMuxStrain, 0, 2}));
+    family_.SetDocument(&configuration_);
+  }
 };
 
 TEST_F(AddMeasuringSystemTest, InsertMenuAddsASystemOnTheSimulatedBus) {

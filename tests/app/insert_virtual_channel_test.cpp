@@ -13,7 +13,7 @@
 #include "app/settings_device_tables.h"
 #include "app/settings_menu_document.h"
 #include "controls/vchannel/vchannel.h"
-#include "tests/app/test_form_services.h"
+#include "tests/app/insert_menu_fixture.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/testing/temp_dir.h"
 #include "tests/testing/test_application.h"
@@ -21,49 +21,9 @@
 namespace mv {
 namespace {
 
-class InsertVirtualChannelTest : public ::testing::Test {
+class InsertVirtualChannelTest : public InsertMenuWindowTest {
  protected:
-  static void SetUpTestSuite() { TestApplication(); }
-
-  InsertVirtualChannelTest() : settings_(home_), registry_(home_) { ResetDocumentContext(); }
-  ~InsertVirtualChannelTest() override {
-    if (window_ != nullptr) window_->close();
-    window_.reset();
-    commands_.reset();
-    form_.reset();
-    ResetDocumentContext();
-  }
-
-  FrmMain& Window() {
-    window_ = std::make_unique<FrmMain>();
-    form_ = std::make_unique<MainForm>(
-        TestFormServices(&state_, &document_, &prompter_,
-                         &settings_, &hub_, window_.get(), FormViews::kNone));
-    commands_ = std::make_unique<MenuCommands>(MenuCommandServices{
-        form_.get(), &document_, &menu_document_, &hub_, &prompter_, &registry_, window_.get(),
-        {}});
-    window_->SetCommands(commands_.get(), &add_device_, WindowHooks{});
-    window_->Attach(form_.get(), 0);
-    window_->show();
-    return *window_;
-  }
-
-  ScopedTempDir home_dir_{"iv"};
-  const std::string home_ = home_dir_.path();
-  UserSettings settings_;
-  Registry registry_;
-  StartState state_;
-  FakeDocument document_;
-  ScriptedPrompter prompter_;
-  FakeHub hub_;
-  clsSettings configuration_;
-  SettingsMenuDocument menu_document_{&configuration_, MeasurementDialogs{}};
-  SettingsDeviceTables tables_{&configuration_};
-  int changed_ = 0;
-  AddDeviceCommands add_device_{&tables_, [this] { ++changed_; }, [] {}};
-  std::unique_ptr<FrmMain> window_;
-  std::unique_ptr<MainForm> form_;
-  std::unique_ptr<MenuCommands> commands_;
+  InsertVirtualChannelTest() : InsertMenuWindowTest("iv") {}
 };
 
 TEST_F(InsertVirtualChannelTest, InsertMenuAddsFormulaAndRosetteChannels) {

@@ -20,6 +20,8 @@
 #include <string>
 
 #include "app/devices/busnet/busnet_family.h"
+#include "app/devices/logger/qt/logger_family_plug.h"
+#include "app/devices/logger/vantrel_device.h"
 #include "app/devices/busnet/nodrex_device.h"
 #include "app/devices/measuring_system/measuring_system_family.h"
 #include "app/devices/measuring_system/tr5120_device.h"
@@ -27,6 +29,7 @@
 #include "app/document/data_share_client.h"
 #include "app/document/document_context.h"
 #include "app/document/settings.h"
+#include "app/document/slot.h"
 #include "app/frm_main.h"
 #include "app/main_form_host.h"
 #include "app/placeholder_view.h"
@@ -71,6 +74,7 @@ class DemoConfigurationTest : public ::testing::Test {
         .waiting_for_loggers = {}});
     host_ = std::make_unique<MainFormHost>(form_.get(), &prompter_);
     document_.SetHost(host_.get());
+    loggers_.services().document = &document_;
     PlugViews(&views_);
     window_.SetViews(&views_);
     window_.SetDialogContext(AppDialogContext{.state = &state_, .document = &document_,
@@ -91,9 +95,11 @@ class DemoConfigurationTest : public ::testing::Test {
     vchannels_sink_.reset();
     document_.SetServer(nullptr);
     server_.reset();
+    loggers_.SetServer(nullptr, 0);
     std::string error;
     if (connected && hub_.source() != nullptr) {
       Program().source_id = hub_.source_id();
+      loggers_.SetServer(hub_.source(), hub_.source_id());
       server_ = std::make_unique<DataShareClient>(hub_.source());
       document_.SetServer(server_.get());
       vchannels_sink_ = VChannelsServerSink::Connect(&error);
@@ -104,8 +110,10 @@ class DemoConfigurationTest : public ::testing::Test {
     EXPECT_TRUE(systems_.ConnectPublisher(connected, &error)) << error;
   }
 
-  static DocumentServices Families(BusnetFamily* busnet, MeasuringSystemFamily* systems) {
+  static DocumentServices Families(LoggerFamilyPlug* loggers, BusnetFamily* busnet,
+                                   MeasuringSystemFamily* systems) {
     DocumentServices services;
+    loggers->Plug(&services.families);
     busnet->Plug(&services.families);
     systems->Plug(&services.families);
     return services;
@@ -125,6 +133,17 @@ class DemoConfigurationTest : public ::testing::Test {
     prompter_.files = {path};
     form_->FileNew();
     ASSERT_TRUE(form_->document_open());
+
+    // The bench logger of the simulated bus (the program's as well): a
+    // Vantrel at address 1 of port SIM1 with a bridge-amplifier card (TX2B)
+    // in slot 1 and an analog-input card (TX4V) in slot 2.
+    VantrelPtr logger = clsVantrelDevice::Create(loggers_.shared_services());
+    ASSERT_NE(nullptr, logger);
+    logger->SelectDeviceEx(1, 1, 1, false);
+    logger->Slots(1)->SetCard(kCardTX2B);
+    logger->Slots(2)->SetCard(kCardTX4V);
+    logger->SetName("Rig");
+    ASSERT_TRUE(document_.SetAsDevs(logger->ConnectString(), logger));
 
     auto system = std::dynamic_pointer_cast<clsTR5120Device>(
         MakeMeasuringSystem(&document_, controls_));
@@ -183,6 +202,9 @@ class DemoConfigurationTest : public ::testing::Test {
     }
     int32_t rosette = 0;
     ASSERT_TRUE(vchannels.AddRosette("Principal", gauges, 0, &rosette, &error)) << error;
+    // The scale of the LED bars (a channel without one is not shown there).
+    ASSERT_TRUE(vchannels.SetLimits(sum, -0.001, 0.001));
+    ASSERT_TRUE(vchannels.SetLimits(rosette, -0.001, 0.001));
     const int32_t first_gauge = by_name("Channel_A2.1.1");
 
     std::vector<int32_t> ids;
@@ -202,8 +224,9 @@ class DemoConfigurationTest : public ::testing::Test {
     ASSERT_NE(nullptr, form_->CreateNewForm(kLedView));
     auto* leds = Find<FrmLeds>();
     ASSERT_NE(nullptr, leds);
-    leds->led_view().AddLedChannel(first_gauge, -1);
     leds->led_view().AddLedChannel(sum, -1);
+    leds->led_view().AddLedChannel(rosette, -1);
+    ASSERT_EQ(2, leds->control().model().LedCount());
     ASSERT_NE(nullptr, form_->CreateNewForm(kTripsView));
     ASSERT_TRUE(form_->SaveDocument());
   }
@@ -213,10 +236,11 @@ class DemoConfigurationTest : public ::testing::Test {
   const std::string home_ = suite_home_.path();
   UserSettings settings_;
   StartState state_;
+  LoggerFamilyPlug loggers_;  // over the process's bench bus, as in the program
   BusnetFamily busnet_{std::make_shared<BusnetSimulation>(SystemClock::Instance())};
   ControlRegistry controls_;
   MeasuringSystemFamily systems_{ModularBus::Default(), &controls_};
-  clsSettings document_{Families(&busnet_, &systems_)};
+  clsSettings document_{Families(&loggers_, &busnet_, &systems_)};
   SettingsDocument shell_document_{&document_, nullptr};
   ScriptedPrompter prompter_;
   RpcDataHub hub_{home_};
@@ -256,6 +280,7 @@ TEST_F(DemoConfigurationTest, ShippedFileIsTheOneTheProgramMakes) {
       << "the shipped demo is out of date: run this test with MV_UPDATE_DEMO=1";
   EXPECT_TRUE(document_.HasTR5120s() && document_.HasNodrexs() && document_.HasISMs() &&
               document_.HasEGates());
+  EXPECT_EQ(1, document_.GetVantrelDeviceCount());
 
   // The live window: the simulated hardware moves as the program's timers
   // move it, until the graph holds three seconds of values.

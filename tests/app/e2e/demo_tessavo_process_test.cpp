@@ -40,6 +40,7 @@ namespace {
 // Which family a channel identifier belongs to, by its source's reserved
 // name and the kind bits of the bus networks' identifiers.
 std::string FamilyOf(const std::string& source, int32_t id) {
+  if (source == "Tessavo|Tessa") return "logger";  // its card channels, in the program's range
   if (source == "TR5120|TRSY") return "measuring system";
   if (source == "VChannels|VCHN") return "virtual channel";
   if (source == "Busnet|BNET") {
@@ -112,8 +113,8 @@ TEST_F(DemoTessavo, EveryFamilyOfTheDemoPublishesAndIsArchived) {
   program_ = StartProgram({MV_TESSAVO_PATH, "-Embedding", file}, /*quiet=*/true);
   ASSERT_GT(program_, 0);
   ASSERT_TRUE(sink_.Open(home_));
-  const std::set<std::string> expected = {"measuring system", "bus network", "module network",
-                                          "e.gate", "virtual channel"};
+  const std::set<std::string> expected = {"logger", "measuring system", "bus network",
+                                          "module network", "e.gate", "virtual channel"};
   std::map<std::string, int> moving;
   const auto all_moving = [&](const ReceivedValues& received) {
     moving = MovingFamilies(received);

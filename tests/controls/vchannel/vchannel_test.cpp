@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 
 #include "platform/property_bag.h"
@@ -120,6 +122,9 @@ TEST(VChannelTest, SettingsRoundTripAndDamagedBytesKeepTheOldChannels) {
   control.SetInterval(formula, 250);
   control.SetTrip(rosette, 3, VirtualTrip{"Limit", 2, 9.5, 0.5, 100});
   control.SetDescription(1, "product");
+  EXPECT_TRUE(control.SetLimits(formula, -1.5, 2.5));
+  EXPECT_FALSE(control.SetLimits(formula, -1.5, std::numeric_limits<double>::infinity()));
+  EXPECT_FALSE(control.SetLimits(12345, 0, 1));
   const std::vector<uint8_t> bytes = control.SaveSettings();
 
   VChannel back;
@@ -129,6 +134,8 @@ TEST(VChannelTest, SettingsRoundTripAndDamagedBytesKeepTheOldChannels) {
   EXPECT_EQ(back.Channels()[1].rosette_inputs, (std::array<int32_t, 3>{11, 12, 13}));
   EXPECT_EQ(back.QueryTrips(rosette)[3].name, "Limit");
   EXPECT_EQ(back.Interval(formula), 250);
+  EXPECT_EQ(back.Channels()[0].lower_limit, -1.5);
+  EXPECT_EQ(back.Channels()[0].upper_limit, 2.5);
 
   std::vector<std::vector<uint8_t>> damaged = {{}, {1, 2, 3}};
   std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 1);
@@ -145,6 +152,11 @@ TEST(VChannelTest, SettingsRoundTripAndDamagedBytesKeepTheOldChannels) {
   ASSERT_EQ(S_OK, bag.WriteProperty("Count", Variant(int32_t{2})));
   damaged.push_back(bag.Contents());
   ASSERT_EQ(S_OK, bag.WriteProperty("Count", Variant(int32_t{1000000})));
+  damaged.push_back(bag.Contents());
+  // A limit that is no finite number.
+  ASSERT_EQ(S_OK, one.WriteProperty("LowerLimit", Variant(std::nan(""))));
+  ASSERT_EQ(S_OK, bag.WriteBag("Channel1", one));
+  ASSERT_EQ(S_OK, bag.WriteProperty("Count", Variant(int32_t{1})));
   damaged.push_back(bag.Contents());
   for (const auto& d : damaged) {
     EXPECT_EQ(E_INVALIDARG, back.RestoreSettings(d));

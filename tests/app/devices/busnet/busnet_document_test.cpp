@@ -62,6 +62,13 @@ TEST_F(BusnetDocumentTest, ConfigurationRoundTripAsksForScansAndShowsTheProgress
   EXPECT_EQ(2u, host_.progress_devices);
   EXPECT_TRUE(loaded->Gantners(0)->IsGettingConfiguration());
   EXPECT_EQ(21, loaded->TotalChannelCount());
+
+  // Opened without questions (a file named on the command line, as
+  // scripts/run.sh opens the demo): nothing is asked and nothing scans.
+  auto quiet = MakeDocument();
+  ASSERT_TRUE(quiet->LoadConfigurationFromFile(path, false));
+  EXPECT_EQ(2u, host_.messages.size());
+  EXPECT_FALSE(quiet->Gantners(0)->IsGettingConfiguration());
 }
 
 TEST_F(BusnetDocumentTest, ChannelCommandsReachTheDevices) {
