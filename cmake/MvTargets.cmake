@@ -82,7 +82,14 @@ function(mv_test_programs target)
   if(NOT TARGET ${target})
     return()
   endif()
-  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/server/e2e/client_process.cpp)
+  # The support code is compiled once and linked into every process test.
+  if(NOT TARGET mv_client_process)
+    add_library(mv_client_process STATIC ${PROJECT_SOURCE_DIR}/tests/server/e2e/client_process.cpp)
+    target_include_directories(mv_client_process PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+    target_link_libraries(mv_client_process PUBLIC mv_valdock_client mv_platform GTest::gtest)
+    mv_test_compile_options(mv_client_process)
+  endif()
+  target_link_libraries(${target} PRIVATE mv_client_process)
   foreach(program IN LISTS ARGN)
     string(TOUPPER "${program}" name)
     string(REPLACE "-" "_" name "${name}")
@@ -92,29 +99,42 @@ function(mv_test_programs target)
 endfunction()
 
 # mv_fuzzer(<name> SOURCE <file> DEPS <targets>...)
-# <file> defines LLVMFuzzerTestOneInput. With MV_FUZZ and clang it becomes a
-# libFuzzer program in <build>/fuzzers, linked to libraries built with the
-# fuzzer's coverage and the sanitizers (see the top of this file); otherwise it is linked to a small driver that feeds it
-# seeded random inputs and is run by ctest, so every build exercises it.
+# <file> defines LLVMFuzzerTestOneInput. It is linked to a small driver that
+# feeds it seeded random inputs and is run by ctest, so every build exercises
+# it. With MV_FUZZ and clang it also becomes a libFuzzer program in
+# <build>/fuzzers, linked to libraries built with the fuzzer's coverage and the
+# sanitizers (see the top of this file); both programs share one compiled
+# <file>.
 function(mv_fuzzer name)
   cmake_parse_arguments(ARG "" "SOURCE;LABEL" "DEPS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL fuzz)
   endif()
+  if(NOT TARGET mv_fuzz_driver)
+    add_library(mv_fuzz_driver OBJECT ${PROJECT_SOURCE_DIR}/tests/fuzz_driver.cpp)
+  endif()
+  set(driver ${name})
   if(MV_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    add_executable(${name} ${ARG_SOURCE})
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_library(${name}_input OBJECT ${ARG_SOURCE})
+    target_include_directories(${name}_input PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+    target_link_libraries(${name}_input PUBLIC ${ARG_DEPS})
+    add_executable(${name})
+    target_link_libraries(${name} PRIVATE ${name}_input)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
     mv_label_target(fuzzers ${name})
+    set(driver ${name}_driver)
+    add_executable(${driver})
+    target_link_libraries(${driver} PRIVATE ${name}_input)
   else()
-    add_executable(${name} ${ARG_SOURCE} ${PROJECT_SOURCE_DIR}/tests/fuzz_driver.cpp)
-    add_test(NAME ${name} COMMAND ${name} 20000)
-    set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300)
-    mv_label_target(${ARG_LABEL} ${name})
+    add_executable(${driver} ${ARG_SOURCE})
+    target_include_directories(${driver} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+    target_link_libraries(${driver} PRIVATE ${ARG_DEPS})
   endif()
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_link_libraries(${driver} PRIVATE mv_fuzz_driver)
+  add_test(NAME ${name} COMMAND ${driver} 20000)
+  set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300)
+  mv_label_target(${ARG_LABEL} ${driver})
 endfunction()
 
 # mv_label_target(<label> <target>)
@@ -165,6 +185,16 @@ option(MV_PCH "Precompiled headers for the standard library, GoogleTest and Qt" 
 if(MV_PCH)
   add_compile_options(-Winvalid-pch)  # a header the compiler refuses is no silent slowdown
 endif()
+
+# Test programs compile their files in batches of eight (one translation
+# unit each) with MV_UNITY_TESTS, which the CI's whole-suite build turns on:
+# the headers and GoogleTest's templates are then compiled once per batch,
+# not once per file. Off by default, so that editing one test recompiles one
+# file. The test programs listed here define file-local helpers of the same
+# name in several files and compile file by file.
+option(MV_UNITY_TESTS "Compile each test program's files in batches" OFF)
+set(MV_UNITY_SEPARATE display_controls_tests formula_tests platform_rpc_tests
+    server_archive_tests server_core_tests server_e2e_tests server_tests views_display_tests)
 
 set(MV_PCH_STD <algorithm> <atomic> <chrono> <cstdint> <cstring> <functional> <map> <memory>
                <mutex> <optional> <set> <span> <string> <string_view> <thread> <unordered_map>
@@ -287,6 +317,10 @@ function(mv_speed_up_targets dir)
       set(kind qt_${kind})
     else()
       set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    endif()
+    if(MV_UNITY_TESTS AND type STREQUAL "EXECUTABLE" AND kind MATCHES "test$"
+       AND NOT target IN_LIST MV_UNITY_SEPARATE)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
     endif()
     get_target_property(pch ${target} PRECOMPILE_HEADERS)
     get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)

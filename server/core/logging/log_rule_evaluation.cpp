@@ -295,9 +295,15 @@ void CLogActivator::ChannelValueTaken(ChannelID id, FileTime t) {
 void CLogActivator::ChannelAppeared(ChannelID id) {
   MutexLock lock(global_lock_);
   const std::span<const int16_t> found = channel_index_.Find(id);
-  const auto logging = std::find_if(found.begin(), found.end(),
-                                    [this](int16_t g) { return groups_[g].logging; });
-  if (logging == found.end()) return;
+  // A plain loop: the lock analysis does not follow the lock into a lambda.
+  const int16_t* logging = nullptr;
+  for (const int16_t& g : found) {
+    if (groups_[g].logging) {
+      logging = &g;
+      break;
+    }
+  }
+  if (logging == nullptr) return;
   LogGroup& group = groups_[*logging];
   // A one-value group still logging waits for values (its session ends as
   // soon as none is left), so the new channel joins the wait.
