@@ -22,6 +22,14 @@ void StatusPanel::SetPanelText(const QString& text) {
   }
 }
 
+void StatusPanel::setVisible(bool visible) {
+  // The status bar hides "INFO" for a tip, but a change of the other panels
+  // lays the bar out anew, and the new layout shows it again over the tip.
+  const auto* bar = qobject_cast<const QStatusBar*>(parentWidget());
+  if (visible && key_ == "INFO" && bar != nullptr && !bar->currentMessage().isEmpty()) return;
+  QLabel::setVisible(visible);
+}
+
 void StatusPanel::mousePressEvent(QMouseEvent* event) {
   emit clicked(key_, event->button() == Qt::LeftButton);
   QLabel::mousePressEvent(event);

@@ -23,6 +23,8 @@ class StatusPanel : public QLabel {
   void SetPanelText(const QString& text);
   // The blink phase the "ACT" panel draws with.
   void SetBlinkSource(std::function<bool()> blink) { blink_ = std::move(blink); }
+  // "INFO" stays hidden while the status bar shows a tip in its place.
+  void setVisible(bool visible) override;
 
  signals:
   void clicked(const QString& key, bool left_button);

@@ -186,6 +186,16 @@ if(MV_PCH)
   add_compile_options(-Winvalid-pch)  # a header the compiler refuses is no silent slowdown
 endif()
 
+# Test programs compile their files in batches of eight (one translation
+# unit each) with MV_UNITY_TESTS, which the CI's whole-suite build turns on:
+# the headers and GoogleTest's templates are then compiled once per batch,
+# not once per file. Off by default, so that editing one test recompiles one
+# file. The test programs listed here define file-local helpers of the same
+# name in several files and compile file by file.
+option(MV_UNITY_TESTS "Compile each test program's files in batches" OFF)
+set(MV_UNITY_SEPARATE display_controls_tests formula_tests platform_rpc_tests
+    server_archive_tests server_core_tests server_e2e_tests server_tests views_display_tests)
+
 set(MV_PCH_STD <algorithm> <atomic> <chrono> <cstdint> <cstring> <functional> <map> <memory>
                <mutex> <optional> <set> <span> <string> <string_view> <thread> <unordered_map>
                <utility> <vector>)
@@ -307,6 +317,10 @@ function(mv_speed_up_targets dir)
       set(kind qt_${kind})
     else()
       set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    endif()
+    if(MV_UNITY_TESTS AND type STREQUAL "EXECUTABLE" AND kind MATCHES "test$"
+       AND NOT target IN_LIST MV_UNITY_SEPARATE)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
     endif()
     get_target_property(pch ${target} PRECOMPILE_HEADERS)
     get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)

@@ -86,8 +86,8 @@ void SetIfPresent(std::optional<std::string>& property, std::optional<std::strin
   if (property && text) property->assign(*text);
 }
 
-// The text a toolbar button shows: without its first "&", and without a
-// trailing "..." unless that is all there is.
+}  // namespace
+
 std::string ToolbarText(std::string_view text) {
   std::string s(text);
   const size_t amp = s.find('&');
@@ -95,6 +95,8 @@ std::string ToolbarText(std::string_view text) {
   if (s.size() > 3 && s.ends_with("...")) s.resize(s.size() - 3);
   return s;
 }
+
+namespace {
 
 struct Rules {
   const StringTable& table;

@@ -124,6 +124,11 @@ std::optional<int16_t> WholeNumberValue(std::string_view text);
 // text as authored; every other text is still localised. Never fails.
 void LocalizeForm(UiElement& window, const StringTable& table, int lang_offset);
 
+// The text a toolbar button shows for a caption: without its first "&", and
+// without a trailing "..." unless that is all there is. Windows titled after
+// a menu item take their title the same way.
+std::string ToolbarText(std::string_view text);
+
 // The same rules for a property page or dialog of a control library: there
 // the window font is not taken from ids 20 and 21, and toolbar buttons get
 // only their tool tip, unchanged.

@@ -25,7 +25,8 @@ trap 'rm -rf "$MARVELT_HOME"' EXIT
 
 # The whole suite at the product's -O2; line tables are all the debug
 # information a failing test needs, and compile a quarter faster than -g.
-mv_build build -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+# Test programs compile in batches of files (see cmake/MvTargets.cmake).
+mv_build build -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DMV_UNITY_TESTS=ON
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600
 drop_intermediates build
 

@@ -50,6 +50,12 @@ class BusNetworkDevice : public PortAddressedDevice {
   virtual void SetChannelName(int16_t port, int16_t node, int16_t channel,
                               const std::string& name) = 0;
   virtual void BalanceChannel(int16_t port, int16_t node, int16_t channel) = 0;
+  // The input-type text the channel table shows for the channel at (port,
+  // node, channel); "?" for an address not in use or a family without types.
+  virtual std::string InputTypeName(int16_t /*port*/, int16_t /*node*/,
+                                    int16_t /*channel*/) const {
+    return "?";
+  }
   // The central balance of the whole network (device tree); default: none.
   virtual void CentralBalance() {}
 };
@@ -88,6 +94,12 @@ class MeasuringSystemDevice : public PortAddressedDevice {
   virtual std::string DeviceCardName(int16_t /*port*/, int16_t /*address*/,
                                      int16_t /*channel*/, int16_t /*mux*/) {
     return Name();
+  }
+  // The channel's input-type text; "?" for a channel not in use or a family
+  // without types.
+  virtual std::string InputTypeName(int16_t /*port*/, int16_t /*address*/, int16_t /*channel*/,
+                                    int16_t /*mux*/) {
+    return "?";
   }
   // The channel's connection text; its channel number unless the family
   // knows more.

@@ -69,7 +69,13 @@ TEST_F(ChannelTableFamiliesTest, EveryChannelOfTheFamilysDevicesHasItsRow) {
     const ChannelPtr channel = document_->GetChannelByID(id);
     ASSERT_NE(channel, nullptr) << row;
     EXPECT_EQ(grid_.CellText(row, kColName), channel->Name()) << row;
-    EXPECT_EQ(grid_.CellText(row, kColType), channel->InputTypeName()) << row;
+    // A bus channel's type is the network's text for it; the others' their own.
+    ChannelLocation at;
+    EXPECT_EQ(grid_.CellText(row, kColType),
+              network->FindChannel(id, &at)
+                  ? network->InputTypeName(at.port, at.address, at.channel)
+                  : channel->InputTypeName())
+        << row;
     EXPECT_EQ(grid_.CellText(row, kColDescription), channel->Description()) << row;
     EXPECT_EQ(view_->FindRow(id), row);
   }
@@ -81,6 +87,9 @@ TEST_F(ChannelTableFamiliesTest, EveryChannelOfTheFamilysDevicesHasItsRow) {
   EXPECT_EQ(grid_.CellText(row, kColSlot), "1");
   EXPECT_EQ(grid_.CellText(row, kColChannel), "2");
   EXPECT_EQ(grid_.CellText(row, kColName), network->ChannelNameEx(0, 1, 2));
+  // Its type is the network's text for it, which the channel object lacks.
+  EXPECT_NE(network->InputTypeName(0, 1, 2), "?");
+  EXPECT_EQ(grid_.CellText(row, kColType), network->InputTypeName(0, 1, 2));
   // The Gantner channels are numbered from 1 by their wrapper index.
   const int32_t force = gantner->GetChannelByName("Force_1");
   ASSERT_GT(view_->FindRow(force), 0);

@@ -32,7 +32,9 @@ TEST_F(ChannelTableMeasuringSystemTest, RowsShowTheModulesConnectionsAndSlots) {
   EXPECT_EQ(grid.CellText(row, kColChannel), device->ChannelConnection(0, 1, 2, 0));
   EXPECT_EQ(grid.CellText(row, kColSlot), std::to_string(device->CardSlotNumber(0, 1)));
   EXPECT_EQ(grid.CellItemData(row, kColSlot), device->CardSlotNumber(0, 1));
-  EXPECT_EQ(grid.CellText(row, kColType), document_->GetChannelByID(id)->InputTypeName());
+  // The system's text for the channel's input type, which the channel object lacks.
+  EXPECT_NE(device->InputTypeName(0, 1, 2, 0), "?");
+  EXPECT_EQ(grid.CellText(row, kColType), device->InputTypeName(0, 1, 2, 0));
 }
 
 }  // namespace

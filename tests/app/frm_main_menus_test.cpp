@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -249,6 +250,38 @@ TEST_F(FrmMainMenusTest, LoggingItemsOpenTheRulesExtractionAndCleanWindows) {
   EXPECT_EQ((std::vector<std::string>{"mv::LogRulesDialog", "mv::ExtractionDialog",
                                       "mv::CleanArchivesDialog"}),
             opened);
+}
+
+TEST_F(FrmMainMenusTest, LoggingWindowsTakeTheChosenLanguageFromTheStringTable) {
+  DocumentServices services;
+  PlugLoggingWindows(&services, nullptr);
+  clsSettings plugged(services);
+  ManualClock clock;
+  LoggingControl logging(plugged, clock);
+  ManualLogging manual(&plugged, &logging, nullptr);
+  menu_document_ = SettingsMenuDocument(&plugged, DocumentLoggingDialogs(&logging, &manual));
+  FrmMain& window = Window();
+  // Chosen after the window is made: the windows opened later follow it.
+  Program().lang_offset = kLangOffsetGerman;
+  std::vector<std::string> titles;
+  QTimer dismiss;
+  QObject::connect(&dismiss, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      titles.push_back(dialog->windowTitle().toStdString());
+      for (auto* label : dialog->findChildren<QLabel*>()) {
+        if (label->text() == "Datenname:") titles.push_back("Datenname:");
+      }
+      dialog->reject();
+    }
+  });
+  dismiss.start(10);
+  for (const char* item : {"mnuLoggingRules", "mnuLoggingExtraction", "mnuLoggingCleanArch"}) {
+    window.action(item)->setEnabled(true);
+    window.action(item)->trigger();
+  }
+  EXPECT_EQ((std::vector<std::string>{"Aufzeichnungsregeln", "Archivextraktion", "Datenname:",
+                                      "Archive bereinigen"}),
+            titles);
 }
 
 TEST_F(FrmMainMenusTest, LoggingItemsStartAndStopAManualLog) {

@@ -124,7 +124,8 @@ class clsTR5120Device final : public MeasuringSystemDevice,
   // Name & " (" & module kind & ")".
   std::string DeviceCardName(int16_t port, int16_t address, int16_t channel, int16_t mux);
   // The item of string 1311 for the channel's input type; "?" when unknown.
-  std::string InputTypeName(int16_t port, int16_t address, int16_t channel, int16_t mux);
+  std::string InputTypeName(int16_t port, int16_t address, int16_t channel,
+                            int16_t mux) override;
   int16_t CardCommState(int16_t module_number);
   int16_t CardSlotNumber(int16_t port, int16_t address);
   // Mode 0: the control's central balance and its result; else 0.

@@ -186,7 +186,9 @@ void ChannelTableView::FillBusNetworks(int32_t* row) {
       if (!PrepareRow(*row, id)) return;
       // 0 for a channel that does not measure.
       const double interval = device->MeasIntervalEx(at.port, at.address, at.channel);
-      WriteNames(*row, id, channel->Name(), channel->InputTypeName(), device->Name());
+      // The channel object has no type of its own: the device knows it.
+      WriteNames(*row, id, channel->Name(),
+                 device->InputTypeName(at.port, at.address, at.channel), device->Name());
       SetCellText(*row, kColSlot, Number(at.address), true);
       grid_.SetCellItemData(*row, kColSlot, id);
       SetCellText(*row, kColChannel, Number(at.channel), true);
@@ -217,7 +219,8 @@ void ChannelTableView::FillMeasuringSystems(int32_t* row) {
       const double interval = device->MeasurementTypeEx(at.port, at.address, code) == 0
                                   ? 0
                                   : device->MeasIntervalEx(at.port, at.address, code);
-      WriteNames(*row, id, channel->Name(), channel->InputTypeName(),
+      WriteNames(*row, id, channel->Name(),
+                 device->InputTypeName(at.port, at.address, at.channel, at.mux),
                  device->DeviceCardName(at.port, at.address, at.channel, at.mux));
       const int16_t slot = device->CardSlotNumber(at.port, at.address);
       SetCellText(*row, kColSlot, Number(slot), true);

@@ -23,6 +23,10 @@ namespace {
 
 constexpr int64_t kDefaultSpanMs = 3600 * 1000;
 constexpr const char* kDateFormat = "yyyy-MM-dd HH:mm:ss";
+// Texts of the program's string table (English ids).
+constexpr int kDataNameText = 1196;
+constexpr int kCleanArchivesText = 1211;
+constexpr int kArchiveExtractionText = 1285;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -87,7 +91,8 @@ bool ReadSelection(QDateTimeEdit* start, QDateTimeEdit* stop, QLineEdit* channel
 
 }  // namespace
 
-ExtractionDialog::ExtractionDialog(VXExtractor* extractor, QWidget* parent)
+ExtractionDialog::ExtractionDialog(VXExtractor* extractor, QWidget* parent,
+                                   const LoggingText& text)
     : QDialog(parent),
       extractor_(extractor),
       data_name_(new QLineEdit(Q(extractor->DataName()), this)),
@@ -98,7 +103,7 @@ ExtractionDialog::ExtractionDialog(VXExtractor* extractor, QWidget* parent)
       file_type_(new QComboBox(this)),
       fault_(FaultLabel(this)) {
   setObjectName("dlgExtraction");
-  setWindowTitle(tr("Extract Archived Data"));
+  setWindowTitle(LoggingCaption(text, kArchiveExtractionText, tr("Archive extraction")));
   data_name_->setObjectName("txtDataName");
   channels_->setObjectName("txtChannels");
   folder_->setObjectName("txtFolder");
@@ -121,7 +126,7 @@ ExtractionDialog::ExtractionDialog(VXExtractor* extractor, QWidget* parent)
   folder_row->addWidget(folder_);
   folder_row->addWidget(browse);
   auto* form = new QFormLayout(this);
-  form->addRow(tr("Data name:"), data_name_);
+  form->addRow(LoggingCaption(text, kDataNameText, tr("Data name:")), data_name_);
   form->addRow(tr("From:"), start_);
   form->addRow(tr("To:"), stop_);
   form->addRow(tr("Channels:"), channels_);
@@ -146,7 +151,8 @@ void ExtractionDialog::Accept() {
   accept();
 }
 
-CleanArchivesDialog::CleanArchivesDialog(VXExtractor* extractor, QWidget* parent)
+CleanArchivesDialog::CleanArchivesDialog(VXExtractor* extractor, QWidget* parent,
+                                         const LoggingText& text)
     : QDialog(parent),
       extractor_(extractor),
       start_(TimeEdit("dtStart", this)),
@@ -154,7 +160,7 @@ CleanArchivesDialog::CleanArchivesDialog(VXExtractor* extractor, QWidget* parent
       channels_(new QLineEdit(Q(IdListText(extractor->ChannelList())), this)),
       fault_(FaultLabel(this)) {
   setObjectName("dlgCleanArchives");
-  setWindowTitle(tr("Clean Archives"));
+  setWindowTitle(LoggingCaption(text, kCleanArchivesText, tr("Clean Archives")));
   channels_->setObjectName("txtChannels");
   ShowRange(*extractor, start_, stop_);
   auto* form = new QFormLayout(this);
@@ -192,13 +198,13 @@ void CleanArchivesDialog::Accept() {
   accept();
 }
 
-void InstallExtractorDialogs(VXExtractor* extractor, QWidget* owner) {
-  extractor->SetExtractionDialog([owner = QPointer<QWidget>(owner)](VXExtractor& target) {
-    ExtractionDialog dialog(&target, owner);
+void InstallExtractorDialogs(VXExtractor* extractor, QWidget* owner, LoggingText text) {
+  extractor->SetExtractionDialog([owner = QPointer<QWidget>(owner), text](VXExtractor& target) {
+    ExtractionDialog dialog(&target, owner, text);
     (void)dialog.exec();
   });
-  extractor->SetCleanArchivesDialog([owner = QPointer<QWidget>(owner)](VXExtractor& target) {
-    CleanArchivesDialog dialog(&target, owner);
+  extractor->SetCleanArchivesDialog([owner = QPointer<QWidget>(owner), text](VXExtractor& target) {
+    CleanArchivesDialog dialog(&target, owner, text);
     (void)dialog.exec();
   });
 }

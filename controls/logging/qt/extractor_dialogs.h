@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+#include "controls/logging/qt/logging_text.h"
+
 class QComboBox;
 class QDateTimeEdit;
 class QLabel;
@@ -18,7 +20,7 @@ class ExtractionDialog final : public QDialog {
   Q_OBJECT
 
  public:
-  ExtractionDialog(VXExtractor* extractor, QWidget* parent);
+  ExtractionDialog(VXExtractor* extractor, QWidget* parent, const LoggingText& text = {});
 
   QLineEdit* data_name() const { return data_name_; }
   QDateTimeEdit* start() const { return start_; }
@@ -48,7 +50,7 @@ class CleanArchivesDialog final : public QDialog {
   Q_OBJECT
 
  public:
-  CleanArchivesDialog(VXExtractor* extractor, QWidget* parent);
+  CleanArchivesDialog(VXExtractor* extractor, QWidget* parent, const LoggingText& text = {});
 
   QDateTimeEdit* start() const { return start_; }
   QDateTimeEdit* stop() const { return stop_; }
@@ -65,8 +67,9 @@ class CleanArchivesDialog final : public QDialog {
   QLabel* fault_;
 };
 
-// Makes the extractor open both dialogs over `owner`.
-void InstallExtractorDialogs(VXExtractor* extractor, QWidget* owner);
+// Makes the extractor open both dialogs over `owner`, with the texts of the
+// program's string table that `text` gives when they open.
+void InstallExtractorDialogs(VXExtractor* extractor, QWidget* owner, LoggingText text = {});
 
 }  // namespace mv
 

@@ -20,6 +20,9 @@ enum RuleColumn { kName, kType, kOneValue, kTrips, kInterval, kDuration, kMaxDur
 enum GroupColumn { kGroupName, kChannels, kRules };
 constexpr int kStartRole = Qt::UserRole;
 constexpr int kStopRole = Qt::UserRole + 1;
+// Texts of the program's string table (English ids).
+constexpr int kNameTextId = 1183;
+constexpr int kLoggingRulesTextId = 1203;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string Text(const QTableWidget* table, int row, int column) {
@@ -57,16 +60,18 @@ QHBoxLayout* RowButtons(QTableWidget* table, const char* name, std::function<voi
 }  // namespace
 
 LogRulesDialog::LogRulesDialog(const std::vector<LogRuleDefinition>& rules,
-                               const std::vector<LogGroupDefinition>& groups, QWidget* parent)
+                               const std::vector<LogGroupDefinition>& groups, QWidget* parent,
+                               const LoggingText& text)
     : QDialog(parent),
-      rule_table_(Table({tr("Name"), tr("Type"), tr("One value"), tr("Trips (channel/trip)"),
-                         tr("Interval (s)"), tr("Duration (s)"), tr("Longest (s)"),
-                         tr("Shortest pause (s)")},
+      rule_table_(Table({LoggingCaption(text, kNameTextId, tr("Name")), tr("Type"), tr("One value"),
+                         tr("Trips (channel/trip)"), tr("Interval (s)"), tr("Duration (s)"),
+                         tr("Longest (s)"), tr("Shortest pause (s)")},
                         "tblRules", this)),
-      group_table_(Table({tr("Name"), tr("Channels"), tr("Rules")}, "tblGroups", this)),
+      group_table_(Table({LoggingCaption(text, kNameTextId, tr("Name")), tr("Channels"), tr("Rules")},
+                         "tblGroups", this)),
       fault_(new QLabel(this)) {
   setObjectName("dlgLogRules");
-  setWindowTitle(tr("Log Rules"));
+  setWindowTitle(LoggingCaption(text, kLoggingRulesTextId, tr("Logging Rules")));
   fault_->setObjectName("lblFault");
   fault_->setStyleSheet("color: #b00000");
   auto* layout = new QVBoxLayout(this);
@@ -154,10 +159,10 @@ void LogRulesDialog::Accept() {
   accept();
 }
 
-void InstallLogRulesDialog(VXLogRules* rules, QWidget* owner) {
-  rules->SetEditor([owner = QPointer<QWidget>(owner)](std::vector<LogRuleDefinition>* list,
-                                                      std::vector<LogGroupDefinition>* groups) {
-    LogRulesDialog dialog(*list, *groups, owner);
+void InstallLogRulesDialog(VXLogRules* rules, QWidget* owner, LoggingText text) {
+  rules->SetEditor([owner = QPointer<QWidget>(owner), text](std::vector<LogRuleDefinition>* list,
+                                                            std::vector<LogGroupDefinition>* groups) {
+    LogRulesDialog dialog(*list, *groups, owner, text);
     if (dialog.exec() != QDialog::Accepted) return false;
     *list = dialog.rules();
     *groups = dialog.groups();

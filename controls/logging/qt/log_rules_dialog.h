@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/logging/log_rule_text.h"
+#include "controls/logging/qt/logging_text.h"
 
 class QLabel;
 class QTableWidget;
@@ -24,7 +25,8 @@ class LogRulesDialog final : public QDialog {
 
  public:
   LogRulesDialog(const std::vector<LogRuleDefinition>& rules,
-                 const std::vector<LogGroupDefinition>& groups, QWidget* parent);
+                 const std::vector<LogGroupDefinition>& groups, QWidget* parent,
+                 const LoggingText& text = {});
 
   // The lists as accepted (valid after OK).
   const std::vector<LogRuleDefinition>& rules() const { return rules_; }
@@ -46,8 +48,9 @@ class LogRulesDialog final : public QDialog {
   std::vector<LogGroupDefinition> groups_;
 };
 
-// Makes `rules` open the dialog over `owner` as its configuration.
-void InstallLogRulesDialog(VXLogRules* rules, QWidget* owner);
+// Makes `rules` open the dialog over `owner` as its configuration, with the
+// texts of the program's string table that `text` gives when it opens.
+void InstallLogRulesDialog(VXLogRules* rules, QWidget* owner, LoggingText text = {});
 
 }  // namespace mv
 

@@ -92,6 +92,12 @@ class TableBusNetwork final : public FakeBusNetwork {
                                std::to_string(e->where.channel);
     return std::make_shared<TableAdapterChannel>(id, kChannelTypeBusNetwork, name, details[id]);
   }
+  // The network knows a channel's input type, as the real one does.
+  std::string InputTypeName(int16_t p, int16_t n, int16_t c) const override {
+    const FakeChannelList::Entry* e = At(p, n, c);
+    const auto found = e != nullptr ? details.find(e->id) : details.end();
+    return found != details.end() ? found->second.type : "?";
+  }
   double MeasIntervalEx(int16_t p, int16_t n, int16_t c) override {
     const ChannelDetails& d = details[At(p, n, c)->id];
     return d.active ? d.interval : 0;
@@ -126,6 +132,12 @@ class TableMeasuringSystem final : public FakeMeasuringSystem {
   }
   int16_t MeasurementTypeEx(int16_t port, int16_t address, int16_t code) override {
     return details[At(port, address, code)->id].active ? 3 : 0;
+  }
+  std::string InputTypeName(int16_t port, int16_t address, int16_t channel,
+                            int16_t mux) override {
+    const FakeChannelList::Entry* e = At(port, address, MakeChannel(channel, mux));
+    const auto found = e != nullptr ? details.find(e->id) : details.end();
+    return found != details.end() ? found->second.type : "?";
   }
   std::string DeviceCardName(int16_t, int16_t address, int16_t, int16_t) override {
     return "Cor_1 TR-8 " + std::to_string(address);
