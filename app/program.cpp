@@ -18,6 +18,7 @@
 #include "app/devices/busnet/qt/nodrex_property_window.h"
 #include "app/dlg_project_selection.h"
 #include "app/logging_windows.h"
+#include "app/vchannel_windows.h"
 #include "app/program_families.h"
 #include "app/program_views.h"
 #include "app/shell/log_start_time.h"
@@ -30,11 +31,15 @@
 namespace mv {
 namespace {
 
-DocumentServices ProgramDocumentServices(LoggerFamilyPlug* loggers, QWidget* window) {
+DocumentServices ProgramDocumentServices(LoggerFamilyPlug* loggers, QWidget* window,
+                                         bool embedded) {
   DocumentServices services;
   PlugDeviceFamilies(&services.families);
   loggers->Plug(&services.families);
   PlugLoggingWindows(&services, window);
+  // Started by a client, the program asks nothing: a rosette is added as
+  // proposed.
+  if (!embedded) PlugVirtualChannelWindows(&services, window);
   return services;
 }
 
@@ -62,7 +67,7 @@ TessavoProgram::TessavoProgram(StartState& state, Registry* registry, UserSettin
       dialogs_(window_.get()),
       prompter_(state.embedded() ? static_cast<Prompter*>(&silent_) : &dialogs_),
       context_(state),
-      document_(ProgramDocumentServices(&loggers_, window_.get())),
+      document_(ProgramDocumentServices(&loggers_, window_.get(), state.embedded())),
       logging_(document_, SystemClock::Instance()),
       manual_logging_(&document_, &logging_, nullptr),
       shell_document_(&document_, &logging_),
