@@ -1,7 +1,9 @@
 #include "controls/vchannel/vchannel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <sstream>
 
 #include "platform/clock.h"
 #include "platform/property_bag.h"
@@ -13,16 +15,6 @@ namespace mv {
 namespace {
 
 constexpr int32_t kMaxChannels = 4096;
-constexpr int16_t kRosetteOutputs = 8;
-// The control's rosettes are rectangular (gauges at 0°, 45° and 90°) on
-// steel: Poisson ratio 0.3 for the specimen and the gauge-factor
-// calibration, 2 % transverse sensitivity, E = 210000 N/mm². Its eight
-// outputs are the formula language's outputs 7 to 14: the principal
-// strains, their angle, the principal stresses, the stresses along the
-// gauges and the largest shear stress.
-constexpr char kRosetteCall[] = "ros_rect";
-constexpr int kFirstRosetteOutput = 7;
-constexpr char kRosetteMaterial[] = "0.3, 0.3, 2, 210000";
 
 // Channel names for the formula check: the program's names first, then the
 // control's own channels.
@@ -62,6 +54,18 @@ class NameLookups final : public FormulaLookups {
   const VChannel::NameToId& name_to_id_;
   const VChannel::IdToName& id_to_name_;
 };
+
+// A channel name as a formula writes it: as it is when it is a plain name,
+// else in double quotes.
+std::string FormulaName(const std::string& name) {
+  const auto plain_first = [](unsigned char c) { return std::isalpha(c) || c == '_' || c == '#'; };
+  const auto plain = [&](unsigned char c) { return plain_first(c) || std::isdigit(c) || c == '.'; };
+  if (!name.empty() && plain_first(static_cast<unsigned char>(name[0])) &&
+      std::all_of(name.begin(), name.end(), [&](char c) { return plain(static_cast<unsigned char>(c)); })) {
+    return name;
+  }
+  return "\"" + name + "\"";
+}
 
 }  // namespace
 
@@ -165,37 +169,127 @@ bool VChannel::AddFormula(const std::string& name, const std::string& formula, i
   return Keep(std::move(channel), id, error);
 }
 
-std::string VChannel::RosetteFormula(const std::array<int32_t, 3>& inputs,
-                                     int16_t output) const {
-  NameLookups lookups(channels_, name_to_id_, id_to_name_);
-  std::string text = std::string(kRosetteCall) + "(" + std::to_string(kFirstRosetteOutput + output) +
-                     ", " + kRosetteMaterial;
-  for (const int32_t input : inputs) {
-    const std::optional<std::string> gauge = lookups.GetInputName(static_cast<ChannelID>(input));
-    // A name with a double quote cannot be written in a formula.
-    if (!gauge || gauge->empty() || gauge->find('"') != std::string::npos) return {};
-    text += ", \"" + *gauge + "\"";
+std::vector<VirtualChannelSpec*> VChannel::RosetteGroup(int16_t type,
+                                                       const std::array<int32_t, 3>& gauges) {
+  std::vector<VirtualChannelSpec*> group;
+  for (VirtualChannelSpec& channel : channels_) {
+    if (channel.kind != VirtualChannelKind::kRosette || channel.rosette.type != type) continue;
+    if (channel.rosette_inputs[0] != gauges[0] || channel.rosette_inputs[1] != gauges[1]) continue;
+    if (type != kRosetteTee && channel.rosette_inputs[2] != gauges[2]) continue;
+    group.push_back(&channel);
   }
-  // Not checked against the program's names: the server finds the gauges
-  // by the names their sources publish, also where no channel of the
-  // program carries the name as its own.
-  return text + ")";
+  return group;
+}
+
+bool VChannel::SetRosette(const RosetteDefinition& definition, std::vector<int32_t>* ids,
+                          std::string* error) {
+  if (!CheckRosette(definition, error)) return false;
+  const auto wanted = std::count_if(definition.names.begin(), definition.names.end(),
+                                    [](const std::string& name) { return !name.empty(); });
+  if (ChannelCount() + wanted > kMaxChannels) {
+    if (error != nullptr) *error = "Too many virtual channels";
+    return false;
+  }
+  RosetteDefinition rosette = definition;
+  if (rosette.parameters.type == kRosetteTee) rosette.gauges[2] = 0;
+  // Output number -> identifier, from the server or from the own numbering.
+  std::vector<std::pair<int16_t, int32_t>> outputs;
+  if (sink_ != nullptr) {
+    if (!sink_->DefineRosette(rosette, &outputs)) {
+      if (error != nullptr) *error = "The virtual-channel server refused the rosette";
+      return false;
+    }
+  } else {
+    std::vector<VirtualChannelSpec*> group = RosetteGroup(rosette.parameters.type, rosette.gauges);
+    int32_t next = NextId();
+    for (int16_t k = 1; k <= kRosetteOutputCount; ++k) {
+      if (rosette.names[k - 1].empty()) continue;
+      int32_t id = 0;
+      for (const VirtualChannelSpec* channel : group) {
+        if (channel->rosette_output == k) id = channel->id;
+      }
+      if (id == 0) id = next++;
+      outputs.emplace_back(k, id);
+    }
+  }
+  // The rosette's channels become the outputs it has now, each in its place
+  // in the list; new ones go to the end in output order.
+  const std::vector<VirtualChannelSpec*> group =
+      RosetteGroup(rosette.parameters.type, rosette.gauges);
+  std::vector<int32_t> dropped;
+  for (const VirtualChannelSpec* channel : group) {
+    const bool kept = std::any_of(outputs.begin(), outputs.end(), [channel](const auto& o) {
+      return o.second == channel->id;
+    });
+    if (!kept) dropped.push_back(channel->id);
+  }
+  std::erase_if(channels_, [&dropped](const VirtualChannelSpec& c) {
+    return std::find(dropped.begin(), dropped.end(), c.id) != dropped.end();
+  });
+  if (ids != nullptr) ids->clear();
+  for (const auto& [k, id] : outputs) {
+    if (k < 1 || k > kRosetteOutputCount || rosette.names[k - 1].empty()) continue;
+    VirtualChannelSpec* channel = Find(id);
+    if (channel == nullptr) {
+      channels_.emplace_back();
+      channel = &channels_.back();
+      channel->id = id;
+    }
+    const RosetteOutputInfo& info = RosetteOutput(k);
+    channel->kind = VirtualChannelKind::kRosette;
+    channel->name = rosette.names[k - 1];
+    channel->description = rosette.descriptions[k - 1];
+    channel->units = info.units;
+    channel->exponent = info.exponent;
+    channel->formula.clear();
+    channel->rosette = rosette.parameters;
+    channel->rosette_inputs = rosette.gauges;
+    channel->rosette_output = k;
+    channel->interval_ms = 0;  // calculated on every new gauge value
+    channel->writable = false;
+    if (ids != nullptr) ids->push_back(id);
+  }
+  if (change_handler_) change_handler_();
+  return true;
 }
 
 bool VChannel::AddRosette(const std::string& name, const std::array<int32_t, 3>& inputs,
                           int16_t output, int32_t* id, std::string* error) {
-  if (output < 0 || output >= kRosetteOutputs || ChannelCount() >= kMaxChannels) {
+  RosetteDefinition rosette;
+  rosette.parameters.type = inputs[2] == 0 ? kRosetteTee : kRosetteRectangular;
+  rosette.gauges = inputs;
+  for (const VirtualChannelSpec* channel : RosetteGroup(rosette.parameters.type, inputs)) {
+    rosette.parameters = channel->rosette;
+    rosette.names[channel->rosette_output - 1] = channel->name;
+    rosette.descriptions[channel->rosette_output - 1] = channel->description;
+  }
+  if (output < 1 || output > kRosetteOutputCount) {
     if (error != nullptr) *error = "Invalid rosette output";
     return false;
   }
-  VirtualChannelSpec channel;
-  channel.kind = VirtualChannelKind::kRosette;
-  channel.name = name.empty() ? NextName("Rosette") : name;
-  channel.rosette_inputs = inputs;
-  channel.rosette_output = output;
-  // What the calculating server evaluates; empty while a gauge is unknown.
-  channel.formula = RosetteFormula(inputs, output);
-  return Keep(std::move(channel), id, error);
+  rosette.names[output - 1] = name.empty() ? NextRosetteStem() + "_" + RosetteOutput(output).suffix
+                                           : name;
+  rosette.descriptions[output - 1] = RosetteOutput(output).description;
+  std::vector<int32_t> ids;
+  if (!SetRosette(rosette, &ids, error)) return false;
+  for (const VirtualChannelSpec& channel : channels_) {
+    if (channel.kind == VirtualChannelKind::kRosette && channel.rosette_output == output &&
+        std::find(ids.begin(), ids.end(), channel.id) != ids.end() && id != nullptr) {
+      *id = channel.id;
+    }
+  }
+  return true;
+}
+
+std::string VChannel::NextRosetteStem() const {
+  for (int n = 1;; ++n) {
+    const std::string stem = "Rosette" + std::to_string(n);
+    if (std::none_of(channels_.begin(), channels_.end(), [&stem](const VirtualChannelSpec& c) {
+          return c.name == stem || c.name.rfind(stem + "_", 0) == 0;
+        })) {
+      return stem;
+    }
+  }
 }
 
 bool VChannel::SetFormula(int32_t id, const std::string& formula, std::string* error) {
@@ -296,7 +390,24 @@ std::string VChannel::TypeText(int32_t position) const {
 
 std::string VChannel::Formula(int32_t id) const {
   const VirtualChannelSpec* channel = Find(id);
-  return channel != nullptr ? channel->formula : std::string();
+  if (channel == nullptr) return std::string();
+  if (channel->kind != VirtualChannelKind::kRosette) return channel->formula;
+  // The rosette call the server calculates, its gauges by name.
+  NameLookups lookups(channels_, name_to_id_, id_to_name_);
+  const RosetteParameters& p = channel->rosette;
+  static constexpr const char* kFunctions[] = {"ros_tee", "ros_delta", "ros_rect"};
+  std::ostringstream text;
+  text << kFunctions[std::clamp<int>(p.type, kRosetteTee, kRosetteRectangular)] << "("
+       << channel->rosette_output << ", " << p.poisson_spec << ", " << p.poisson_ref << ", " << p.kt
+       << ", " << p.modulus;
+  const int gauges = p.type == kRosetteTee ? 2 : 3;
+  for (int i = 0; i < gauges; ++i) {
+    const int32_t gauge = channel->rosette_inputs[static_cast<size_t>(i)];
+    const std::optional<std::string> name = lookups.GetInputName(static_cast<ChannelID>(gauge));
+    text << ", " << (name ? FormulaName(*name) : std::to_string(gauge));
+  }
+  text << ")";
+  return text.str();
 }
 
 double VChannel::Interval(int32_t id) const {
@@ -360,9 +471,17 @@ void VChannel::AddFormulaChannel() {
 }
 
 void VChannel::AddRosetteChannel() {
-  int32_t id = 0;
-  (void)AddRosette("", {0, 0, 0}, 0, &id, nullptr);
-  current_channel_ = id;
+  // The proposal: a rectangular rosette on the first three strain channels
+  // the server knows that are no rosette outputs themselves.
+  const std::vector<RosetteGauge> possible =
+      sink_ != nullptr ? sink_->PossibleRosetteInputs() : std::vector<RosetteGauge>();
+  std::array<int32_t, 3> gauges{};
+  for (size_t i = 0; i < gauges.size() && i < possible.size(); ++i) gauges[i] = possible[i].id;
+  RosetteDefinition rosette = DefaultRosette(kRosetteRectangular, gauges, NextRosetteStem());
+  if (rosette_dialog_ && !rosette_dialog_(&rosette, possible)) return;
+  std::vector<int32_t> ids;
+  if (!SetRosette(rosette, &ids, nullptr) || ids.empty()) return;
+  current_channel_ = ids.front();
 }
 
 bool VChannel::IsMeasuring(int32_t position) const {

@@ -7,8 +7,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "controls/vchannel/rosette.h"
 #include "controls/vchannel/vchannel_control.h"
 
 namespace mv {
@@ -28,12 +30,13 @@ struct VirtualChannelSpec {
   // only when lower < upper); 0 and 0 when none was given.
   double lower_limit = 0;
   double upper_limit = 0;
-  // Formula channels: their formula; rosettes: the rosette call over their
-  // gauges that the calculating server evaluates (empty while a gauge has
-  // no name).
-  std::string formula;
-  std::array<int32_t, 3> rosette_inputs{};  // rosette channels: the three gauges
-  int16_t rosette_output = 0;               // which rosette result the channel gives
+  std::string formula;                      // formula channels
+  // Rosette outputs: the rosette (kind, material values, gauges A, B, C)
+  // and which of its outputs (1..15) the channel gives. The outputs of one
+  // kind on the same gauges form one rosette.
+  RosetteParameters rosette;
+  std::array<int32_t, 3> rosette_inputs{};
+  int16_t rosette_output = 0;
   double interval_ms = 1000;
   bool writable = false;
   std::array<VirtualTrip, 4> trips{};
@@ -58,6 +61,17 @@ class VirtualChannelSink {
   virtual void DefineAllChannels(std::vector<VirtualChannelSpec>* channels) {
     for (VirtualChannelSpec& channel : *channels) (void)DefineChannel(&channel);
   }
+  // Defines one rosette in one request: the server makes, updates or
+  // removes its output channels. *outputs receives (output number,
+  // identifier) of every output channel it holds for the rosette afterwards.
+  // False when there is no such server or it refused.
+  virtual bool DefineRosette(const RosetteDefinition& /*rosette*/,
+                             std::vector<std::pair<int16_t, int32_t>>* /*outputs*/) {
+    return false;
+  }
+  // The channels that can be gauges of a rosette (strain channels, "m/m"),
+  // in ascending identifier order.
+  virtual std::vector<RosetteGauge> PossibleRosetteInputs() { return {}; }
   virtual void RemoveChannel(int32_t id) = 0;
   virtual bool LatestValue(int32_t id, VirtualValue* value) = 0;
   virtual bool SetOutput(int32_t id, double value) = 0;
@@ -95,12 +109,24 @@ class VChannel final : public VChannelControl {
   // formula does not compile. *id receives the new identifier.
   bool AddFormula(const std::string& name, const std::string& formula, int32_t* id,
                   std::string* error);
-  // Adds a rosette output (0..7) of three strain-gauge channels: a
-  // rectangular rosette on steel whose outputs are the principal strains,
-  // their angle, the principal stresses, the stresses along the gauges and
-  // the largest shear stress.
+  // Defines a rosette: `rosette` names every output it is to have, so the
+  // outputs of the same kind on the same gauges that it does not name are
+  // removed. With a sink the server builds them in one request and numbers
+  // them. *ids receives the output channels' identifiers in output order.
+  // False with *error (nothing changed) when the definition is not sound or
+  // the server refused it.
+  bool SetRosette(const RosetteDefinition& rosette, std::vector<int32_t>* ids, std::string* error);
+  // Adds output `output` (1..15), named `name`, to the rosette of default
+  // material values of `inputs`' kind (rectangular with three gauges, tee
+  // with gauge C 0); the rosette keeps its other outputs.
   bool AddRosette(const std::string& name, const std::array<int32_t, 3>& inputs, int16_t output,
                   int32_t* id, std::string* error);
+  // The rosette dialog of Add Rosette Channel: edits a proposed definition
+  // (gauges from the server's strain channels), true when accepted. Unset,
+  // the proposal is taken as it is when it has its gauges.
+  using RosetteDialog = std::function<bool(RosetteDefinition* rosette,
+                                           const std::vector<RosetteGauge>& possible_gauges)>;
+  void SetRosetteDialog(RosetteDialog dialog) { rosette_dialog_ = std::move(dialog); }
   // Replaces the formula of `id`; false with *error when it does not compile.
   bool SetFormula(int32_t id, const std::string& formula, std::string* error);
   void SetUnits(int32_t id, const std::string& units);
@@ -160,9 +186,9 @@ class VChannel final : public VChannelControl {
   bool Keep(VirtualChannelSpec channel, int32_t* id, std::string* error);
 
   bool CheckFormula(const std::string& name, std::string* formula, std::string* error) const;
-  // The rosette call of output `output` over the gauges `inputs` as
-  // formula text; empty when a gauge has no usable name.
-  std::string RosetteFormula(const std::array<int32_t, 3>& inputs, int16_t output) const;
+  // The channels of the rosette of `type` on `gauges`.
+  std::vector<VirtualChannelSpec*> RosetteGroup(int16_t type, const std::array<int32_t, 3>& gauges);
+  std::string NextRosetteStem() const;
 
   int32_t source_part_;
   NameToId name_to_id_;
@@ -171,6 +197,7 @@ class VChannel final : public VChannelControl {
   int32_t current_channel_ = 0;
   VirtualChannelSink* sink_ = nullptr;
   std::function<void()> change_handler_;
+  RosetteDialog rosette_dialog_;
 };
 
 }  // namespace mv

@@ -1,5 +1,6 @@
 // The byte-array state of the virtual-channel control: one property bag
 // (doc/configuration_file.md describes its keys).
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -17,6 +18,28 @@ std::string TripKey(int k, const char* field) { return "Trip" + std::to_string(k
 
 HRESULT ReadString(const PropertyBag& bag, const char* key, std::string* out) {
   return bag.ReadProperty(key, Variant(std::string())).ToString(out);
+}
+
+// The rosette of a rosette output. A record of the earlier form, which kept
+// no rosette and numbered its outputs 0..7 for the rosette call's outputs
+// 7..14, becomes that output of a rectangular rosette of default values.
+bool ReadRosette(const PropertyBag& one, VirtualChannelSpec* c) {
+  RosetteParameters& p = c->rosette;
+  if (one.ReadProperty("RosetteType").vt() == VT_EMPTY) {
+    p = RosetteParameters();
+    c->rosette_output = static_cast<int16_t>(std::clamp<int>(c->rosette_output + 7, 7, 14));
+    c->formula.clear();
+    c->interval_ms = 0;
+    return true;
+  }
+  const bool ok =
+      SUCCEEDED(one.ReadProperty("RosetteType", Variant(int16_t{0})).ToInt16(&p.type)) &&
+      SUCCEEDED(one.ReadProperty("PoissonSpec", Variant(0.3)).ToDouble(&p.poisson_spec)) &&
+      SUCCEEDED(one.ReadProperty("PoissonRef", Variant(0.3)).ToDouble(&p.poisson_ref)) &&
+      SUCCEEDED(one.ReadProperty("Kt", Variant(2.0)).ToDouble(&p.kt)) &&
+      SUCCEEDED(one.ReadProperty("EModulus", Variant(210000.0)).ToDouble(&p.modulus));
+  return ok && p.type >= kRosetteTee && p.type <= kRosetteRectangular &&
+         c->rosette_output >= 1 && c->rosette_output <= kRosetteOutputCount;
 }
 
 }  // namespace
@@ -41,6 +64,13 @@ std::vector<uint8_t> VChannel::SaveSettings() const {
       (void)one.WriteProperty("Input" + std::to_string(i + 1), Variant(c.rosette_inputs[i]));
     }
     (void)one.WriteProperty("Output", Variant(c.rosette_output));
+    if (c.kind == VirtualChannelKind::kRosette) {
+      (void)one.WriteProperty("RosetteType", Variant(c.rosette.type));
+      (void)one.WriteProperty("PoissonSpec", Variant(c.rosette.poisson_spec));
+      (void)one.WriteProperty("PoissonRef", Variant(c.rosette.poisson_ref));
+      (void)one.WriteProperty("Kt", Variant(c.rosette.kt));
+      (void)one.WriteProperty("EModulus", Variant(c.rosette.modulus));
+    }
     (void)one.WriteProperty("Interval", Variant(c.interval_ms));
     (void)one.WriteProperty("Writable", Variant(c.writable));
     for (int k = 0; k < 4; ++k) {
@@ -105,6 +135,7 @@ HRESULT VChannel::RestoreSettings(std::span<const uint8_t> bytes) {
       return E_INVALIDARG;
     }
     c.kind = static_cast<VirtualChannelKind>(kind);
+    if (c.kind == VirtualChannelKind::kRosette && !ReadRosette(one, &c)) return E_INVALIDARG;
     loaded.push_back(std::move(c));
   }
   for (const VirtualChannelSpec& old : channels_) {

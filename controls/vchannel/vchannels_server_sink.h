@@ -14,9 +14,9 @@ namespace mv {
 // Hands the control's channels to the virtual-channel server through one
 // VChannels object (IVChannels), which calculates them and publishes their
 // values to every sink of the data-sharing server. Formula channels are
-// defined with their formula, interval and trips; a rosette channel is
-// defined as a channel without a calculation (its name and identifier are
-// the server's, its rosette stays in the control). User-interface thread.
+// defined with their formula, interval and trips; a rosette is defined with
+// one SetRosette request, and the server makes its output channels and
+// calculates them. User-interface thread.
 class VChannelsServerSink final : public VirtualChannelSink {
  public:
   // One call of an IVChannels method by DISPID.
@@ -34,13 +34,23 @@ class VChannelsServerSink final : public VirtualChannelSink {
 
   bool DefineChannel(VirtualChannelSpec* channel) override;
   // Hands the set to the server as one property block first (SetProperties),
-  // which creates each channel under its own identifier, then defines each.
+  // which creates each channel under its own identifier (a rosette output
+  // with its rosette code), then defines each rosette once (SetRosette,
+  // which finds its outputs there and keeps them) and each formula channel.
   void DefineAllChannels(std::vector<VirtualChannelSpec>* channels) override;
+  // SetRosette, then the outputs found among the server's channels
+  // (FindMatchingRosette).
+  bool DefineRosette(const RosetteDefinition& rosette,
+                     std::vector<std::pair<int16_t, int32_t>>* outputs) override;
+  std::vector<RosetteGauge> PossibleRosetteInputs() override;
   void RemoveChannel(int32_t id) override;
   bool LatestValue(int32_t id, VirtualValue* value) override;
   bool SetOutput(int32_t id, double value) override;
 
  private:
+  bool DefineTrips(int32_t id, const std::array<VirtualTrip, 4>& trips);
+  std::vector<int32_t> ServerChannelIds();
+
   Invoker invoke_;
 };
 

@@ -41,9 +41,18 @@ TEST_F(InsertVirtualChannelTest, InsertMenuAddsFormulaAndRosetteChannels) {
   EXPECT_EQ(control.ChannelId(1), control.CurrentChannel());
   EXPECT_NE(nullptr, configuration_.GetChannelByID(control.ChannelId(1)));
 
+  // Without a server there are no strain channels to propose: the rosette
+  // dialog chooses the gauges. A rectangular rosette gets six outputs.
+  control.SetRosetteDialog([](RosetteDefinition* definition, const std::vector<RosetteGauge>& gauges) {
+    EXPECT_TRUE(gauges.empty());
+    definition->gauges = {11, 12, 13};
+    return true;
+  });
   rosette->trigger();
-  ASSERT_EQ(2, control.ChannelCount());
+  ASSERT_EQ(7, control.ChannelCount());
   EXPECT_EQ(VirtualChannelKind::kRosette, control.Channels()[1].kind);
+  EXPECT_EQ("Rosette1_eps1", control.Name(2));
+  EXPECT_EQ("Rosette1_sigmaV", control.Name(7));
   EXPECT_EQ(control.ChannelId(2), control.CurrentChannel());
   EXPECT_EQ(2, changed_);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "app/document/settings.h"
 #include "interfaces/vchannels_methods.h"
 #include "server/exe_module_vchannel_core.h"
@@ -25,7 +27,10 @@ class VChannelsServerSinkTest : public DataShareTest {
     load_ = MakeSource(*source_) + 1;
     AddChannel(*source_, load_, "Load");
     sink_ = std::make_unique<VChannelsServerSink>(
-        [this](DispId dispid, ArgumentList& args) { return connection_.Invoke(dispid, args); });
+        [this](DispId dispid, ArgumentList& args) {
+          ++calls_[dispid];
+          return connection_.Invoke(dispid, args);
+        });
     control_.SetChannelNames(
         [this](std::string_view name) { return name == "Load" ? static_cast<int32_t>(load_) : -1; },
         [this](int32_t id) {
@@ -54,6 +59,7 @@ class VChannelsServerSinkTest : public DataShareTest {
   std::unique_ptr<CDataShare> source_;
   ChannelID load_ = 0;
   std::unique_ptr<VChannelsServerSink> sink_;
+  std::map<DispId, int> calls_;  // IVChannels calls of the sink, by DISPID
   VChannel control_;
 };
 
@@ -139,6 +145,78 @@ TEST_F(VChannelsServerSinkTest, RestoredChannelsKeepTheirIdentifiers) {
     EXPECT_EQ(ServerName(kept), "Kept");
     reloaded.Clear();
   }
+}
+
+TEST_F(VChannelsServerSinkTest, RosettesAreBuiltByTheServerInOneRequestAndKeepTheirIdentifiers) {
+  // Three strain gauges of another source.
+  std::vector<int32_t> gauges;
+  for (int i = 0; i < 3; ++i) {
+    gauges.push_back(static_cast<int32_t>(load_) + 1 + i);
+    ASSERT_EQ(S_OK, Call(*source_, kDispAddChannel,
+                         {In(Variant(gauges.back())), In(Variant("Gauge" + std::to_string(i))),
+                          In(Variant("")), In(Variant("m/m"))})
+                        .hr);
+  }
+  control_.SetSink(sink_.get());
+  calls_.clear();
+  control_.AddRosetteChannel();  // proposed on the server's strain channels
+  EXPECT_EQ(1, calls_[kDispVcSetRosette]);
+  EXPECT_EQ(0, calls_[kDispVcSetChannel]);
+  ASSERT_EQ(6, control_.ChannelCount());
+  EXPECT_EQ(6, ServerChannelCount());
+  std::vector<int32_t> ids;
+  for (int position = 1; position <= 6; ++position) {
+    ids.push_back(control_.ChannelId(position));
+    EXPECT_EQ(control_.Name(position), ServerName(ids.back())) << position;
+  }
+  EXPECT_EQ("Rosette1_eps1", control_.Name(1));
+  EXPECT_EQ("Rosette1_sigmaV", control_.Name(6));
+  EXPECT_EQ(control_.ChannelId(1), control_.CurrentChannel());
+  // Its outputs are no candidates for gauges, though eps1 and eps2 are strains.
+  EXPECT_EQ((std::vector<RosetteGauge>{
+                {gauges[0], "Gauge0"}, {gauges[1], "Gauge1"}, {gauges[2], "Gauge2"}}),
+            sink_->PossibleRosetteInputs());
+
+  // Defined again without transverse sensitivity: the same channels, now
+  // calculated as the rosette says.
+  RosetteDefinition rosette =
+      DefaultRosette(kRosetteRectangular, {gauges[0], gauges[1], gauges[2]}, "Rosette1");
+  rosette.parameters.kt = 0;
+  std::vector<int32_t> rebuilt;
+  std::string error;
+  ASSERT_TRUE(control_.SetRosette(rosette, &rebuilt, &error)) << error;
+  EXPECT_EQ(ids, rebuilt);
+  for (const int32_t gauge : gauges) {
+    ASSERT_EQ(S_OK, Call(*source_, kDispAddValue,
+                         {In(Variant(gauge)), In(Variant(0.001)),
+                          In(Variant::Currency(static_cast<int64_t>(kT0)))})
+                        .hr);
+  }
+  VirtualValue eps1;
+  VirtualValue sigma1;
+  ASSERT_TRUE(control_.QueryValue(ids[0], &eps1));
+  ASSERT_TRUE(control_.QueryValue(ids[3], &sigma1));
+  // The gauges' values travel in single precision.
+  EXPECT_NEAR(0.001, eps1.value, 1e-9);
+  EXPECT_NEAR(300.0, sigma1.value, 1e-3);
+
+  // Saved, gone from the server and restored: one request again, and the
+  // outputs come back under their identifiers.
+  const std::vector<uint8_t> saved = control_.SaveSettings();
+  control_.Clear();
+  ASSERT_EQ(0, ServerChannelCount());
+  VChannel reloaded;
+  reloaded.SetSink(sink_.get());
+  calls_.clear();
+  ASSERT_EQ(S_OK, reloaded.RestoreSettings(saved));
+  EXPECT_EQ(1, calls_[kDispVcSetRosette]);
+  EXPECT_EQ(6, ServerChannelCount());
+  for (int position = 1; position <= 6; ++position) {
+    EXPECT_EQ(ids[static_cast<size_t>(position - 1)], reloaded.ChannelId(position));
+    EXPECT_EQ(reloaded.Name(position), ServerName(reloaded.ChannelId(position)));
+  }
+  EXPECT_EQ("N/mm\xC2\xB2", reloaded.Units(4));
+  reloaded.Clear();
 }
 
 }  // namespace

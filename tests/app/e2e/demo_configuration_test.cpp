@@ -201,7 +201,7 @@ class DemoConfigurationTest : public ::testing::Test {
       ASSERT_NE(-1, gauges[i]) << i;
     }
     int32_t rosette = 0;
-    ASSERT_TRUE(vchannels.AddRosette("Principal", gauges, 0, &rosette, &error)) << error;
+    ASSERT_TRUE(vchannels.AddRosette("Principal", gauges, 10, &rosette, &error)) << error;
     // The scale of the LED bars (a channel without one is not shown there).
     ASSERT_TRUE(vchannels.SetLimits(sum, -0.001, 0.001));
     ASSERT_TRUE(vchannels.SetLimits(rosette, -0.001, 0.001));

@@ -21,7 +21,19 @@ class FakeSink final : public VirtualChannelSink {
     defined[channel->id] = *channel;
     return true;
   }
+  // Numbers output k of the n-th rosette 0x0C000000 + 0x100 * n + k.
+  bool DefineRosette(const RosetteDefinition& rosette,
+                     std::vector<std::pair<int16_t, int32_t>>* outputs) override {
+    rosettes.push_back(rosette);
+    const auto n = static_cast<int32_t>(rosette.gauges[2] == 23 ? 1 : rosettes.size());
+    outputs->clear();
+    for (int16_t k = 1; k <= kRosetteOutputCount; ++k) {
+      if (!rosette.names[k - 1].empty()) outputs->emplace_back(k, 0x0C000000 + 0x100 * n + k);
+    }
+    return true;
+  }
   void RemoveChannel(int32_t id) override { defined.erase(id); }
+  std::vector<RosetteDefinition> rosettes;
   int32_t next = 1;
   bool LatestValue(int32_t id, VirtualValue* value) override {
     if (!defined.count(id)) return false;
@@ -60,9 +72,9 @@ TEST(VChannelTest, FormulasAreCheckedBeforeTheyAreKept) {
   EXPECT_NE(control.Formula(second), "");
 }
 
-// The server calculates a rosette from its rosette call over the gauges'
-// names; without names for every gauge there is nothing to calculate.
-TEST(VChannelTest, RosettesAreHandedToTheServerAsTheirRosetteCall) {
+// A rosette reaches the server as one rosette request naming its outputs;
+// the control shows each output's rosette call over its gauges' names.
+TEST(VChannelTest, RosettesAreHandedToTheServerAsOneRosetteRequest) {
   VChannel control;
   control.SetChannelNames([](std::string_view) { return -1; },
                           [](int32_t id) -> std::optional<std::string> {
@@ -74,13 +86,26 @@ TEST(VChannelTest, RosettesAreHandedToTheServerAsTheirRosetteCall) {
   control.SetSink(&sink);
   int32_t rosette = 0;
   std::string error;
-  ASSERT_TRUE(control.AddRosette("Principal", {21, 22, 23}, 1, &rosette, &error)) << error;
-  EXPECT_EQ(sink.defined.at(rosette).formula,
-            "ros_rect(8, 0.3, 0.3, 2, 210000, \"Gauge A\", \"G22\", \"G23\")");
+  ASSERT_TRUE(control.AddRosette("Principal", {21, 22, 23}, 8, &rosette, &error)) << error;
+  ASSERT_EQ(1u, sink.rosettes.size());
+  EXPECT_EQ("Principal", sink.rosettes[0].names[7]);
+  EXPECT_EQ((std::array<int32_t, 3>{21, 22, 23}), sink.rosettes[0].gauges);
+  EXPECT_EQ(0x0C000108, rosette);
+  EXPECT_EQ(control.Formula(rosette),
+            "ros_rect(8, 0.3, 0.3, 2, 210000, \"Gauge A\", G22, G23)");
+  // A second output of the same rosette: the request names both.
+  int32_t second = 0;
+  ASSERT_TRUE(control.AddRosette("", {21, 22, 23}, 7, &second, &error)) << error;
+  ASSERT_EQ(2u, sink.rosettes.size());
+  EXPECT_EQ("Principal", sink.rosettes[1].names[7]);
+  EXPECT_EQ("Rosette1_eps1", sink.rosettes[1].names[6]);
+  EXPECT_EQ(2, control.ChannelCount());
+  // A gauge without a name shows as its identifier.
   int32_t unnamed = 0;
-  ASSERT_TRUE(control.AddRosette("", {21, 22, 99}, 0, &unnamed, &error)) << error;
-  EXPECT_EQ(sink.defined.at(unnamed).formula, "");
-  EXPECT_FALSE(control.AddRosette("", {21, 22, 23}, 8, &unnamed, &error));
+  ASSERT_TRUE(control.AddRosette("", {21, 22, 99}, 10, &unnamed, &error)) << error;
+  EXPECT_EQ(control.Formula(unnamed), "ros_rect(10, 0.3, 0.3, 2, 210000, \"Gauge A\", G22, 99)");
+  EXPECT_FALSE(control.AddRosette("", {21, 22, 23}, 16, &unnamed, &error));
+  EXPECT_EQ(3u, sink.rosettes.size());
 }
 
 TEST(VChannelTest, PositionsAndIdentifiersStayConsistentAcrossDeletes) {
