@@ -523,6 +523,13 @@ void FrmMain::ShowHelpContents() {
     if (commands_ != nullptr) commands_->ReportNoHelp();
     return;
   }
+  // One guide window: asking again brings the open one to the front.
+  if (auto* open = findChild<QTextBrowser*>("HelpContents", Qt::FindDirectChildrenOnly)) {
+    open->show();
+    open->raise();
+    open->activateWindow();
+    return;
+  }
   auto* browser = new QTextBrowser(this);
   browser->setObjectName("HelpContents");
   browser->setWindowFlag(Qt::Window);

@@ -474,6 +474,9 @@ TEST_F(FrmMainMenusTest, InfoPanelOpensTheEventViewerAndHelpTheUserGuide) {
   auto* guide = window.findChild<QTextBrowser*>("HelpContents");
   ASSERT_NE(nullptr, guide);
   EXPECT_TRUE(guide->toPlainText().startsWith("Tessavo user guide"));
+  // Asked again, the guide already open comes to the front: no second one.
+  window.action("mnuHelpContents")->trigger();
+  EXPECT_EQ(1, window.findChildren<QTextBrowser*>("HelpContents").size());
 }
 
 }  // namespace
