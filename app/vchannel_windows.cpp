@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "controls/vchannel/qt/configuration_dialog.h"
 #include "controls/vchannel/qt/rosette_dialog.h"
 #include "controls/vchannel/vchannel.h"
 
@@ -12,6 +13,7 @@ void PlugVirtualChannelWindows(DocumentServices* services, QWidget* owner) {
   services->new_vchannel_control = [window]() -> std::unique_ptr<VChannelControl> {
     auto control = std::make_unique<VChannel>();
     InstallRosetteDialog(control.get(), window);
+    InstallConfigurationDialog(control.get(), window);
     return control;
   };
 }

@@ -7,8 +7,10 @@ class QWidget;
 
 namespace mv {
 
-// Makes the document's virtual-channel control open the rosette dialog over
-// `owner` when Insert > Add Rosette Channel is chosen.
+// Makes the document's virtual-channel control open its windows over
+// `owner`: the rosette dialog when Insert > Add Rosette Channel is chosen,
+// the configuration window (its channels' names, formulas, units and
+// intervals) when it is asked to show its configuration.
 void PlugVirtualChannelWindows(DocumentServices* services, QWidget* owner);
 
 }  // namespace mv

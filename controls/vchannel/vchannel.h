@@ -127,6 +127,18 @@ class VChannel final : public VChannelControl {
   using RosetteDialog = std::function<bool(RosetteDefinition* rosette,
                                            const std::vector<RosetteGauge>& possible_gauges)>;
   void SetRosetteDialog(RosetteDialog dialog) { rosette_dialog_ = std::move(dialog); }
+  // The configuration window of Show Configuration; unset, it shows nothing.
+  using ConfigurationDialog = std::function<void(VChannel& control)>;
+  void SetConfigurationDialog(ConfigurationDialog dialog) {
+    configuration_dialog_ = std::move(dialog);
+  }
+  // Whether `formula` compiles as the formula of the channel named `name`
+  // (nothing changes); false with *error as SetFormula reports it.
+  bool CheckFormulaText(const std::string& name, const std::string& formula,
+                        std::string* error) const {
+    std::string text = formula;
+    return CheckFormula(name, &text, error);
+  }
   // Replaces the formula of `id`; false with *error when it does not compile.
   bool SetFormula(int32_t id, const std::string& formula, std::string* error);
   void SetUnits(int32_t id, const std::string& units);
@@ -160,7 +172,9 @@ class VChannel final : public VChannelControl {
   void Clear() override;
   std::vector<uint8_t> SaveSettings() const override;
   [[nodiscard]] HRESULT RestoreSettings(std::span<const uint8_t> bytes) override;
-  void ShowConfiguration() override {}
+  void ShowConfiguration() override {
+    if (configuration_dialog_) configuration_dialog_(*this);
+  }
   void SetCurrentChannel(int32_t id) override { current_channel_ = id; }
   int32_t CurrentChannel() const { return current_channel_; }
   bool IsWritable(int32_t position) const override;
@@ -198,6 +212,7 @@ class VChannel final : public VChannelControl {
   VirtualChannelSink* sink_ = nullptr;
   std::function<void()> change_handler_;
   RosetteDialog rosette_dialog_;
+  ConfigurationDialog configuration_dialog_;
 };
 
 }  // namespace mv
