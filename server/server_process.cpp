@@ -87,8 +87,7 @@ class SignalStopper {
 }  // namespace
 
 ServerProcess::ServerProcess(Registry& registry, const Clock& clock, std::string archive_default)
-    : registry_(registry),
-      clock_(clock),
+    : clock_(clock),
       archive_default_(std::move(archive_default)),
       store_(registry) {}
 

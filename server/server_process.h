@@ -75,7 +75,6 @@ class ServerProcess {
   RemoteObjectServer* network_share_listener() { return listener_.get(); }
 
  private:
-  Registry& registry_;
   const Clock& clock_;
   const std::string archive_default_;
   SettingsRegistry store_;

@@ -20,15 +20,15 @@ namespace mv {
 // menu cannot add it.
 struct FamilyPlug {
   // A new, empty device object of the kind.
-  std::function<std::shared_ptr<DocumentDevice>()> make;
+  std::function<std::shared_ptr<DocumentDevice>()> make{};
   // Called once a device added through the Insert menu took table place
   // `index` (the e.gate sets its wrapper control's presets here).
-  std::function<void(DocumentDevice& device, int16_t index)> prepare_new;
+  std::function<void(DocumentDevice& device, int16_t index)> prepare_new{};
   // Loggers: the device-type dialog; the logger it created (null when
   // cancelled) and the datalog settings it read ("" for none).
-  std::function<LoggerPtr(std::string* datalog_settings)> add_dialog;
+  std::function<LoggerPtr(std::string* datalog_settings)> add_dialog{};
   // Loggers: hands datalog settings to a registered logger.
-  std::function<void(LoggerDevice& logger, const std::string& settings)> process_datalog_settings;
+  std::function<void(LoggerDevice& logger, const std::string& settings)> process_datalog_settings{};
 };
 
 // The device families of the document, one per device kind, each with what

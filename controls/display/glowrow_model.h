@@ -31,8 +31,8 @@ struct GlowrowLed {
   int32_t channel_id = -1;
   float minimum = 0;
   float maximum = 0;
-  std::string name;
-  std::string units;
+  std::string name{};
+  std::string units{};
   int16_t exponent = 0;
   bool group_start = false;
   bool has_value = false;

@@ -12,10 +12,10 @@ namespace mv {
 // One log rule as IDataShare.AddLogRule takes it. Times are CURRENCY raw
 // values (milliseconds × 10000; start and stop are FILETIME bits).
 struct LogRuleDefinition {
-  std::string name;
+  std::string name{};
   int32_t type = 0;  // ERuleType, plus 128 for the one-value flag
-  std::vector<int32_t> trip_channels;
-  std::vector<int16_t> trip_numbers;
+  std::vector<int32_t> trip_channels{};
+  std::vector<int16_t> trip_numbers{};
   int64_t activation_interval = 0;
   int64_t activation_duration = 0;
   int64_t activation_start = 0;

@@ -107,7 +107,7 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
     // Posted events are answered through `on_done` and forgotten at once;
     // raised ones are collected by their waiting raiser.
     bool posted = false;
-    EventDone on_done;
+    EventDone on_done{};
   };
   // Answers of posted events, to be given outside the lock.
   using Answers = std::vector<std::pair<EventDone, HRESULT>>;

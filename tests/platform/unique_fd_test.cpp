@@ -40,7 +40,8 @@ TEST(UniqueFdTest, MoveHandsOwnershipOnAndClosesOnce) {
   UniqueFd c;
   c = std::move(b);
   EXPECT_FALSE(b.valid());
-  c = std::move(c);  // self-move keeps it
+  UniqueFd& same = c;
+  c = std::move(same);  // self-move keeps it
   EXPECT_EQ(fd, c.get());
   EXPECT_TRUE(IsOpen(fd));
   c.reset();

@@ -64,7 +64,9 @@ class ReservedPort {
     for (int i = 0; i < span; ++i) {
       const auto candidate = static_cast<uint16_t>(low + (start + i) % span);
       if (candidate == previous) continue;
-      const std::string lock_path = std::string(kLockFolder) + "/" + std::to_string(candidate);
+      std::string lock_path = kLockFolder;
+      lock_path += '/';
+      lock_path += std::to_string(candidate);
       const int fd = ::open(lock_path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
       if (fd < 0) continue;
       if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && FreeOnAll(candidate)) {

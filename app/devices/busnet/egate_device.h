@@ -56,7 +56,7 @@ class clsEGateDevice final : public EGateDevice,
   bool CanBalanceChannels(const std::vector<int32_t>& ids, int16_t mode) override;
 
   // ---- own members ----
-  int16_t ConnectState() const;
+  int16_t ConnectState() const override;
   int16_t ChannelCount() const;
   // Writes the channel's name, description and interval (as a rate) into
   // the controller.

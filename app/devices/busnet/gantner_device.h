@@ -57,9 +57,9 @@ class clsGantnerDevice final : public GantnerDevice,
   bool CanBalanceChannel(int32_t id, int16_t mode) override;
 
   // ---- own members ----
-  int16_t ConnectState() const;
+  int16_t ConnectState() const override;
   int16_t ChannelCount() const;
-  int16_t DeviceConnectState(int16_t module) const;
+  int16_t DeviceConnectState(int16_t module) const override;
   std::string ChannelDescription(int16_t index) const;
   void SetChannelDescription(int16_t index, const std::string& text);
   bool ChannelTara(int32_t id);

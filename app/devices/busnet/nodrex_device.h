@@ -107,7 +107,7 @@ class clsNodrexDevice final : public BusNetworkDevice,
   std::string ChannelNameEx(int16_t p, int16_t n, int16_t c) const;
   // Text of the input type; "?" when not in use.
   std::string InputTypeName(int16_t p, int16_t n, int16_t c) const override;
-  void CentralBalance() { control_->CentralBalance(); }
+  void CentralBalance() override { control_->CentralBalance(); }
   // A parameter batch of the channel adapters: nested opens collapse into
   // one, a send without an open batch does nothing.
   void SetLocalParam();

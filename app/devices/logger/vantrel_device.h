@@ -79,14 +79,14 @@ class clsVantrelDevice : public LoggerDevice,
   std::shared_ptr<clsSlot> Slots(int16_t index) const override;
   void SetSlots(int16_t index, std::shared_ptr<clsSlot> slot) override;
   ChannelPtr NewCardChannel(int32_t card_code) override;
-  bool IsCardAllowed(int32_t card, int16_t slot_number) const;
+  bool IsCardAllowed(int32_t card, int16_t slot_number) const override;
   void SetSlotConfiguration() override;
   // Reads the cards from the device and sends them back; false (after
   // message 1099 unless embedded) when the device's text cannot be used.
-  bool GetActualSlotConfiguration();
+  bool GetActualSlotConfiguration() override;
   void SendProcessorCard() override;
   int16_t ProcessorCard() const;
-  bool HasRealtimeClock() const { return ProcessorCard() == 1; }
+  bool HasRealtimeClock() const override { return ProcessorCard() == 1; }
 
   // ---- connection ---------------------------------------------------------------
   bool Connected() const override { return connected_; }
@@ -97,17 +97,17 @@ class clsVantrelDevice : public LoggerDevice,
   void BalanceChannels(const std::string& positions) override;
   void DynamicBalanceChannels(const std::string& positions) override;
   void CalibrateChannels(const std::string& positions) override;
-  void CentralBalance();
-  void CentralCalibrate();
-  void CentralDynamicBalance();
-  void StoreAllChannelsInFlash();
-  void LoadAllChannelFromFlash();
-  int16_t PeakActive() const;
-  void SetPeakActive(int16_t mode);
+  void CentralBalance() override;
+  void CentralCalibrate() override;
+  void CentralDynamicBalance() override;
+  void StoreAllChannelsInFlash() override;
+  void LoadAllChannelFromFlash() override;
+  int16_t PeakActive() const override;
+  void SetPeakActive(int16_t mode) override;
   void ResetPeakValues() override;
   int16_t DatalogFilter() const;
   void SetDatalogFilter(int16_t filter);
-  void SynchronizeTime();
+  void SynchronizeTime() override;
   void ShowPropertyFrame() override;
 
   // ---- datalog and retrieval --------------------------------------------------
@@ -117,7 +117,7 @@ class clsVantrelDevice : public LoggerDevice,
   void StopDatalog() override;
   void AllowDatalogRetrieval() override;
   void UpdateLogGroupStatus() override;
-  void StartRetrieveDatalog();
+  void StartRetrieveDatalog() override;
   void StopRetrieving();
   bool LogActive() const override { return log_active_; }
   bool HasMeasurementData() const override { return has_measurement_data_; }

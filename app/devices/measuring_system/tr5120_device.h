@@ -120,17 +120,17 @@ class clsTR5120Device final : public MeasuringSystemDevice,
   // else string 1199 & "_" & port letter & address & "." & connection.
   std::string ChannelNameEx(int16_t port, int16_t address, int16_t channel, int16_t mux);
   // "3", "3.2" by the module's code; "?" when unknown or not in use.
-  std::string ChannelConnection(int16_t port, int16_t address, int16_t channel, int16_t mux);
+  std::string ChannelConnection(int16_t port, int16_t address, int16_t channel, int16_t mux) override;
   // Name & " (" & module kind & ")".
-  std::string DeviceCardName(int16_t port, int16_t address, int16_t channel, int16_t mux);
+  std::string DeviceCardName(int16_t port, int16_t address, int16_t channel, int16_t mux) override;
   // The item of string 1311 for the channel's input type; "?" when unknown.
   std::string InputTypeName(int16_t port, int16_t address, int16_t channel,
                             int16_t mux) override;
-  int16_t CardCommState(int16_t module_number);
-  int16_t CardSlotNumber(int16_t port, int16_t address);
+  int16_t CardCommState(int16_t module_number) override;
+  int16_t CardSlotNumber(int16_t port, int16_t address) override;
   // Mode 0: the control's central balance and its result; else 0.
-  int16_t CentralBalance(int16_t mode);
-  void CentralCalibrate() {}
+  int16_t CentralBalance(int16_t mode) override;
+  void CentralCalibrate() override {}
   clsTR5120ChannelSettings Settings(int16_t port, int16_t address, int16_t code);
   void SetSettings(int16_t port, int16_t address, int16_t code,
                    const clsTR5120ChannelSettings& settings);

@@ -32,11 +32,11 @@ constexpr char kInputTypeTail[] =
 
 constexpr const char* kOtherDescriptions[] = {
     "400;Bridge Load~7=Brückenimp.~19=Brugimp.;F;-1e30;1e30",
-    "710;Excitation~7=Speisespannung~19=Excitatie;I;0;20;None~7=Keine~19=Geen;0.5 V;1.0 V;"
-    "1.5 V;2.0 V;2.5 V;3.0 V;3.5 V;4.0 V;4.5 V;5.0 V;5.5 V;6.0 V;6.5 V;7.0 V;7.5 V;8.0 V;"
-    "8.5 V;9.0 V;9.5 V;10.0 V",
-    "1060;Meas.method~7=Messungstyp~19=Metingtype;I;0;2;Average~7=Mittelwert~19=Gemiddelde;"
-    "Maximum;Minimum",
+    ("710;Excitation~7=Speisespannung~19=Excitatie;I;0;20;None~7=Keine~19=Geen;0.5 V;1.0 V;"
+     "1.5 V;2.0 V;2.5 V;3.0 V;3.5 V;4.0 V;4.5 V;5.0 V;5.5 V;6.0 V;6.5 V;7.0 V;7.5 V;8.0 V;"
+     "8.5 V;9.0 V;9.5 V;10.0 V"),
+    ("1060;Meas.method~7=Messungstyp~19=Metingtype;I;0;2;Average~7=Mittelwert~19=Gemiddelde;"
+     "Maximum;Minimum"),
     "1062;Dead band~7=Toleranzband~19=Dode band;F;-1e30;1e30",
     "1100;K-Factor~7=k-Faktor;F;0;1e30",
     "1200;Bridge Factor~7=Brückenfaktor~19=Brugfactor;F;0;1e30",

@@ -164,7 +164,7 @@ void ControlPanelView::RebuildGroupLists() {
 void ControlPanelView::StoreProperties(PropertyBag& bag) {
   DisplayViewFrame(window_, host_).StoreWindowKeys(bag, kControlPanelSection);
   (void)bag.WriteProperty("QVNTSettings", Variant(settings_path_));
-  (void)bag.WriteProperty("QVNTVisible", Variant(int16_t{show_checked_ ? 1 : 0}));
+  (void)bag.WriteProperty("QVNTVisible", Variant(static_cast<int16_t>(show_checked_ ? 1 : 0)));
 }
 
 void ControlPanelView::LoadProperties(const PropertyBag& bag) {

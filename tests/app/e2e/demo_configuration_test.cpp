@@ -303,7 +303,7 @@ TEST_F(DemoConfigurationTest, ShippedFileIsTheOneTheProgramMakes) {
         const TrendBuffer* trend = graph->control().Trend(graph->control().channels()[0].id);
         if (trend == nullptr || trend->empty()) return false;
         if (first == 0) first = trend->oldest().time;
-        return trend->newest().time - first >= 3 * kTicksPerSecond;
+        return trend->newest().time - first >= static_cast<int64_t>(3 * kTicksPerSecond);
       },
       std::chrono::seconds(30)));
   const QImage picture = window_.grab().toImage();

@@ -55,7 +55,9 @@ TEST_F(EventViewerTest, LongLogShowsItsLastWholeLines) {
   std::string error;
   const std::string text = ReadLogTail(path, &error);
   EXPECT_LE(text.size(), kEventViewerMaxBytes);
-  EXPECT_EQ(std::string(99, 'x') + "\n", text.substr(0, 100)) << "starts at a whole line";
+  std::string first_line(99, 'x');
+  first_line += '\n';
+  EXPECT_EQ(first_line, text.substr(0, 100)) << "starts at a whole line";
   EXPECT_EQ("last line\n", text.substr(text.size() - 10));
 }
 

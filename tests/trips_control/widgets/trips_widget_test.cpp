@@ -249,7 +249,9 @@ TEST_F(TripsWidgetTest, ExternalPageListsServerTripsAndKeepsWaitNonNegative) {
   // Every label showing an access key has a field to give the focus to.
   for (QWidget* p : std::initializer_list<QWidget*>{page, frame.Page(0)}) {
     for (const QLabel* label : p->findChildren<QLabel*>()) {
-      if (label->text().contains('&')) EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+      if (label->text().contains('&')) {
+        EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+      }
     }
   }
   page->minWaitEdit()->setText("-5");

@@ -273,7 +273,9 @@ TEST_F(DeviceTreeViewTest, PopupPerNodeKind) {
     view.MousePress(kTreeRightButton, key);
     view.MouseRelease(kTreeRightButton);
     EXPECT_EQ(host.popups.empty() ? "" : host.popups.front(), popup) << key.value_or("<none>");
-    if (key) EXPECT_EQ(window.selected, key);  // the popup's commands meet this node
+    if (key) {
+      EXPECT_EQ(window.selected, key);  // the popup's commands meet this node
+    }
   }
   view.MousePress(kTreeRightButton, "S0002");
   EXPECT_TRUE(host.enabled["mnuCardTX2B"]);

@@ -391,7 +391,9 @@ TEST_F(NetworkSharingTest, APcHasOneConnectionAndTheNewestReplacesTheOlder) {
     claims.push_back(std::make_unique<RawSocket>());
     ASSERT_TRUE(claims.back()->Connect(kAddress2, kAddress1, port)) << "claim " << i;
     claims.back()->SendMessage(ConfigFrom(2, 1));
-    if (i > 0) EXPECT_TRUE(claims[i - 1]->ClosedUnanswered()) << "claim " << i - 1;
+    if (i > 0) {
+      EXPECT_TRUE(claims[i - 1]->ClosedUnanswered()) << "claim " << i - 1;
+    }
   }
   // The real link comes last and is heard.
   const ChannelID id = MakeChannelId(2, 1, 1);
