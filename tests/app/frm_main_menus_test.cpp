@@ -41,6 +41,7 @@
 #include "common/string_table.h"
 #include "common/qt/qt_translations.h"
 #include "tests/app/document/logging_fakes.h"
+#include "tests/app/main_form_parts.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/testing/temp_dir.h"
 #include "tests/testing/test_application.h"
@@ -64,13 +65,13 @@ class CommandMdiView : public PlaceholderView {
   std::vector<std::string> got;
 };
 
-class FrmMainMenusTest : public ::testing::Test {
+class FrmMainMenusTest : public ::testing::Test, protected MainFormParts {
  protected:
   static void SetUpTestSuite() {
     TestApplication();
   }
 
-  FrmMainMenusTest() : settings_(home_), registry_(home_) {
+  FrmMainMenusTest() : MainFormParts("mm") {
     ResetDocumentContext();
   }
   ~FrmMainMenusTest() override {
@@ -109,16 +110,6 @@ class FrmMainMenusTest : public ::testing::Test {
 
   static std::string Text(int id) { return std::string(LoadResString(id).value_or("?")); }
 
-  ScopedTempDir home_dir_{"mm"};
-  const std::string home_ = home_dir_.path();
-  UserSettings settings_;
-  Registry registry_;
-  StartState state_;
-  FakeDocument document_;
-  ScriptedPrompter prompter_;
-  FakeHub hub_;
-  clsSettings configuration_;
-  SettingsMenuDocument menu_document_{&configuration_, MeasurementDialogs{}};
   std::function<void(int32_t language_id, int32_t lang_offset)> language_changed_;
   std::unique_ptr<FrmMain> window_;
   std::unique_ptr<MainForm> form_;

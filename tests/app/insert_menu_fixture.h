@@ -11,6 +11,7 @@
 #include "app/frm_main.h"
 #include "app/settings_device_tables.h"
 #include "app/settings_menu_document.h"
+#include "tests/app/main_form_parts.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/app/test_form_services.h"
 #include "tests/testing/temp_dir.h"
@@ -22,17 +23,14 @@ namespace mv {
 // configuration and a stand-in document, hub and prompter: what the tests
 // of the Insert menu share. Window() makes and shows the window; `changed_`
 // counts the changes the commands reported.
-class InsertMenuWindowTest : public ::testing::Test {
+class InsertMenuWindowTest : public ::testing::Test, protected MainFormParts {
  protected:
   static void SetUpTestSuite() { TestApplication(); }
 
   // `home_name` names the test's temporary home; `services` plug the
   // families the configuration is made with.
   explicit InsertMenuWindowTest(const char* home_name, DocumentServices services = {})
-      : home_dir_(home_name),
-        settings_(home_),
-        registry_(home_),
-        configuration_(std::move(services)) {
+      : MainFormParts(home_name, std::move(services)) {
     ResetDocumentContext();
   }
   ~InsertMenuWindowTest() override {
@@ -56,16 +54,6 @@ class InsertMenuWindowTest : public ::testing::Test {
     return *window_;
   }
 
-  ScopedTempDir home_dir_;
-  const std::string home_ = home_dir_.path();
-  UserSettings settings_;
-  Registry registry_;
-  StartState state_;
-  FakeDocument document_;
-  ScriptedPrompter prompter_;
-  FakeHub hub_;
-  clsSettings configuration_;
-  SettingsMenuDocument menu_document_{&configuration_, MeasurementDialogs{}};
   SettingsDeviceTables tables_{&configuration_};
   int changed_ = 0;
   AddDeviceCommands add_device_{&tables_, [this] { ++changed_; }, [] {}};

@@ -15,6 +15,7 @@
 #include "app/document/settings.h"
 #include "app/frm_main.h"
 #include "app/settings_menu_document.h"
+#include "tests/app/main_form_parts.h"
 #include "tests/app/test_form_services.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/testing/temp_dir.h"
@@ -27,13 +28,13 @@ namespace mv {
 // its views in `views_` in its constructor, then calls Open. The window is
 // closed when the test ends (CloseWindow), answering No to the save
 // question of a changed configuration.
-class ViewWindowTest : public ::testing::Test {
+class ViewWindowTest : public ::testing::Test, protected MainFormParts {
  protected:
   static void SetUpTestSuite() { TestApplication(); }
 
   // `home_name` names the test's temporary home.
   explicit ViewWindowTest(const char* home_name)
-      : home_dir_(home_name), settings_(home_), registry_(home_) {
+      : MainFormParts(home_name) {
     ResetDocumentContext();
     form_ = std::make_unique<MainForm>(
         TestFormServices(&state_, &document_, &prompter_, &settings_, &hub_, &window_));
@@ -82,16 +83,6 @@ class ViewWindowTest : public ::testing::Test {
     return found;
   }
 
-  ScopedTempDir home_dir_;
-  const std::string home_ = home_dir_.path();
-  UserSettings settings_;
-  Registry registry_;
-  StartState state_;
-  FakeDocument document_;
-  ScriptedPrompter prompter_;
-  FakeHub hub_;
-  clsSettings configuration_;
-  SettingsMenuDocument menu_document_{&configuration_, MeasurementDialogs{}};
   std::unique_ptr<MainForm> form_;
   std::unique_ptr<MenuCommands> commands_;
   ViewRegistry views_;
