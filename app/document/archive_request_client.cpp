@@ -1,8 +1,10 @@
 #include "app/document/archive_request_client.h"
 
 #include "common/server_types.h"
+#include "interfaces/class_ids.h"
 #include "interfaces/data_share_events.h"
 #include "interfaces/data_share_methods.h"
+#include "platform/rpc/activation.h"
 #include "platform/safe_array.h"
 
 namespace mv {
@@ -40,6 +42,30 @@ bool ReadAnswer(const ArgumentList& args, int32_t* id, std::vector<ArchivedValue
 }
 
 }  // namespace
+
+ArchiveRequestClient::~ArchiveRequestClient() {
+  if (object_ == nullptr) return;
+  (void)object_->Unadvise(cookie_);
+  object_->Release();
+}
+
+std::unique_ptr<ArchiveRequestClient> ArchiveRequestClient::Connect(std::string* error) {
+  std::shared_ptr<RemoteObject> object;
+  if (FAILED(CreateObject(kDataShareProgId, &object, error)) || !object) return nullptr;
+  auto client = std::make_unique<ArchiveRequestClient>(
+      [object](DispId dispid, ArgumentList& args) { return object->Invoke(dispid, args); });
+  client->object_ = object;
+  ArchiveRequestClient* self = client.get();
+  HRESULT hr = object->Advise(
+      [self](DispId dispid, ArgumentList& args) { return self->OnEvent(dispid, args); },
+      &client->cookie_);
+  if (SUCCEEDED(hr)) hr = client->Register();
+  if (FAILED(hr)) {
+    *error = "the server refused archive answers (" + std::to_string(hr) + ")";
+    return nullptr;
+  }
+  return client;
+}
 
 HRESULT ArchiveRequestClient::Register() {
   ArgumentList args{In(Variant(int32_t{dsskArchiveRequests})), In(Variant::Currency(0))};

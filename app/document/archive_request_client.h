@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
 #include <mutex>
 
 #include "controls/logging/archive_reader.h"
@@ -26,6 +28,14 @@ class ArchiveRequestClient final : public ArchiveReader {
   explicit ArchiveRequestClient(Invoker invoke,
                                 std::chrono::milliseconds wait = std::chrono::seconds(30))
       : invoke_(std::move(invoke)), wait_(wait) {}
+  ~ArchiveRequestClient() override;
+  ArchiveRequestClient(const ArchiveRequestClient&) = delete;
+  ArchiveRequestClient& operator=(const ArchiveRequestClient&) = delete;
+
+  // Creates a DataShare object of its own (starting the server when none
+  // runs), connects to its events and registers it. Null with *error when
+  // that failed.
+  static std::unique_ptr<ArchiveRequestClient> Connect(std::string* error);
 
   // Makes the object a sink of archive answers; call once after Advise.
   [[nodiscard]] HRESULT Register();
@@ -40,6 +50,8 @@ class ArchiveRequestClient final : public ArchiveReader {
 
  private:
   Invoker invoke_;
+  std::shared_ptr<RemoteObject> object_;  // made by Connect, else null
+  uint32_t cookie_ = 0;
   std::chrono::milliseconds wait_;
   std::mutex mutex_;
   std::condition_variable answered_;

@@ -25,6 +25,7 @@ class VXExtractor final : public ExtractorComponent {
   bool HasArchiveCleaner() const { return cleaner_ != nullptr; }
   // The server whose archives are extracted (null: not connected). Not owned.
   void SetArchiveReader(ArchiveReader* reader) { reader_ = reader; }
+  bool HasArchiveReader() const { return reader_ != nullptr; }
 
   int64_t Start() const { return start_; }
   int64_t Stop() const { return stop_; }
