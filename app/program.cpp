@@ -249,6 +249,8 @@ void TessavoProgram::Close() {
   document_.SetVirtualChannelSink(nullptr);
   vchannels_.reset();
   document_.SetServer(nullptr);
+  document_.SetArchiveReader(nullptr);
+  archive_reader_.reset();
   logging_.SetServer(nullptr);
   manual_logging_.SetServer(nullptr);
   Program().settings = nullptr;
@@ -261,6 +263,8 @@ void TessavoProgram::ConnectionChanged(bool connected) {
   document_.SetVirtualChannelSink(nullptr);
   vchannels_.reset();
   document_server_.reset();
+  document_.SetArchiveReader(nullptr);
+  archive_reader_.reset();
   loggers_.SetServer(nullptr, 0);
   if (connected && hub_.source() != nullptr) {
     Program().source_id = hub_.source_id();
@@ -270,6 +274,11 @@ void TessavoProgram::ConnectionChanged(bool connected) {
     logging_.SetServer(document_server_.get());
     manual_logging_.SetServer(document_server_.get());
     std::string why;
+    archive_reader_ = ArchiveRequestClient::Connect(&why);
+    if (archive_reader_ == nullptr) {
+      std::fprintf(stderr, "tessavo: archives cannot be extracted: %s\n", why.c_str());
+    }
+    document_.SetArchiveReader(archive_reader_.get());
     vchannels_ = VChannelsServerSink::Connect(&why);
     if (vchannels_ == nullptr) {
       std::fprintf(stderr, "tessavo: the virtual channels cannot be calculated: %s\n",

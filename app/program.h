@@ -12,6 +12,7 @@
 #include "app/devices/busnet/qt/busy_main_window.h"
 #include "app/devices/logger/qt/logger_family_plug.h"
 #include "app/document/connector.h"
+#include "app/document/archive_request_client.h"
 #include "app/document/data_share_client.h"
 #include "app/document/document_context.h"
 #include "app/document/logging_control.h"
@@ -112,6 +113,7 @@ class TessavoProgram {
   // program's source object while a configuration is open.
   RpcDataHub hub_;
   std::unique_ptr<DataShareClient> document_server_;
+  std::unique_ptr<ArchiveRequestClient> archive_reader_;  // the extraction's own server object
   // The document's virtual channels are calculated by the server's
   // virtual-channel object while a configuration is open.
   std::unique_ptr<VChannelsServerSink> vchannels_;

@@ -124,6 +124,11 @@ void clsSettings::SetServer(DocumentServer* server) {
   ConnectLogRules();
 }
 
+void clsSettings::SetArchiveReader(ArchiveReader* reader) {
+  archive_reader_ = reader;
+  ConnectLogRules();
+}
+
 void clsSettings::SetVirtualChannelSink(VirtualChannelSink* sink) {
   vchannel_sink_ = sink;
   if (auto* stand_in = dynamic_cast<VChannel*>(vchannels_.get())) stand_in->SetSink(sink);
@@ -135,6 +140,7 @@ void clsSettings::ConnectLogRules() {
   }
   if (auto* extractor = dynamic_cast<VXExtractor*>(extractor_.get())) {
     extractor->SetArchiveCleaner(dynamic_cast<ArchiveCleaner*>(server_));
+    extractor->SetArchiveReader(archive_reader_);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "app/document/basic_channel.h"
 #include "app/document/document_host.h"
 #include "app/document/document_server.h"
+#include "controls/logging/archive_reader.h"
 #include "app/document/document_services.h"
 #include "app/document/logger_device.h"
 #include "app/document/slot.h"
@@ -80,6 +81,9 @@ class clsSettings {
   // The log-rules component defines its rules through the same server when
   // that also serves log rules (DataShareClient does).
   void SetServer(DocumentServer* server);
+  // Where the extractor reads archives (null: extraction fails with "not
+  // connected"). Not owned.
+  void SetArchiveReader(ArchiveReader* reader);
   DocumentHost* host() const { return host_; }
   // Where the virtual-channel control hands its channels for calculation
   // (a VChannelsServerSink once the server is connected; null: nowhere).
@@ -281,6 +285,7 @@ class clsSettings {
   DocumentServices services_;
   DocumentHost* host_ = nullptr;
   DocumentServer* server_ = nullptr;
+  ArchiveReader* archive_reader_ = nullptr;
   VirtualChannelSink* vchannel_sink_ = nullptr;
   bool cleanup_failed_ = false;
   bool manual_log_active_ = false;

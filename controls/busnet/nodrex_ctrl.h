@@ -47,7 +47,7 @@ struct NodrexChannelState {
   float bal_value = 0;
   int16_t bal_units = 0;
   int16_t dev_type = 0;
-  std::string units_tx = "0";
+  std::string units_tx;  // own unit text; none until the user gives one
   std::array<float, 2> lin = {0, 1};
   int32_t interval_ms = 1000;
   bool tare_use = false;

@@ -1,5 +1,7 @@
 #include "controls/logging/vx_extractor.h"
 
+#include "controls/logging/extraction_file.h"
+#include "platform/file_util.h"
 #include "platform/safe_array.h"
 
 namespace mv {
@@ -18,6 +20,38 @@ HRESULT VXExtractor::CleanArchives() {
   if (channels_.empty() || stop_ < start_) return E_INVALIDARG;
   if (cleaner_ == nullptr) return E_FAIL;
   return cleaner_->CleanArchives(channels_, start_, stop_);
+}
+
+HRESULT VXExtractor::Extract(std::string* error) {
+  if (channels_.empty() || stop_ < start_) {
+    *error = "Choose at least one channel and a time range that ends after it starts.";
+    return E_INVALIDARG;
+  }
+  if (!IsValidDataName(data_name_)) {
+    *error = "The data name '" + data_name_ +
+             "' cannot name a file: it must not be empty, \".\" or \"..\", nor contain "
+             "\"/\", \"\\\" or control characters.";
+    return E_INVALIDARG;
+  }
+  if (reader_ == nullptr) {
+    *error = "Not connected to the data server.";
+    return E_FAIL;
+  }
+  std::vector<ArchivedChannel> read(channels_.size());
+  for (size_t i = 0; i < channels_.size(); ++i) {
+    const HRESULT hr = reader_->ReadArchive(channels_[i], start_, stop_, &read[i]);
+    if (FAILED(hr)) {
+      *error = "Reading the archive of channel " + std::to_string(channels_[i]) + " failed.";
+      return E_FAIL;
+    }
+  }
+  const std::string path = ExtractionFilePath(output_folder_, data_name_);
+  std::string why;
+  if (!WriteFileAtomically(path, ExtractionText(read, start_, stop_), &why)) {
+    *error = "Writing '" + path + "' failed: " + why;
+    return E_FAIL;
+  }
+  return S_OK;
 }
 
 void VXExtractor::ShowExtraction() {

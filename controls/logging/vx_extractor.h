@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/logging/archive_cleaner.h"
+#include "controls/logging/archive_reader.h"
 #include "controls/logging/logging_components.h"
 
 namespace mv {
@@ -22,6 +23,9 @@ class VXExtractor final : public ExtractorComponent {
   // The server whose archives are cleaned (null: not connected). Not owned.
   void SetArchiveCleaner(ArchiveCleaner* cleaner) { cleaner_ = cleaner; }
   bool HasArchiveCleaner() const { return cleaner_ != nullptr; }
+  // The server whose archives are extracted (null: not connected). Not owned.
+  void SetArchiveReader(ArchiveReader* reader) { reader_ = reader; }
+  bool HasArchiveReader() const { return reader_ != nullptr; }
 
   int64_t Start() const { return start_; }
   int64_t Stop() const { return stop_; }
@@ -40,6 +44,14 @@ class VXExtractor final : public ExtractorComponent {
   // before it starts; E_FAIL without a server.
   [[nodiscard]] HRESULT CleanArchives();
 
+  // Reads the archived values of the channel list over the time range and
+  // writes them as text to "<output folder>/<data name>.txt", replacing the
+  // file whole or leaving it as it was. E_INVALIDARG with *error for an
+  // empty list, a range that ends before it starts or a data name that is
+  // no plain file name; E_FAIL with *error without a server or when reading
+  // or writing fails.
+  [[nodiscard]] HRESULT Extract(std::string* error);
+
   void ShowExtraction() override;
   void ShowCleanArchives() override;
   [[nodiscard]] HRESULT LoadSettings(const PropertyBag& bag) override;
@@ -49,6 +61,7 @@ class VXExtractor final : public ExtractorComponent {
   Dialog extraction_dialog_;
   Dialog clean_dialog_;
   ArchiveCleaner* cleaner_ = nullptr;
+  ArchiveReader* reader_ = nullptr;
   int64_t start_ = 0;
   int64_t stop_ = 0;
   std::string data_name_;

@@ -114,7 +114,10 @@ void DeviceTreeView::RebuildTree() {
     return;
   }
   window_->SetNodes(BuildTreeNodes(document_->Snapshot()));
-  if (remembered) window_->SelectKey(*remembered);
+  if (!remembered || window_->SelectKey(*remembered)) return;
+  // The selected node is gone (its device was removed): the menus follow the
+  // tree's selection now as they do when a node is picked.
+  DecodeSelected();
 }
 
 void DeviceTreeView::RefreshConnection() {

@@ -148,6 +148,14 @@ void ExtractionDialog::Accept() {
   extractor_->SetChannelList(ids);
   extractor_->SetOutputFolder(folder_->text().toStdString());
   extractor_->SetFileType(file_type_->currentIndex());
+  // Connected to a server, OK extracts; the dialog stays open on failure.
+  if (extractor_->HasArchiveReader()) {
+    std::string error;
+    if (FAILED(extractor_->Extract(&error))) {
+      fault_->setText(QString::fromStdString(error));
+      return;
+    }
+  }
   accept();
 }
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/document/archive_request_client.h"
 #include "app/document/settings.h"
+#include "common/time_format.h"
 #include "controls/logging/vx_extractor.h"
 #include "controls/logging/vx_log_rules.h"
+#include "platform/file_util.h"
 #include "tests/server/data_share_fixture.h"
 
 namespace mv {
@@ -80,6 +83,61 @@ TEST_F(DataShareClientTest, ExtractorCleansArchivesThroughTheDocumentsServer) {
   EXPECT_EQ(S_OK, extractor.CleanArchives());
   document.SetServer(nullptr);
   EXPECT_FALSE(extractor.HasArchiveCleaner());
+}
+
+// Hands the events of a DataShare object to the extraction's reader.
+class ArchiveAnswers final : public EventSink {
+ public:
+  explicit ArchiveAnswers(ArchiveRequestClient* reader) : reader_(reader) {}
+  HRESULT Invoke(DispId dispid, const ArgumentList& args) override {
+    return reader_->OnEvent(dispid, args);
+  }
+
+ private:
+  ArchiveRequestClient* reader_;
+};
+
+TEST_F(DataShareClientTest, ExtractorWritesArchivedValuesReadThroughTheServer) {
+  const int32_t id = static_cast<int32_t>(source) + 5;
+  AddChannel(*object, static_cast<ChannelID>(id), "Strain");
+  const int64_t t0 = 134'000'000'000'000'000;
+  const int64_t second = 10'000'000;
+  ArgumentList inject{In(Variant(int32_t{3})), In(Variant(id)), Ref(Doubles({1.5, 2.5, 3.5})),
+                      Ref(Times({t0 - second, t0, t0 + second})), Ref(Qualities({192, 192, 192}))};
+  ASSERT_EQ(S_OK, Call(*object, kDispInjectValues, &inject).hr);
+  ArgumentList finish{In(Variant(int32_t{0})), In(Variant(id)), Ref(Doubles({})), Ref(Times({})),
+                      Ref(Qualities({}))};
+  ASSERT_EQ(Variant(true), Call(*object, kDispInjectValues, &finish).value);
+
+  std::unique_ptr<CDataShare> reading = NewObject();
+  ArchiveRequestClient reader(
+      [&](DispId dispid, ArgumentList& args) { return reading->Invoke(dispid, args); });
+  uint32_t cookie = 0;
+  ASSERT_EQ(S_OK, reading->Advise(std::make_shared<ArchiveAnswers>(&reader), &cookie));
+  ASSERT_EQ(S_OK, reader.Register());
+
+  ScopedTempDir folder("extract");
+  VXExtractor extractor;
+  extractor.SetArchiveReader(&reader);
+  extractor.SetChannelList({id});
+  extractor.SetTimeRange(t0, t0 + 5 * second);
+  extractor.SetOutputFolder(folder.path());
+  extractor.SetDataName("run");
+  std::string error;
+  ASSERT_EQ(S_OK, extractor.Extract(&error)) << error;
+  std::string text;
+  ASSERT_EQ(ReadResult::kOk, ReadWholeFile(folder.path() + "/run.txt", 1 << 20, &text, &error));
+  const LocaleInfo locale;
+  EXPECT_EQ("Time\tStrain\n" + FileTimeToText(static_cast<FileTime>(t0), locale) + "\t2.5\n" +
+                FileTimeToText(static_cast<FileTime>(t0 + second), locale) + "\t3.5\n",
+            text);
+
+  // An unknown channel fails the extraction and leaves the file whole.
+  extractor.SetChannelList({id, id + 1});
+  EXPECT_EQ(E_FAIL, extractor.Extract(&error));
+  std::string after;
+  ASSERT_EQ(ReadResult::kOk, ReadWholeFile(folder.path() + "/run.txt", 1 << 20, &after, &error));
+  EXPECT_EQ(text, after);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ TEST_F(NodrexCtrlTest, ActiveChannelsPublishMovingValuesEveryInterval) {
   const int32_t fast = control->ChanID(0, 1, 0);
   const int32_t idle = control->ChanID(0, 1, 1);
   EXPECT_EQ(0x0B100000, fast & 0xFFFF0000);
+  EXPECT_EQ("", control->State(0, 1, 0).units_tx);  // a scanned channel has no stray unit
   simulation->Poll();
   for (int i = 0; i < 20; ++i) {
     clock.AdvanceMillis(100);

@@ -2,6 +2,8 @@
 // platform: each edits its component and refuses what it cannot take.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -16,6 +18,7 @@
 #include "controls/logging/vx_extractor.h"
 #include "controls/logging/vx_log_rules.h"
 #include "platform/filetime.h"
+#include "tests/testing/temp_dir.h"
 #include "tests/testing/test_application.h"
 
 namespace mv {
@@ -137,6 +140,33 @@ TEST_F(LoggingDialogsTest, ExtractionTakesItsSettingsIntoTheExtractor) {
   EXPECT_EQ(from.toMSecsSinceEpoch() * 1'000'000,
             FileTimeToUnixNanos(CurrencyBitsToFileTime(extractor.Start())));
   EXPECT_EQ(90LL * 60 * 10'000'000, extractor.Stop() - extractor.Start());
+}
+
+class OneValueArchive final : public ArchiveReader {
+ public:
+  HRESULT ReadArchive(int32_t, int64_t start, int64_t, ArchivedChannel* out) override {
+    *out = {"Strain", {{start, 2.5}}};
+    return S_OK;
+  }
+};
+
+TEST_F(LoggingDialogsTest, ExtractionWritesTheFileOrStaysOpenWithTheFault) {
+  ScopedTempDir folder("extractdlg");
+  OneValueArchive archive;
+  VXExtractor extractor;
+  extractor.SetArchiveReader(&archive);
+  extractor.SetChannelList({3});
+  ExtractionDialog dialog(&extractor, nullptr);
+  dialog.show();
+  dialog.folder()->setText(QString::fromStdString(folder.path()));
+  dialog.data_name()->setText("../run");
+  Ok(&dialog)->click();
+  EXPECT_NE(std::string::npos, dialog.fault()->text().toStdString().find("data name"));
+  EXPECT_TRUE(dialog.isVisible());
+  dialog.data_name()->setText("run");
+  Ok(&dialog)->click();
+  EXPECT_EQ(QDialog::Accepted, dialog.result());
+  EXPECT_TRUE(std::filesystem::exists(folder.path() + "/run.txt"));
 }
 
 class FakeCleaner final : public ArchiveCleaner {

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 
+#include "app/shell/menu_members.h"
 #include "tests/app/views/tree_settings/device_tree_fakes.h"
 #include "tests/testing/test_application.h"
 
@@ -85,6 +86,30 @@ TEST_F(FrmOverviewTest, ShowsTheDemoDocumentAndSavesAScreenshot) {
   window->SelectKey("S3003");
   QApplication::processEvents();
   EXPECT_TRUE(area.grab().save(QDir::current().filePath("device_tree_view.png")));
+}
+
+TEST_F(FrmOverviewTest, DeletingTheSelectedDeviceTakesItsMenuAway) {
+  area.show();
+  window->Show();
+  QTreeWidget* tree = window->tree();
+  tree->scrollToItem(Item("D260"));
+  const QPoint at = tree->visualItemRect(Item("D260")).center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, tree->viewport()->mapToGlobal(at),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(tree->viewport(), &press);
+  ASSERT_EQ(window->SelectedKey(), "D260");
+  EXPECT_TRUE(host->visible["mnuNodrexDevice"]);
+  EXPECT_EQ(host->captions["mnuNodrexDevice"], "Tenrix Network");
+
+  ASSERT_TRUE(window->view().HandleMenuCommand(menu_member::kNodrexDeviceDelete));
+  EXPECT_EQ(fake->calls.back(), "KillDevice 2 0 -1");
+  EXPECT_EQ(host->refreshes, 1);
+  fake->snapshot.bus_networks.clear();  // what the removal leaves
+  window->view().RefreshContents();     // the main window's refresh pass
+  EXPECT_EQ(Item("D260"), nullptr);
+  EXPECT_EQ(window->view().selection().kind, kDeviceKindNone);
+  EXPECT_FALSE(host->visible["mnuNodrexDevice"]);
+  EXPECT_FALSE(host->visible["mnuChannels"]);
 }
 
 TEST_F(FrmOverviewTest, RecordKeepsThePlaceOfTheWindow) {
