@@ -107,10 +107,7 @@ std::string MemoryChannelGrid::CellText(int32_t row, int32_t column) const {
 }
 
 void MemoryChannelGrid::SetCellText(int32_t row, int32_t column, const std::string& text) {
-  Cell* cell = At(row, column);
-  if (cell == nullptr || cell->text == text) return;
-  cell->text = text;
-  CellChanged(row, column);
+  SetCellField(row, column, &Cell::text, text);
 }
 
 uint32_t MemoryChannelGrid::CellTextColor(int32_t row, int32_t column) const {
@@ -119,10 +116,7 @@ uint32_t MemoryChannelGrid::CellTextColor(int32_t row, int32_t column) const {
 }
 
 void MemoryChannelGrid::SetCellTextColor(int32_t row, int32_t column, uint32_t color) {
-  Cell* cell = At(row, column);
-  if (cell == nullptr || cell->color == color) return;
-  cell->color = color;
-  CellChanged(row, column);
+  SetCellField(row, column, &Cell::color, color);
 }
 
 int32_t MemoryChannelGrid::CellItemData(int32_t row, int32_t column) const {
@@ -140,17 +134,11 @@ int32_t MemoryChannelGrid::CellIcon(int32_t row, int32_t column) const {
 }
 
 void MemoryChannelGrid::SetCellIcon(int32_t row, int32_t column, int32_t icon) {
-  Cell* cell = At(row, column);
-  if (cell == nullptr || cell->icon == icon) return;
-  cell->icon = icon;
-  CellChanged(row, column);
+  SetCellField(row, column, &Cell::icon, icon);
 }
 
 void MemoryChannelGrid::SetCellAlignment(int32_t row, int32_t column, uint32_t flags) {
-  Cell* cell = At(row, column);
-  if (cell == nullptr || cell->alignment == flags) return;
-  cell->alignment = flags;
-  CellChanged(row, column);
+  SetCellField(row, column, &Cell::alignment, flags);
 }
 
 uint32_t MemoryChannelGrid::CellAlignment(int32_t row, int32_t column) const {

@@ -101,6 +101,15 @@ class MemoryChannelGrid : public ChannelGrid {
   Cell* At(int32_t row, int32_t column);
   const Cell* At(int32_t row, int32_t column) const;
   void CellChanged(int32_t row, int32_t column);
+  // Sets one field of a cell and reports the change; nothing for a cell
+  // outside the grid or a value it already holds.
+  template <typename T>
+  void SetCellField(int32_t row, int32_t column, T Cell::*field, const T& value) {
+    Cell* cell = At(row, column);
+    if (cell == nullptr || cell->*field == value) return;
+    cell->*field = value;
+    CellChanged(row, column);
+  }
   void Changed();
   double NumberOf(const std::string& text) const;
 
