@@ -24,6 +24,14 @@ QString Text(int32_t id, const char* english) {
 }
 
 // imgMeasGroup: image 1 running (green), image 2 stopped (red).
+// Gives `list` exactly `count` rows, keeping the rows already there when the
+// count fits.
+void ResizeList(QListWidget* list, size_t count) {
+  if (list->count() == static_cast<int>(count)) return;
+  list->clear();
+  for (size_t i = 0; i < count; ++i) list->addItem(QString());
+}
+
 QIcon GroupIcon(int image) {
   QPixmap pixmap(16, 16);
   pixmap.fill(Qt::transparent);
@@ -144,10 +152,7 @@ void FrmQVNTControl::Render() {
 
   const auto& items = view_->measurement_groups();
   const QSignalBlocker block_groups(groups_);
-  if (groups_->count() != static_cast<int>(items.size())) {
-    groups_->clear();
-    for (size_t i = 0; i < items.size(); ++i) groups_->addItem(QString());
-  }
+  ResizeList(groups_, items.size());
   for (size_t i = 0; i < items.size(); ++i) {
     QListWidgetItem* item = groups_->item(static_cast<int>(i));
     item->setText(QString::fromStdString(items[i].text));
@@ -158,10 +163,7 @@ void FrmQVNTControl::Render() {
 
   const auto& lines = view_->balance_groups();
   const QSignalBlocker block_balance(balance_);
-  if (balance_->count() != static_cast<int>(lines.size())) {
-    balance_->clear();
-    for (size_t i = 0; i < lines.size(); ++i) balance_->addItem(QString());
-  }
+  ResizeList(balance_, lines.size());
   for (size_t i = 0; i < lines.size(); ++i) {
     QListWidgetItem* item = balance_->item(static_cast<int>(i));
     item->setText(QString::fromStdString(lines[i].text));
