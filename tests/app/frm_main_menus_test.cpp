@@ -20,6 +20,8 @@
 #include <QToolBar>
 
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <fstream>
 #include <memory>
 
@@ -110,6 +112,24 @@ class FrmMainMenusTest : public ::testing::Test, protected MainFormParts {
 
   static std::string Text(int id) { return std::string(LoadResString(id).value_or("?")); }
 
+  // Triggers each menu item, enabled first; every modal dialog one brings up
+  // is shown to `seen`, then dismissed.
+  static void TriggerDismissing(FrmMain& window, std::initializer_list<const char*> items,
+                                const std::function<void(QDialog&)>& seen) {
+    QTimer dismiss;
+    QObject::connect(&dismiss, &QTimer::timeout, [&] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        seen(*dialog);
+        dialog->reject();
+      }
+    });
+    dismiss.start(10);
+    for (const char* item : items) {
+      window.action(item)->setEnabled(true);
+      window.action(item)->trigger();
+    }
+  }
+
   std::function<void(int32_t language_id, int32_t lang_offset)> language_changed_;
   std::unique_ptr<FrmMain> window_;
   std::unique_ptr<MainForm> form_;
@@ -198,19 +218,9 @@ TEST_F(FrmMainMenusTest, EditCopyPutsAPictureOfTheViewOnTheClipboard) {
 TEST_F(FrmMainMenusTest, HelpAndLoggingItemsOpenTheirDialogs) {
   FrmMain& window = Window();
   std::vector<std::string> opened;
-  // Each dialog is modal: note which one came up and dismiss it.
-  QTimer dismiss;
-  QObject::connect(&dismiss, &QTimer::timeout, [&] {
-    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-      opened.push_back(dialog->metaObject()->className());
-      dialog->reject();
-    }
-  });
-  dismiss.start(10);
-  for (const char* item : {"mnuHelpAbout", "mnuHelpNetworkStatus", "mnuRetrieveManualLog"}) {
-    window.action(item)->setEnabled(true);
-    window.action(item)->trigger();
-  }
+  // Each dialog is modal: note which one came up.
+  TriggerDismissing(window, {"mnuHelpAbout", "mnuHelpNetworkStatus", "mnuRetrieveManualLog"},
+                    [&](QDialog& dialog) { opened.push_back(dialog.metaObject()->className()); });
   EXPECT_EQ((std::vector<std::string>{"mv::FrmAbout", "mv::DlgNetwork", "mv::DlgRetrieveManual"}),
             opened);
 }
@@ -226,18 +236,8 @@ TEST_F(FrmMainMenusTest, LoggingItemsOpenTheRulesExtractionAndCleanWindows) {
   menu_document_ = SettingsMenuDocument(&plugged, DocumentLoggingDialogs(&logging, &manual));
   FrmMain& window = Window();
   std::vector<std::string> opened;
-  QTimer dismiss;
-  QObject::connect(&dismiss, &QTimer::timeout, [&] {
-    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-      opened.push_back(dialog->metaObject()->className());
-      dialog->reject();
-    }
-  });
-  dismiss.start(10);
-  for (const char* item : {"mnuLoggingRules", "mnuLoggingExtraction", "mnuLoggingCleanArch"}) {
-    window.action(item)->setEnabled(true);
-    window.action(item)->trigger();
-  }
+  TriggerDismissing(window, {"mnuLoggingRules", "mnuLoggingExtraction", "mnuLoggingCleanArch"},
+                    [&](QDialog& dialog) { opened.push_back(dialog.metaObject()->className()); });
   EXPECT_EQ((std::vector<std::string>{"mv::LogRulesDialog", "mv::ExtractionDialog",
                                       "mv::CleanArchivesDialog"}),
             opened);
@@ -255,21 +255,13 @@ TEST_F(FrmMainMenusTest, LoggingWindowsTakeTheChosenLanguageFromTheStringTable) 
   // Chosen after the window is made: the windows opened later follow it.
   Program().lang_offset = kLangOffsetGerman;
   std::vector<std::string> titles;
-  QTimer dismiss;
-  QObject::connect(&dismiss, &QTimer::timeout, [&] {
-    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-      titles.push_back(dialog->windowTitle().toStdString());
-      for (auto* label : dialog->findChildren<QLabel*>()) {
-        if (label->text() == "Datenname:") titles.push_back("Datenname:");
-      }
-      dialog->reject();
-    }
-  });
-  dismiss.start(10);
-  for (const char* item : {"mnuLoggingRules", "mnuLoggingExtraction", "mnuLoggingCleanArch"}) {
-    window.action(item)->setEnabled(true);
-    window.action(item)->trigger();
-  }
+  TriggerDismissing(window, {"mnuLoggingRules", "mnuLoggingExtraction", "mnuLoggingCleanArch"},
+                    [&](QDialog& dialog) {
+                      titles.push_back(dialog.windowTitle().toStdString());
+                      for (auto* label : dialog.findChildren<QLabel*>()) {
+                        if (label->text() == "Datenname:") titles.push_back("Datenname:");
+                      }
+                    });
   EXPECT_EQ((std::vector<std::string>{"Aufzeichnungsregeln", "Archivextraktion", "Datenname:",
                                       "Archive bereinigen"}),
             titles);
