@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "controls/measuring_system/channel_connection.h"
 #include "controls/measuring_system/system_config_codec.h"
 #include "controls/measuring_system/tr5120_ctrl.h"
 #include "controls/measuring_system/tr5120_ids.h"
@@ -51,18 +52,9 @@ int32_t AdaptInterval(int32_t requested, int16_t meas_type, int16_t module_code)
 // address and the connection, whose form follows the module's kind), so
 // that the server, formulas and every view call the channel alike.
 std::string DefaultPublishedName(const ChannelAt& at, int16_t module_code) {
-  const std::string plain = std::to_string(at.channel + 1);
-  const std::string with_mux = plain + "." + std::to_string(at.mux + 1);
-  std::string connection = "?";
-  switch (module_code) {
-    case kModuleAnalog:
-    case kModuleAnalogPlain: connection = plain; break;
-    case kModuleMuxStrain: connection = with_mux; break;
-    case kModuleDigital: connection = at.channel <= 1 ? with_mux : plain; break;
-    default: break;
-  }
   return "Channel_" + std::string(1, static_cast<char>('A' + at.port)) +
-         std::to_string(at.address) + "." + connection;
+         std::to_string(at.address) + "." +
+         ChannelConnectionText(module_code, at.channel, at.mux);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/document/channel_commands.h"
 #include "app/document/document_context.h"
 #include "app/document/settings.h"
+#include "controls/measuring_system/channel_connection.h"
 #include "platform/rounding.h"
 
 namespace mv {
@@ -89,15 +90,7 @@ std::string clsTR5120Device::ChannelConnection(int16_t port, int16_t address, in
   if (!calls_.has_control() || !calls_.Bool(kChannelInUse, {port, address, channel, mux})) {
     return "?";
   }
-  const std::string plain = std::to_string(channel + 1);
-  const std::string with_mux = plain + "." + std::to_string(mux + 1);
-  switch (calls_.ModuleI2(kModuleCode, port, address)) {
-    case kModuleAnalog:
-    case kModuleAnalogPlain: return plain;
-    case kModuleMuxStrain: return with_mux;
-    case kModuleDigital: return channel <= 1 ? with_mux : plain;
-    default: return "?";
-  }
+  return ChannelConnectionText(calls_.ModuleI2(kModuleCode, port, address), channel, mux);
 }
 
 std::string clsTR5120Device::DeviceCardName(int16_t port, int16_t address, int16_t channel,
