@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include "app/shell/about_text.h"
+#include "app/shell/sys_info.h"
+#include "platform/file_util.h"
 
 namespace mv {
 namespace {
@@ -168,7 +170,7 @@ void DlgNetwork::RefreshNetworkList() {
 }
 
 FrmAbout::FrmAbout(const std::string& product, bool qlm_edition, const Registry& registry,
-                   const DialogText& text, QWidget* parent)
+                   const DialogText& text, QWidget* parent, ProgramStarter start)
     : QDialog(parent) {
   setObjectName("frmAbout");
   setWindowTitle(Tr(text, 1063, "About"));
@@ -194,7 +196,8 @@ FrmAbout::FrmAbout(const std::string& product, bool qlm_edition, const Registry&
   layout->addLayout(buttons);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   const QString caption = QString::fromStdString(product);
-  connect(info, &QPushButton::clicked, this, [this, caption] {
+  connect(info, &QPushButton::clicked, this, [this, caption, &registry, start] {
+    if (StartSysInfo(registry, IsExecutableFile, start)) return;
     QMessageBox::information(this, caption, kSysInfoUnavailable);
   });
 }

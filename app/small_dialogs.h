@@ -12,6 +12,7 @@
 #include "app/shell/experiment_name.h"
 #include "app/shell/log_start_time.h"
 #include "app/shell/network_status.h"
+#include "app/shell/start_up.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -89,13 +90,17 @@ class DlgNetwork : public QDialog {
 };
 
 // The about window (frmAbout): product, version and build, the notices,
-// and the system-information button, which says that there is none here.
+// and the system-information button, which starts the system-information
+// program the registry names (FindSysInfoProgram) or says that there is none.
 class FrmAbout : public QDialog {
   Q_OBJECT
 
  public:
+  // `registry` must outlive the window; System Info starts the
+  // system-information program it names through `start`.
   FrmAbout(const std::string& product, bool qlm_edition, const Registry& registry,
-           const DialogText& text, QWidget* parent = nullptr);
+           const DialogText& text, QWidget* parent = nullptr,
+           ProgramStarter start = SpawnProgram);
 };
 
 }  // namespace mv

@@ -130,6 +130,12 @@ long long FileSizeOf(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
 }
 
+bool IsExecutableFile(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
+}
+
 int RemoveStaleTemporaries(const std::string& path) {
   const std::string folder = ParentOf(path);
   const size_t slash = path.rfind('/');

@@ -25,6 +25,9 @@ namespace mv {
 // The size of `path` in bytes, or 0 when it does not exist.
 long long FileSizeOf(const std::string& path);
 
+// Whether `path` (links followed) is a regular file this process may execute.
+bool IsExecutableFile(const std::string& path);
+
 enum class ReadResult { kOk, kMissing, kTooLarge, kError };
 // Reads the whole of `path` into `contents`, refusing files above `max_bytes`
 // and anything that is not a regular file (a FIFO, a device, a folder: kError,

@@ -25,6 +25,7 @@
 #include "app/dlg_retrieve_manual.h"
 #include "app/frm_main.h"
 #include "app/print_capture.h"
+#include "app/shell/sys_info.h"
 #include "app/small_dialogs.h"
 #include "platform/filetime.h"
 #include "platform/registry.h"
@@ -32,6 +33,7 @@
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/testing/temp_dir.h"
 #include "tests/testing/test_application.h"
+#include "tests/testing/wait.h"
 
 namespace mv {
 namespace {
@@ -183,6 +185,39 @@ TEST_F(DialogsTest, AboutSaysThereIsNoSystemInformation) {
   });
   about.findChild<QPushButton*>("cmdSysInfo")->click();
   EXPECT_EQ("System Information Is Unavailable At This Time", message);
+}
+
+// System Info starts the program the registry names, as a program of its
+// own (no shell reads the path), and shows no message.
+TEST_F(DialogsTest, AboutStartsTheRegisteredSystemInformationProgram) {
+  // A shell would split this path at its blank and stumble over its quote.
+  const std::string program = home_ + "/sys info 'x";
+  const std::string marker = home_ + "/started";
+  std::ofstream(program) << "#!/bin/sh\necho \"$0\" > '" << marker << "'\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  Registry registry(home_);
+  ASSERT_TRUE(registry.SetString(Hive::kLocalMachine, kSysInfoPathKey, kSysInfoPathValue, program));
+  FrmAbout about("Tessavo 7400", false, registry, nullptr);
+  // A message the click would wrongly show is closed (and noted) once the
+  // event loop runs.
+  bool asked = false;
+  QTimer closer;
+  closer.setSingleShot(true);
+  QObject::connect(&closer, &QTimer::timeout, [&asked] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      asked = true;
+      modal->close();
+    }
+  });
+  closer.start(0);
+  about.findChild<QPushButton*>("cmdSysInfo")->click();
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        QCoreApplication::processEvents();
+        return std::filesystem::exists(marker) && !closer.isActive();
+      },
+      std::chrono::seconds(10)));
+  EXPECT_FALSE(asked);
 }
 
 TEST_F(DialogsTest, WidePicturePrintsLandscapeIntoAPdf) {
