@@ -133,7 +133,8 @@ TessavoProgram::TessavoProgram(StartState& state, Registry* registry, UserSettin
   SetPropertyFrameOpener([window = window_.get()](
                              const std::string& caption,
                              const std::vector<std::shared_ptr<ControlObject>>& objects) {
-    ShowPropertyFrame(window, QString::fromStdString(caption), objects, Program().language_id);
+    return ShowPropertyFrame(window, QString::fromStdString(caption), objects,
+                             Program().language_id);
   });
   QObject::connect(&modular_bus_poll_, &QTimer::timeout,
                    [] { MeasuringSystemFamily::Program().bus().Poll(); });

@@ -14,10 +14,10 @@ PropertyFrameOpener& Installed() {
 
 void SetPropertyFrameOpener(PropertyFrameOpener opener) { Installed() = std::move(opener); }
 
-void OpenPropertyFrame(const std::string& caption,
-                       const std::vector<std::shared_ptr<ControlObject>>& objects) {
-  if (objects.empty() || !Installed()) return;
-  Installed()(caption, objects);
+FrameAnswer OpenPropertyFrame(const std::string& caption,
+                              const std::vector<std::shared_ptr<ControlObject>>& objects) {
+  if (objects.empty() || !Installed()) return FrameAnswer::kNotShown;
+  return Installed()(caption, objects) ? FrameAnswer::kConfirmed : FrameAnswer::kCancelled;
 }
 
 }  // namespace mv

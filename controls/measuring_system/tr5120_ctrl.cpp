@@ -7,6 +7,7 @@
 #include "controls/measuring_system/system_config_codec.h"
 #include "controls/measuring_system/tr5120_channel_view.h"
 #include "controls/measuring_system/tr5120_ids.h"
+#include "controls/measuring_system/tr5120_system_view.h"
 #include "platform/safe_array.h"
 
 namespace mv {
@@ -66,12 +67,12 @@ int Tr5120Ctrl::send_all_calls() const {
   return send_all_calls_;
 }
 
-bool Tr5120Ctrl::ScanBus(const std::vector<int16_t>& used) {
+bool Tr5120Ctrl::ScanBus(const std::vector<int16_t>& used, int16_t preferred) {
   Events events;
   bool found = false;
   {
     Lock lock(mutex_);
-    found = ScanLocked(used, &events);
+    found = ScanLocked(used, preferred, &events);
   }
   RaiseAll(events);
   return found;
@@ -91,11 +92,15 @@ int32_t Tr5120Ctrl::IdLocked(const ChannelAt& at) const {
   return ChannelIdOf(publisher != nullptr ? publisher->source_id() : 0, config_.driver_number, at);
 }
 
-bool Tr5120Ctrl::ScanLocked(const std::vector<int16_t>& used, Events* events) {
+bool Tr5120Ctrl::ScanLocked(const std::vector<int16_t>& used, int16_t preferred,
+                            Events* events) {
   const auto is_used = [&](int16_t d) { return std::find(used.begin(), used.end(), d) != used.end(); };
   int16_t chosen = 0;
   SimRack rack;
-  if (config_.driver_number > 0 && !is_used(config_.driver_number) &&
+  if (preferred != 0) {
+    if (is_used(preferred) || !bus_->Inspect(preferred, &rack)) return false;
+    chosen = preferred;
+  } else if (config_.driver_number > 0 && !is_used(config_.driver_number) &&
       bus_->Inspect(config_.driver_number, &rack)) {
     chosen = config_.driver_number;
   } else {
@@ -451,11 +456,27 @@ InvokeResult Tr5120Ctrl::ShowPropertyPage(const std::string& title, const std::s
       if (ParseNumber(rest.substr(start, end - start), &number)) used.push_back(number);
       start = end + 1;
     }
-    confirmed = ScanBus(used);
+    confirmed = ShowSystemWindow(title, used);
   }
   Lock lock(mutex_);
   dialog_cancelled_ = !confirmed;
   return InvokeOk();
+}
+
+bool Tr5120Ctrl::ShowSystemWindow(const std::string& title, const std::vector<int16_t>& used) {
+  const auto control = self_.lock();
+  const FrameAnswer answer =
+      control != nullptr
+          ? OpenPropertyFrame(title, {std::make_shared<Tr5120SystemView>(control, used)})
+          : FrameAnswer::kNotShown;
+  switch (answer) {
+    case FrameAnswer::kCancelled: return false;
+    // OK binds the system the window showed (a choice it saved is bound
+    // already); without a window the stand-in scans and confirms.
+    case FrameAnswer::kConfirmed:
+    case FrameAnswer::kNotShown: return ScanBus(used);
+  }
+  return false;
 }
 
 std::vector<ChannelAt> Tr5120Ctrl::ChannelsOfTarget(const std::string& target) const {

@@ -41,11 +41,14 @@ class Tr5120Ctrl final : public ControlObject {
 
   // The system's configuration now (for property windows and tests).
   SystemConfig Config() const;
-  // Scans the bus as the system's property window does: binds to this
-  // system's rack, or to the first rack whose driver number `used` (the
-  // other systems' numbers) does not hold, and takes its modules. False when
-  // no rack is free.
-  bool ScanBus(const std::vector<int16_t>& used);
+  // Scans the bus as the system's property window does: binds to
+  // `preferred` when given (not 0), else to this system's rack, else to the
+  // first rack whose driver number `used` (the other systems' numbers) does
+  // not hold, and takes its modules. False when that rack is not there or is
+  // used (nothing changes then).
+  bool ScanBus(const std::vector<int16_t>& used, int16_t preferred = 0);
+  // The simulated hardware the control works on.
+  const std::shared_ptr<ModularBus>& bus() const { return bus_; }
   // Batches seen: how often SetLocalParam and SendAllParam were called.
   int local_param_calls() const;
   int send_all_calls() const;
@@ -82,7 +85,11 @@ class Tr5120Ctrl final : public ControlObject {
 
   ChannelConfig* ChannelLocked(const ChannelAt& at) REQUIRES(mutex_);
   int32_t IdLocked(const ChannelAt& at) const REQUIRES(mutex_);
-  bool ScanLocked(const std::vector<int16_t>& used, Events* events) REQUIRES(mutex_);
+  bool ScanLocked(const std::vector<int16_t>& used, int16_t preferred, Events* events)
+      REQUIRES(mutex_);
+  // The system window ("!" and the other systems' driver numbers): true when
+  // it was confirmed and the system is bound to a rack.
+  bool ShowSystemWindow(const std::string& title, const std::vector<int16_t>& used);
   void CheckOverloadLocked(Events* events) REQUIRES(mutex_);
   std::string CardLocationsLocked() const REQUIRES(mutex_);
   // The sensor's value at `t` before balance and tare.

@@ -6,7 +6,7 @@
 #include "app/document/document_context.h"
 #include "app/document/settings.h"
 #include "controls/measuring_system/channel_connection.h"
-#include "platform/rounding.h"
+#include "controls/measuring_system/module_kind.h"
 
 namespace mv {
 namespace {
@@ -95,23 +95,10 @@ std::string clsTR5120Device::ChannelConnection(int16_t port, int16_t address, in
 
 std::string clsTR5120Device::DeviceCardName(int16_t port, int16_t address, int16_t channel,
                                             int16_t /*mux*/) {
-  std::string kind;
-  switch (calls_.ModuleI2(kModuleCode, port, address)) {
-    case kModuleAnalog: {
-      const int16_t t = calls_.ModuleI2(kModuleType, port, address);
-      // For the upper channels the type is t / 16 rounded, halves to even,
-      // as the hardware's documentation has it (not t shifted by four).
-      const auto type = channel >= 3 ? static_cast<int>(RoundHalfEven(t / 16.0)) : (t & 15);
-      if (type == 0 || type == 1) kind = DocumentText(1341);
-      if (type == 2) kind = DocumentText(1342);
-      if (type == 3) kind = DocumentText(1343);
-      break;
-    }
-    case kModuleMuxStrain: kind = DocumentText(1344); break;
-    case kModuleDigital: kind = DocumentText(channel == 1 ? 1346 : 1345); break;
-    default: break;
-  }
-  return Name() + " (" + kind + ")";
+  const int16_t code = calls_.ModuleI2(kModuleCode, port, address);
+  const int16_t type = code == kModuleAnalog ? calls_.ModuleI2(kModuleType, port, address) : 0;
+  const int kind = ChannelKindTextId(code, type, channel);
+  return Name() + " (" + (kind != 0 ? DocumentText(kind) : "") + ")";
 }
 
 std::string clsTR5120Device::InputTypeName(int16_t port, int16_t address, int16_t channel,

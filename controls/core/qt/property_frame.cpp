@@ -98,12 +98,12 @@ void PropertyFrame::OnApply() {
   if (!ApplyPages(&error)) QMessageBox::warning(this, windowTitle(), QString::fromStdString(error));
 }
 
-void ShowPropertyFrame(QWidget* owner, const QString& caption,
+bool ShowPropertyFrame(QWidget* owner, const QString& caption,
                        std::vector<std::shared_ptr<ControlObject>> objects, int32_t language_id) {
-  if (objects.empty()) return;
+  if (objects.empty()) return false;
   PropertyFrame frame(owner, caption, std::move(objects), language_id);
   frame.move(0, 0);
-  frame.exec();
+  return frame.exec() == QDialog::Accepted;
 }
 
 }  // namespace mv

@@ -53,8 +53,9 @@ class PropertyFrame : public QDialog {
 
 // Shows a modal property frame over `owner` for `objects` (the pages are
 // those of the first), its buttons in `language_id`, and returns when the
-// user closes it. Nothing opens for an empty list.
-void ShowPropertyFrame(QWidget* owner, const QString& caption,
+// user closes it: true when OK closed it. Nothing opens for an empty list
+// (false).
+bool ShowPropertyFrame(QWidget* owner, const QString& caption,
                        std::vector<std::shared_ptr<ControlObject>> objects, int32_t language_id);
 
 }  // namespace mv

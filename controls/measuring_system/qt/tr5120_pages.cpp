@@ -3,12 +3,16 @@
 #include <QObject>
 
 #include "controls/core/qt/fields_page.h"
+#include "controls/measuring_system/qt/tr5120_system_page.h"
 #include "controls/measuring_system/tr5120_channel_view.h"
 #include "controls/measuring_system/tr5120_ids.h"
+#include "controls/measuring_system/tr5120_system_view.h"
 
 namespace mv {
 
 void RegisterTr5120PropertyPages() {
+  RegisterPropertyPage(Tr5120SystemView::kPageId,
+                       [](QWidget* parent) { return new Tr5120SystemPage(parent); });
   RegisterPropertyPage(Tr5120ChannelView::kPageId, [](QWidget* parent) {
     using namespace tr5120;
     QStringList excitation{QObject::tr("None")};

@@ -3,10 +3,11 @@
 
 namespace mv {
 
-// Registers the channel page of TR5120Ctrl ("tr5120.channel": name, input
-// type, range, interval, method, excitation, factors, balance, tare and
-// units of the channels a property window names) with the property frame.
-// Call once at start-up.
+// Registers the pages of TR5120Ctrl with the property frame: the system page
+// ("tr5120.system": which simulated system the measuring system is, and its
+// modules) and the channel page ("tr5120.channel": name, input type, range,
+// interval, method, excitation, factors, balance, tare and units of the
+// channels a property window names). Call once at start-up.
 void RegisterTr5120PropertyPages();
 
 }  // namespace mv

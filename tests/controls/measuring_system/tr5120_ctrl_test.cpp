@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/measuring_system/system_config_codec.h"
+#include "controls/measuring_system/tr5120_system_view.h"
 #include "tests/controls/measuring_system/measuring_system_test_support.h"
 
 namespace mv {
@@ -33,6 +34,40 @@ TEST_F(ModularBusTest, SystemWindowBindsTheFirstFreeRackAndTakesItsModules) {
   EXPECT_EQ(Variant(int16_t{2}), Call(*second, kDriverNumber).value);
   auto none = Scanned(nullptr, "!1,2");
   EXPECT_EQ(Variant(true), Call(*none, kDialogCancelled).value);
+}
+
+// The object of the system window: it offers the systems no other one
+// uses, shows the bound one (else the first free one) with its modules, and
+// binds only to a system it offers.
+TEST_F(ModularBusTest, SystemViewOffersTheFreeSystemsAndBindsTheChosenOne) {
+  auto object = Make();
+  auto control = std::dynamic_pointer_cast<Tr5120Ctrl>(object);
+  ASSERT_NE(nullptr, control);
+  Tr5120SystemView view(control, {2});
+  EXPECT_EQ((std::vector<int16_t>{1}), view.Choices());
+  EXPECT_EQ(1, view.Shown());
+  EXPECT_EQ(Variant(int16_t{1}), Call(view, kDriverNumber).value);
+  const std::vector<SystemModule> modules = view.ModulesOf(1);
+  ASSERT_EQ(4u, modules.size());
+  EXPECT_EQ((ModuleAt{0, 2}), modules[1].at);
+  EXPECT_EQ(kModuleMuxStrain, modules[1].module.code);
+  EXPECT_TRUE(view.ModulesOf(7).empty());
+  EXPECT_EQ(Variant(int16_t{0}), Call(*control, kDriverNumber).value);  // nothing bound yet
+
+  // A system another one uses, or one not on the bus: refused, nothing bound.
+  for (int16_t number : {int16_t{2}, int16_t{7}, int16_t{0}}) {
+    EXPECT_EQ(E_INVALIDARG, Call(view, kDriverNumber, {Variant(number)}).hr) << number;
+    EXPECT_EQ(Variant(int16_t{0}), Call(*control, kDriverNumber).value) << number;
+  }
+  ASSERT_EQ(S_OK, Call(view, kDriverNumber, {Variant(int16_t{1})}).hr);
+  EXPECT_EQ(Variant(int16_t{1}), Call(*control, kDriverNumber).value);
+  EXPECT_EQ(Variant(int16_t{49}), Call(*control, kChannelCount).value);
+
+  // Bound to system 1, a window that may use both shows system 1.
+  Tr5120SystemView both(control, {});
+  EXPECT_EQ((std::vector<int16_t>{1, 2}), both.Choices());
+  EXPECT_EQ(1, both.Shown());
+  EXPECT_EQ(0, Tr5120SystemView(control, {1, 2}).Shown());
 }
 
 TEST_F(ModularBusTest, ChannelSettingsAreCheckedAndTheIntervalAdapted) {

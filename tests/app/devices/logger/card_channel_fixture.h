@@ -232,6 +232,7 @@ class CardChannelFixture : public ::testing::Test {
                                   const std::vector<std::shared_ptr<ControlObject>>& objects) {
       frames_.push_back({caption, objects});
       if (on_frame_) on_frame_(objects);
+      return true;
     });
   }
 

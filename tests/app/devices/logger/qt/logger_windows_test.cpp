@@ -160,7 +160,7 @@ TEST_F(LoggerWindowsTest, RetrievalWindowClosesWhenTheDataAreGone) {
 TEST_F(LoggerWindowsTest, PropertyFramesOverTheLoggerAndSeveralChannels) {
   SetPropertyFrameOpener([](const std::string& caption,
                             const std::vector<std::shared_ptr<ControlObject>>& objects) {
-    ShowPropertyFrame(nullptr, QString::fromStdString(caption), objects, kLanguageEnglish);
+    return ShowPropertyFrame(nullptr, QString::fromStdString(caption), objects, kLanguageEnglish);
   });
   VantrelPtr logger = Selected(kVantrel);
   ASSERT_TRUE(logger->GetActualSlotConfiguration());
