@@ -10,7 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 mv_install_packages
-mv_build build
+# Only the programs (see `programs` in CMakeLists.txt); scripts/test.sh builds
+# the tests and benchmarks.
+mv_build build --target programs
 # Clients start the server through its registration; register this build's
 # server (again, after a move or a rebuild elsewhere) before anything uses it.
 build/server/valdock -RegServer
