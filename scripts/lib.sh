@@ -57,3 +57,19 @@ mv_build() {
   cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "${options[@]}" --log-level=NOTICE
   cmake --build "$dir" -j "$(nproc)" "${targets[@]}"
 }
+
+# mv_place_demo_window <mvreg>
+# Lets the main program open the demo as the README's picture shows it: the
+# demo's views are stored tiled in a main window of 1280 x 800 pixels, so
+# that size (19200 x 12000 twips, at 500, 500) is stored as the window's
+# place, unless a place of the user's own is stored already. Without a
+# stored place the program opens at its default 613 x 433 pixels.
+mv_place_demo_window() {
+  local mvreg=$1 key='HKCU\Software\VB and VBA Program Settings\Tessavo 7400\Settings'
+  "$mvreg" get "$key" MainWindowState >/dev/null 2>&1 && return 0
+  local name value
+  for name in MainLeft=500 MainTop=500 MainWidth=19200 MainHeight=12000 MainWindowState=0; do
+    value=${name#*=}
+    "$mvreg" set "$key" "${name%%=*}" sz "$value" || return 1
+  done
+}

@@ -20,8 +20,11 @@ if [ -x build/app/tessavo ]; then
   mkdir -p build/demo
   # A copy the user may change and save; a newer shipped demo replaces it.
   cp -u resources/demo/demo.tvs build/demo/demo.tvs
-  if [ $# -eq 0 ]; then set -- "$PWD/build/demo/demo.tvs"; fi
+  demo=false
+  if [ $# -eq 0 ]; then set -- "$PWD/build/demo/demo.tvs"; demo=true; fi
   if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    # The demo's views fill a window of the README picture's size.
+    if $demo; then mv_place_demo_window build/tools/mvreg || true; fi
     exec build/app/tessavo "$@"
   fi
   echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): running $1 headless,"

@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QCoreApplication>
 #include <QImage>
+#include <QSize>
 
 #include <array>
 #include <cstdlib>
@@ -52,6 +53,10 @@
 
 namespace mv {
 namespace {
+
+// The main window's size for the demo: what scripts/run.sh stores as its
+// place (mv_place_demo_window: 19200 x 12000 twips).
+constexpr QSize kDemoWindow(1280, 800);
 
 
 class DemoConfigurationTest : public ::testing::Test {
@@ -228,6 +233,10 @@ class DemoConfigurationTest : public ::testing::Test {
     leds->led_view().AddLedChannel(rosette, -1);
     ASSERT_EQ(2, leds->control().model().LedCount());
     ASSERT_NE(nullptr, form_->CreateNewForm(kTripsView));
+    // The views are stored tiled in a main window of the size scripts/run.sh
+    // opens the demo in (the README's picture).
+    window_.resize(kDemoWindow);
+    window_.mdi_area()->tileSubWindows();
     ASSERT_TRUE(form_->SaveDocument());
   }
 
@@ -289,8 +298,21 @@ TEST_F(DemoConfigurationTest, ShippedFileIsTheOneTheProgramMakes) {
   for (QMdiSubWindow* sub : window_.mdi_area()->subWindowList()) {
     if (dynamic_cast<PlaceholderView*>(sub->widget()) != nullptr) sub->hide();
   }
-  window_.resize(1280, 800);
-  window_.mdi_area()->tileSubWindows();
+  // In the window size scripts/run.sh gives it, the views lie side by side
+  // as the file places them, none over another.
+  window_.resize(kDemoWindow);
+  QCoreApplication::processEvents();
+  const QList<QMdiSubWindow*> views = window_.mdi_area()->subWindowList();
+  EXPECT_EQ(5, views.size());
+  for (QMdiSubWindow* a : views) {
+    EXPECT_TRUE(window_.mdi_area()->rect().contains(a->geometry())) << a->windowTitle().toStdString();
+    for (QMdiSubWindow* b : views) {
+      if (a != b && a->isVisible() && b->isVisible()) {
+        EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+            << a->windowTitle().toStdString() << " over " << b->windowTitle().toStdString();
+      }
+    }
+  }
   FrmGraphics* graph = Find<FrmGraphics>();
   ASSERT_NE(nullptr, graph);
   int64_t first = 0;
