@@ -2,17 +2,30 @@
 # Runs the demonstration configuration without a display: tessavo started as
 # for automation (no dialogs) on Qt's offscreen platform, and valdock-client
 # watching the values of every simulated family arrive for a few seconds.
-# Run from the repository root after a build; used by run.sh.
+# Run from the repository root after a build (MV_BUILD_DIR names another
+# build folder); used by run.sh.
 # Usage: scripts/demo_headless.sh <configuration file> [seconds]
 set -euo pipefail
 file=$1
 seconds=${2:-5}
-client=build/tools/valdock_client/valdock-client
-mvreg=build/tools/mvreg
+build=${MV_BUILD_DIR:-build}
+client=$build/tools/valdock_client/valdock-client
+mvreg=$build/tools/mvreg
 
-QT_QPA_PLATFORM=offscreen build/app/tessavo -Embedding "$file" >/dev/null 2>&1 &
+# tessavo leads a process group of its own, which the tip viewer it starts
+# (also for automation) joins; the run ends the whole group with itself.
+QT_QPA_PLATFORM=offscreen setsid "$build/app/tessavo" -Embedding "$file" >/dev/null 2>&1 &
 program=$!
-trap 'kill "$program" 2>/dev/null || true; wait "$program" 2>/dev/null || true' EXIT
+end_program() {
+  kill -TERM -- "-$program" 2>/dev/null || kill -TERM "$program" 2>/dev/null || true
+  wait "$program" 2>/dev/null || true
+  # The viewer is tessavo's child, not ours: wait until it has ended too.
+  local pid
+  for pid in $(pgrep -g "$program" || true); do
+    timeout 10 tail --pid="$pid" -s 0.1 -f /dev/null || true
+  done
+}
+trap end_program EXIT
 
 # Values of all channels, at most one per channel and second.
 events=$(printf '%s\n' \
@@ -29,6 +42,7 @@ done
 family_of() {
   local id=$1 name=${source[$(( (id >> 24) & 7 ))]}
   case "$name" in
+    Tessavo*) echo "logger" ;;  # the logger cards' channels are in the program's own range
     TR5120*) echo "measuring system" ;;
     VChannels*) echo "virtual channels" ;;
     Busnet*)
@@ -54,10 +68,12 @@ pairs=$(sed -n \
     fi
   done)
 
-declare -A channels values last
+declare -A channels=() values=() last=() family_of_id=()
 while read -r id value; do
   [ -n "$id" ] || continue
-  family=$(family_of "$id")
+  # Once per channel: a command substitution per value is slow.
+  [ -n "${family_of_id[$id]:-}" ] || family_of_id[$id]=$(family_of "$id")
+  family=${family_of_id[$id]}
   channels[$family]+=" $id"
   values[$family]=$(( ${values[$family]:-0} + 1 ))
   last[$family]=$value

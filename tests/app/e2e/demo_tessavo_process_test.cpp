@@ -21,6 +21,7 @@
 #include "interfaces/data_share_events.h"
 #include "interfaces/data_share_methods.h"
 #include "platform/file_util.h"
+#include "platform/named_mutex.h"
 #include "platform/registry.h"
 #include "platform/rpc/activation.h"
 #include "platform/rpc/rpc_client.h"
@@ -32,7 +33,9 @@
 #include "tests/testing/run_program.h"
 #include "tests/testing/scoped_env.h"
 #include "tests/testing/suite_home.h"
+#include "tests/testing/unique_temp.h"
 #include "tests/testing/wait.h"
+#include "tip_viewer/tips_session.h"
 
 namespace mv {
 namespace {
@@ -136,6 +139,34 @@ TEST_F(DemoTessavo, EveryFamilyOfTheDemoPublishesAndIsArchived) {
       },
       std::chrono::seconds(60)))
       << archived.size() << " families archived";
+}
+
+// scripts/run.sh without a display runs scripts/demo_headless.sh: tessavo
+// -Embedding on the demo, which starts the tip viewer (also for automation),
+// watched by valdock-client. The run prints one line per family, each named
+// by its family, and ends the viewer with itself.
+TEST_F(DemoTessavo, HeadlessRunNamesEveryFamilyAndEndsTheTipViewer) {
+  UserSettings settings(home_);
+  ASSERT_TRUE(settings.SaveSetting("Tessavo 7400", "Hintreels", "Startup", "Y"));
+  const std::string file = CopyOfDemo();
+  const std::string build =
+      std::filesystem::path(MV_TESSAVO_PATH).parent_path().parent_path().string();
+  const ProgramRun run = RunProgramCaptured(
+      {"/bin/bash", MV_DEMO_HEADLESS_SCRIPT, file, "5"},
+      {"MV_BUILD_DIR=" + build}, UniqueTempPath("headless"), "/dev/null",
+      std::chrono::seconds(90));
+  EXPECT_EQ(0, run.exit_code) << run.out << run.err;
+  for (const char* family : {"logger", "measuring system", "bus network",
+                             "Gantner module network", "e.gate", "virtual channels"}) {
+    EXPECT_NE(std::string::npos, run.out.find(std::string("\n  ") + family + " "))
+        << family << " in:\n" << run.out;
+  }
+  EXPECT_EQ(std::string::npos, run.out.find("Tessavo|Tessa")) << run.out;
+  // The viewer ran (it stores its next tip when it ends) and no longer holds
+  // its lock once the run is over.
+  EXPECT_NE("", settings.GetSetting("Tessavo 7400", "Hintreels", "Current"));
+  NamedMutex viewer(home_);
+  EXPECT_TRUE(viewer.TryAcquire(TipsMutexName("Tessavo 7400")));
 }
 
 }  // namespace
