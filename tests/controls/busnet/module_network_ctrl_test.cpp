@@ -80,5 +80,37 @@ TEST_F(ModuleNetworkCtrlTest, AutomationRowsReadAndCheckIndexes) {
   EXPECT_EQ(DISP_E_MEMBERNOTFOUND, ism->Invoke(0x12345, none).hr);
 }
 
+TEST_F(ModuleNetworkCtrlTest, BalanceCallsFailWhenAnArgumentIsNotOfItsType) {
+  auto ism = GantnerIsmBridge::Create(simulation);
+  ASSERT_TRUE(ism->ShowNetworkWindow("net"));
+  const int32_t force = ism->ChnID(1);
+  constexpr DispId kChannelBalance = 0x60030063;
+  constexpr DispId kCanBalanceChannel = 0x60030097;
+  struct Case {
+    const char* what;
+    Variant id;
+    Variant mode;
+    HRESULT hr;
+  };
+  const Case cases[] = {
+      {"id is text", Variant("first"), Variant(int16_t{0}), DISP_E_TYPEMISMATCH},
+      {"id beyond 32 bits", Variant(1e12), Variant(int16_t{0}), DISP_E_OVERFLOW},
+      {"id left out", Variant::Missing(), Variant(int16_t{0}), DISP_E_BADPARAMCOUNT},
+      {"mode is text", Variant(force), Variant("zero"), DISP_E_TYPEMISMATCH},
+      {"mode beyond 16 bits", Variant(force), Variant(int32_t{70000}), DISP_E_OVERFLOW},
+      {"mode left out", Variant(force), Variant::Missing(), DISP_E_BADPARAMCOUNT},
+  };
+  for (DispId member : {kChannelBalance, kCanBalanceChannel}) {
+    for (const Case& c : cases) {
+      ArgumentList args = {{c.id}, {c.mode}};
+      EXPECT_EQ(c.hr, ism->Invoke(member, args).hr) << member << ": " << c.what;
+    }
+    ArgumentList good = {{Variant(force)}, {Variant(int16_t{0})}};
+    const InvokeResult r = ism->Invoke(member, good);
+    EXPECT_EQ(S_OK, r.hr) << member;
+    EXPECT_EQ(Variant(true), r.value) << member;
+  }
+}
+
 }  // namespace
 }  // namespace mv::testing

@@ -126,5 +126,59 @@ TEST_F(NodrexCtrlTest, DispatchSurfaceReadsAndChecksArguments) {
   EXPECT_EQ(DISP_E_MEMBERNOTFOUND, control->Invoke(9999, none).hr);
 }
 
+TEST_F(NodrexCtrlTest, ChanIdThroughTheDispatchTableAnswersInsideTheNetworkOnly) {
+  const int16_t ports = control->PortCount();
+  const int16_t nodes = control->NodesPerPort();
+  const int16_t channels = control->ChannelsPerNode();
+  struct Case {
+    int16_t p, n, c;
+    bool inside;
+  };
+  const Case cases[] = {
+      {0, 0, 0, true},
+      {0, 1, 2, true},
+      {static_cast<int16_t>(ports - 1), static_cast<int16_t>(nodes - 1),
+       static_cast<int16_t>(channels - 1), true},
+      {-1, 0, 0, false},
+      {ports, 0, 0, false},
+      {0, -1, 0, false},
+      {0, nodes, 0, false},
+      {0, 0, -1, false},
+      {0, 0, channels, false},
+  };
+  constexpr DispId kChanId = 63;
+  for (const Case& c : cases) {
+    ArgumentList args = {{Variant(c.p)}, {Variant(c.n)}, {Variant(c.c)}};
+    const InvokeResult r = control->Invoke(kChanId, args);
+    if (c.inside) {
+      EXPECT_EQ(S_OK, r.hr) << c.p << "," << c.n << "," << c.c;
+      EXPECT_EQ(Variant(control->ChanID(c.p, c.n, c.c)), r.value);
+      EXPECT_NE(Variant(int32_t{-1}), r.value);
+    } else {
+      EXPECT_EQ(E_INVALIDARG, r.hr) << c.p << "," << c.n << "," << c.c;
+    }
+  }
+  ArgumentList too_few = {{Variant(int16_t{0})}, {Variant(int16_t{0})}};
+  EXPECT_NE(S_OK, control->Invoke(kChanId, too_few).hr);
+}
+
+TEST(BusnetSimulationTest, ReleasingABaseNotHeldOrTwiceNeverLetsTwoLiveDevicesShareOne) {
+  ManualClock clock;
+  BusnetSimulation simulation(clock);
+  const int32_t first = simulation.NextIdBase(BusnetKind::kNodrex);
+  const int32_t second = simulation.NextIdBase(BusnetKind::kNodrex);
+  ASSERT_NE(first, second);
+  simulation.ReleaseIdBase(second);
+  simulation.ReleaseIdBase(second);  // twice
+  simulation.ReleaseIdBase(static_cast<int32_t>(static_cast<uint32_t>(second) | (7u << 16)));
+  simulation.ReleaseIdBase(
+      static_cast<int32_t>(static_cast<uint32_t>(BusnetKind::kIsm) << 20));  // never handed out
+  std::set<int32_t> live = {first};
+  for (int i = 0; i < 15; ++i) {
+    EXPECT_TRUE(live.insert(simulation.NextIdBase(BusnetKind::kNodrex)).second) << i;
+  }
+  EXPECT_EQ(16u, live.size());
+}
+
 }  // namespace
 }  // namespace mv::testing

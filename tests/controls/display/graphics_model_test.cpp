@@ -86,6 +86,24 @@ TEST_F(GraphicsModelTest, TheMovingTimeAxisEndsAtTheNewestValue) {
   EXPECT_EQ(graph.TimeSpanSeconds(), 10);
 }
 
+TEST_F(GraphicsModelTest, RepeatedZoomInStopsAtTheShortestSpanOnAStoppedOrMovingAxis) {
+  ASSERT_TRUE(graph.AddGraphChannel(101));
+  const int64_t t0 = 1'000'000'000;
+  server->Deliver({101, 101}, {1, 2}, {t0, t0 + 10 * int64_t{kTicksPerSecond}}, {0xC0, 0xC0});
+  constexpr double kShortestTicks = 0.001 * kTicksPerSecond;  // one millisecond
+  graph.SetMovingXAxis(false);
+  for (int i = 0; i < 40; ++i) graph.ZoomInX();
+  const auto [first, last] = graph.VisibleTimeRange();
+  EXPECT_NEAR(static_cast<double>(last - first), kShortestTicks, 1.0);
+  // Still centred where the values are (each step may cut a tick off).
+  EXPECT_NEAR(static_cast<double>(first + last) / 2, t0 + 5.0 * kTicksPerSecond, kShortestTicks / 2);
+
+  graph.SetMovingXAxis(true);
+  graph.SetTimeSpanSeconds(10);
+  for (int i = 0; i < 40; ++i) graph.ZoomInX();
+  EXPECT_EQ(graph.TimeSpanSeconds(), 0.001);
+}
+
 TEST_F(GraphicsModelTest, PropertiesRaiseTheirEventsOnlyOnAChange) {
   graph.SetShowGrid(false);
   graph.SetShowGrid(false);

@@ -82,7 +82,11 @@ TEST_F(ModularBusTest, ChannelSettingsAreCheckedAndTheIntervalAdapted) {
   EXPECT_EQ(DISP_E_TYPEMISMATCH, At(*control, kKFactor, kDc, {Variant("x")}).hr);
   EXPECT_EQ(E_INVALIDARG, At(*control, kMeasType, {0, 9, 0, 0}).hr);
   EXPECT_EQ(Variant(false), At(*control, kChannelInUse, {0, 9, 0, 0}).value);
+  // Names up to 255 characters; a longer one leaves the name as it was.
+  const std::string longest(255, 'n');
+  ASSERT_EQ(S_OK, At(*control, kChannelName, kDc, {Variant(longest)}).hr);
   EXPECT_EQ(E_INVALIDARG, At(*control, kChannelName, kDc, {Variant(std::string(256, 'x'))}).hr);
+  EXPECT_EQ(Variant(longest), At(*control, kChannelName, kDc).value);
 
   // A new input type brings its units.
   ASSERT_EQ(S_OK, At(*control, kMeasType, kDc, {Variant(int16_t{19})}).hr);

@@ -266,5 +266,16 @@ TEST_F(Tx2bRecordsTest, SettingsFilesAboveFourThousandCharactersAreRefused) {
   EXPECT_EQ(expected, back);
 }
 
+TEST_F(Tx2bRecordsTest, CancelledSettingsFileChooserShowsNothingAndSendsNothing) {
+  ChangeSource();
+  Program().choose_settings_file = [](bool) { return std::string(); };
+  TakeCalls();
+  writes_.clear();
+  target_->LoadSettingsFromFile();
+  EXPECT_TRUE(host_.messages.empty());
+  EXPECT_TRUE(writes_.empty());
+  EXPECT_EQ(std::vector<std::string>{}, TakeCalls());
+}
+
 }  // namespace
 }  // namespace mv::testing

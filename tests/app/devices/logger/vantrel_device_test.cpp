@@ -228,5 +228,19 @@ TEST_F(LoggerTest, ControlThatCannotBeCreatedIsReportedAndNoLoggerMade) {
   EXPECT_EQ(0u, host_.messages[0].find("Error on KD7400: "));
 }
 
+TEST_F(LoggerTest, CardsInSlotsEventHandsItsTextToListenersUnchanged) {
+  VantrelPtr logger = Recorded();
+  std::vector<std::string> got;
+  LoggerListener listener;
+  listener.card_in_slots_changed = [&](const std::string& slots) { got.push_back(slots); };
+  const uint32_t token = logger->AddListener(std::move(listener));
+  recording_->Raise(kd7400::kEventCardInSlotsChanged, {{Variant(" 13,255, 7 "), false}});
+  recording_->Raise(kd7400::kEventCardInSlotsChanged, {});
+  EXPECT_EQ((std::vector<std::string>{" 13,255, 7 ", ""}), got);
+  logger->RemoveListener(token);
+  recording_->Raise(kd7400::kEventCardInSlotsChanged, {{Variant("1"), false}});
+  EXPECT_EQ(2u, got.size());
+}
+
 }  // namespace
 }  // namespace mv

@@ -149,6 +149,31 @@ TEST_F(TableCommandsTest, TheColumnMenuHidesShowsAndSwitchesTheIntervalColumn) {
   EXPECT_EQ(grid.ColumnWidth(kColDescription), width);
 }
 
+TEST_F(TableCommandsTest, ColumnMenuItemsFiveToNineActOnTheirColumns) {
+  ASSERT_TRUE(view->show_hz());
+  struct Case {
+    int16_t item;
+    int32_t column;  // the one column whose width the item closes
+  };
+  const Case cases[] = {{5, kColSlot}, {6, kColChannel}, {8, kColInterval}, {9, kColValue}};
+  for (const Case& c : cases) {
+    std::vector<int32_t> before;
+    for (int32_t col = 1; col <= kChannelTableColumns; ++col) before.push_back(grid.ColumnWidth(col));
+    (void)view->HandleIndexedMenuCommand("mnuCVActCol_Click", c.item);
+    for (int32_t col = 1; col <= kChannelTableColumns; ++col) {
+      EXPECT_EQ(col == c.column ? 0 : before[col - 1], grid.ColumnWidth(col))
+          << "item " << c.item << ", column " << col;
+    }
+    (void)view->HandleIndexedMenuCommand("mnuCVActCol_Click", c.item);
+    EXPECT_EQ(before[c.column - 1], grid.ColumnWidth(c.column)) << "item " << c.item;
+  }
+  // Item 7 shows the same column in seconds, its width kept.
+  const int32_t width = grid.ColumnWidth(kColInterval);
+  (void)view->HandleIndexedMenuCommand("mnuCVActCol_Click", 7);
+  EXPECT_FALSE(view->show_hz());
+  EXPECT_EQ(width, grid.ColumnWidth(kColInterval));
+}
+
 TEST_F(TableCommandsTest, AColumnClosedNarrowComesBackTenWide) {
   grid.SetColumnWidth(kColSlot, 5);  // dragged narrow
   grid.SetColumnWidth(kColSlot, 0);  // then closed

@@ -246,6 +246,38 @@ TEST_F(TableRowsTest, TheViewRecordRoundTrips) {
   EXPECT_TRUE(grid.RowVisible(RowOf(kBus1)));
 }
 
+TEST_F(TableRowsTest, AHiddenLastRowStaysHiddenAfterSaveAndLoad) {
+  AddEveryFamily();
+  Open();
+  const int32_t last = grid.RowCount();
+  ASSERT_GT(last, 1);
+  const int32_t last_id = grid.CellItemData(last, kColDevice);
+  view->ColumnClick(kColName);  // the column whose selection the commands take
+  Select({last_id}, kColName);
+  (void)view->HandleMenuCommand("mnuChannelsHide_Click");
+  ASSERT_FALSE(grid.RowVisible(last));
+
+  PropertyBag bag;
+  view->StoreProperties(bag);
+  EXPECT_EQ(Long(bag, "HiddenRows", 0), 1);
+  EXPECT_EQ(Long(bag, "HideRow_0", 0), last_id);
+
+  view.reset();
+  grid = MemoryChannelGrid();
+  ASSERT_TRUE(document->Cleanup());
+  Open();
+  view->LoadProperties(bag);
+  AddEveryFamily();
+  view->RefreshContents();
+  EXPECT_EQ(grid.RowCount(), last);
+  EXPECT_FALSE(grid.RowVisible(RowOf(last_id)));
+  for (int32_t row = 1; row < last; ++row) {
+    if (row != RowOf(last_id)) {
+      EXPECT_TRUE(grid.RowVisible(row)) << row;
+    }
+  }
+}
+
 TEST_F(TableRowsTest, RecordWidthEntriesFollowTheirRules) {
   Open();
   const int32_t device_width = grid.ColumnWidth(kColDevice);

@@ -425,6 +425,31 @@ TEST_F(SettingsViewTest, RecordRoundTrip) {
   EXPECT_EQ(window.place, other_window.place);
 }
 
+TEST(PastedFieldTest, CodedListTakesTheCodeOrTextOfEveryEntryUpToTheLast) {
+  clsSettParameter p;
+  constexpr int32_t kEnglish = 9;  // the language code of the description texts
+  ASSERT_TRUE(p.AssignData("30;Input;C;0;2;0;None;5;Five;9;Nine", kEnglish));
+  const LocaleInfo locale;
+  struct Case {
+    const char* field;
+    bool taken;
+    float value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"0", true, 0, "None"},   {"5", true, 5, "Five"},  {"9", true, 9, "Nine"},
+      {"Nine", true, 9, "Nine"}, {"nine", true, 9, "Nine"}, {"10", false, 0, ""},
+      {"Ten", false, 0, ""},    {"", false, 0, ""},
+  };
+  for (const Case& c : cases) {
+    const std::optional<PastedCell> cell = ReadPastedField(p, c.field, nullptr, locale);
+    ASSERT_EQ(c.taken, cell.has_value()) << c.field;
+    if (!cell) continue;
+    EXPECT_EQ(c.value, cell->value) << c.field;
+    EXPECT_EQ(c.text, cell->text) << c.field;
+  }
+}
+
 TEST(GridPasteTextTest, LinesAndFields) {
   struct Case {
     std::string text;
