@@ -1,5 +1,6 @@
 #include "app/views/display/channel_table_widget.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -9,6 +10,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/views/display/channel_table_view.h"
@@ -63,6 +65,9 @@ ChannelTableWidget::ChannelTableWidget(const std::string& decimal_separator, QWi
   edit_ = new QLineEdit(this);
   edit_->setObjectName("txtEdit");
   edit_->hide();
+  click_edit_ = new QTimer(this);
+  click_edit_->setSingleShot(true);
+  connect(click_edit_, &QTimer::timeout, this, [this] { RequestEdit(0); });
 
   table_->viewport()->installEventFilter(this);
   table_->installEventFilter(this);
@@ -135,7 +140,10 @@ void ChannelTableWidget::MoveCurrent(int32_t row, int32_t column, bool extend) {
   table_->scrollTo(grid_->index(row - 1, column - 1));
 }
 
+bool ChannelTableWidget::EditPending() const { return click_edit_->isActive(); }
+
 void ChannelTableWidget::Press(QMouseEvent* event) {
+  click_edit_->stop();
   if (editing_) EndEdit(true);
   int32_t row = 0;
   int32_t column = 0;
@@ -159,12 +167,15 @@ void ChannelTableWidget::Press(QMouseEvent* event) {
     // A press on a selected cell keeps the selection, so it can be dragged.
     grid_->SetCurrentCell(row, column);
   }
+  // The edit waits: a double click on the cell configures the channel
+  // instead, and the edit box must not take that click.
   if (event->button() == Qt::LeftButton && on_current && modifiers == Qt::NoModifier) {
-    RequestEdit(0);
+    click_edit_->start(QApplication::doubleClickInterval());
   }
 }
 
 bool ChannelTableWidget::Key(QKeyEvent* event) {
+  click_edit_->stop();
   const int key = event->key();
   int code = key;
   if (key == Qt::Key_Delete) code = kKeyDelete;
@@ -289,6 +300,7 @@ bool ChannelTableWidget::eventFilter(QObject* watched, QEvent* event) {
         logic_->MouseRelease(Button(mouse->button()), row, column);
         return true;
       case QEvent::MouseButtonDblClick:
+        click_edit_->stop();
         CellAt(mouse->pos(), &row, &column);
         logic_->DoubleClick(row > 0 ? row : -1, column);
         return true;

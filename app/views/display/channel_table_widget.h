@@ -9,6 +9,7 @@
 
 class QLineEdit;
 class QTableView;
+class QTimer;
 
 namespace mv {
 
@@ -36,6 +37,9 @@ class ChannelTableWidget : public QWidget {
 
   // Starts an edit of the current cell as a key with `char_code` would.
   void RequestEdit(int32_t char_code);
+  // True while a click on the current cell waits out the double-click time
+  // before it asks for an edit (a double click asks for none).
+  bool EditPending() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,6 +57,9 @@ class ChannelTableWidget : public QWidget {
   std::unique_ptr<QtChannelGrid> grid_;
   QTableView* table_;
   QLineEdit* edit_;
+  // Asks for the edit of a click on the current cell once no double click
+  // followed it.
+  QTimer* click_edit_;
   ChannelTableView* logic_ = nullptr;
   bool applying_width_ = false;
   int32_t edit_row_ = 0;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
@@ -11,6 +12,7 @@
 #include "app/views/display/channel_table_widget.h"
 #include "table_fixture.h"
 #include "tests/testing/test_application.h"
+#include "tests/testing/wait.h"
 
 namespace mv::testing {
 namespace {
@@ -115,6 +117,37 @@ TEST_F(TableWidgetTest, TypingIntoTheCurrentNameCellRenamesTheChannel) {
   EXPECT_FALSE(widget->edit_box()->isVisible());
   EXPECT_EQ(logger->Slots(1)->channels(1)->Name(), "Gauge");
   EXPECT_EQ(window.refreshes, 1);
+}
+
+TEST_F(TableWidgetTest, DoubleClickingTheCurrentNameCellConfiguresTheChannel) {
+  constexpr int32_t kBus1 = 0x0A000101;
+  auto bus = std::make_shared<TableBusNetwork>();
+  bus->list.name = "Net_1";
+  bus->list.channels = {Channel(kBus1, 0, 0, 1, "B1")};
+  document->SetNodrexs(0, bus);
+  OpenOnWidget();
+  QTableView* table = widget->table();
+  const QPoint cell = table->visualRect(table->model()->index(RowOf(kBus1) - 1, 0)).center();
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+  ASSERT_EQ(widget->grid().CurrentRow(), RowOf(kBus1));
+  EXPECT_FALSE(widget->EditPending());
+
+  // The same cell, double-clicked: its channel's properties, no edit box.
+  QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+  ASSERT_FALSE(bus->list.calls.empty());
+  EXPECT_EQ(bus->list.calls.back(), "Props 0,0,1");
+  EXPECT_FALSE(widget->EditPending());
+  QApplication::processEvents();
+  EXPECT_FALSE(widget->edit_box()->isVisible());
+
+  // Clicked once more: the name is edited once no double click followed.
+  bus->list.calls.clear();
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+  EXPECT_TRUE(widget->EditPending());
+  EXPECT_TRUE(WaitUntil([this] { return widget->edit_box()->isVisible(); },
+                        std::chrono::seconds(10), [] { QApplication::processEvents(); }));
+  EXPECT_EQ(widget->edit_box()->text(), "B1");
+  EXPECT_TRUE(bus->list.calls.empty());
 }
 
 TEST_F(TableWidgetTest, ClosingAColumnThroughTheGridHidesItInTheView) {
