@@ -28,6 +28,9 @@ inline constexpr int kMaxBusNetworks = 4;
 inline constexpr int kMaxMeasuringSystems = 4;
 inline constexpr int kMaxGantners = 1;
 inline constexpr int kMaxEGates = 8;
+// View records a configuration may hold: more windows than anyone works
+// with, few enough to open within seconds.
+inline constexpr int kMaxViewRecords = 100;
 
 // Device numbers (device-tree keys) of the non-logger tables.
 inline constexpr int16_t kVirtualGroupDeviceNumber = 259;

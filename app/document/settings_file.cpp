@@ -1,4 +1,5 @@
 // The configuration file of the document: store and load.
+#include <algorithm>
 #include <cstdio>
 
 #include "app/document/config_records.h"
@@ -60,6 +61,17 @@ constexpr ViewSection kViewSections[] = {
     {"WindowGfxView", "frmGraphics", ViewOpening::kCreateNew},
     {"WindowNumView", "frmNumOutput", ViewOpening::kCreateNew},
 };
+
+bool IsViewRecord(const PropertyBag& bag) {
+  std::string section;
+  if (FAILED(bag.ReadProperty("Section", Variant(std::string("-"))).ToString(&section))) {
+    return false;
+  }
+  for (const ViewSection& view : kViewSections) {
+    if (section == view.section) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -440,6 +452,11 @@ bool clsSettings::LoadConfiguration(std::span<const uint8_t> file, const std::st
   HRESULT hr = read_result;
   std::vector<PropertyBag> records;
   if (SUCCEEDED(hr)) hr = ReadConfigurationRecords(file, &records, &error);
+  if (SUCCEEDED(hr) &&
+      std::count_if(records.begin(), records.end(), IsViewRecord) > kMaxViewRecords) {
+    hr = E_INVALIDARG;
+    error = "more than " + std::to_string(kMaxViewRecords) + " view records";
+  }
   // The whole file is framed correctly before anything of it is applied.
   if (SUCCEEDED(hr)) {
     if (host_ != nullptr) host_->SetDocumentTitle(path);

@@ -273,6 +273,29 @@ TEST_F(ConfigFileTest, DamagedFilesFailCleanlyAndLeaveAnEmptyDocument) {
       << host.messages[0];
 }
 
+TEST_F(ConfigFileTest, ViewRecordsBeyondTheCapAreRefusedBeforeAnyViewOpens) {
+  std::vector<PropertyBag> records = {Record("Global")};
+  for (int i = 0; i < kMaxViewRecords; ++i) {
+    records.push_back(Record(i % 2 == 0 ? "WindowGfxView" : "WindowLEDs"));
+  }
+  WriteBytes(path, FileOf(records));
+  ASSERT_TRUE(document->LoadConfigurationFromFile(path, false));
+  EXPECT_EQ(host.views.size(), size_t{kMaxViewRecords});
+
+  ASSERT_TRUE(document->Cleanup());
+  host.views.clear();
+  host.messages.clear();
+  // The 2,001 graph views of a damaged file.
+  records.resize(1);
+  for (int i = 0; i < 2001; ++i) records.push_back(Record("WindowGfxView"));
+  WriteBytes(path, FileOf(records));
+  EXPECT_FALSE(document->LoadConfigurationFromFile(path, false));
+  EXPECT_TRUE(host.views.empty());
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].find("more than 100 view records"), std::string::npos)
+      << host.messages[0];
+}
+
 TEST_F(ConfigFileTest, FailedStoreLeavesThePreviousFileAndStateAsTheyWere) {
   Populate();
   ASSERT_TRUE(document->StoreConfigurationToFile(path));
