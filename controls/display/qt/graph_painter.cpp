@@ -128,6 +128,11 @@ void GraphPainter::DrawTraces(const QRect& plot, GraphicsModel& model,
   }
 }
 
+QRect TickLabelRect(int x, int width, int top, int height, const QRect& area) {
+  const int left = std::max(area.left(), std::min(x - width / 2, area.right() + 1 - width));
+  return QRect(left, top, width, height);
+}
+
 void GraphPainter::Paint(QPainter& painter, const QRect& rect, GraphicsModel& model) {
   painter.fillRect(rect, Qt::white);
   const QFontMetrics metrics(painter.font());
@@ -167,7 +172,7 @@ void GraphPainter::Paint(QPainter& painter, const QRect& rect, GraphicsModel& mo
   // Time range and the X labels (one line, two with the date).
   const auto [start, end] = model.VisibleTimeRange();
   const bool dated = model.ShowDateTime();
-  const int x_labels = line * (dated ? 2 : 1) + 4;
+  const int x_labels = line + (dated ? metrics.lineSpacing() : 0) + 4;
   const bool right_axis = std::any_of(channels.begin(), channels.end(),
                                       [](const GraphChannel& c) { return c.axis == kAxisRightY; });
   const int y_label_width = metrics.horizontalAdvance("-0.000000e+00");
@@ -230,9 +235,15 @@ void GraphPainter::Paint(QPainter& painter, const QRect& rect, GraphicsModel& mo
     painter.drawLine(x, plot.bottom(), x, plot.bottom() + 3);
     const QDateTime when = LocalTimeOf(t);
     QString label = when.toString(sub_second ? "hh:mm:ss.zzz" : "hh:mm:ss");
-    if (dated) label += "\n" + when.toString("yyyy-MM-dd");
-    painter.drawText(QRect(x - 60, plot.bottom() + 4, 120, x_labels), Qt::AlignHCenter | Qt::AlignTop,
-                     label);
+    int label_width = metrics.horizontalAdvance(label);
+    if (dated) {
+      const QString date = when.toString("yyyy-MM-dd");
+      label_width = std::max(label_width, metrics.horizontalAdvance(date));
+      label += "\n" + date;
+    }
+    // A label near either end of the axis stays whole inside the graph.
+    painter.drawText(TickLabelRect(x, label_width + 2, plot.bottom() + 4, x_labels, area),
+                     Qt::AlignHCenter | Qt::AlignTop, label);
   }
   for (double v : value_ticks) {
     const int y = value_row(kAxisLeftY, v);

@@ -14,6 +14,10 @@ class QPainter;
 
 namespace mv {
 
+// The rectangle of a tick's label `width` wide: centred under `x`, moved
+// sideways as far as needed to lie within `area` (never left of it).
+QRect TickLabelRect(int x, int width, int top, int height, const QRect& area);
+
 // Draws a graph: title, legend, axes with their labels, grid and one trace
 // per channel. The traces are set pixel by pixel into an image from at
 // most two values a column (see BuildTraceColumns), so a frame costs about

@@ -3,10 +3,13 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QMimeData>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 #include "common/drag_data.h"
 
@@ -23,6 +26,14 @@ int GroupsBefore(const GlowrowModel& model, int index) {
 }
 
 QString ScaleText(float value) { return QString::number(static_cast<double>(value), 'g', 4); }
+
+// Draws `text` whole in `rect` when a smaller font lets it fit.
+void DrawFitted(QPainter& painter, const QRect& rect, int flags, const QString& text) {
+  const QFont font = painter.font();
+  painter.setFont(VXGlowrow::FontToFit(font, text, rect.width()));
+  painter.drawText(rect, flags, painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.width()));
+  painter.setFont(font);
+}
 
 }  // namespace
 
@@ -48,6 +59,46 @@ QRect VXGlowrow::CellOf(int index, const QSize& size) const {
   return {kMargin, top, size.width() - 2 * kMargin, height};
 }
 
+QFont VXGlowrow::FontToFit(const QFont& font, const QString& text, int width) {
+  QFont fitted = font;
+  const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 9.0;
+  for (double size = points; size >= 6.0; size -= 0.5) {
+    fitted.setPointSizeF(size);
+    if (QFontMetrics(fitted).horizontalAdvance(text) <= width) return fitted;
+  }
+  return fitted;
+}
+
+QString VXGlowrow::ValueLabel(int index) const {
+  if (index < 1 || index > model_.LedCount()) return {};
+  const GlowrowLed& led = model_.Led(index);
+  QString value = QString::fromStdString(GlowrowModel::ValueText(led));
+  if (!value.isEmpty() && !led.units.empty()) value += " " + QString::fromStdString(led.units);
+  return value;
+}
+
+int VXGlowrow::ValueColumnWidth(int cell_width) const {
+  if (!model_.ShowValues()) return 0;
+  const QFontMetrics metrics(font());
+  int widest = metrics.horizontalAdvance("-0.000");
+  for (int k = 1; k <= model_.LedCount(); ++k) {
+    widest = std::max(widest, metrics.horizontalAdvance(ValueLabel(k)));
+  }
+  return std::min(widest + 8, cell_width / 2);
+}
+
+QRect VXGlowrow::ValueRect(int index, const QSize& size) const {
+  if (!model_.ShowValues()) return {};
+  const QRect cell = CellOf(index, size).adjusted(1, 1, -1, -1);
+  if (cell.isEmpty()) return {};
+  if (model_.Vertical()) {
+    const int text = QFontMetrics(font()).height() + 2;
+    return QRect(cell.left(), cell.bottom() - text, cell.width(), text);
+  }
+  const int value_width = ValueColumnWidth(cell.width());
+  return QRect(cell.right() - value_width + 4, cell.top(), value_width - 4, cell.height());
+}
+
 int VXGlowrow::LedAt(const QPoint& point) const {
   for (int k = 1; k <= model_.LedCount(); ++k) {
     if (CellOf(k, size()).contains(point)) return k;
@@ -71,8 +122,7 @@ void VXGlowrow::Paint(QPainter& painter, const QRect& rect) {
                          cell.top() - kGroupGap / 2);
       }
     }
-    QString value = QString::fromStdString(GlowrowModel::ValueText(led));
-    if (!value.isEmpty() && !led.units.empty()) value += " " + QString::fromStdString(led.units);
+    const QString value = ValueLabel(k);
     const QString label = QString::fromStdString(led.name);
     const double fill = GlowrowModel::Fill(led);
     const bool over = led.has_value && (led.value > led.maximum || led.value < led.minimum);
@@ -85,26 +135,24 @@ void VXGlowrow::Paint(QPainter& painter, const QRect& rect) {
                   cell.height() - 2 * text - (model_.ShowValues() ? text : 0));
       painter.drawText(QRect(cell.left(), cell.top(), cell.width(), text), Qt::AlignCenter,
                        metrics.elidedText(label, Qt::ElideRight, cell.width()));
-      painter.drawText(QRect(cell.left(), bar.bottom() + 1, cell.width(), text), Qt::AlignCenter,
-                       ScaleText(led.minimum) + ".." + ScaleText(led.maximum));
+      DrawFitted(painter, QRect(cell.left(), bar.bottom() + 1, cell.width(), text),
+                 Qt::AlignCenter, ScaleText(led.minimum) + ".." + ScaleText(led.maximum));
       if (model_.ShowValues()) {
-        painter.drawText(QRect(cell.left(), cell.bottom() - text, cell.width(), text),
-                         Qt::AlignCenter, value);
+        DrawFitted(painter, ValueRect(k, rect.size()), Qt::AlignCenter, value);
       }
       const int lit = static_cast<int>(bar.height() * fill);
       painter.fillRect(bar, QColor(40, 50, 45));
       painter.fillRect(QRect(bar.left(), bar.bottom() - lit + 1, bar.width(), lit), glow);
     } else {
       const int name_width = std::min(cell.width() / 3, 140);
-      const int value_width = model_.ShowValues() ? std::min(cell.width() / 4, 120) : 0;
+      const int value_width = ValueColumnWidth(cell.width());
       painter.drawText(QRect(cell.left(), cell.top(), name_width - 4, cell.height()),
                        Qt::AlignVCenter | Qt::AlignLeft,
                        metrics.elidedText(label, Qt::ElideRight, name_width - 4));
       bar = QRect(cell.left() + name_width, cell.top() + 2,
                   cell.width() - name_width - value_width, cell.height() - 4);
       if (model_.ShowValues()) {
-        painter.drawText(QRect(bar.right() + 4, cell.top(), value_width - 4, cell.height()),
-                         Qt::AlignVCenter | Qt::AlignRight, value);
+        DrawFitted(painter, ValueRect(k, rect.size()), Qt::AlignVCenter | Qt::AlignRight, value);
       }
       painter.fillRect(bar, QColor(40, 50, 45));
       painter.fillRect(QRect(bar.left(), bar.top(), static_cast<int>(bar.width() * fill),
@@ -131,6 +179,7 @@ QImage VXGlowrow::Render(const QSize& size) {
 
 void VXGlowrow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  painter.setFont(font());
   Paint(painter, rect());
 }
 

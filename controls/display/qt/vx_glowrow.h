@@ -26,6 +26,15 @@ class VXGlowrow : public QWidget {
   QImage Render(const QSize& size);
   // The LED (1 .. LedCount) under `point`; 0 for none.
   int LedAt(const QPoint& point) const;
+  // The value text of LED `index` (1-based) with its units, and where it is
+  // drawn in a window of `size` (empty while values are not shown). The
+  // value column of horizontal bars is as wide as the widest value needs,
+  // up to half a cell.
+  QString ValueLabel(int index) const;
+  QRect ValueRect(int index, const QSize& size) const;
+  // `font`, made smaller as needed (down to 6 points) for `text` to fit
+  // `width` pixels: a value is shown whole rather than cut.
+  static QFont FontToFit(const QFont& font, const QString& text, int width);
   // What a drop at `point` does: asks to add each channel of channel-list
   // drag data, in its order, before the LED there (at the end below the
   // last); false (nothing asked) for data without that format.
@@ -42,6 +51,9 @@ class VXGlowrow : public QWidget {
  private:
   // The cell of LED `index` (1-based) in a window of `size`.
   QRect CellOf(int index, const QSize& size) const;
+  // The width of the value column of horizontal bars in cells `cell_width`
+  // wide (0 while values are not shown).
+  int ValueColumnWidth(int cell_width) const;
   void Paint(QPainter& painter, const QRect& rect);
 
   GlowrowModel model_;

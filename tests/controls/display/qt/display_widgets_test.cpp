@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
 
 #include <cmath>
 
+#include "controls/display/qt/graph_painter.h"
+#include "controls/display/qt/vx_glowrow.h"
 #include "controls/display/qt/vx_graphics.h"
 #include "controls/display/qt/vx_numerics.h"
 #include "platform/filetime.h"
@@ -79,6 +82,60 @@ TEST(VXGraphicsTest, DrawsEveryChannelsTraceInItsColourWithLegend) {
   graph.SetShowTitle(false);
   graph.SetShowGrid(false);
   EXPECT_FALSE(graph.Render(graph.size()).isNull());
+}
+
+TEST(VXGraphicsTest, TimeLabelsStayWholeInsideTheGraphAtBothEnds) {
+  const QRect area(4, 4, 632, 392);
+  struct Case {
+    int x;
+    int width;
+    int expected_left;
+  };
+  const Case cases[] = {
+      {320, 80, 280},  // room on both sides: centred
+      {630, 80, 556},  // at the right end: moved in, whole
+      {10, 80, 4},     // at the left end
+      {320, 700, 4},   // wider than the graph: from its left edge
+  };
+  for (const Case& c : cases) {
+    const QRect label = TickLabelRect(c.x, c.width, 380, 30, area);
+    EXPECT_EQ(label.left(), c.expected_left) << c.x;
+    EXPECT_EQ(label.width(), c.width) << c.x;
+    if (c.width <= area.width()) EXPECT_LE(label.right(), area.right()) << c.x;
+  }
+}
+
+TEST(VXGlowrowTest, LongValuesAreShownWholeInBothDirections) {
+  TestApplication();
+  VXGlowrow row;
+  GlowrowModel& model = row.model();
+  ASSERT_EQ(model.SetLedCount(3), S_OK);
+  const char* names[] = {"Strain gauge 1", "Force", "Tension"};
+  for (int k = 1; k <= 3; ++k) {
+    ASSERT_EQ(model.SetLedName(k, names[k - 1]), S_OK);
+    ASSERT_EQ(model.SetLedMinimum(k, -1000), S_OK);
+    ASSERT_EQ(model.SetLedMaximum(k, 1000), S_OK);
+  }
+  ASSERT_EQ(model.SetLedUnits(1, "N/mm\u00B2"), S_OK);
+  ASSERT_EQ(model.SetLedValue(1, 1234.887f), S_OK);
+  ASSERT_EQ(model.SetLedUnits(2, "kN"), S_OK);
+  ASSERT_EQ(model.SetLedExponent(2, -5), S_OK);
+  ASSERT_EQ(model.SetLedValue(2, -1.0077e-05f), S_OK);
+  ASSERT_EQ(model.SetLedValue(3, 7.5f), S_OK);
+  model.SetShowValues(true);
+  for (const bool vertical : {false, true}) {
+    model.SetVertical(vertical);
+    const QSize size = vertical ? QSize(240, 260) : QSize(330, 160);
+    for (int k = 1; k <= 3; ++k) {
+      const QString value = row.ValueLabel(k);
+      const QRect where = row.ValueRect(k, size);
+      ASSERT_FALSE(value.isEmpty());
+      const QFont font = VXGlowrow::FontToFit(row.font(), value, where.width());
+      EXPECT_LE(QFontMetrics(font).horizontalAdvance(value), where.width())
+          << value.toStdString() << (vertical ? " vertical" : " horizontal");
+    }
+    SaveScreenshot(row.Render(size), vertical ? "vx_glowrow_vertical.png" : "vx_glowrow.png");
+  }
 }
 
 TEST(VXNumericsTest, ShowsTheLatestValuesAndFindsTheCellUnderTheMouse) {
