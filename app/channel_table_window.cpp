@@ -15,6 +15,7 @@
 #include "app/shell/window_placement.h"
 #include "app/views/display/remote_channel_table_server.h"
 #include "common/confirm.h"
+#include "common/qt/sub_window_place.h"
 #include "common/string_table.h"
 
 namespace mv {
@@ -65,8 +66,8 @@ void ChannelTableWindow::PlaceFirstTime() {
   const int screen_twips = screen->geometry().width() * kTwipsPerPixel;
   if (screen_twips < 3800) return;
   const int width = screen_twips >= 14265 ? 10875 : screen_twips - 3390;
-  sub_window()->setGeometry(3312 / kTwipsPerPixel, 80 / kTwipsPerPixel, width / kTwipsPerPixel,
-                            2550 / kTwipsPerPixel);
+  PlaceSubWindow(sub_window(), QRect(3312 / kTwipsPerPixel, 80 / kTwipsPerPixel,
+                                     width / kTwipsPerPixel, 2550 / kTwipsPerPixel));
 }
 
 void ChannelTableWindow::RequestRefresh() {

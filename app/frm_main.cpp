@@ -27,6 +27,7 @@
 #include "app/views/tree_settings/qt/frm_overview.h"
 #include "common/language.h"
 #include "common/qt/localize_widgets.h"
+#include "common/qt/sub_window_place.h"
 #include "controls/event_viewer/event_viewer.h"
 #include "resources/strings/tessavo_strings.h"
 
@@ -480,14 +481,7 @@ void FrmMain::OpenEventViewer(const std::string& path) {
 }
 
 void FrmMain::FitIntoArea(QMdiSubWindow* sub) {
-  const QSize area = mdi_->viewport()->size();
-  if (area.isEmpty()) return;
-  QRect place = sub->geometry();
-  place.setWidth(std::min(place.width(), area.width()));
-  place.setHeight(std::min(place.height(), area.height()));
-  place.moveLeft(std::clamp(place.left(), 0, area.width() - place.width()));
-  place.moveTop(std::clamp(place.top(), 0, area.height() - place.height()));
-  sub->setGeometry(place);
+  sub->setGeometry(mv::FitIntoArea(sub->geometry(), mdi_->viewport()->size(), QSize()));
 }
 
 void FrmMain::Cascade() {

@@ -4,7 +4,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "app/shell/view_place.h"
 #include "app/shell/window_placement.h"
+#include "common/qt/sub_window_place.h"
 
 namespace mv {
 
@@ -49,25 +51,31 @@ void MdiView::StoreWindowProperties(PropertyBag& bag, const std::string& section
                                                  : kWindowNormal;
   const QRect geometry = sub_window_->geometry();
   (void)bag.WriteProperty("Section", Variant(section.c_str()));
-  (void)bag.WriteProperty("WindowState", Variant(int32_t{state}));
-  (void)bag.WriteProperty("Left", Variant(int32_t{geometry.x() * kTwipsPerPixel}));
-  (void)bag.WriteProperty("Top", Variant(int32_t{geometry.y() * kTwipsPerPixel}));
-  (void)bag.WriteProperty("Width", Variant(int32_t{geometry.width() * kTwipsPerPixel}));
-  (void)bag.WriteProperty("Height", Variant(int32_t{geometry.height() * kTwipsPerPixel}));
+  if (state != kWindowNormal) (void)bag.WriteProperty("WindowState", Variant(int16_t(state)));
+  WriteViewPlace(bag, {geometry.x() * kTwipsPerPixel, geometry.y() * kTwipsPerPixel,
+                       geometry.width() * kTwipsPerPixel, geometry.height() * kTwipsPerPixel});
 }
 
 void MdiView::LoadWindowProperties(const PropertyBag& bag) {
-  const QRect geometry = sub_window_->geometry();
-  auto read = [&](const char* key, int fallback) {
-    const Variant value = bag.ReadProperty(key, Variant(int32_t{fallback * kTwipsPerPixel}));
-    return value.I4() / kTwipsPerPixel;
-  };
-  sub_window_->setGeometry(read("Left", geometry.x()), read("Top", geometry.y()),
-                           std::max(1, read("Width", geometry.width())),
-                           std::max(1, read("Height", geometry.height())));
-  const int state = bag.ReadProperty("WindowState", Variant(int32_t{kWindowNormal})).I4();
-  if (state == kWindowMaximized) sub_window_->showMaximized();
-  if (state == kWindowMinimized) sub_window_->showMinimized();
+  int32_t state = kWindowNormal;
+  if (FAILED(bag.ReadProperty("WindowState", Variant(int16_t{0})).ToInt32(&state))) {
+    state = kWindowNormal;
+  }
+  if (state == kWindowMaximized) {
+    sub_window_->showMaximized();
+    return;
+  }
+  if (state == kWindowMinimized) {
+    sub_window_->showMinimized();
+    return;
+  }
+  if (sub_window_->isMaximized() || sub_window_->isMinimized()) return;
+  // A place no window can take leaves the window where it is.
+  if (const std::optional<StoredViewPlace> place = ReadViewPlace(bag)) {
+    PlaceSubWindow(sub_window_, QRect(place->left / kTwipsPerPixel, place->top / kTwipsPerPixel,
+                                      place->width / kTwipsPerPixel,
+                                      place->height / kTwipsPerPixel));
+  }
 }
 
 }  // namespace mv

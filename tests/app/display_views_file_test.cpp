@@ -2,6 +2,7 @@
 // what is saved comes back, the controls' channels included.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -31,6 +32,8 @@ class DisplayViewsFileTest : public DocumentWindowTest {
     views_.Register(kGraphicsView, GraphicsViewMaker(FakeServerFactory(server_)));
     views_.Register(kNumericView, NumericViewMaker(FakeServerFactory(server_)));
     Open();
+    window_.resize(1000, 700);  // room for the places the test stores
+    QApplication::processEvents();
   }
 
   std::shared_ptr<FakeServerState> server_ = std::make_shared<FakeServerState>();

@@ -101,8 +101,8 @@ TEST_F(FrmMainTest, ViewRecordsRestoreInOrder) {
   leds->LoadProperties(moved);
   PropertyBag again;
   leds->StoreProperties(again);
-  EXPECT_EQ(150, again.ReadProperty("Left").I4());
-  EXPECT_EQ(300, again.ReadProperty("Top").I4());
+  EXPECT_EQ(150.0f, again.ReadProperty("Left").R4());
+  EXPECT_EQ(300.0f, again.ReadProperty("Top").R4());
 }
 
 TEST_F(FrmMainTest, ClosingTheWindowStoresItsPlacementAndLeavesTheServer) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -28,6 +29,8 @@ class SettingsViewFileTest : public DocumentWindowTest {
   SettingsViewFileTest() : DocumentWindowTest("sv") {
     views_.Register(kParameterGridView, MakeSettingsView);
     Open();
+    window_.resize(1000, 700);  // room for the places the test stores
+    QApplication::processEvents();
   }
 
   std::vector<FrmSettings*> All() { return DocumentWindowTest::All<FrmSettings>(); }

@@ -4,9 +4,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include <algorithm>
-
 #include "app/shell/window_placement.h"
+#include "common/qt/sub_window_place.h"
 
 namespace mv {
 namespace {
@@ -64,15 +63,12 @@ TwipsRect DisplayMdiWindow::Placement() const {
 }
 
 void DisplayMdiWindow::Move(const TwipsRect& place) {
-  // A stored size of nothing still leaves a window to grab.
-  const QSize least = sub_window_->minimumSizeHint();
-  sub_window_->setGeometry(Pixels(place.left), Pixels(place.top),
-                           std::max(Pixels(place.width), least.width()),
-                           std::max(Pixels(place.height), least.height()));
+  PlaceSubWindow(sub_window_, QRect(Pixels(place.left), Pixels(place.top), Pixels(place.width),
+                                    Pixels(place.height)));
 }
 
 void DisplayMdiWindow::Resize(int width, int height) {
-  sub_window_->resize(Pixels(width), Pixels(height));
+  PlaceSubWindow(sub_window_, QRect(sub_window_->pos(), QSize(Pixels(width), Pixels(height))));
 }
 
 void DisplayMdiWindow::Show() { sub_window_->show(); }

@@ -1,25 +1,10 @@
 #include "app/views/display/display_view_frame.h"
 
-#include <algorithm>
-#include <cmath>
-
+#include "app/shell/view_place.h"
 #include "app/shell/window_placement.h"
 #include "controls/display/channel_id_mapping.h"
 
 namespace mv {
-namespace {
-
-// Reads a twips value stored as any number; `fallback` for anything else.
-int ReadTwips(const PropertyBag& bag, const char* key, int fallback) {
-  double value = fallback;
-  if (FAILED(bag.ReadProperty(key, Variant(static_cast<float>(fallback))).ToDouble(&value)) ||
-      !std::isfinite(value)) {
-    return fallback;
-  }
-  return static_cast<int>(std::clamp(value, -1e7, 1e7));
-}
-
-}  // namespace
 
 ViewPlacement GraphicsViewPlacement(bool another_open, TwipsSize inner) {
   if (another_open) return {ViewPlacement::Kind::kResize, {0, 0, 8460, 5820}};
@@ -64,10 +49,7 @@ void DisplayViewFrame::StoreWindowKeys(PropertyBag& bag, const std::string& sect
   const TwipsRect place = window_->Placement();
   (void)bag.WriteProperty("Section", Variant(section));
   if (state != kWindowNormal) (void)bag.WriteProperty("WindowState", Variant(int16_t(state)));
-  (void)bag.WriteProperty("Left", Variant(static_cast<float>(place.left)));
-  (void)bag.WriteProperty("Top", Variant(static_cast<float>(place.top)));
-  (void)bag.WriteProperty("Width", Variant(static_cast<float>(place.width)));
-  (void)bag.WriteProperty("Height", Variant(static_cast<float>(place.height)));
+  WriteViewPlace(bag, {place.left, place.top, place.width, place.height});
 }
 
 void DisplayViewFrame::LoadWindowKeys(const PropertyBag& bag) {
@@ -80,8 +62,10 @@ void DisplayViewFrame::LoadWindowKeys(const PropertyBag& bag) {
     return;
   }
   if (window_->WindowState() != kWindowNormal) return;
-  window_->Move(TwipsRect{ReadTwips(bag, "Left", 0), ReadTwips(bag, "Top", 0),
-                          ReadTwips(bag, "Width", 0), ReadTwips(bag, "Height", 0)});
+  // A place no window can take leaves the window where it is.
+  if (const std::optional<StoredViewPlace> place = ReadViewPlace(bag)) {
+    window_->Move(TwipsRect{place->left, place->top, place->width, place->height});
+  }
 }
 
 void DisplayViewFrame::Place(const ViewPlacement& placement) {

@@ -7,6 +7,7 @@
 #include "app/document/slot.h"
 #include "app/shell/menu_members.h"
 #include "app/shell/menu_receivers.h"
+#include "app/shell/view_place.h"
 #include "app/views/tree_settings/tree_drag.h"
 
 namespace mv {
@@ -70,14 +71,6 @@ constexpr ChannelMenuItem kChannelMenuItems[] = {
     {"mnuChannelsLoadDefault", kCmdLoadDefault},
     {"mnuChannelsDynamicBalance", kCmdDynamicBalance},
 };
-
-// A stored twips value as a 32-bit integer; 0 for anything not a number.
-double ReadPlace(const PropertyBag& bag, const char* key) {
-  double value = 0;
-  if (FAILED(bag.ReadProperty(key, Variant(0.0f)).ToDouble(&value)) || !std::isfinite(value))
-    return 0;
-  return std::round(std::clamp(value, -2147483648.0, 2147483647.0));
-}
 
 const TreeDevice* FindDevice(const std::vector<TreeDevice>& devices, int16_t index) {
   for (const TreeDevice& device : devices)
@@ -172,10 +165,8 @@ void DeviceTreeView::StoreProperties(PropertyBag& bag) {
   const TreeWindowPlace place = window_->Place();
   (void)bag.WriteProperty("Section", Variant(std::string(kDeviceViewSection)));
   if (state != kTreeWindowNormal) (void)bag.WriteProperty("WindowState", Variant(int16_t(state)));
-  (void)bag.WriteProperty("Left", Variant(static_cast<float>(place.left)));
-  (void)bag.WriteProperty("Top", Variant(static_cast<float>(place.top)));
-  (void)bag.WriteProperty("Width", Variant(static_cast<float>(place.width)));
-  (void)bag.WriteProperty("Height", Variant(static_cast<float>(place.height)));
+  WriteViewPlace(bag, {static_cast<int>(place.left), static_cast<int>(place.top),
+                      static_cast<int>(place.width), static_cast<int>(place.height)});
 }
 
 void DeviceTreeView::LoadProperties(const PropertyBag& bag) {
@@ -187,8 +178,11 @@ void DeviceTreeView::LoadProperties(const PropertyBag& bag) {
     return;
   }
   if (window_->WindowState() != kTreeWindowNormal) return;
-  window_->Move({ReadPlace(bag, "Left"), ReadPlace(bag, "Top"), ReadPlace(bag, "Width"),
-                 ReadPlace(bag, "Height")});
+  // A place no window can take leaves the window where it is.
+  if (const std::optional<StoredViewPlace> place = ReadViewPlace(bag)) {
+    window_->Move({double(place->left), double(place->top), double(place->width),
+                   double(place->height)});
+  }
 }
 
 void DeviceTreeView::SilentClose() { window_->Close(); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/document/document_context.h"
+#include "app/shell/view_place.h"
 #include "app/shell/window_placement.h"
 #include "app/views/tree_settings/parameter_cell_text.h"
 
@@ -183,12 +184,11 @@ void SettingsView::LoadProperties(const PropertyBag& bag) {
   if (state != kWindowNormal) {
     window_->SetWindowState(state);
   } else if (window_->WindowState() == kWindowNormal) {
-    SettingsWindowRect place;
-    (void)bag.ReadProperty("Left", Variant(0.0f)).ToFloat(&place.left);
-    (void)bag.ReadProperty("Top", Variant(0.0f)).ToFloat(&place.top);
-    (void)bag.ReadProperty("Width", Variant(0.0f)).ToFloat(&place.width);
-    (void)bag.ReadProperty("Height", Variant(0.0f)).ToFloat(&place.height);
-    window_->Move(place);
+    // A place no window can take leaves the window where it is.
+    if (const std::optional<StoredViewPlace> place = ReadViewPlace(bag)) {
+      window_->Move({float(place->left), float(place->top), float(place->width),
+                     float(place->height)});
+    }
   }
   int32_t count = 0;
   if (FAILED(bag.ReadProperty("NumGroups", Variant(int32_t{0})).ToInt32(&count))) count = 0;

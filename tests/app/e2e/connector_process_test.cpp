@@ -3,11 +3,15 @@
 // automation beside a real valdock.
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "app/document/config_records.h"
 #include "app/document/document_context.h"
 #include "app/shell/network_status.h"
 #include "interfaces/class_ids.h"
@@ -104,6 +108,63 @@ TEST_F(Automation, LoadReadClose) {
   EXPECT_NE(Perform(tvfc::kChannel, "Strain").find("0x800a005b"), std::string::npos);
   EXPECT_NE(Perform(tvfc::kLoad, file).find("0x800a005b"), std::string::npos);
   EXPECT_EQ("0", Perform(tvfc::kStopManualLog, ""));
+  EXPECT_EQ(0, client_->CloseAndWait());
+  EXPECT_TRUE(WaitForProcessEnd(programs[0], kE2eDeadline));
+}
+
+// The resident memory of process `pid` in bytes; -1 when unreadable.
+long ResidentBytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6)) * 1024;
+  }
+  return -1;
+}
+
+// Damaged view places (a graph 3.0e38 twips high among them) load, and the
+// program stays the size it has with a sane file.
+TEST_F(Automation, DamagedViewPlacesLoadAndTheProgramStaysSmall) {
+  const std::string file = WriteConfiguration();
+  std::vector<uint8_t> bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::pair<const char*, float> places[] = {
+      {"WindowGfxView", 3.0e38f}, {"WindowGfxView", -5.0f}, {"WindowNumView", 1e30f},
+      {"WindowLEDs", std::numeric_limits<float>::quiet_NaN()}};
+  for (const auto& [section, height] : places) {
+    PropertyBag record;
+    ASSERT_EQ(S_OK, record.WriteProperty("Section", Variant(section)));
+    ASSERT_EQ(S_OK, record.WriteProperty("Left", Variant(80.0f)));
+    ASSERT_EQ(S_OK, record.WriteProperty("Top", Variant(80.0f)));
+    ASSERT_EQ(S_OK, record.WriteProperty("Width", Variant(3000.0f)));
+    ASSERT_EQ(S_OK, record.WriteProperty("Height", Variant(height)));
+    AppendConfigurationRecord(record, &bytes);
+  }
+  const std::string damaged = home_ + "/damaged.tvs";
+  {
+    std::ofstream out(damaged, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  }
+  client_ = std::make_unique<ClientProcess>(MV_VALDOCK_CLIENT_PATH);
+  ASSERT_EQ(R"({"ok": true})",
+            client_->Command(R"({"create": "Tessavo.Connector", "as": "c"})").Write());
+  const std::vector<pid_t> programs = ServerProcesses(MV_TESSAVO_PATH, home_);
+  ASSERT_EQ(1u, programs.size());
+  EXPECT_EQ("0", Perform(tvfc::kLoad, file));
+  const long sane = ResidentBytes(programs[0]);
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ("0", Perform(tvfc::kLoad, damaged)) << round;
+    // A call answered after the load: the views have been shown and drawn.
+    EXPECT_NE("-1", Perform(tvfc::kChannel, "Strain"));
+  }
+  const long loaded = ResidentBytes(programs[0]);
+  ASSERT_GT(sane, 0);
+  EXPECT_LT(loaded, 200L << 20) << "sane file: " << sane;
+  EXPECT_EQ("0", Perform(tvfc::kCloseApplication, ""));
   EXPECT_EQ(0, client_->CloseAndWait());
   EXPECT_TRUE(WaitForProcessEnd(programs[0], kE2eDeadline));
 }

@@ -16,6 +16,7 @@
 
 #include "app/document/document_context.h"
 #include "app/shell/window_placement.h"
+#include "common/qt/sub_window_place.h"
 
 namespace mv {
 namespace {
@@ -148,7 +149,10 @@ FrmOverview::FrmOverview(ViewManager* manager, QMdiArea* area,
   connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
     const bool now = sub == sub_window_;
     if (now && !active_) view_->Activated();
-    if (!now && active_) view_->FocusLost();
+    // The main window has just shown the menus of the view activated
+    // instead (this runs after it): only with none active are the tree's
+    // menus put away here, so that no menu of the new view goes with them.
+    if (!now && active_ && sub == nullptr) view_->FocusLost();
     active_ = now;
   });
   view_->Load();
@@ -269,10 +273,8 @@ TreeWindowPlace FrmOverview::Place() const {
 }
 
 void FrmOverview::Move(const TreeWindowPlace& place) {
-  const QSize least = sub_window_->minimumSizeHint();
-  sub_window_->setGeometry(Pixels(place.left), Pixels(place.top),
-                           std::max(Pixels(place.width), least.width()),
-                           std::max(Pixels(place.height), least.height()));
+  PlaceSubWindow(sub_window_, QRect(Pixels(place.left), Pixels(place.top), Pixels(place.width),
+                                    Pixels(place.height)));
 }
 
 void FrmOverview::Show() { sub_window_->show(); }

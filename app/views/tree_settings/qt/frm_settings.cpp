@@ -2,17 +2,20 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QScrollBar>
 
 #include <algorithm>
 
 #include "app/shell/window_placement.h"
+#include "common/qt/sub_window_place.h"
 #include "app/views/tree_settings/qt/qt_settings_view_host.h"
 
 namespace mv {
@@ -265,12 +268,14 @@ SettingsWindowRect FrmSettings::Placement() const {
 }
 
 void FrmSettings::Move(const SettingsWindowRect& place) {
-  QWidget* w = sub_window_ != nullptr ? static_cast<QWidget*>(sub_window_) : this;
   // A stored size of nothing still leaves a window to grab.
-  const QSize least = w->minimumSizeHint();
-  w->setGeometry(Pixels(place.left), Pixels(place.top),
-                 std::max(Pixels(place.width), std::max(least.width(), 100)),
-                 std::max(Pixels(place.height), std::max(least.height(), 60)));
+  const QRect wanted(Pixels(place.left), Pixels(place.top), std::max(Pixels(place.width), 100),
+                     std::max(Pixels(place.height), 60));
+  if (sub_window_ != nullptr) {
+    PlaceSubWindow(sub_window_, wanted);
+  } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    setGeometry(FitIntoArea(wanted, screen->availableSize(), minimumSizeHint()));
+  }
 }
 
 void FrmSettings::Show() {
