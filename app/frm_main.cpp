@@ -481,7 +481,9 @@ void FrmMain::OpenEventViewer(const std::string& path) {
 }
 
 void FrmMain::FitIntoArea(QMdiSubWindow* sub) {
-  sub->setGeometry(mv::FitIntoArea(sub->geometry(), mdi_->viewport()->size(), QSize()));
+  // Shown now, the window knows the least size its contents need.
+  sub->setGeometry(
+      mv::FitIntoArea(sub->geometry(), SubWindowArea(sub), sub->minimumSizeHint()));
 }
 
 void FrmMain::Cascade() {

@@ -119,7 +119,8 @@ class FrmMain : public QMainWindow,
   // Cascade; a lone view keeps its size and goes to the area's corner.
   void Cascade();
   // Keeps `sub` inside the MDI area, its title bar and buttons in reach,
-  // shrinking it to the area when it is larger.
+  // shrinking it to the area when it is larger and growing it to the least
+  // size its contents need.
   void FitIntoArea(QMdiSubWindow* sub);
   // Help > Contents: the user guide in a window.
   void ShowHelpContents();

@@ -1,6 +1,7 @@
 #include "common/qt/sub_window_place.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -19,6 +20,8 @@ QRect FitIntoArea(const QRect& wanted, const QSize& area, const QSize& least) {
 
 QSize SubWindowArea(const QMdiSubWindow* sub) {
   if (const QMdiArea* area = sub->mdiArea()) {
+    // A main window just shown or resized lays its area out later: now.
+    if (QLayout* layout = area->window()->layout()) layout->activate();
     const QSize inside = area->viewport()->size();
     if (!inside.isEmpty() && area->isVisible()) return inside;
   }

@@ -18,8 +18,10 @@ QRect FitIntoArea(const QRect& wanted, const QSize& area, const QSize& least);
 QSize SubWindowArea(const QMdiSubWindow* sub);
 
 // Gives `sub` the place `wanted`, fitted into its area (FitIntoArea with the
-// window's own least size), so that no view opens outside the main window
-// and none grows beyond the screen.
+// window's least size), so that no view opens outside the main window and
+// none grows beyond the screen. Before its first showing a window counts its
+// contents as empty: the main window fits it again when it first becomes
+// active, with the least size its texts need.
 void PlaceSubWindow(QMdiSubWindow* sub, const QRect& wanted);
 
 }  // namespace mv

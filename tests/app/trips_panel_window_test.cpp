@@ -2,8 +2,11 @@
 // the main window on the offscreen platform.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,6 +23,7 @@
 #include "app/settings_menu_document.h"
 #include "app/views/display/frm_qvnt_control.h"
 #include "app/views/display/frm_shared_trips.h"
+#include "common/string_table.h"
 #include "controls/quovex/simulated_quovex.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/app/view_window_fixture.h"
@@ -156,6 +160,34 @@ TEST_F(TripsPanelWindowTest, TheControlPanelDrivesTheSimulatedProgram) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(Find<FrmQVNTControl>(), nullptr);
   EXPECT_FALSE(program_->running);
+}
+
+// Opened in each language at the size it opens with, every button, box and
+// label of the panel shows its whole text.
+TEST_F(TripsPanelWindowTest, TheControlPanelShowsItsTextsWholeInEveryLanguage) {
+  const int kept = Program().lang_offset;
+  for (const int offset : kLanguageOffsets) {
+    Program().lang_offset = offset;
+    window_.action("mnuViewQVNT")->trigger();
+    FrmQVNTControl* panel = Find<FrmQVNTControl>();
+    ASSERT_NE(panel, nullptr) << offset;
+    QApplication::processEvents();
+    for (QAbstractButton* button : panel->findChildren<QAbstractButton*>()) {
+      EXPECT_GE(button->width(), button->sizeHint().width())
+          << offset << " " << button->text().toStdString();
+    }
+    for (QLabel* label : panel->findChildren<QLabel*>()) {
+      EXPECT_GE(label->width(), label->sizeHint().width())
+          << offset << " " << label->text().toStdString();
+    }
+    if (offset == kLangOffsetGerman) {
+      ASSERT_TRUE(panel->sub_window()->grab().save(
+          QDir::current().filePath("control_panel_german.png")));
+    }
+    panel->sub_window()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  Program().lang_offset = kept;
 }
 
 }  // namespace

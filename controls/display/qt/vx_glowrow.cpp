@@ -158,11 +158,14 @@ void VXGlowrow::Paint(QPainter& painter, const QRect& rect) {
       painter.fillRect(QRect(bar.left(), bar.top(), static_cast<int>(bar.width() * fill),
                              bar.height()),
                        glow);
-      painter.setPen(QColor(160, 160, 160));
-      painter.drawText(bar.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                       ScaleText(led.minimum));
-      painter.drawText(bar.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignRight,
-                       ScaleText(led.maximum));
+      // The scale's ends inside the bar, when both fit whole.
+      const QString low = ScaleText(led.minimum);
+      const QString high = ScaleText(led.maximum);
+      if (metrics.horizontalAdvance(low) + metrics.horizontalAdvance(high) + 12 <= bar.width()) {
+        painter.setPen(QColor(160, 160, 160));
+        painter.drawText(bar.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, low);
+        painter.drawText(bar.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignRight, high);
+      }
     }
     painter.setPen(QColor(90, 90, 100));
     painter.drawRect(bar);
