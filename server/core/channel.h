@@ -86,6 +86,10 @@ class CChannel {
   bool failing() const { return failing_; }
   bool description_changed() const { return description_changed_; }
   void clear_description_changed() { description_changed_ = false; }
+  // The number the module gave the newest description taken for writing
+  // (0: none yet); a write of an older one does not clear the changed flag.
+  uint64_t description_ticket() const { return description_ticket_; }
+  void set_description_ticket(uint64_t ticket) { description_ticket_ = ticket; }
   bool stale() const { return stale_; }
   void set_stale(bool stale) { stale_ = stale; }
   FileTime last_archived_time() const { return last_archived_time_; }
@@ -186,6 +190,7 @@ class CChannel {
   bool report_pending_ = false;
   bool alarm_counted_ = false;
   bool description_changed_ = true;
+  uint64_t description_ticket_ = 0;
   bool stale_ = false;
   TripTable trips_;
 };

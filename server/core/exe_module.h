@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "server/core/logging/log_activator.h"
 #include "server/core/peers/peer_core.h"
 #include "server/core/peers/peer_port.h"
+#include "server/core/base/channel_name_index.h"
 #include "server/core/base/queue_items.h"
 #include "server/core/base/server_settings.h"
 #include "server/core/source_slots.h"
@@ -249,12 +251,41 @@ class CExeModule final : public SinkRegistry, public PeerCore, public LogActivat
   std::string NamePrefix(ChannelID id) const REQUIRES(lock_);
   bool NameTaken(const std::string& prefix, const std::string& name, ChannelID self) const
       REQUIRES(lock_);
-  // Creates or redefines one channel and announces it.
-  void DefineChannel(const ChannelDefinition& definition, bool fill_from_archive)
-      REQUIRES(lock_);
+
+  // A channel's description file to write, taken under the global lock and
+  // written after it is released (see WriteDescriptions).
+  struct PendingDescription {
+    ChannelID id = 0;
+    ChannelDefinition definition;
+    uint64_t ticket = 0;  // orders the definitions of one channel
+  };
+  using PendingDescriptions = std::vector<PendingDescription>;
+
+  // Creates or redefines one channel and announces it; its description file
+  // is added to `descriptions` when it has to be written.
+  void DefineChannel(const ChannelDefinition& definition, bool fill_from_archive,
+                     PendingDescriptions* descriptions) REQUIRES(lock_);
   void RegisterWithArchive(CChannel& channel) REQUIRES(lock_);
-  // Has the archive rewrite the description file of an archived channel
-  // whose definition changed since it was last written.
+  // Adds the description of an archived channel whose definition changed
+  // since it was last written to `descriptions`, with a new ticket.
+  void TakeDescriptionIfChanged(CChannel& channel, PendingDescriptions* descriptions)
+      REQUIRES(lock_);
+  // Writes the descriptions taken by the calls above, the slow disk work of
+  // defining channels (a synced replacement of an existing file), outside
+  // the global lock so that the value intake does not wait for it. Called by
+  // the method that took them after it released the lock and before it
+  // returns, so a definition's file is on disk when its call returns; then
+  // takes the lock once to clear the changed flag of the channels whose
+  // newest definition was written. Of two definitions of one channel
+  // written at once, the older one is never written after the newer one.
+  void WriteDescriptions(const PendingDescriptions& descriptions);
+  // Writes one description unless a newer one of the channel was written
+  // already; false when the archive could not write it.
+  bool WriteDescription(const PendingDescription& description)
+      EXCLUDES(description_mutex_);
+  // Writes the description of a channel whose definition changed now, under
+  // the global lock (before its archive window opens, so that its data never
+  // lies on disk without it).
   void WriteDescriptionIfChanged(CChannel& channel) REQUIRES(lock_);
   // Removes one channel and announces it.
   bool EraseChannel(ChannelID id) REQUIRES(lock_);
@@ -276,6 +307,13 @@ class CExeModule final : public SinkRegistry, public PeerCore, public LogActivat
   ServerSettings settings_ GUARDED_BY(lock_);
   SourceSlots slots_ GUARDED_BY(lock_);
   ChannelMap channels_ GUARDED_BY(lock_);
+  ChannelNameIndex names_ GUARDED_BY(lock_);
+  uint64_t description_tickets_ GUARDED_BY(lock_) = 0;
+  // Serialises description writes; taken inside the global lock or without
+  // it, never around it.
+  Mutex description_mutex_;
+  // Per channel, the ticket of the newest description written.
+  std::unordered_map<ChannelID, uint64_t> written_descriptions_ GUARDED_BY(description_mutex_);
   std::vector<CSink*> sinks_ GUARDED_BY(lock_);
   bool archiving_disabled_ GUARDED_BY(lock_) = false;
   int32_t file_alarms_ GUARDED_BY(lock_) = 0;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "platform/ascii.h"
 #include "platform/mutex.h"
 #include "server/core/base/channel_names.h"
 #include "server/core/exe_module.h"
@@ -38,29 +37,27 @@ std::string CExeModule::NamePrefix(ChannelID id) const {
 
 bool CExeModule::NameTaken(const std::string& prefix, const std::string& name,
                            ChannelID self) const {
-  const std::string full = prefix + name;
-  for (const auto& [id, channel] : channels_) {
-    if (id == self) continue;
-    if (prefix.empty() ? EqualsNoCase(channel->name(), name) : channel->name() == full) {
-      return true;
-    }
-  }
-  return false;
+  return prefix.empty() ? names_.TakenIgnoringCase(name, self)
+                        : names_.TakenExactly(prefix + name, self);
 }
 
 HRESULT CExeModule::AddChannel(const ChannelDefinition& definition, bool unique_name, bool from_client,
                                std::string* final_name) {
   if (!ValidDataType(definition.data_type)) return E_INVALIDARG;
-  MutexLock lock(lock_);
-  const std::string prefix = NamePrefix(definition.id);
-  ChannelDefinition def = definition;
-  if (unique_name && !def.name.empty()) {
-    while (NameTaken(prefix, def.name, def.id)) def.name = MakeUniqueChannelName(def.name);
+  PendingDescriptions descriptions;
+  {
+    MutexLock lock(lock_);
+    const std::string prefix = NamePrefix(definition.id);
+    ChannelDefinition def = definition;
+    if (unique_name && !def.name.empty()) {
+      while (NameTaken(prefix, def.name, def.id)) def.name = MakeUniqueChannelName(def.name);
+    }
+    if (final_name != nullptr) *final_name = def.name;
+    def.name = prefix + def.name;
+    DefineChannel(def, /*fill_from_archive=*/from_client, &descriptions);
+    if (from_client && Sharing()) SendChannelConfigToPeers(*Find(def.id));
   }
-  if (final_name != nullptr) *final_name = def.name;
-  def.name = prefix + def.name;
-  DefineChannel(def, /*fill_from_archive=*/from_client);
-  if (from_client && Sharing()) SendChannelConfigToPeers(*Find(def.id));
+  WriteDescriptions(descriptions);
   return S_OK;
 }
 
@@ -69,41 +66,53 @@ HRESULT CExeModule::AddChannelWithFormat(const std::vector<ChannelDefinition>& d
   for (const ChannelDefinition& d : definitions) {
     if (!ValidDataType(d.data_type)) return E_INVALIDARG;
   }
-  MutexLock lock(lock_);
-  if (full_set) {
-    const uint32_t pc = ComputerIdOf(definitions.empty() ? full_set_prefix : definitions[0].id);
-    for (auto& [id, channel] : channels_) {
-      if (ComputerIdOf(id) == pc) channel->set_stale(true);
+  PendingDescriptions descriptions;
+  {
+    MutexLock lock(lock_);
+    if (full_set) {
+      const uint32_t pc = ComputerIdOf(definitions.empty() ? full_set_prefix : definitions[0].id);
+      for (auto& [id, channel] : channels_) {
+        if (ComputerIdOf(id) == pc) channel->set_stale(true);
+      }
     }
-  }
-  for (const ChannelDefinition& d : definitions) DefineChannel(d, /*fill_from_archive=*/local);
-  if (full_set) {
-    std::vector<ChannelID> stale;
-    for (const auto& [id, channel] : channels_) {
-      if (channel->stale()) stale.push_back(id);
-    }
-    // A channel that left the peer's list is gone like any removed channel:
-    // sinks and the virtual channels must hear of it.
-    for (ChannelID id : stale) EraseChannel(id);
-  }
-  if (local && Sharing() && peers_->HasLinks()) {
-    ChannelDefinitionsItem item;
     for (const ChannelDefinition& d : definitions) {
-      if (const CChannel* c = Find(d.id)) item.definitions.push_back(c->definition());
+      DefineChannel(d, /*fill_from_archive=*/local, &descriptions);
     }
-    item.empty_list_prefix = full_set_prefix;
-    peers_->PostToLinks(ItemKind::kChannelDefinitions, EncodeChannelDefinitions(item),
-                        kChannelConfigPriority);
+    if (full_set) {
+      std::vector<ChannelID> stale;
+      for (const auto& [id, channel] : channels_) {
+        if (channel->stale()) stale.push_back(id);
+      }
+      // A channel that left the peer's list is gone like any removed channel:
+      // sinks and the virtual channels must hear of it.
+      for (ChannelID id : stale) EraseChannel(id);
+    }
+    if (local && Sharing() && peers_->HasLinks()) {
+      ChannelDefinitionsItem item;
+      for (const ChannelDefinition& d : definitions) {
+        if (const CChannel* c = Find(d.id)) item.definitions.push_back(c->definition());
+      }
+      item.empty_list_prefix = full_set_prefix;
+      peers_->PostToLinks(ItemKind::kChannelDefinitions, EncodeChannelDefinitions(item),
+                          kChannelConfigPriority);
+    }
   }
+  WriteDescriptions(descriptions);
   return S_OK;
 }
 
-void CExeModule::DefineChannel(const ChannelDefinition& definition, bool fill_from_archive) {
+void CExeModule::DefineChannel(const ChannelDefinition& definition, bool fill_from_archive,
+                               PendingDescriptions* descriptions) {
   ChannelDefinition def = definition;
   def.exponent = NormalisedExponent(def.exponent);
   const bool archived = IsOwn(def.id);
   if (CChannel* existing = Find(def.id)) {
+    const std::string old_name = existing->name();
     existing->Redefine(def, archived);
+    if (existing->name() != old_name) {
+      names_.Remove(def.id, old_name);
+      names_.Add(def.id, existing->name());
+    }
     if (archived) RegisterWithArchive(*existing);
   } else {
     auto channel = std::make_unique<CChannel>(def, archived, settings_.archive_directory);
@@ -115,17 +124,54 @@ void CExeModule::DefineChannel(const ChannelDefinition& definition, bool fill_fr
         channel->FillFromArchive(latest);
       }
     }
+    names_.Add(def.id, channel->name());
     channels_.emplace(def.id, std::move(channel));
     // A logging group may have named the channel before its source added it.
     if (archived && log_activator_ != nullptr) log_activator_->ChannelAppeared(def.id);
   }
-  WriteDescriptionIfChanged(*Find(def.id));
+  TakeDescriptionIfChanged(*Find(def.id), descriptions);
   AnnounceChannelChange(def.id);
 }
 
-void CExeModule::WriteDescriptionIfChanged(CChannel& channel) {
+void CExeModule::TakeDescriptionIfChanged(CChannel& channel, PendingDescriptions* descriptions) {
   if (archive_ == nullptr || !channel.archived() || !channel.description_changed()) return;
-  if (archive_->WriteDescription(channel.id(), channel.definition())) channel.clear_description_changed();
+  channel.set_description_ticket(++description_tickets_);
+  descriptions->push_back(
+      PendingDescription{channel.id(), channel.definition(), channel.description_ticket()});
+}
+
+bool CExeModule::WriteDescription(const PendingDescription& d) {
+  MutexLock lock(description_mutex_);
+  uint64_t& written = written_descriptions_[d.id];
+  if (d.ticket <= written) return true;  // a newer definition is on disk already
+  if (!archive_->WriteDescription(d.id, d.definition)) return false;
+  written = d.ticket;
+  return true;
+}
+
+void CExeModule::WriteDescriptions(const PendingDescriptions& descriptions) {
+  if (descriptions.empty()) return;
+  std::vector<const PendingDescription*> written;
+  for (const PendingDescription& d : descriptions) {
+    if (WriteDescription(d)) written.push_back(&d);
+  }
+  if (written.empty()) return;
+  MutexLock lock(lock_);
+  for (const PendingDescription* d : written) {
+    CChannel* channel = Find(d->id);
+    // A channel defined again meanwhile keeps its flag for its newer ticket.
+    if (channel != nullptr && channel->description_ticket() == d->ticket) {
+      channel->clear_description_changed();
+    }
+  }
+}
+
+void CExeModule::WriteDescriptionIfChanged(CChannel& channel) {
+  PendingDescriptions descriptions;
+  TakeDescriptionIfChanged(channel, &descriptions);
+  if (!descriptions.empty() && WriteDescription(descriptions.front())) {
+    channel.clear_description_changed();
+  }
 }
 
 void CExeModule::RegisterWithArchive(CChannel& channel) {
@@ -157,6 +203,7 @@ bool CExeModule::EraseChannel(ChannelID id) {
   ArchiveContext ctx = MakeArchiveContext();
   it->second->FlushAll(ctx);
   const bool counted = it->second->alarm_counted();
+  names_.Remove(id, it->second->name());
   channels_.erase(it);
   // A channel that is gone no longer fails: it leaves the file alarm.
   if (counted && file_alarms_ > 0 && --file_alarms_ == 0) {
@@ -185,18 +232,23 @@ void CExeModule::RemoveAllChannels() {
   ArchiveContext ctx = MakeArchiveContext();
   for (auto& [id, channel] : channels_) channel->FlushAll(ctx);
   channels_.clear();
+  names_.Clear();
   PostArchivedValues();
 }
 
 void CExeModule::SetChannelDescription(ChannelID id, const std::string& description) {
-  MutexLock lock(lock_);
-  CChannel* channel = Find(id);
-  if (channel != nullptr) {
-    channel->SetDescription(description);
-    WriteDescriptionIfChanged(*channel);
+  PendingDescriptions descriptions;
+  {
+    MutexLock lock(lock_);
+    CChannel* channel = Find(id);
+    if (channel != nullptr) {
+      channel->SetDescription(description);
+      TakeDescriptionIfChanged(*channel, &descriptions);
+    }
+    AnnounceChannelChange(id);
+    if (channel != nullptr && Sharing()) SendChannelConfigToPeers(*channel);
   }
-  AnnounceChannelChange(id);
-  if (channel != nullptr && Sharing()) SendChannelConfigToPeers(*channel);
+  WriteDescriptions(descriptions);
 }
 
 bool CExeModule::GetChannelDefinition(ChannelID id, ChannelDefinition* out) const {

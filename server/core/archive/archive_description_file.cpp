@@ -43,13 +43,30 @@ std::string FormatDescriptionFile(const ChannelDefinition& d) {
 
 namespace {
 
-// Whether `path` holds exactly `content`.
-bool HoldsExactly(ArchiveFs& fs, const std::string& path, const std::string& content) {
-  const std::unique_ptr<ArchiveFsFile> file = fs.OpenRead(path);
-  if (file == nullptr || file->Size() != static_cast<int64_t>(content.size())) return false;
+// Whether `file` holds exactly `content`.
+bool HoldsExactly(ArchiveFsFile& file, const std::string& content) {
+  if (file.Size() != static_cast<int64_t>(content.size())) return false;
   std::string held(content.size(), '\0');
-  return file->ReadAt(0, held.data(), held.size()) == static_cast<int64_t>(held.size()) &&
+  return file.ReadAt(0, held.data(), held.size()) == static_cast<int64_t>(held.size()) &&
          held == content;
+}
+
+// Puts a file that does not exist yet in place whole, through a temporary
+// and a rename, without syncing: like the channel's data files it survives
+// the end of the server, and a channel's first description has no older
+// one a power loss could take. Syncing each would cost a new channel a
+// disk flush (milliseconds) where everything else costs microseconds.
+bool WriteNewFileWhole(ArchiveFs& fs, const std::string& path, const std::string& content) {
+  const std::string temp = path + ".tmp";
+  std::unique_ptr<ArchiveFsFile> file = fs.OpenWrite(temp);
+  if (file == nullptr) return false;
+  const bool ok = file->Truncate(0) && file->WriteAt(0, content.data(), content.size());
+  file.reset();
+  if (!ok || !fs.Rename(temp, path)) {
+    fs.Remove(temp);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -62,8 +79,14 @@ bool WriteDescriptionFile(ArchiveFs& fs, const std::string& directory, ChannelID
   // A channel defined again as it was (a restart, a restored set of virtual
   // channels) finds its file as it would write it: reading it back costs
   // far less than a synced replacement.
-  if (HoldsExactly(fs, path, content)) return true;
-  return WriteFileAtomically(fs, path, content);
+  if (std::unique_ptr<ArchiveFsFile> existing = fs.OpenRead(path)) {
+    if (HoldsExactly(*existing, content)) return true;
+    existing.reset();
+    // A changed description replaces the one on disk: synced first, so a
+    // power loss cannot leave the channel with an empty one.
+    return WriteFileAtomically(fs, path, content);
+  }
+  return WriteNewFileWhole(fs, path, content);
 }
 
 }  // namespace mv

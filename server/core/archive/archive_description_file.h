@@ -18,7 +18,10 @@ namespace mv {
 std::string FormatDescriptionFile(const ChannelDefinition& d);
 
 // Writes "<directory><letter><7 hex>.DES" whole, through a temporary and a
-// rename. Does nothing, and returns false, when it cannot be written.
+// rename; a file that already holds exactly this content is left alone. A
+// replacement of an existing file is synced before the rename; a channel's
+// first description is not (see doc/archive_format.md). Does nothing, and
+// returns false, when it cannot be written.
 [[nodiscard]] bool WriteDescriptionFile(ArchiveFs& fs, const std::string& directory, ChannelID id,
                           const ChannelDefinition& d);
 

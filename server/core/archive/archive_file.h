@@ -9,15 +9,20 @@
 #include "server/core/archive/archive_fs.h"
 #include "server/core/archive/archive_index.h"
 #include "server/core/archive/archive_record_codec.h"
+#include "server/core/archive/indexed_archive_fs.h"
 
 namespace mv {
 
 // Where the archive lives: the file-system seam and the archive directory
 // (empty, or ending in "/"). Owned by the archive manager; every file object
 // builds its paths from the directory current at the time of the call.
+// `names`, when set, is `fs` itself with the directory's names kept in
+// memory: a channel looks its files up there instead of listing the
+// directory.
 struct ArchiveLocation {
   ArchiveFs* fs = nullptr;
   std::string directory;
+  IndexedArchiveFs* names = nullptr;
 };
 
 // The state of the file being written, kept by its owner between runs.

@@ -117,7 +117,15 @@ void CChannelArchive::ScanDirectory() {
   ArchiveFs& fs = *context_->fs;
   const std::string merge_name = WorkingFileName(data_type_, id_, kMergeSuffix);
   const std::string merge_index = IndexFileName(merge_name);
-  for (const std::string& name : fs.List(context_->directory)) {
+  // The names that begin with the channel's file prefix: from the manager's
+  // index of the directory when it keeps one, so that registering many
+  // channels does not list the whole directory for each of them.
+  const std::vector<std::string> names =
+      context_->names != nullptr
+          ? context_->names->NamesWithPrefix(context_->directory,
+                                             ArchiveFilePrefix(data_type_, id_))
+          : fs.List(context_->directory);
+  for (const std::string& name : names) {
     // A merge output only replaces its target once complete, by a rename;
     // one still lying here is an interrupted merge whose inputs are intact.
     if (SameFileName(name, merge_name) || SameFileName(name, merge_index)) {
@@ -168,7 +176,10 @@ void CChannelArchive::RollOver(FileTime t) {
   // run goes on in the newest file instead, which then grows past the limit.
   if (taken()) return;
   if (fs.Exists(context_->directory + name)) {
-    ScanDirectory();  // a file of that name the list does not know yet
+    // A file of that name the list does not know yet: another program put
+    // it there, so the directory is read again.
+    if (context_->names != nullptr) context_->names->Refresh();
+    ScanDirectory();
     if (taken()) return;
   }
   NewFile(t);

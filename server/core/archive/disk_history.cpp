@@ -25,8 +25,9 @@ size_t FirstNotOlder(const ValueRecord* items, size_t count, FileTime t, size_t 
 }  // namespace
 
 CDiskHistory::CDiskHistory(ArchiveFs& fs, std::string default_directory)
-    : default_directory_(WithSlash(std::move(default_directory))) {
-  location_.fs = &fs;
+    : indexed_fs_(fs), default_directory_(WithSlash(std::move(default_directory))) {
+  location_.fs = &indexed_fs_;
+  location_.names = &indexed_fs_;
   if (default_directory_.empty()) default_directory_ = WithSlash(SuiteHome() + "/archive");
   location_.directory = default_directory_;
 }

@@ -15,6 +15,7 @@
 #include "server/core/archive/archive_file.h"
 #include "server/core/archive/archive_fs.h"
 #include "server/core/archive/channel_archive.h"
+#include "server/core/archive/indexed_archive_fs.h"
 
 namespace mv {
 
@@ -89,6 +90,9 @@ class CDiskHistory {
       REQUIRES(mutex_);
 
   mutable RecursiveMutex mutex_;
+  // The caller's file system with the archive directory's names indexed;
+  // location_ reaches the disk through it.
+  IndexedArchiveFs indexed_fs_ GUARDED_BY(mutex_);
   ArchiveLocation location_ GUARDED_BY(mutex_);
   std::string configured_ GUARDED_BY(mutex_);
   std::string default_directory_ GUARDED_BY(mutex_);

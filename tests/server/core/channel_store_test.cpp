@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "server/core/exe_module.h"
 #include "server/core/delivery/sink.h"
@@ -58,6 +59,17 @@ TEST_F(ChannelStoreTest, TakenNamesCountUpAndOwnNameIsKept) {
   EXPECT_EQ(Add(Own(4), "Force09"), "Force09");
   EXPECT_EQ(Add(Own(5), "Force09"), "Force10");
   EXPECT_EQ(StoredName(Own(2)), "Force2");
+}
+
+TEST_F(ChannelStoreTest, NamesLeftByRenamedOrRemovedChannelsAreFreeAgain) {
+  EXPECT_EQ(Add(Own(1), "Force"), "Force");
+  EXPECT_EQ(Add(Own(1), "Load"), "Load");  // renamed: "Force" is free
+  EXPECT_EQ(Add(Own(2), "Force"), "Force");
+  EXPECT_EQ(Add(Own(3), "load"), "load2");
+  module_.RemoveChannel(Own(2), false);
+  EXPECT_EQ(Add(Own(4), "FORCE"), "FORCE");
+  module_.RemoveAllChannels();
+  EXPECT_EQ(Add(Own(5), "Load"), "Load");
 }
 
 TEST_F(ChannelStoreTest, FullNamesCarryTheSourcePrefix) {
@@ -190,6 +202,49 @@ TEST_F(ChannelStoreTest, ArchivedChannelsKeepTheirDescriptionFileCurrent) {
   ASSERT_EQ(written.size(), 3u);
   EXPECT_EQ(written.back().first, Own(1));
   EXPECT_EQ(written.back().second.description, "load cell");
+}
+
+// An archive whose description writes look whether another thread could take
+// the server's global lock meanwhile.
+class LockProbingArchive : public RecordingArchive {
+ public:
+  bool WriteDescription(ChannelID channel, const ChannelDefinition& d) override {
+    bool free = false;
+    std::thread([&] {
+      if (module->global_lock().TryLock()) {
+        free = true;
+        module->global_lock().Unlock();
+      }
+    }).join();
+    (free ? written_outside : written_inside) += 1;
+    return RecordingArchive::WriteDescription(channel, d);
+  }
+  CExeModule* module = nullptr;
+  int written_outside = 0;
+  int written_inside = 0;
+};
+
+TEST(ChannelDescriptions, AreWrittenOutsideTheGlobalLockBeforeTheCallReturns) {
+  ManualClock clock;
+  LockProbingArchive archive;
+  testing_support::TestSettingsStore store;
+  CExeModule module(clock, store.store, &archive);
+  archive.module = &module;
+  ASSERT_EQ(module.AddChannel(Def(Own(1), "Force"), true, true), S_OK);
+  EXPECT_EQ(archive.written_outside, 1);
+  module.SetChannelDescription(Own(1), "load cell");
+  EXPECT_EQ(archive.written_outside, 2);
+  ChannelDefinition peer_listed = Def(Own(2), "Torque");
+  ASSERT_EQ(module.AddChannelWithFormat({peer_listed}, false, true), S_OK);
+  EXPECT_EQ(archive.written_outside, 3);
+  EXPECT_EQ(archive.written_inside, 0);
+  ASSERT_EQ(archive.descriptions().size(), 3u);
+  EXPECT_EQ(archive.descriptions()[1].second.description, "load cell");
+  // Written: the channels' changed flags are cleared, so opening a window
+  // does not write them again.
+  module.SetChannelArchiving(Own(1), true, 0, false);
+  module.SetChannelArchiving(Own(2), true, 0, false);
+  EXPECT_EQ(archive.descriptions().size(), 3u);
 }
 
 TEST_F(ChannelStoreTest, RosetteInputsAreStrainChannelsThatAreNoRosettes) {

@@ -63,6 +63,7 @@ class FaultyFs : public ArchiveFs {
   std::function<bool(uint64_t n)> before_mutation;
   std::optional<uint64_t> free_bytes;
   uint64_t mutations = 0;
+  uint64_t lists = 0;  // directory listings
   // Every sync, rename and remove in order, as "sync NAME", "rename FROM TO"
   // and "remove NAME" (file names without their directory).
   std::vector<std::string> journal;
@@ -85,6 +86,7 @@ class FaultyFs : public ArchiveFs {
   }
   bool Exists(const std::string& path) override { return real_.Exists(path); }
   std::vector<std::string> List(const std::string& directory) override {
+    ++lists;
     return real_.List(directory);
   }
   std::optional<uint64_t> FreeBytes(const std::string& directory) override {

@@ -461,3 +461,34 @@ TEST(DescriptionFile, NineLinesWithLineBreaksFlattened) {
 
 }  // namespace
 }  // namespace mv
+
+namespace mv {
+namespace {
+
+// A channel's first description file is put in place whole without a sync
+// (nothing older could be lost); a changed one replaces the old one only
+// after a sync; an unchanged one is left alone.
+TEST(DescriptionFile, FirstIsUnsyncedChangedIsSyncedUnchangedIsLeft) {
+  TempDir dir;
+  FaultyFs fs;
+  CDiskHistory history(fs, dir.path());
+  bool changed = false;
+  history.RegisterChannel(kId, dstyReal32, &changed, dir.path(), 0, 0);
+  ChannelDefinition d;
+  d.name = "Force";
+  const std::string name = DescriptionFileName(dstyReal32, kId);
+  ASSERT_TRUE(history.WriteDescription(kId, d));
+  EXPECT_EQ(fs.journal, std::vector<std::string>{"rename " + name + ".tmp " + name});
+  fs.journal.clear();
+  ASSERT_TRUE(history.WriteDescription(kId, d));
+  EXPECT_TRUE(fs.journal.empty());
+  d.name = "Load";
+  ASSERT_TRUE(history.WriteDescription(kId, d));
+  EXPECT_EQ(fs.journal, (std::vector<std::string>{"sync " + name + ".tmp",
+                                                   "rename " + name + ".tmp " + name}));
+  const auto bytes = ReadBytes(dir.path() + name);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()).rfind("Load\n", 0), 0u);
+}
+
+}  // namespace
+}  // namespace mv
