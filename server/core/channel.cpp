@@ -234,37 +234,65 @@ void CChannel::MergeIntoRing(std::span<const ValueRecord> values, ArchiveContext
     ValueRecord record;
     bool unwritten;  // new, or not yet handed to the archive
   };
-  std::vector<Slot> merged;
-  merged.reserve(ring_.size() + values.size());
-  size_t i = 0;
+  // Items not later than the first new value keep their places (on equal
+  // times the stored item comes first), so only the ring's tail from there
+  // is merged: a late or re-sent run costs its length and the items newer
+  // than it, not the whole ring.
+  const size_t p = static_cast<size_t>(
+      std::upper_bound(ring_.begin(), ring_.end(), values.front().time,
+                       [](FileTime t, const ValueRecord& r) { return t < r.time; }) -
+      ring_.begin());
+  // This thread's buffers, taken for the call (a nested call makes its own).
+  thread_local std::vector<Slot> t_tail;
+  thread_local std::vector<ValueRecord> t_spill;
+  std::vector<Slot> tail;
+  std::vector<ValueRecord> spill;
+  tail.swap(t_tail);
+  spill.swap(t_spill);
+  tail.clear();
+  spill.clear();
+  size_t i = p;
   size_t j = 0;
   while (i < ring_.size() || j < values.size()) {
-    // On equal times the stored item comes first.
     if (j == values.size() || (i < ring_.size() && ring_[i].time <= values[j].time)) {
-      merged.push_back(Slot{ring_[i], i >= first_unwritten_});
+      tail.push_back(Slot{ring_[i], i >= first_unwritten_});
       ++i;
     } else {
       const ValueRecord& v = values[j++];
-      merged.push_back(
+      tail.push_back(
           Slot{ValueRecord{v.value, v.time, static_cast<Quality>(v.quality | kQualityNotArchived)},
                true});
     }
   }
-  size_t leave = merged.size() > capacity_ ? merged.size() - capacity_ : 0;
-  std::vector<ValueRecord> spill;
-  for (size_t k = 0; k < leave; ++k) {
-    if (merged[k].unwritten) spill.push_back(merged[k].record);
+  const size_t total = p + tail.size();
+  const size_t leave = total > capacity_ ? total - capacity_ : 0;
+  // The oldest items leave the ring; those not yet written go to the archive.
+  for (size_t k = first_unwritten_; k < std::min(leave, p); ++k) {
+    spill.push_back(ring_[k]);
+  }
+  for (size_t k = p; k < leave; ++k) {
+    if (tail[k - p].unwritten) spill.push_back(tail[k - p].record);
   }
   if (archived_) Write(spill, ctx);
 
-  ring_.clear();
-  first_unwritten_ = merged.size() - leave;
-  for (size_t k = leave; k < merged.size(); ++k) {
-    if (merged[k].unwritten && first_unwritten_ == merged.size() - leave) {
-      first_unwritten_ = k - leave;
+  // The first unwritten item of the merged sequence, counted from its start.
+  size_t first = total;
+  if (first_unwritten_ < p && std::max(first_unwritten_, leave) < p) {
+    first = std::max(first_unwritten_, leave);
+  } else {
+    for (size_t k = std::max(p, leave); k < total; ++k) {
+      if (tail[k - p].unwritten) {
+        first = k;
+        break;
+      }
     }
-    ring_.push_back(merged[k].record);
   }
+  ring_.erase(ring_.begin() + static_cast<ptrdiff_t>(p), ring_.end());
+  for (const Slot& slot : tail) ring_.push_back(slot.record);
+  ring_.erase(ring_.begin(), ring_.begin() + static_cast<ptrdiff_t>(leave));
+  first_unwritten_ = first - leave;
+  tail.swap(t_tail);
+  spill.swap(t_spill);
 }
 
 void CChannel::OpenWindow(FileTime t, bool one_value_only, ArchiveContext& ctx) {

@@ -112,6 +112,90 @@ TEST_F(ChannelTest, LateRunOverflowingTheRingSpillsUnwrittenItemsInOrder) {
   EXPECT_EQ(channel_.unwritten_count(), 16u);
 }
 
+// A late run is merged into a full ring as a whole-ring merge would do it:
+// stored items first on equal times, the oldest items leaving with the
+// unwritten ones among them handed to the archive in order, and the first
+// unwritten item found again. Rows: items already written (k), where the run
+// starts (in ms after kT0, may lie before the ring), its length, and whether
+// its times fall on the stored ones.
+struct LateMergeRow {
+  size_t written;
+  int start_ms;
+  size_t length;
+  bool equal_times;
+};
+
+TEST_F(ChannelTest, LateRunsMergeIntoAFullRingLikeAWholeRingMerge) {
+  const LateMergeRow rows[] = {
+      {0, 100, 10, false},  {200, 100, 10, false}, {50, 0, 30, true},   {250, 240, 5, false},
+      {10, -5, 20, false},  {120, 245, 4, true},   {249, -300, 50, false}, {0, 248, 1, true},
+      {30, 20, 300, false},
+  };
+  for (const LateMergeRow& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "written " << row.written << " start " << row.start_ms
+                                      << " length " << row.length);
+    RecordingArchive archive;
+    ArchiveContext ctx;
+    ctx.writer = &archive;
+    CChannel channel(MakeSetup(), /*archived=*/true, "/arch");
+    std::vector<ValueRecord> full = Series(250, kT0, kMs);
+    channel.StoreValues(full, full.size(), ctx);  // the ring is full: 250 places
+    if (row.written > 0) channel.CloseWindow(kT0 + row.written * kMs, ctx);
+    const size_t written_before = archive.ItemsOf(kId).size();
+
+    struct Item {
+      FileTime time;
+      float value;
+      bool unwritten;
+    };
+    std::vector<Item> merged;
+    std::vector<Item> late_items;
+    std::vector<ValueRecord> late;
+    for (size_t j = 0; j < row.length; ++j) {
+      const FileTime t = kT0 + static_cast<FileTime>(row.start_ms + static_cast<int>(j)) * kMs +
+                         (row.equal_times ? 0 : kMs / 2);
+      late.push_back(ValueRecord{1000.0f + static_cast<float>(j), t, kQualityGood});
+      late_items.push_back(Item{t, late.back().value, true});
+    }
+    for (size_t i = 0, j = 0; i < 250 || j < late_items.size();) {
+      if (j == late_items.size() || (i < 250 && kT0 + i * kMs <= late_items[j].time)) {
+        merged.push_back(Item{kT0 + i * kMs, static_cast<float>(i), i >= row.written});
+        ++i;
+      } else {
+        merged.push_back(late_items[j++]);
+      }
+    }
+    const size_t leave = merged.size() - 250;
+    std::vector<FileTime> spilled;
+    for (size_t k = 0; k < leave; ++k) {
+      if (merged[k].unwritten) spilled.push_back(merged[k].time);
+    }
+    size_t unwritten = 0;
+    for (size_t k = leave; k < merged.size(); ++k) {
+      if (merged[k].unwritten) {
+        unwritten = merged.size() - k;
+        break;
+      }
+    }
+
+    channel.StoreValues(late, late.size(), ctx);
+    const std::vector<ValueRecord> ring = channel.History(1000);
+    ASSERT_EQ(ring.size(), 250u);
+    for (size_t k = 0; k < ring.size(); ++k) {
+      ASSERT_EQ(ring[k].time, merged[leave + k].time) << k;
+      ASSERT_EQ(ring[k].value, merged[leave + k].value) << k;
+    }
+    const std::vector<ValueRecord> archived = archive.ItemsOf(kId);
+    ASSERT_GE(archived.size(), written_before);
+    std::vector<FileTime> got;
+    for (size_t k = written_before; k < archived.size(); ++k) got.push_back(archived[k].time);
+    // The spill, then possibly the regular flush's items (none here: the
+    // oldest unwritten item is far less than 10 s old).
+    EXPECT_EQ(got, spilled);
+    EXPECT_EQ(channel.unwritten_count(), unwritten);
+  }
+}
+
 // Rows: the times (seconds after kT0) of stored values, the time of the last
 // value, and how many items the regular flush hands over.
 struct FlushRow {
