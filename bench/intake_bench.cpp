@@ -2,8 +2,12 @@
 // the main window (mask 6, 1000 ms), the channel table (mask 10, 100 ms),
 // the LED view (mask 73, 100 ms, 100 selected channels) and a trips control
 // (mask 13, 100 ms). Each batch holds 10 values of each of 1000 channels.
-// The second benchmark makes the channel table's handler slow (50 ms per
-// event) to show what that does to the intake and to the other sinks.
+// The first benchmark finds the highest rate the intake holds with nothing
+// lost to mailbox overflow (batches on a schedule, rising rates); the second
+// adds back to back; the third makes the channel table's handler slow (50 ms
+// per event) to show what that does to the intake and to the other sinks;
+// the last two add batches whose values are all older than each channel's
+// newest (merged into the rings) beside the same batches in order.
 //
 // After the timed loop each benchmark waits (at most 10 s) for every sink's
 // mailbox to empty, then prints one line per sink: the values it wants (the
@@ -229,10 +233,135 @@ void RunIntake(benchmark::State& state, std::chrono::milliseconds table_delay) {
   state.counters["lost_to_overflow"] = static_cast<double>(overflow);
 }
 
-// Prints each benchmark's per-sink lines after its row.
+// What each sink's handler got so far, and what it was due for `batches`
+// batches after the thinning by design.
+struct SinkTotals {
+  uint64_t got = 0;
+  uint64_t due = 0;
+};
+std::vector<SinkTotals> Totals(Server& server, uint64_t batches) {
+  std::vector<SinkTotals> totals;
+  for (size_t i = 0; i < server.handlers.size(); ++i) {
+    const SinkKind& k = kKinds[i];
+    totals.push_back(SinkTotals{server.handlers[i]->values.load(),
+                                batches * static_cast<uint64_t>(k.channels_wanted) *
+                                    ThinnedPerRun(k.interval)});
+  }
+  return totals;
+}
+
+// The highest rate at which the intake adds values with every sink getting
+// every value it is due: batches offered on a fixed schedule, each rate for
+// kStepSeconds, rates rising by x1.2 until one loses values to overflow or
+// the intake falls more than 10 % behind its schedule. Printed first, as the
+// range from the last rate that held to the first that did not.
+constexpr double kStepSeconds = 2.0;
+
+void BM_IntakeLosslessRate(benchmark::State& state) {
+  Server server({});
+  double best = 0, failed = 0;
+  for (auto _ : state) {
+    uint64_t batches = 0;
+    for (double rate = 2e6; rate <= 64e6; rate *= 1.2) {
+      const std::vector<SinkTotals> before = Totals(server, batches);
+      const auto period = std::chrono::nanoseconds(
+          static_cast<int64_t>(1e9 * kChannels * kValuesPerChannel / rate));
+      const int count = static_cast<int>(rate * kStepSeconds / (kChannels * kValuesPerChannel));
+      const auto start = std::chrono::steady_clock::now();
+      for (int b = 0; b < count; ++b) {
+        std::this_thread::sleep_until(start + b * period);
+        server.NextBatch();
+        if (server.module.AddValuesCore(server.batch) != S_OK) {
+          state.SkipWithError("AddValuesCore failed");
+          return;
+        }
+      }
+      const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      batches += static_cast<uint64_t>(count);
+      WaitUntil(
+          [&] {
+            for (const auto& sink : server.sinks) {
+              if (sink->queued() > 0) return false;
+            }
+            return true;
+          },
+          std::chrono::seconds(10));
+      const std::vector<SinkTotals> after = Totals(server, batches);
+      uint64_t lost = 0;
+      for (size_t i = 0; i < after.size(); ++i) {
+        const uint64_t due = after[i].due - before[i].due;
+        lost += due - std::min(due, after[i].got - before[i].got);
+      }
+      const double achieved = static_cast<double>(count) * kChannels * kValuesPerChannel / took;
+      std::printf("  offered %6.2f M values/s: added %6.2f M/s, lost to overflow %llu\n", rate / 1e6,
+                  achieved / 1e6, static_cast<unsigned long long>(lost));
+      if (lost != 0 || achieved < 0.9 * rate) {
+        failed = rate;
+        break;
+      }
+      best = rate;
+    }
+  }
+  state.counters["lossless_M_values_per_s"] = best / 1e6;
+  state.counters["first_lossy_M_values_per_s"] = failed / 1e6;
+  std::printf("highest rate with nothing lost, four sinks: %.2f-%s M values/s (steps of %.0f s)\n",
+              best / 1e6, failed > 0 ? std::to_string(failed / 1e6).substr(0, 5).c_str() : "?",
+              kStepSeconds);
+  std::fflush(stdout);
+  g_last_reports.clear();
+}
+
+// Late values: every run of every batch is older than its channel's newest
+// value (one value an hour ahead, added first), so each is merged into the
+// ring instead of appended; beside it the same batches in order. CPU time of
+// the adding thread: the delivery threads' work is the same for both.
+void RunOrdered(benchmark::State& state, bool late) {
+  Server server({});
+  if (late) {
+    ValueBatch ahead;
+    ahead.qualities = {kQualityGood};
+    for (int c = 0; c < kChannels; ++c) {
+      ahead.ids.push_back(MakeChannelId(1, 1, static_cast<uint32_t>(c)));
+      ahead.values.push_back(0);
+      ahead.times.push_back(server.now + 3600 * kTicksPerSecond);
+    }
+    Require(server.module.AddValuesCore(ahead), "AddValuesCore");
+  }
+  for (auto _ : state) {
+    server.NextBatch();
+    if (server.module.AddValuesCore(server.batch) != S_OK) {
+      state.SkipWithError("AddValuesCore failed");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kChannels * kValuesPerChannel);
+  g_last_reports.clear();
+}
+void BM_IntakeInOrder(benchmark::State& state) { RunOrdered(state, false); }
+void BM_IntakeLate(benchmark::State& state) { RunOrdered(state, true); }
+
+// Prints each benchmark's per-sink lines after its row, and the late values'
+// cost beside the in-order cost at the end.
 class SinkReporter : public benchmark::ConsoleReporter {
  public:
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    if (in_order_ > 0 && late_ > 0) {
+      std::printf("late values (older than each channel's newest): %.3f ms per batch of %d, in order "
+                  "%.3f ms (CPU of the adding thread); late / in order %.2f\n",
+                  late_, kChannels * kValuesPerChannel, in_order_, late_ / in_order_);
+      std::fflush(stdout);
+    }
+  }
   void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.benchmark_name().find("BM_IntakeInOrder") != std::string::npos) {
+        in_order_ = run.GetAdjustedCPUTime();
+      }
+      if (run.benchmark_name().find("BM_IntakeLate") != std::string::npos) {
+        late_ = run.GetAdjustedCPUTime();
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
     for (size_t i = 0; i < g_last_reports.size() && i < std::size(kKinds); ++i) {
       const SinkReport& r = g_last_reports[i];
@@ -248,6 +377,10 @@ class SinkReporter : public benchmark::ConsoleReporter {
     }
     std::fflush(stdout);
   }
+
+ private:
+  double in_order_ = 0;
+  double late_ = 0;
 };
 
 void BM_IntakeFourSinks(benchmark::State& state) { RunIntake(state, {}); }
@@ -255,8 +388,11 @@ void BM_IntakeWithSlowChannelTable(benchmark::State& state) {
   RunIntake(state, std::chrono::milliseconds(50));
 }
 
+BENCHMARK(BM_IntakeLosslessRate)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_IntakeFourSinks)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IntakeWithSlowChannelTable)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IntakeInOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IntakeLate)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace mv

@@ -14,16 +14,18 @@
 //    whole batch being in a consumer's handler (median, p99), and how long
 //    one call of 10,000 values took;
 //  - offered rates from 250 k values/s upwards, each for about
-//    `sweep_seconds`: what was offered and achieved, values lost, p99
-//    latency, the server's CPU (share of one core) and resident memory,
-//    in steps of x1.2; the highest rate at which every consumer got every
-//    value while the producer kept to its schedule, printed as the range
-//    up to the next step, which did not.
+//    `sweep_seconds` (at least 3 s: a shorter step lets a server that falls
+//    behind slowly pass), in steps of x1.2: what was offered and achieved,
+//    values lost, p99 latency, the server's CPU (share of one core, read to
+//    the nanosecond from its process CPU-time clock) and its CPU time per
+//    value, and resident memory; the highest rate at which every consumer
+//    got every value while the producer kept to its schedule, printed as
+//    the range up to the next step, which did not.
 // The summary line of each system gives the values lost in each phase; a
 // ratio ours / Redis is printed only for phases where neither lost values.
 // Medians of an even count are the mean of the two middle values.
 //
-//   valdock_e2e_bench [throughput_batches=200] [latency_batches=100] [sweep_seconds=1] [with_redis=1]
+//   valdock_e2e_bench [throughput_batches=200] [latency_batches=100] [sweep_seconds=3] [with_redis=1]
 //
 // MV_BENCH_VALDOCK, when set, names another valdock program to measure (for
 // A/B runs against an older build).
@@ -89,6 +91,9 @@ constexpr int kBatchValues = kChannels * kValuesPerChannel;
 constexpr int kConsumers = 4;
 constexpr int64_t kTicksPerMs = 10000;  // FILETIME ticks
 constexpr int64_t kLatencyRate = 200'000;  // values/s of the latency phase
+// The shortest step of the rate sweep, in seconds: over 1-s steps a server
+// that falls behind slowly still passes a rate it cannot hold.
+constexpr double kMinSweepSeconds = 3.0;
 constexpr int kQuietMs = 2000;  // a phase ends when consumers stay quiet this long
 
 const char* ValdockPath() {
@@ -447,6 +452,7 @@ struct PhaseResult {
   std::vector<double> latency_us;    // call start to whole batch in a handler
   std::vector<double> call_us;       // call start to its return
   double cpu = 0;                    // server CPU seconds / active seconds
+  double cpu_us_per_value = 0;       // server CPU microseconds per value added
   double rss_mib = 0;
   double peak_rss_mib = 0;
 };
@@ -515,6 +521,7 @@ class Rig {
     }
     for (const auto& [b, call] : calls) r.call_us.push_back(static_cast<double>(call.second - call.first) / 1000.0);
     r.cpu = (cpu_after - cpu_before) / (static_cast<double>(active_end - start) / 1e9);
+    r.cpu_us_per_value = (cpu_after - cpu_before) * 1e6 / (static_cast<double>(count) * kBatchValues);
     return r;
   }
 
@@ -577,6 +584,7 @@ struct Summary {
   double call_median_us = 0;
   int64_t lost_paced = 0;  // in the 200k/s phase
   double cpu_250k = 0;
+  double cpu_us_per_value_250k = 0;
   int64_t lost_250k = 0;
   // The sweep's result: the highest offered rate with nothing lost (0: not
   // even the first) and the next step, which lost values or fell behind (0:
@@ -595,11 +603,12 @@ void PrintPhase(const char* what, const PhaseResult& r) {
     each += 'k';
   }
   std::printf("  %-12s offered %7.0fk/s achieved %7.0fk/s | per consumer [%s] values/s | lost %lld of %lld"
-              " | latency median %.0f us p99 %.0f us | call median %.0f us | server CPU %.0f %% RSS %.0f MiB"
-              " (peak %.0f)\n",
+              " | latency median %.0f us p99 %.0f us | call median %.0f us | server CPU %.1f %% (%.3f us"
+              " per value) RSS %.0f MiB (peak %.0f)\n",
               what, r.offered / 1000, r.achieved / 1000, each.c_str(), static_cast<long long>(r.lost),
               static_cast<long long>(r.batches) * kBatchValues * kConsumers, Percentile(r.latency_us, 0.5),
-              Percentile(r.latency_us, 0.99), Percentile(r.call_us, 0.5), r.cpu * 100, r.rss_mib,
+              Percentile(r.latency_us, 0.99), Percentile(r.call_us, 0.5), r.cpu * 100,
+              r.cpu_us_per_value, r.rss_mib,
               r.peak_rss_mib);
   std::fflush(stdout);
 }
@@ -631,6 +640,7 @@ Summary RunAll(Rig& rig, int batches, int latency_batches, double sweep_seconds)
     PrintPhase((std::to_string(rate / 1000) + "k/s").c_str(), r);
     if (rate == 250'000) {
       s.cpu_250k = r.cpu;
+      s.cpu_us_per_value_250k = r.cpu_us_per_value;
       s.lost_250k = r.lost;
     }
     if (r.lost != 0 || r.achieved < 0.9 * r.offered) {
@@ -644,11 +654,12 @@ Summary RunAll(Rig& rig, int batches, int latency_batches, double sweep_seconds)
       : FormatMillions(s.best_rate) + "-" + FormatMillions(s.failed_rate) + " M";
   std::printf("%s: per consumer %.2f M values/s back to back (lost %lld); at 200k/s call-to-handler "
               "median %.2f ms p99 %.2f ms, one call of %d values %.2f ms (lost %lld); server CPU at 250k/s "
-              "%.0f %% of a core (lost %lld); highest offered rate with nothing lost %s values/s\n",
+              "%.2f %% of a core, %.3f us per value (lost %lld); highest offered rate with nothing lost "
+              "%s values/s (steps of %.0f s)\n",
               rig.name().c_str(), s.per_consumer / 1e6, static_cast<long long>(s.lost_back_to_back),
               s.latency_median_us / 1000, s.latency_p99_us / 1000, kBatchValues, s.call_median_us / 1000,
-              static_cast<long long>(s.lost_paced), s.cpu_250k * 100, static_cast<long long>(s.lost_250k),
-              best.c_str());
+              static_cast<long long>(s.lost_paced), s.cpu_250k * 100, s.cpu_us_per_value_250k,
+              static_cast<long long>(s.lost_250k), best.c_str(), sweep_seconds);
   std::fflush(stdout);
   return s;
 }
@@ -761,7 +772,7 @@ int RunCoordinator(const std::string& self, int batches, int latency_batches, do
           ? ratio(ours->best_rate, redis->best_rate, 0, 0, "%.3f") + " (of the lower ends)"
           : std::string("none (no lossless rate)");
   std::printf("ours / redis: per-consumer throughput %s; latency median %s, p99 %s; call %s; "
-              "server CPU at 250k/s %s; highest rate with nothing lost %s\n",
+              "server CPU at 250k/s %s (per value %s); highest rate with nothing lost %s\n",
               ratio(ours->per_consumer, redis->per_consumer, ours->lost_back_to_back,
                     redis->lost_back_to_back, "%.3f").c_str(),
               ratio(ours->latency_median_us, redis->latency_median_us, ours->lost_paced,
@@ -771,6 +782,8 @@ int RunCoordinator(const std::string& self, int batches, int latency_batches, do
               ratio(ours->call_median_us, redis->call_median_us, ours->lost_paced, redis->lost_paced,
                     "%.2f").c_str(),
               ratio(ours->cpu_250k, redis->cpu_250k, ours->lost_250k, redis->lost_250k, "%.2f").c_str(),
+              ratio(ours->cpu_us_per_value_250k, redis->cpu_us_per_value_250k, ours->lost_250k,
+                    redis->lost_250k, "%.2f").c_str(),
               rate_ratio.c_str());
 #else
   std::printf("hiredis or redis-server not found when built: no comparison with Redis\n");
@@ -795,5 +808,6 @@ int main(int argc, char** argv) {
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return 1;
   return mv::RunCoordinator(std::string(self, static_cast<size_t>(n)), static_cast<int>(number(1, 200)),
-                            static_cast<int>(number(2, 100)), number(3, 1.0), number(4, 1) != 0);
+                            static_cast<int>(number(2, 100)), std::max(mv::kMinSweepSeconds, number(3, mv::kMinSweepSeconds)),
+                            number(4, 1) != 0);
 }

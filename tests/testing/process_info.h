@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -48,9 +49,16 @@ inline std::vector<pid_t> ProcessesOfHome(const std::string& program, const std:
   return pids;
 }
 
-// CPU seconds (user and system) process `pid` has used so far; 0 when it
-// cannot be read.
+// CPU seconds (user and system) process `pid` has used so far, to the
+// nanosecond from the process's CPU-time clock (every thread, also those
+// that ended); from /proc/<pid>/stat in clock ticks (10 ms) only when that
+// clock cannot be read; 0 when neither can.
 inline double ProcessCpuSeconds(pid_t pid) {
+  clockid_t clock;
+  timespec ts;
+  if (::clock_getcpuclockid(pid, &clock) == 0 && ::clock_gettime(clock, &ts) == 0) {
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+  }
   std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   const size_t close = text.rfind(')');
