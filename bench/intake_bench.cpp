@@ -262,7 +262,7 @@ void BM_IntakeLosslessRate(benchmark::State& state) {
   double best = 0, failed = 0;
   for (auto _ : state) {
     uint64_t batches = 0;
-    for (double rate = 2e6; rate <= 64e6; rate *= 1.2) {
+    for (double rate = 0.5e6; rate <= 64e6; rate *= 1.2) {
       const std::vector<SinkTotals> before = Totals(server, batches);
       const auto period = std::chrono::nanoseconds(
           static_cast<int64_t>(1e9 * kChannels * kValuesPerChannel / rate));
@@ -304,9 +304,16 @@ void BM_IntakeLosslessRate(benchmark::State& state) {
   }
   state.counters["lossless_M_values_per_s"] = best / 1e6;
   state.counters["first_lossy_M_values_per_s"] = failed / 1e6;
-  std::printf("highest rate with nothing lost, four sinks: %.2f-%s M values/s (steps of %.0f s)\n",
-              best / 1e6, failed > 0 ? std::to_string(failed / 1e6).substr(0, 5).c_str() : "?",
-              kStepSeconds);
+  if (best == 0) {
+    std::printf("highest rate with nothing lost, four sinks: below %.2f M values/s (steps of %.0f s)\n",
+                failed / 1e6, kStepSeconds);
+  } else if (failed == 0) {
+    std::printf("highest rate with nothing lost, four sinks: at least %.2f M values/s (steps of %.0f s)\n",
+                best / 1e6, kStepSeconds);
+  } else {
+    std::printf("highest rate with nothing lost, four sinks: %.2f-%.2f M values/s (steps of %.0f s)\n",
+                best / 1e6, failed / 1e6, kStepSeconds);
+  }
   std::fflush(stdout);
   g_last_reports.clear();
 }
