@@ -182,6 +182,15 @@ Registry::Registry() : directory_(SuiteHome()) {}
 
 Registry::Registry(std::string directory) : directory_(std::move(directory)) {}
 
+bool Registry::IsTrusted(std::string* error) const {
+  std::string folder;
+  if (!EnsureOwnFolder(directory_, "registry", &folder, error)) return false;
+  for (const Hive hive : {Hive::kLocalMachine, Hive::kCurrentUser, Hive::kClassesRoot}) {
+    if (!IsOwnPathOrMissing(folder + "/" + HiveFileStem(hive) + ".reg", error)) return false;
+  }
+  return true;
+}
+
 bool Registry::CreateKey(Hive hive, const std::string& key) {
   HiveSession session(directory_, hive, true);
   if (!session.ok()) return false;

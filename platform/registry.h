@@ -62,6 +62,12 @@ class Registry {
   std::vector<std::string> ListSubkeys(Hive hive, const std::string& key) const;
   std::vector<std::string> ListValues(Hive hive, const std::string& key) const;
 
+  // Whether the registry folder and each hive file in it pass the rule of
+  // own_path.h (a missing hive is fine); false with the reason naming the
+  // path otherwise. Every call already refuses such a hive; a program that
+  // would otherwise run on its defaults without a word asks this first.
+  [[nodiscard]] bool IsTrusted(std::string* error) const;
+
   const std::string& directory() const { return directory_; }
 
  private:

@@ -270,12 +270,19 @@ int RunValdock(int argc, char** argv, const ValdockOptions& options) {
   KeepLargeBlocksApart();
   const std::string home = options.home.empty() ? SuiteHome() : options.home;
   // The server writes its logs and archives into the home and runs what its
-  // registry names: a home another user could change is refused.
+  // registry names: a home another user could change is refused. So are
+  // settings another user could have written: every read of them would fail
+  // and the server would serve on defaults (computer number, port, peers)
+  // without a word.
   for (const char* folder : {"logs", "archive"}) {
     if (!EnsureOwnFolder(home, folder, nullptr, &error)) {
       std::fprintf(stderr, "%s: %s\n", kValdockAppName, error.c_str());
       return 1;
     }
+  }
+  if (!registry.IsTrusted(&error)) {
+    std::fprintf(stderr, "%s: %s\n", kValdockAppName, error.c_str());
+    return 1;
   }
   SettingsRegistry store(registry);
   std::unique_ptr<ServerDiagnostics> diagnostics;

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <iostream>
 #include <future>
 #include <thread>
 
@@ -131,6 +135,54 @@ TEST(ServerProcessTest, IdleShutdownWritesTheRingsToTheArchive) {
   ASSERT_EQ(Variant(true), object.Invoke(kDispGetChannelHistory, history).value);
   EXPECT_EQ(Doubles({1, 2, 3}), history[2].value);
   EXPECT_EQ(Times({t0, t0 + 10, t0 + 20}), history[3].value);
+}
+
+// Settings another user could have written are refused before the server
+// serves a single call, with the path named, as an unsafe logs/ or archive/
+// folder is: a server on default settings would answer under another
+// computer number and port, and share with no peer, without a word.
+TEST(ServerProcessTest, AnUntrustedRegistryFolderOrHiveStopsTheStartNamingThePath) {
+  struct Case {
+    const char* what;
+    const char* named;  // the part of the path the message names
+    bool needs_root;
+    void (*spoil)(const std::string& registry);
+  };
+  const Case cases[] = {
+      {"folder writable by the group", "/registry", false,
+       [](const std::string& r) { ASSERT_EQ(0, ::chmod(r.c_str(), 0770)); }},
+      {"folder is a link", "/registry", false,
+       [](const std::string& r) {
+         ASSERT_EQ(0, ::rename(r.c_str(), (r + "-elsewhere").c_str()));
+         ASSERT_EQ(0, ::symlink((r + "-elsewhere").c_str(), r.c_str()));
+       }},
+      {"folder of another user", "/registry", true,
+       [](const std::string& r) { ASSERT_EQ(0, ::chown(r.c_str(), 65534, 65534)); }},
+      {"settings hive writable by everybody", "HKLM.reg", false,
+       [](const std::string& r) { ASSERT_EQ(0, ::chmod((r + "/HKLM.reg").c_str(), 0666)); }},
+      {"settings hive is a link", "HKLM.reg", false,
+       [](const std::string& r) {
+         ASSERT_EQ(0, ::rename((r + "/HKLM.reg").c_str(), (r + "/planted").c_str()));
+         ASSERT_EQ(0, ::symlink("planted", (r + "/HKLM.reg").c_str()));
+       }},
+      {"class hive of another user", "HKCR.reg", true,
+       [](const std::string& r) { ASSERT_EQ(0, ::chown((r + "/HKCR.reg").c_str(), 65534, 65534)); }},
+  };
+  for (const Case& c : cases) {
+    if (c.needs_root && ::geteuid() != 0) {
+      std::cout << "[  SKIPPED ] " << c.what << ": needs root to hand it to another user\n";
+      continue;
+    }
+    ScopedTempDir home;
+    ASSERT_EQ(0, RunServer(home.path(), {"-RegServer"})) << c.what;
+    Registry registry(home.path());
+    ASSERT_TRUE(registry.SetDword(Hive::kLocalMachine, "Software\\Test", "TCPPort", 5000));
+    c.spoil(home.path() + "/registry");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(1, RunServer(home.path(), {})) << c.what;
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, said.find(c.named)) << c.what << ": " << said;
+  }
 }
 
 }  // namespace
