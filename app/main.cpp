@@ -58,9 +58,16 @@ int main(int argc, char** argv) {
   state.locale = mv::ReadLocaleSeparators();
 
   // One main program at a time: a second one ends at once, silently. The
-  // lock goes with the process, so a crashed program leaves none behind.
+  // lock goes with the process, so a crashed program leaves none behind. A
+  // lock that cannot be taken at all (a locks folder another user could
+  // change) is no second program: say so and fail.
   mv::NamedMutex single_instance;
-  if (!single_instance.TryAcquire(mv::kSingleInstanceName)) return 0;
+  std::string lock_error;
+  if (!single_instance.TryAcquire(mv::kSingleInstanceName, &lock_error)) {
+    if (lock_error.empty()) return 0;
+    std::fprintf(stderr, "tessavo: %s\n", lock_error.c_str());
+    return 1;
+  }
   if (!mv::HasWindowSystem(mv::ProcessEnvironment)) {
     std::fputs("tessavo: no display to show the main window on (DISPLAY is not set; "
                "QT_QPA_PLATFORM=offscreen runs it without one)\n",

@@ -42,14 +42,29 @@ std::string NamedMutex::EscapeName(const std::string& name) {
   return out;
 }
 
-bool NamedMutex::TryAcquire(const std::string& name) {
+bool NamedMutex::TryAcquire(const std::string& name, std::string* error) {
   Release();
+  std::string why;
   const std::string stem = EscapeName(name);
-  if (stem.empty() || stem.size() > kMaxEscapedName) return false;
+  bool acquired = false;
   std::string folder;
-  std::string error;
-  if (!EnsureOwnFolder(home_, "locks", &folder, &error)) return false;
-  return lock_.TryLock(folder + "/" + stem + ".lock") == FileLock::Result::kAcquired;
+  if (stem.empty() || stem.size() > kMaxEscapedName) {
+    why = "no lock can be named \"" + name + "\"";
+  } else if (EnsureOwnFolder(home_, "locks", &folder, &why)) {
+    const std::string path = folder + "/" + stem + ".lock";
+    switch (lock_.TryLock(path)) {
+      case FileLock::Result::kAcquired:
+        acquired = true;
+        break;
+      case FileLock::Result::kBusy:
+        break;
+      case FileLock::Result::kError:
+        why = "cannot lock " + path;
+        break;
+    }
+  }
+  if (error) *error = why;
+  return acquired;
 }
 
 }  // namespace mv

@@ -22,8 +22,11 @@ class NamedMutex {
   // Takes the lock `name` and holds it until Release or destruction. False
   // when another holder (any process, or another NamedMutex of this one) has
   // it, when `name` is empty or longer than 200 bytes once escaped, or on an
-  // I/O failure. Releases whatever this object held before.
-  [[nodiscard]] bool TryAcquire(const std::string& name);
+  // I/O failure. Releases whatever this object held before. `error` (may be
+  // null) is left empty when another holder has the lock and otherwise says
+  // why it could not be taken (a locks folder another user could change is
+  // refused, naming its path), so a caller can tell "another runs" apart.
+  [[nodiscard]] bool TryAcquire(const std::string& name, std::string* error = nullptr);
   void Release() { lock_.Unlock(); }
   bool held() const { return lock_.held(); }
 

@@ -32,7 +32,9 @@ TEST(NamedMutexTest, HeldAgainstOtherProcessesUntilReleased) {
     EXPECT_EQ(ChildTries(home.path(), "Tessavo1Mutex"), 1);
     EXPECT_EQ(ChildTries(home.path(), "OtherMutex"), 0);
     NamedMutex second(home.path());
-    EXPECT_FALSE(second.TryAcquire("Tessavo1Mutex")) << "also refused inside one process";
+    std::string why = "unset";
+    EXPECT_FALSE(second.TryAcquire("Tessavo1Mutex", &why)) << "also refused inside one process";
+    EXPECT_EQ("", why) << "held by another is no failure";
   }
   EXPECT_EQ(ChildTries(home.path(), "Tessavo1Mutex"), 0) << "released with its object";
 }

@@ -86,7 +86,10 @@ TEST(OwnPathTest, AFolderOfAnotherUserIsRefused) {
   EXPECT_FALSE(EnsureOwnFolder(dir.path(), "locks", nullptr, &error));
   EXPECT_NE(std::string::npos, error.find("another user")) << error;
   NamedMutex mutex(dir.path());
-  EXPECT_FALSE(mutex.TryAcquire("Tessavo1Mutex"));
+  // Refused with the folder named, unlike a lock another holder has.
+  error.clear();
+  EXPECT_FALSE(mutex.TryAcquire("Tessavo1Mutex", &error));
+  EXPECT_NE(std::string::npos, error.find(folder)) << error;
 }
 
 }  // namespace

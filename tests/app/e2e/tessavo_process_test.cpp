@@ -23,6 +23,7 @@
 #include "tests/testing/run_program.h"
 #include "tests/testing/scoped_env.h"
 #include "tests/testing/suite_home.h"
+#include "tests/testing/unique_temp.h"
 #include "tests/testing/wait.h"
 
 namespace mv {
@@ -244,6 +245,18 @@ TEST_F(Tessavo, OneAtATime) {
   EXPECT_EQ(0, WaitForExit(fourth, kE2eDeadline));
   Forget(fourth);
   EXPECT_TRUE(StillRunning(third));
+}
+
+// A locks folder another user could change is no "copy running already":
+// the program names the refused folder and fails instead of ending quietly.
+TEST_F(Tessavo, UntrustedLocksFolderIsNamedAndFails) {
+  const std::string locks = home_ + "/locks";
+  std::filesystem::create_directories(locks);
+  std::filesystem::permissions(locks, std::filesystem::perms::all);
+  const ProgramRun run =
+      RunProgramCaptured({MV_TESSAVO_PATH, "-Embedding"}, {}, UniqueTempPath("tv-locks"));
+  EXPECT_EQ(1, run.exit_code);
+  EXPECT_NE(std::string::npos, run.err.find(locks)) << run.err;
 }
 
 }  // namespace
