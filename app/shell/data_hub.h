@@ -62,6 +62,9 @@ class DataHub {
   virtual void DisableArchiving(bool /*disable*/) {}
   // The server's name of a channel; nothing when it does not know it.
   virtual std::optional<std::string> ChannelName(int32_t /*channel_id*/) { return std::nullopt; }
+  // True when a connection was made and the server has gone since (it
+  // ended or died): nothing reaches it, nor its archive, any more.
+  virtual bool ServerGone() const { return false; }
 };
 
 // A DataHub over the suite's local-server transport (the server starts on
@@ -84,6 +87,9 @@ class RpcDataHub : public DataHub {
   bool IsArchivingDisabled() override;
   void DisableArchiving(bool disable) override;
   std::optional<std::string> ChannelName(int32_t channel_id) override;
+  bool ServerGone() const override {
+    return (source_ != nullptr && !source_->connected()) || (sink_ != nullptr && !sink_->connected());
+  }
 
   // The sink's status and trips events go to `log` (not owned; it must
   // outlive the connection), each run by `executor` (the window posts them

@@ -14,6 +14,8 @@ constexpr int kMissingComponentsTitleId = 1272;
 constexpr int kMissingComponentsId = 1273;
 constexpr int kSaveAsTitleId = 1125;
 constexpr int kOpenTitleId = 1126;
+constexpr int kServerLostId = 1360;
+constexpr int kServerBackId = 1361;
 
 constexpr char kBufferedDataQuestion[] =
     "Buffered data from the Corvalo 2600 is waiting for retrieval. Do you want to retrieve this "
@@ -156,6 +158,10 @@ MainForm::Prepared MainForm::PrepareDocument(bool ask_for_file_name) {
     services_.document->Cleanup();
     Disconnect();
     return Prepared::kFailed;
+  }
+  if (server_gone_) {
+    server_gone_ = false;
+    StoreInLog(Text(kServerBackId, "The connection to the data-sharing server is back"));
   }
   if (services_.connection_changed) services_.connection_changed(true);
   EnableMenus(true);
@@ -320,6 +326,12 @@ void MainForm::CheckBufferedMeasurements() {
   document->AcknowledgeTR5120MeasBuffer(answer == Answer::kYes);
 }
 
+void MainForm::WatchServerConnection() {
+  if (server_gone_ || !services_.hub->ServerGone()) return;
+  server_gone_ = true;
+  StoreInLog(Text(kServerLostId, "The connection to the data-sharing server was lost"));
+}
+
 void MainForm::UpdateActivityPanel() {
   const std::string text = services_.surface->ActivityText();
   if (text.empty() || text[0] != '2') return;
@@ -356,6 +368,7 @@ void MainForm::Tick() {
       [this] { CheckBufferedMeasurements(); },
       [this] {
         if (services_.keep_awake) services_.keep_awake();
+        WatchServerConnection();
       },
       [this] { DoRefreshConnection(); },
       [this] { views_.RefreshAllContents(); },

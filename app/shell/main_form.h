@@ -160,6 +160,10 @@ class MainForm {
   void EnableMenus(bool open);
   void CheckBufferedMeasurements();
   void UpdateActivityPanel();
+  // Notes in the status log, once, that the server has gone (it ended or
+  // died): from then on nothing is published or archived. The next
+  // connection made notes that it is back.
+  void WatchServerConnection();
   void ReportMissingComponents();
   // A view is visible, so the window has a child to act on.
   bool HasVisibleView() const;
@@ -179,6 +183,7 @@ class MainForm {
   bool unloaded_ = false;
   bool buffered_question_open_ = false;
   bool activity_blink_ = false;
+  bool server_gone_ = false;
   RefreshSchedule schedule_;
   RecentFiles recent_files_;
   ViewManager views_;

@@ -138,6 +138,9 @@ class RemoteObject {
   void Release();
 
   uint32_t handle() const { return handle_; }
+  // False once the connection to the server has gone (the server ended or
+  // died, the socket broke); calls then fail with RPC_E_DISCONNECTED.
+  [[nodiscard]] bool connected() const { return connection_->alive(); }
 
  private:
   const std::shared_ptr<ClientConnection> connection_;

@@ -389,6 +389,23 @@ TEST_F(MainFormTest, EveryFifthTickRenewsKeepAwakeAndAsksForBufferedDataOnce) {
   EXPECT_EQ(3, keep_awake_);  // the fifth tick, and two more while asking
 }
 
+// The server dying mid-session is noted once in the status log (from then on
+// nothing is archived), and a connection made again later notes it is back.
+TEST_F(MainFormTest, ALostServerIsNotedOnceAndItsReturnOnTheNextConnection) {
+  Open();
+  for (int i = 0; i < 5; ++i) Form().Tick();
+  EXPECT_TRUE(document_.log.empty());
+  hub_.gone = true;
+  for (int i = 0; i < 15; ++i) Form().Tick();
+  EXPECT_EQ(std::vector<std::string>{"The connection to the data-sharing server was lost"},
+            document_.log);
+  Open("/data/p/other.tvs");
+  for (int i = 0; i < 5; ++i) Form().Tick();
+  EXPECT_EQ((std::vector<std::string>{"The connection to the data-sharing server was lost",
+                                      "The connection to the data-sharing server is back"}),
+            document_.log);
+}
+
 TEST_F(MainFormTest, ActivityPanelBlinksOnlyWhileArchiving) {
   surface_.activity = "2";
   for (int i = 0; i < 5; ++i) Form().Tick();

@@ -120,7 +120,9 @@ class FakeHub : public DataHub {
   void Disconnect() override {
     if (connected) ++disconnects;
     connected = false;
+    gone = false;
   }
+  bool ServerGone() const override { return gone; }
   int32_t source_id() const override { return connected ? 0x09000000 : 0; }
   std::shared_ptr<RemoteObject> source() const override { return nullptr; }
   bool GetLogGroupActivation(std::vector<bool>* in_use, std::vector<bool>* active,
@@ -150,6 +152,7 @@ class FakeHub : public DataHub {
   bool archiving_disabled = false;
   bool connect_ok = true;
   bool connected = false;
+  bool gone = false;  // the server went while connected
   int connects = 0, disconnects = 0;
 };
 
