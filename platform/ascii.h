@@ -42,6 +42,17 @@ inline std::string Blanked(std::string text, std::string_view breaks) {
   return text;
 }
 
+// `text` with every control character (NUL to US, and DEL) turned into a
+// blank: a line of a log read by people carries neither line breaks nor
+// escape sequences that would redraw the reader's terminal.
+inline std::string BlankedControls(std::string text) {
+  for (char& c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = ' ';
+  }
+  return text;
+}
+
 // `text` without leading and trailing characters of `blanks`; a view into
 // `text`, so it lives as long as the text does.
 constexpr std::string_view Trim(std::string_view text, std::string_view blanks) {

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -107,13 +106,41 @@ ReadResult ReadWholeFile(const std::string& path, size_t max_bytes, std::string*
   return ReadResult::kOk;
 }
 
+UniqueFd OpenOwnFile(const std::string& path, int flags, unsigned mode, std::string* error) {
+  UniqueFd fd(::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode));
+  if (!fd.valid()) {
+    if (error) {
+      *error = errno == ELOOP ? "refusing the symbolic link " + path : Reason("cannot open", path);
+    }
+    return UniqueFd();
+  }
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) {
+    if (error) *error = Reason("cannot examine", path);
+    return UniqueFd();
+  }
+  const char* refusal = nullptr;
+  if (!S_ISREG(st.st_mode)) {
+    refusal = "refusing what is no regular file: ";
+  } else if (st.st_uid != ::geteuid()) {
+    refusal = "refusing a file of another user: ";
+  } else if (st.st_nlink > 1) {
+    refusal = "refusing a file with more than one name: ";
+  }
+  if (refusal != nullptr) {
+    if (error) *error = refusal + path;
+    errno = EACCES;
+    return UniqueFd();
+  }
+  // Regular files never block; the flag only kept a FIFO from stalling the open.
+  (void)::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 bool AppendToFile(const std::string& path, std::string_view text, std::string* error,
                   unsigned mode) {
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, mode));
-  if (!fd.valid()) {
-    if (error) *error = Reason("cannot open", path);
-    return false;
-  }
+  UniqueFd fd = OpenOwnFile(path, O_WRONLY | O_CREAT | O_APPEND, mode, error);
+  if (!fd.valid()) return false;
   if (!WriteAll(fd.get(), text)) {
     if (error) *error = Reason("cannot write", path);
     return false;
@@ -160,12 +187,18 @@ int RemoveStaleTemporaries(const std::string& path) {
   return removed;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view contents,
-                         std::string* error) {
+bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string* error,
+                         unsigned new_mode, bool synced) {
   // A link is written through: its target is replaced, the link stays.
+  // Only the user's own: a link someone else planted in a shared folder
+  // would carry the contents to a file of the planter's choosing.
   std::string target = path;
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (st.st_uid != ::geteuid()) {
+      *error = "refusing the symbolic link of another user " + path;
+      return false;
+    }
     char* resolved = ::realpath(path.c_str(), nullptr);
     if (resolved == nullptr) {
       *error = Reason("cannot follow the link", path);
@@ -174,19 +207,18 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents,
     target = resolved;
     std::free(resolved);
   }
-  // A file that is replaced keeps its permissions; a new one is private.
-  mode_t mode = 0600;
+  // A file that is replaced keeps its permissions.
+  mode_t mode = new_mode;
   if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
 
   // The temporary is created afresh, never opened through a name someone
   // planted there before.
-  static std::atomic<unsigned> counter{0};
+  // Its name cannot be guessed, so nobody can take it beforehand.
   std::string temp;
   UniqueFd fd;
   std::random_device random;
   for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
-    // After a name that is taken, the next is hard to guess.
-    temp = TemporaryName(target, ::getpid(), attempt == 0 ? counter++ : random());
+    temp = TemporaryName(target, ::getpid(), random());
     fd = UniqueFd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.valid() && errno != EEXIST) break;
   }
@@ -197,7 +229,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents,
   bool ok = ::fchmod(fd.get(), mode) == 0;
   if (!ok) *error = Reason("cannot set the permissions of", temp);
   if (ok) {
-    ok = WriteAll(fd.get(), contents) && ::fsync(fd.get()) == 0;
+    ok = WriteAll(fd.get(), contents) && (!synced || ::fsync(fd.get()) == 0);
     if (!ok) *error = Reason("cannot write", temp);
   }
   if (!fd.reset() && ok) {
@@ -214,8 +246,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents,
   }
   // Make the rename itself durable; a failure here loses nothing already
   // visible, so it is not reported.
-  const UniqueFd dir(::open(ParentOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.valid()) ::fsync(dir.get());
+  if (synced) {
+    const UniqueFd dir(::open(ParentOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid()) ::fsync(dir.get());
+  }
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include "app/document/manual_log_file.h"
 #include "app/document/document_context.h"
 #include "common/time_format.h"
+#include "platform/file_util.h"
 #include "platform/registry.h"
 #include "platform/time_zone.h"
 
@@ -23,6 +24,7 @@ constexpr uint64_t kLoggerStopWaitMs = 10000;
 constexpr int32_t kRuleTypeManual = 6;
 constexpr int32_t kRuleOneValueFlag = 128;
 constexpr const char* kSaveError = " (SAVE ERROR!)";
+constexpr unsigned kLogFileMode = 0644;
 
 std::tm LocalTime(FileTime t) {
   std::tm local{};
@@ -83,16 +85,14 @@ std::string LoggingControl::StatusLine(const std::string& txt) const {
 
 void LoggingControl::StoreInLog(int16_t log_type, const std::string& txt) {
   // One event, one line: a line break in the text (a device or log name
-  // from outside) would forge a line of its own.
-  std::string line = Blanked(StatusLine(txt), kLineBreaks);
+  // from outside) would forge a line of its own, and NUL or an escape
+  // sequence would hide or redraw what a reader of the log sees.
+  std::string line = BlankedControls(StatusLine(txt));
   const std::string path = LogFileName(log_type);
-  std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "ab");
-  if (file == nullptr) {
+  // The archive folder may be shared: the log is appended only when it is
+  // a regular file of the user, never through a link planted there.
+  if (path.empty() || !AppendToFile(path, line + "\r\n", nullptr, kLogFileMode)) {
     line += kSaveError;
-  } else {
-    const std::string record = line + "\r\n";
-    const bool written = std::fwrite(record.data(), 1, record.size(), file) == record.size();
-    if (std::fclose(file) != 0 || !written) line += kSaveError;
   }
   if (window_.panels != nullptr) window_.panels->SetPanelText("INFO", line);
 }

@@ -109,17 +109,14 @@ std::string ManualLogChannelLine(int32_t rule, std::span<const int32_t> ids) {
 std::string ManualLogStopLine(int32_t rule, int64_t time, std::string_view name,
                               std::string_view decimal) {
   std::string line = "0 " + std::to_string(rule) + " " + CurrencyText(time, decimal) + " ";
-  // The name ends the line: a line break in it would forge a line of its own.
-  line += Blanked(std::string(name), kLineBreaks);
+  // The name ends the line: a line break in it would forge a line of its
+  // own, an escape sequence would redraw the screen of whoever reads it.
+  line += BlankedControls(std::string(name));
   return line + "\r\n";
 }
 
 bool AppendToManualLog(const std::string& path, std::string_view lines) {
-  std::FILE* file = std::fopen(path.c_str(), "ab");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(lines.data(), 1, lines.size(), file) == lines.size();
-  const bool closed = std::fclose(file) == 0;
-  return written && closed;
+  return AppendToFile(path, lines, nullptr, 0644);
 }
 
 bool ParseManualLog(std::string_view text, std::vector<ManualLogRange>* ranges) {

@@ -34,7 +34,9 @@ std::string ManualLogChannelLine(int32_t rule, std::span<const int32_t> ids);
 std::string ManualLogStopLine(int32_t rule, int64_t time, std::string_view name,
                               std::string_view decimal);
 // Appends `lines` to the file (created when missing). False when it could
-// not be opened or written; nothing is left open.
+// not be opened or written, or is no regular file of the user (the archive
+// folder may be shared: a link planted there is never followed); nothing is
+// left open.
 [[nodiscard]] bool AppendToManualLog(const std::string& path, std::string_view lines);
 
 // One logged period as the retrieval reads it back: the most recent start

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+#include <iostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -121,6 +124,60 @@ TEST(FileUtilTest, ReadRefusesWhatIsNoRegularFile) {
     EXPECT_EQ(ReadResult::kError, ReadWholeFile(path, 1024, &contents, &error)) << path;
     EXPECT_NE(std::string::npos, error.find(path)) << error;
   }
+}
+
+// What a writer in a shared folder may find planted at the name it appends
+// to: each is refused, and nothing reaches the file behind it.
+TEST(FileUtilTest, AppendRefusesAnythingButARegularFileOfTheUser) {
+  ScopedTempDir dir("mv-fu");
+  const std::string victim = dir.path() + "/victim";
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically(victim, "precious", &error)) << error;
+  struct Case {
+    const char* what;
+    std::function<bool(const std::string& path)> plant;
+  } cases[] = {
+      {"symbolic link", [&](const std::string& p) { return ::symlink(victim.c_str(), p.c_str()) == 0; }},
+      {"dangling link", [&](const std::string& p) { return ::symlink((victim + "-new").c_str(), p.c_str()) == 0; }},
+      {"hard link", [&](const std::string& p) { return ::link(victim.c_str(), p.c_str()) == 0; }},
+      {"FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0666) == 0; }},
+      {"folder", [](const std::string& p) { return ::mkdir(p.c_str(), 0777) == 0; }},
+      {"file of another user", [](const std::string& p) {
+         return AppendToFile(p, "theirs", nullptr, 0666) && ::chown(p.c_str(), 65534, 65534) == 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.path() + "/" + c.what;
+    if (!c.plant(path)) {
+      EXPECT_NE(0u, ::geteuid()) << c.what;
+      std::cout << "[  SKIPPED ] cannot plant a " << c.what << " without root\n";
+      continue;
+    }
+    error.clear();
+    EXPECT_FALSE(AppendToFile(path, "line\n", &error)) << c.what;
+    EXPECT_NE(std::string::npos, error.find(path)) << c.what << ": " << error;
+  }
+  EXPECT_EQ("precious", ReadBack(victim));
+  EXPECT_FALSE(std::filesystem::exists(victim + "-new"));
+}
+
+// A link of the user is written through (the configuration kept elsewhere);
+// one that another user planted in a shared folder is refused.
+TEST(FileUtilTest, AtomicWriteRefusesTheLinkOfAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a link of another user needs root to plant";
+  ScopedTempDir dir("mv-fu");
+  const std::string victim = dir.path() + "/victim";
+  const std::string link = dir.path() + "/F1000000.DES";
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically(victim, "precious", &error)) << error;
+  ASSERT_EQ(0, ::symlink(victim.c_str(), link.c_str()));
+  ASSERT_EQ(0, ::lchown(link.c_str(), 65534, 65534));
+  EXPECT_FALSE(WriteFileAtomically(link, "description", &error));
+  EXPECT_NE(std::string::npos, error.find(link)) << error;
+  EXPECT_EQ("precious", ReadBack(victim));
+  struct stat st {};
+  ASSERT_EQ(0, ::lstat(link.c_str(), &st));
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 }  // namespace

@@ -51,24 +51,6 @@ bool HoldsExactly(ArchiveFsFile& file, const std::string& content) {
          held == content;
 }
 
-// Puts a file that does not exist yet in place whole, through a temporary
-// and a rename, without syncing: like the channel's data files it survives
-// the end of the server, and a channel's first description has no older
-// one a power loss could take. Syncing each would cost a new channel a
-// disk flush (milliseconds) where everything else costs microseconds.
-bool WriteNewFileWhole(ArchiveFs& fs, const std::string& path, const std::string& content) {
-  const std::string temp = path + ".tmp";
-  std::unique_ptr<ArchiveFsFile> file = fs.OpenWrite(temp);
-  if (file == nullptr) return false;
-  const bool ok = file->Truncate(0) && file->WriteAt(0, content.data(), content.size());
-  file.reset();
-  if (!ok || !fs.Rename(temp, path)) {
-    fs.Remove(temp);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool WriteDescriptionFile(ArchiveFs& fs, const std::string& directory, ChannelID id,
@@ -84,9 +66,13 @@ bool WriteDescriptionFile(ArchiveFs& fs, const std::string& directory, ChannelID
     existing.reset();
     // A changed description replaces the one on disk: synced first, so a
     // power loss cannot leave the channel with an empty one.
-    return WriteFileAtomically(fs, path, content);
+    return fs.Replace(path, content, /*synced=*/true);
   }
-  return WriteNewFileWhole(fs, path, content);
+  // A first description has no older one a power loss could take: like the
+  // channel's data files it is not synced. Syncing each would cost a new
+  // channel a disk flush (milliseconds) where everything else costs
+  // microseconds.
+  return fs.Replace(path, content, /*synced=*/false);
 }
 
 }  // namespace mv

@@ -11,6 +11,7 @@
 
 #include "platform/file_util.h"
 #include "platform/unique_fd.h"
+#include "server/core/diagnostics/diagnostic_log.h"
 
 namespace mv {
 namespace {
@@ -64,18 +65,44 @@ class PosixFile : public ArchiveFsFile {
   const UniqueFd fd_;
 };
 
+// Archive files are readable by others, as the folder's readers expect.
+constexpr unsigned kFileMode = 0644;
+
+// Opens for writing through OpenOwnFile; a refusal (a planted link, a file
+// of another user) goes to the diagnostic log, a missing folder does not.
+std::unique_ptr<ArchiveFsFile> OpenOwn(const std::string& path, int flags) {
+  std::string error;
+  UniqueFd fd = OpenOwnFile(path, flags, kFileMode, &error);
+  if (!fd.valid()) {
+    if (errno != ENOENT) LogLine("Archive: %s", error.c_str());
+    return nullptr;
+  }
+  return std::make_unique<PosixFile>(fd.release());
+}
+
 }  // namespace
 
 std::unique_ptr<ArchiveFsFile> PosixArchiveFs::OpenRead(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  return std::make_unique<PosixFile>(fd);
+  // Only regular files, and never through a link someone planted.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat st;
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  return std::make_unique<PosixFile>(fd.release());
 }
 
 std::unique_ptr<ArchiveFsFile> PosixArchiveFs::OpenWrite(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return nullptr;
-  return std::make_unique<PosixFile>(fd);
+  return OpenOwn(path, O_RDWR | O_CREAT);
+}
+
+std::unique_ptr<ArchiveFsFile> PosixArchiveFs::CreateNew(const std::string& path) {
+  return OpenOwn(path, O_RDWR | O_CREAT | O_EXCL);
+}
+
+bool PosixArchiveFs::Replace(const std::string& path, const std::string& content, bool synced) {
+  std::string error;
+  if (WriteFileAtomically(path, content, &error, kFileMode, synced)) return true;
+  LogLine("Archive: %s", error.c_str());
+  return false;
 }
 
 bool PosixArchiveFs::Rename(const std::string& from, const std::string& to) {
@@ -96,8 +123,13 @@ std::vector<std::string> PosixArchiveFs::List(const std::string& directory) {
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    if (entry->d_type == DT_DIR) continue;
-    names.push_back(name);
+    bool regular = entry->d_type == DT_REG;
+    if (entry->d_type == DT_UNKNOWN) {
+      struct stat st;
+      const std::string path = (directory.empty() ? std::string(".") : directory) + "/" + name;
+      regular = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    }
+    if (regular) names.push_back(name);
   }
   ::closedir(dir);
   return names;
@@ -116,19 +148,6 @@ bool PosixArchiveFs::MakeDirectories(const std::string& directory) {
 PosixArchiveFs& PosixArchiveFs::Instance() {
   static PosixArchiveFs fs;
   return fs;
-}
-
-bool WriteFileAtomically(ArchiveFs& fs, const std::string& path, const std::string& content) {
-  const std::string temp = path + ".tmp";
-  auto file = fs.OpenWrite(temp);
-  if (!file) return false;
-  const bool ok = file->Truncate(0) && file->WriteAt(0, content.data(), content.size()) && file->Sync();
-  file.reset();
-  if (!ok || !fs.Rename(temp, path)) {
-    fs.Remove(temp);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace mv

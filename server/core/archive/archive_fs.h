@@ -39,15 +39,26 @@ class ArchiveFs {
   // Opens an existing file for reading; null when it does not open.
   virtual std::unique_ptr<ArchiveFsFile> OpenRead(const std::string& path) = 0;
   // Opens for reading and writing, creating it when missing, never
-  // truncating; null on failure.
+  // truncating; null on failure. The archive folder may be shared, so only
+  // a regular file of this user is opened, never through a link.
   virtual std::unique_ptr<ArchiveFsFile> OpenWrite(const std::string& path) = 0;
+  // Creates a new, empty file for reading and writing, as OpenWrite does,
+  // but null when anything (a file, a link) holds the name already. Working
+  // files are made this way after the old one was removed.
+  virtual std::unique_ptr<ArchiveFsFile> CreateNew(const std::string& path) = 0;
+  // Replaces `path` by `content` through a temporary beside it and a rename,
+  // so readers see the old file or the new one, never a half-written one.
+  // `synced`: the temporary reaches the device before the rename.
+  [[nodiscard]] virtual bool Replace(const std::string& path, const std::string& content,
+                                     bool synced) = 0;
   // Renames `from` to `to`, atomically replacing an existing `to`.
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
   // Deletes a file; false when it did not exist or could not be deleted.
   // Callers delete on a best-effort basis and may ignore the result.
   virtual bool Remove(const std::string& path) = 0;
   virtual bool Exists(const std::string& path) = 0;
-  // Names (without directory) of the regular files in `directory`.
+  // Names (without directory) of the regular files in `directory` (links and
+  // anything else that is no regular file are left out).
   virtual std::vector<std::string> List(const std::string& directory) = 0;
   // Bytes free for an unprivileged caller on the file system that holds
   // `directory` itself; nullopt when the query fails.
@@ -61,6 +72,8 @@ class PosixArchiveFs : public ArchiveFs {
  public:
   std::unique_ptr<ArchiveFsFile> OpenRead(const std::string& path) override;
   std::unique_ptr<ArchiveFsFile> OpenWrite(const std::string& path) override;
+  std::unique_ptr<ArchiveFsFile> CreateNew(const std::string& path) override;
+  bool Replace(const std::string& path, const std::string& content, bool synced) override;
   bool Rename(const std::string& from, const std::string& to) override;
   bool Remove(const std::string& path) override;
   bool Exists(const std::string& path) override;
@@ -70,10 +83,6 @@ class PosixArchiveFs : public ArchiveFs {
   // A process-wide instance.
   static PosixArchiveFs& Instance();
 };
-
-// Writes `content` to `path` through a temporary beside it and a rename, so
-// readers see the old file or the new one, never a half-written one.
-bool WriteFileAtomically(ArchiveFs& fs, const std::string& path, const std::string& content);
 
 }  // namespace mv
 

@@ -168,7 +168,7 @@ bool CChannelArchive::CopyTail(CArchiveFile& file, FileTime end, CArchiveFile& c
   RemoveWorkingFile(kCopySuffix);
   copy.set_start_time(cut_time);
   copy.ResetIndex();
-  auto dst = fs.OpenWrite(copy.DataPath());
+  auto dst = fs.CreateNew(copy.DataPath());
   if (!dst) return false;
   ArchiveWriteState state;
   state.Clear();
@@ -275,7 +275,7 @@ bool CChannelArchive::MergeFiles(CArchiveFile& existing, CArchiveFile& other,
   CArchiveFile merged(context_, WorkingFileName(data_type_, id_, kMergeSuffix), data_type_);
   merged.set_start_time(std::min(existing.start_time(), other.start_time()));
   merged.ResetIndex();
-  auto out = fs.OpenWrite(merged.DataPath());
+  auto out = fs.CreateNew(merged.DataPath());
   if (!out) return false;
   size_t next[2] = {0, 0};
   int64_t at = 0;
@@ -321,7 +321,8 @@ bool CChannelArchive::InjectValues(size_t count, const float* values, const File
                                    const Quality* qualities, bool* created) {
   ArchiveFs& fs = *context_->fs;
   if (count > 0) {
-    if (!injection_) {
+    const bool fresh = !injection_;
+    if (fresh) {
       RemoveWorkingFile(kInjectSuffix);
       injection_ = std::make_unique<CArchiveFile>(
           context_, WorkingFileName(data_type_, id_, kInjectSuffix), data_type_);
@@ -333,8 +334,12 @@ bool CChannelArchive::InjectValues(size_t count, const float* values, const File
     std::vector<ValueRecord> records(count);
     for (size_t i = 0; i < count; ++i) records[i] = ValueRecord{values[i], times[i], qualities[i]};
     fs.MakeDirectories(context_->directory);
-    auto data = fs.OpenWrite(injection_->DataPath());
-    if (!data) return false;
+    // The first batch creates the file afresh; later ones find it as left.
+    auto data = fresh ? fs.CreateNew(injection_->DataPath()) : fs.OpenWrite(injection_->DataPath());
+    if (!data) {
+      if (fresh) injection_.reset();
+      return false;
+    }
     const int64_t size = data->Size();
     if (size < injection_state_.data_size) return false;
     if (size > injection_state_.data_size &&

@@ -31,6 +31,18 @@ std::unique_ptr<ArchiveFsFile> IndexedArchiveFs::OpenWrite(const std::string& pa
   return file;
 }
 
+std::unique_ptr<ArchiveFsFile> IndexedArchiveFs::CreateNew(const std::string& path) {
+  std::unique_ptr<ArchiveFsFile> file = inner_.CreateNew(path);
+  if (file != nullptr) Add(path);
+  return file;
+}
+
+bool IndexedArchiveFs::Replace(const std::string& path, const std::string& content, bool synced) {
+  if (!inner_.Replace(path, content, synced)) return false;
+  Add(path);
+  return true;
+}
+
 bool IndexedArchiveFs::Rename(const std::string& from, const std::string& to) {
   if (!inner_.Rename(from, to)) return false;
   Erase(from);

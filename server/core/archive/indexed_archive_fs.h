@@ -37,6 +37,8 @@ class IndexedArchiveFs : public ArchiveFs {
     return inner_.OpenRead(path);
   }
   std::unique_ptr<ArchiveFsFile> OpenWrite(const std::string& path) override;
+  std::unique_ptr<ArchiveFsFile> CreateNew(const std::string& path) override;
+  bool Replace(const std::string& path, const std::string& content, bool synced) override;
   bool Rename(const std::string& from, const std::string& to) override;
   bool Remove(const std::string& path) override;
   bool Exists(const std::string& path) override { return inner_.Exists(path); }

@@ -108,12 +108,12 @@ const char* SignalName(int sig) {
 void FatalSignalHandler(int sig, siginfo_t* info, void*) {
   if (g_fatal_ready.load()) {
     // UniqueFd only calls close(2): safe in a signal handler.
-    UniqueFd fd(::open(g_fatal.current, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+    UniqueFd fd(::open(g_fatal.current, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
     struct stat st;
     if (fd.valid() && ::fstat(fd.get(), &st) == 0 && st.st_size >= g_fatal.max_bytes) {
       fd.reset();
       ::rename(g_fatal.current, g_fatal.previous);
-      fd.reset(::open(g_fatal.current, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+      fd.reset(::open(g_fatal.current, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
     }
     if (fd.valid()) {
       struct timespec now {};

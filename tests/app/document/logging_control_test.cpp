@@ -72,6 +72,39 @@ TEST_F(LoggingControlTest, StatusLogIsADatedFilePerDayWithOneLinePerCall) {
   EXPECT_EQ(panels.PanelText("INFO"), "14.12.2026 22:48:46: lost (SAVE ERROR!)");
 }
 
+// Names and texts come from outside (a device, a log name typed or sent by
+// an automation client): no control character reaches the logs, so none can
+// cut a line short (NUL), forge one (CR, LF) or redraw a reader's terminal.
+TEST_F(LoggingControlTest, ControlCharactersInNamesAndTextsAreBlanked) {
+  Program().locale.date_order = kDateOrderDayMonthYear;
+  Program().locale.date_separator = ".";
+  const std::string hostile("a\0b\x1b[2Jc\r\nd\te\x7f\x01" "f \xc2\xb5m", 20);
+  const std::string blanked = "a b [2Jc  d e  f \xc2\xb5m";
+  control->StoreInLog(0, hostile);
+  EXPECT_EQ(ReadAll(control->LogFileName(0)), "14.12.2026 22:48:45: " + blanked + "\r\n");
+  EXPECT_EQ(panels.PanelText("INFO"), "14.12.2026 22:48:45: " + blanked);
+  Program().locale.decimal_separator = ".";
+  control->StoreLogStopMarker(-1, 10'000, hostile);
+  EXPECT_EQ(ManualLog(), "0 -1 1 " + blanked + "\r\n");
+}
+
+// The archive folder may be shared with other users: a link planted at the
+// status log's or manual log's name is refused, never written through.
+TEST_F(LoggingControlTest, LogsAreNeverAppendedThroughAPlantedLink) {
+  const std::filesystem::path archive = dir / "cfg_Archive";
+  std::filesystem::create_directories(archive);
+  std::filesystem::permissions(archive, std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+  const std::filesystem::path victim = dir / "victim";
+  std::ofstream(victim) << "precious";
+  std::filesystem::create_symlink(victim, control->LogFileName(0));
+  std::filesystem::create_symlink(victim, control->LogFileName(1));
+  control->StoreInLog(0, "event");
+  EXPECT_TRUE(panels.PanelText("INFO").ends_with("event (SAVE ERROR!)")) << panels.PanelText("INFO");
+  control->StoreLogStartMarker(-1, 125);
+  EXPECT_FALSE(document->LogStartMarked);
+  EXPECT_EQ(ReadAll(victim.string()), "precious");
+}
+
 TEST_F(LoggingControlTest, MarkersWriteOneStartPerPeriodAndTheStopWithChannels) {
   Program().locale.decimal_separator = ",";
   control->StoreLogStartMarker(-1, 125);

@@ -64,8 +64,10 @@ class FaultyFs : public ArchiveFs {
   std::optional<uint64_t> free_bytes;
   uint64_t mutations = 0;
   uint64_t lists = 0;  // directory listings
-  // Every sync, rename and remove in order, as "sync NAME", "rename FROM TO"
-  // and "remove NAME" (file names without their directory).
+  // Every sync, rename, remove and whole replacement in order, as "sync
+  // NAME", "rename FROM TO", "remove NAME" and "replace NAME" ("replace NAME
+  // synced" when synced before its rename; file names without their
+  // directory).
   std::vector<std::string> journal;
 
   std::unique_ptr<ArchiveFsFile> OpenRead(const std::string& path) override {
@@ -75,6 +77,15 @@ class FaultyFs : public ArchiveFs {
     auto file = real_.OpenWrite(path);
     if (!file) return nullptr;
     return std::make_unique<File>(this, std::move(file), path);
+  }
+  std::unique_ptr<ArchiveFsFile> CreateNew(const std::string& path) override {
+    auto file = real_.CreateNew(path);
+    if (!file) return nullptr;
+    return std::make_unique<File>(this, std::move(file), path);
+  }
+  bool Replace(const std::string& path, const std::string& content, bool synced) override {
+    journal.push_back("replace " + NameOf(path) + (synced ? " synced" : ""));
+    return Allow() && real_.Replace(path, content, synced);
   }
   bool Rename(const std::string& from, const std::string& to) override {
     journal.push_back("rename " + NameOf(from) + " " + NameOf(to));

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -401,6 +404,55 @@ TEST_F(ChannelArchiveTest, IndexRemovedBetweenWritesIsRebuiltOnLoad) {
   EXPECT_TRUE(CheckIndexBytes(rebuilt.data(), rebuilt.size()));
 }
 
+// The archive folder may be shared (mode 1777, like the folder of a
+// configuration kept for several users). Links planted there at every name
+// the archive writes (description, data file and index, the working files
+// of cleaning, injection and merging) never carry a byte elsewhere.
+TEST_F(ChannelArchiveTest, LinksPlantedInASharedFolderAreNeverWrittenThrough) {
+  TempDir outside;
+  const std::string victim = outside.path() + "victim";
+  testing_archive::WriteBytes(victim, {'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'});
+  ASSERT_EQ(0, ::chmod(dir_.path().c_str(), 01777));
+  const bool root = ::geteuid() == 0;
+  std::vector<std::string> names = {DataFileName(dstyReal32, kId, kMidnight + kSec)};
+  for (const char* suffix : {kMergeSuffix, kCopySuffix, kInjectSuffix}) {
+    names.push_back(WorkingFileName(dstyReal32, kId, suffix));
+  }
+  for (size_t i = 0, n = names.size(); i < n; ++i) names.push_back(IndexFileName(names[i]));
+  // A link of the user's own is followed by design; only root can plant one
+  // of another user.
+  if (root) names.push_back(DescriptionFileName(dstyReal32, kId));
+  for (const std::string& name : names) {
+    const std::string link = dir_.path() + name;
+    ASSERT_EQ(0, ::symlink(victim.c_str(), link.c_str())) << name;
+    if (root) {
+      ASSERT_EQ(0, ::lchown(link.c_str(), 65534, 65534)) << name;
+    }
+  }
+
+  ChannelDefinition d;
+  d.name = "planted";
+  d.data_type = dstyReal32;
+  EXPECT_EQ(history_.WriteDescription(kId, d), !root);
+  // The first file's name is taken by a link: that run is refused, the next
+  // starts a file of its own.
+  EXPECT_LT(Write(Values(kMidnight + kSec, 3, kSec)), 0);
+  const auto run = Values(kMidnight + 10 * kSec, 2000, 15000);
+  ASSERT_EQ(Write(run), 1);
+  EXPECT_TRUE(history_.CleanRange(kId, dstyReal32, run[500].time, run[1500].time));
+  const float values[] = {7.0f, 8.0f};
+  const FileTime times[] = {run[0].time + 5000, run[0].time + 10000};  // between two records
+  const Quality qualities[] = {kQualityGood, kQualityGood};
+  bool created = false;
+  // The planted working files are removed (the link, not its target) and
+  // made afresh; the injection merges into the file of its second.
+  ASSERT_TRUE(history_.InjectValues(2, kId, values, times, qualities, &created));
+  EXPECT_TRUE(history_.InjectValues(0, kId, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(999u + 2u, All().size());
+  const auto bytes = ReadBytes(victim);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "precious");
+}
+
 TEST(DiskHistoryWriter, OlderValuesAreASkipNotAFailure) {
   TempDir dir;
   CDiskHistory history(PosixArchiveFs::Instance(), dir.path());
@@ -478,14 +530,13 @@ TEST(DescriptionFile, FirstIsUnsyncedChangedIsSyncedUnchangedIsLeft) {
   d.name = "Force";
   const std::string name = DescriptionFileName(dstyReal32, kId);
   ASSERT_TRUE(history.WriteDescription(kId, d));
-  EXPECT_EQ(fs.journal, std::vector<std::string>{"rename " + name + ".tmp " + name});
+  EXPECT_EQ(fs.journal, std::vector<std::string>{"replace " + name});
   fs.journal.clear();
   ASSERT_TRUE(history.WriteDescription(kId, d));
   EXPECT_TRUE(fs.journal.empty());
   d.name = "Load";
   ASSERT_TRUE(history.WriteDescription(kId, d));
-  EXPECT_EQ(fs.journal, (std::vector<std::string>{"sync " + name + ".tmp",
-                                                   "rename " + name + ".tmp " + name}));
+  EXPECT_EQ(fs.journal, std::vector<std::string>{"replace " + name + " synced"});
   const auto bytes = ReadBytes(dir.path() + name);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()).rfind("Load\n", 0), 0u);
 }
