@@ -98,17 +98,20 @@ function(mv_test_programs target)
   endforeach()
 endfunction()
 
-# mv_fuzzer(<name> SOURCE <file> DEPS <targets>...)
+# mv_fuzzer(<name> SOURCE <file> [ITERATIONS <n>] DEPS <targets>...)
 # <file> defines LLVMFuzzerTestOneInput. It is linked to a small driver that
-# feeds it seeded random inputs and is run by ctest, so every build exercises
-# it. With MV_FUZZ and clang it also becomes a libFuzzer program in
+# feeds it <n> (20000 unless given) seeded random inputs and is run by ctest,
+# so every build exercises it. With MV_FUZZ and clang it also becomes a libFuzzer program in
 # <build>/fuzzers, linked to libraries built with the fuzzer's coverage and the
 # sanitizers (see the top of this file); both programs share one compiled
 # <file>.
 function(mv_fuzzer name)
-  cmake_parse_arguments(ARG "" "SOURCE;LABEL" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCE;LABEL;ITERATIONS" "DEPS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL fuzz)
+  endif()
+  if(NOT ARG_ITERATIONS)
+    set(ARG_ITERATIONS 20000)
   endif()
   if(NOT TARGET mv_fuzz_driver)
     add_library(mv_fuzz_driver OBJECT ${PROJECT_SOURCE_DIR}/tests/fuzz_driver.cpp)
@@ -132,7 +135,7 @@ function(mv_fuzzer name)
     target_link_libraries(${driver} PRIVATE ${ARG_DEPS})
   endif()
   target_link_libraries(${driver} PRIVATE mv_fuzz_driver)
-  add_test(NAME ${name} COMMAND ${driver} 20000)
+  add_test(NAME ${name} COMMAND ${driver} ${ARG_ITERATIONS})
   set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300)
   mv_label_target(${ARG_LABEL} ${driver})
 endfunction()
