@@ -13,14 +13,15 @@ struct ViewKind {
   const char* title;
 };
 
+// Titles in English; the window shows them in the program's language.
 constexpr ViewKind kViewKinds[] = {
-    {kDeviceTreeView, "WindowDeviceView", "Devices"},
-    {kChannelTableView, "WindowChannelView", "Channels"},
-    {kLedView, "WindowLEDs", "LEDs"},
-    {kParameterGridView, "WindowSettings", "Settings"},
-    {kTripsView, "WindowSharedTripsView", "Trips"},
-    {kControlPanelView, "WindowQVNTView", "Control panel"},
-    {kGraphicsView, "WindowGfxView", "Graphics"},
+    {kDeviceTreeView, "WindowDeviceView", "Device View"},
+    {kChannelTableView, "WindowChannelView", "Channel View"},
+    {kLedView, "WindowLEDs", "Bargraph View"},
+    {kParameterGridView, "WindowSettings", "Settings View"},
+    {kTripsView, "WindowSharedTripsView", "Trips View"},
+    {kControlPanelView, "WindowQVNTView", "Quovex NT Control"},
+    {kGraphicsView, "WindowGfxView", "Graph"},
     {kNumericView, "WindowNumView", "Numerics"},
 };
 
@@ -42,7 +43,7 @@ PlaceholderView::PlaceholderView(const std::string& type_name, ViewManager* mana
                                  QMdiArea* area)
     : MdiView(type_name, manager, area) {
   const ViewKind* kind = Find(type_name);
-  const QString title = kind != nullptr ? kind->title : QString::fromStdString(type_name);
+  const QString title = kind != nullptr ? QObject::tr(kind->title) : QString::fromStdString(type_name);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(title, this));
   sub_window()->setWindowTitle(title);

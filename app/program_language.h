@@ -2,9 +2,11 @@
 #define MV_APP_PROGRAM_LANGUAGE_H_
 
 #include <cstdint>
+#include <memory>
 
 #include "app/shell/start_state.h"
 #include "common/qt/qt_translations.h"
+#include "common/qt/string_table_translator.h"
 
 namespace mv {
 
@@ -19,6 +21,9 @@ class ProgramLanguage {
   // Qt's texts follow the start language of `state` at once. `state` is
   // not owned and outlives this object.
   explicit ProgramLanguage(StartState* state);
+  ~ProgramLanguage();
+  ProgramLanguage(const ProgramLanguage&) = delete;
+  ProgramLanguage& operator=(const ProgramLanguage&) = delete;
 
   // Every text loaded from now on is in `language_id` (7, 9, 12 or 19),
   // read at the string-table offset `lang_offset`.
@@ -27,6 +32,9 @@ class ProgramLanguage {
  private:
   StartState* state_;
   QtTranslations qt_;
+  // The texts the program's own windows write through tr(), from the
+  // installed string table; absent when no table is installed.
+  std::unique_ptr<StringTableTranslator> windows_;
 };
 
 }  // namespace mv

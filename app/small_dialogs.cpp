@@ -177,7 +177,7 @@ FrmAbout::FrmAbout(const std::string& product, bool qlm_edition, const Registry&
   auto* layout = new QVBoxLayout(this);
   auto* title = new QLabel(QString::fromStdString(AboutTitle(product, registry)), this);
   title->setObjectName("lblTitle");
-  auto* version = new QLabel("Measuring suite for bridge and strain-gauge instruments", this);
+  auto* version = new QLabel(tr("Measuring suite for bridge and strain-gauge instruments"), this);
   version->setObjectName("lblVersion");
   auto* description = new QLabel(Tr(text, 1069, ""), this);
   description->setObjectName("lblDescription");

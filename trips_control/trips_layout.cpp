@@ -31,7 +31,7 @@ TripsDrawing LayoutStatus(const VX_Trips& control, ColumnWidths* widths,
   int32_t y = top;
   int32_t x = left + (*widths)[0];
   for (size_t j = 1; j <= 4; ++j) {
-    place(x, y, " Trip #" + std::to_string(j) + " ", TripsColour::kBlack, j);
+    place(x, y, " " + control.TripHeader(static_cast<int>(j)) + " ", TripsColour::kBlack, j);
     x += (*widths)[j];
   }
   y += line;

@@ -66,6 +66,15 @@ std::string VX_Trips::DefaultName() const {
                          .value_or("Trips Group"));
 }
 
+std::string VX_Trips::TripHeader(int trip) const {
+  std::string text(
+      LoadResString(LimtrakStringTable(), kStrTripHeader + lang_offset_).value_or("Trip #|1"));
+  if (const size_t at = text.find("|1"); at != std::string::npos) {
+    text.replace(at, 2, std::to_string(trip));
+  }
+  return text;
+}
+
 std::string VX_Trips::DefaultLogFilename() const {
   return std::string(LoadResString(LimtrakStringTable(), kStrDefaultLogFile + lang_offset_)
                          .value_or("TripLog.txt"));

@@ -39,6 +39,8 @@ inline constexpr int32_t kMaxStoredChannels = 1000000;
 // String ids of the control library used by the logic.
 inline constexpr int kStrDefaultGroupName = 1015;
 inline constexpr int kStrDefaultLogFile = 1101;
+// "Trip #|1": the header of a trip column of the status table.
+inline constexpr int kStrTripHeader = 1031;
 
 // What the control takes from its surroundings; tests replace each part.
 struct VxTripsEnvironment {
@@ -208,6 +210,9 @@ class VX_Trips final : public TripsServerEvents {
   const TripChannelList& Channels() const { return channels_; }
   const LocaleInfo& Locale() const { return environment_.locale; }
   int LanguageOffset() const { return lang_offset_; }
+  // The header of trip column `trip` (1-4) of the status table, in the
+  // control's language ("Trip #1").
+  std::string TripHeader(int trip) const;
   int32_t LanguageId() const { return environment_.language_id; }
   TripsServer& Server() { return *server_; }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/document/document_context.h"
+#include "common/string_table.h"
 #include "controls/logging/vx_extractor.h"
 #include "controls/logging/vx_log_rules.h"
 #include "controls/vchannel/vchannel.h"
@@ -422,6 +423,24 @@ std::string clsSettings::MakeNextName(const std::string& name) {
   std::string digits = std::to_string(value + 1);
   if (digits.size() < d) digits.insert(0, d - digits.size(), '0');
   return name.substr(0, p) + digits;
+}
+
+std::string clsSettings::ManualLogNameInLanguage(const std::string& name) {
+  const auto stem = [](std::string_view text) {
+    while (!text.empty() && text.back() >= '0' && text.back() <= '9') text.remove_suffix(1);
+    return text;
+  };
+  const std::string own = DocumentText(kManualLogNameTextID);
+  if (own.empty()) return name;
+  for (int offset : kLanguageOffsets) {
+    const std::optional<std::string_view> text = LoadResString(kManualLogNameTextID + offset);
+    if (!text) continue;
+    const std::string_view other = stem(*text);
+    if (other.empty() || name.size() <= other.size() || !name.starts_with(other)) continue;
+    if (!stem(std::string_view(name).substr(other.size())).empty()) continue;  // not only digits
+    return std::string(stem(own)) + name.substr(other.size());
+  }
+  return name;
 }
 
 std::string clsSettings::MakeUniqueName(const std::string& name) const {

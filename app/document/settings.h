@@ -204,6 +204,12 @@ class clsSettings {
   // The name with its trailing number increased (width kept), "2" appended
   // when it has none, " 2" when the number would pass 32767.
   static std::string MakeNextName(const std::string& name);
+  // A manual-log name stored as the default name (text 1278, "Manual Log
+  // #0", and its successors) of any language, in the program's language
+  // with its number kept: a configuration saved in English proposes
+  // "Manuelle Aufzeichnung #1" in a German run. Any other name is the
+  // user's and stays as it is.
+  static std::string ManualLogNameInLanguage(const std::string& name);
   // Valid characters only, then distinct from every logger and logger card
   // channel name.
   std::string MakeUniqueName(const std::string& name) const;

@@ -248,7 +248,7 @@ HRESULT clsSettings::LoadGlobal(const PropertyBag& bag) {
   nFileType = type;
   nBaseID = base_id;
   sFileVersion = version;
-  ManualLogName = manual_name;
+  ManualLogName = ManualLogNameInLanguage(manual_name);
   ManualLogAskForName = ask;
   CopyLogNameToGfxTitle = copy;
   return S_OK;

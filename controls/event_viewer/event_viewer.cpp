@@ -45,12 +45,12 @@ EventViewerWindow::EventViewerWindow(const std::string& path, QWidget* parent)
     : QDialog(parent), path_(path), text_(new QPlainTextEdit(this)) {
   setObjectName("EventViewer");
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QString::fromStdString(path.empty() ? std::string("Event Viewer") : path));
+  setWindowTitle(path.empty() ? tr("Event Viewer") : QString::fromStdString(path));
   text_->setReadOnly(true);
   text_->setLineWrapMode(QPlainTextEdit::NoWrap);
   text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-  QPushButton* reload = buttons->addButton("&Reload", QDialogButtonBox::ActionRole);
+  QPushButton* reload = buttons->addButton(tr("&Reload"), QDialogButtonBox::ActionRole);
   connect(reload, &QPushButton::clicked, this, &EventViewerWindow::Reload);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
   auto* layout = new QVBoxLayout(this);
@@ -63,7 +63,9 @@ EventViewerWindow::EventViewerWindow(const std::string& path, QWidget* parent)
 void EventViewerWindow::Reload() {
   std::string error;
   const std::string text = ReadLogTail(path_, &error);
-  text_->setPlainText(QString::fromUtf8(error.empty() ? text : error));
+  QString shown = QString::fromUtf8(error.empty() ? text : error);
+  if (path_.empty()) shown = tr("No status log: the configuration has not been saved yet.");
+  text_->setPlainText(shown);
   text_->verticalScrollBar()->setValue(text_->verticalScrollBar()->maximum());
 }
 

@@ -40,8 +40,10 @@ class ControlTest : public ::testing::Test {
     server_->Add(kC, "Temp", "C", 0);
   }
 
-  VX_Trips& Make() {
+  // `language_id` is the host's interface language.
+  VX_Trips& Make(int32_t language_id = 9) {
     VxTripsEnvironment env;
+    env.language_id = language_id;
     env.clock = &clock_;
     env.launcher = &launcher_;
     env.data_dir = data_dir_;

@@ -130,5 +130,20 @@ TEST(ScrollLayout, EdgesAndRounding) {
   }
 }
 
+// The header of each trip column comes from the control's table in the
+// host's language.
+TEST_F(LayoutTest, TripColumnHeadersAreInTheHostsLanguage) {
+  const std::pair<int32_t, const char*> languages[] = {
+      {9, " Trip #2 "}, {7, " Grenzwert #2 "}, {19, " Trip #2 "}, {12, " Trip #2 "}};
+  for (const auto& [language, header] : languages) {
+    VX_Trips& c = Make(language);
+    ColumnWidths widths;
+    widths.fill(500);
+    const TripsDrawing drawing = LayoutStatus(c, &widths, Mono(), 0, 0);
+    ASSERT_GE(drawing.runs.size(), 4u);
+    EXPECT_EQ(header, drawing.runs[1].text) << language;
+  }
+}
+
 }  // namespace
 }  // namespace mv

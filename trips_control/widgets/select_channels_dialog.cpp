@@ -16,6 +16,16 @@
 namespace mv {
 namespace {
 
+constexpr int kTitleTextId = 1000;     // "Channel Selection"
+constexpr int kNoServerTextId = 1094;  // "Data server not available!"
+
+// Text `id` of the trips control's table at `lang_offset`, or `english`.
+QString LimtrakText(int id, int lang_offset, const char* english) {
+  const std::optional<std::string_view> text = LoadResString(LimtrakStringTable(), id + lang_offset);
+  return text ? QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size()))
+              : QString(english);
+}
+
 QPushButton* Button(const char* text, const char* tag) {
   auto* button = new QPushButton(text);
   button->setProperty("tag", tag);
@@ -75,9 +85,11 @@ SelectChannelsDialog::SelectChannelsDialog(VX_Trips* owner, QWidget* parent)
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
   LocalizePage(this, LimtrakStringTable(), owner_->LanguageOffset());
-  setWindowTitle("Channel Selection");  // the dialog's caption carries no id
+  // The caption carries no id; it takes the title text of the table.
+  setWindowTitle(LimtrakText(kTitleTextId, owner_->LanguageOffset(), "Channel Selection"));
   if (FAILED(model_.Load(owner_->Server(), *owner_))) {
-    QMessageBox::warning(this, "Limtrak", "The data-sharing server did not answer.");
+    QMessageBox::warning(this, "Limtrak", LimtrakText(kNoServerTextId, owner_->LanguageOffset(),
+                                                     "Data server not available!"));
   }
   Show();
 }
@@ -109,7 +121,9 @@ void SelectChannelsDialog::Show() {
 void SelectChannelsDialog::Accept() {
   const std::vector<int32_t> ids = model_.ChosenIds();
   if (FAILED(owner_->SetChannels(static_cast<int32_t>(ids.size()), ids))) {
-    QMessageBox::warning(this, "Limtrak", "The data-sharing server did not answer.");
+    QMessageBox::warning(
+        this, "Limtrak",
+        LimtrakText(kNoServerTextId, owner_->LanguageOffset(), "Data server not available!"));
   }
   accept();
 }

@@ -41,7 +41,7 @@ constexpr CardParameter kTx2bParameters[] = {
     {1400, 300, 14, ParameterKind::kNumber,
      "1400;E-Modulus~7=E-Modul;F;0;1e30"},
     {1500, 400, 10, ParameterKind::kCode,
-     "1500;Range Of    ~7=Eingabe über~19=Bereik van;I;0;2;Signal V/V~19=Versterker;Sensor;Strain~19=Rekstroken"},
+     "1500;Range Of    ~7=Eingabe über~19=Bereik van;I;0;2;Signal V/V~19=Versterker;Sensor;Strain~7=Dehnung~19=Rekstroken"},
     {1600, 400, 9, ParameterKind::kNumber,
      "1600;Range       ~7=Messbereich~19=Meetbereik;F;-1e30;1e30"},
     {1700, 400, 8, ParameterKind::kNumber,

@@ -61,7 +61,7 @@ FrmGraphics::FrmGraphics(ViewManager* manager, QMdiArea* area,
       toolbar_->addSeparator();
       continue;
     }
-    QAction* action = toolbar_->addAction(ButtonCaption(key));
+    QAction* action = toolbar_->addAction(QObject::tr(ButtonCaption(key)));
     action->setObjectName(QString::fromStdString("tb" + key));
     action->setToolTip(ToolTip(entry.tip_id, key));
     action->setCheckable(HasPressedState(key));
@@ -74,6 +74,8 @@ FrmGraphics::FrmGraphics(ViewManager* manager, QMdiArea* area,
   layout->addWidget(toolbar_);
   layout->addWidget(control_, 1);
   host_ = std::move(host);
+  // A new group is named in the program's language; a stored one keeps its name.
+  control_->SetName(QObject::tr("Graph").toStdString());
   view_ = std::make_unique<GraphicsView>(control_, this, this, host_.get());
   sub_window()->resize(560, 380);
   SetFormIcon(sub_window(), "AAA");

@@ -14,6 +14,8 @@ FrmNumOutput::FrmNumOutput(ViewManager* manager, QMdiArea* area,
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(control_);
   host_ = std::move(host);
+  // A new group is named in the program's language; a stored one keeps its name.
+  control_->SetName(QObject::tr("Numerics").toStdString());
   view_ = std::make_unique<NumericView>(control_, this, host_.get());
   sub_window()->resize(390, 240);
 }

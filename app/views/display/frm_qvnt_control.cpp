@@ -137,7 +137,7 @@ QPushButton* FrmQVNTControl::button(const char* name) const {
 void FrmQVNTControl::Browse() {
   const QString chosen = QFileDialog::getOpenFileName(
       this, QString(), settings_->text(),
-      "Quovex NT Settings Files (*.set);;All Files (*)");
+      tr("Quovex NT Settings Files (*.set);;All Files (*)"));
   if (chosen.isEmpty()) return;  // cancelled: the box stays as it was
   settings_->setText(chosen);
   view_->SetSettingsPath(chosen.toStdString());

@@ -7,20 +7,20 @@ namespace mv {
 std::string GetGroupDefinition(int32_t group_id) {
   switch (group_id) {
     case 100:
-      return "100;General~7=Allgemein~19=Algemeen;I;100;101;102;103;104;200;300;400;500;600;700;"
+      return "100;General~7=Allgemein~19=Algemeen~12=Général;I;100;101;102;103;104;200;300;400;500;600;700;"
              "710";
     case 200:
-      return "200;Sensor;I;800;900;1000";
+      return "200;Sensor~7=Aufnehmer~19=Opnemer~12=Capteur;I;800;900;1000";
     case 250:
-      return "250;Measurement~7=Messung~19=Meting;I;1060;1062";
+      return "250;Measurement~7=Messung~19=Meting~12=Mesure;I;1060;1062";
     case 300:
-      return "300;Strain~19=Rekstroken;I;1100;1200;1300;1400;1401";
+      return "300;Strain~7=DMS~19=Rekstroken~12=Jauges;I;1100;1200;1300;1400;1401";
     case 400:
-      return "400;Range~7=Messbereich~19=Meetbereik;V;1500;1600;1601;1610;1620;1621;1700";
+      return "400;Range~7=Messbereich~19=Meetbereik~12=Étendue de mesure;V;1500;1600;1601;1610;1620;1621;1700";
     case 500:
-      return "500;Balance~7=Abgleich~19=Balans;I;1800;1900;1901;2000;2001;2020;2030;2031";
+      return "500;Balance~7=Abgleich~19=Balans~12=Équilibrage;I;1800;1900;1901;2000;2001;2020;2030;2031";
     case 600:
-      return "600;Trip;I;2100;2200;2201;2300;2301";
+      return "600;Trip~7=Grenzwerte~19=Trips~12=Seuils;I;2100;2200;2201;2300;2301";
     default:
       return "";
   }

@@ -70,9 +70,9 @@ void VXGraphics::ShowSettings() {
   span->setRange(0.001, 86400);
   span->setDecimals(3);
   span->setValue(TimeSpanSeconds());
-  form->addRow("Name", name);
-  form->addRow("Title", title);
-  form->addRow("Time axis (s)", span);
+  form->addRow(tr("Name"), name);
+  form->addRow(tr("Title"), title);
+  form->addRow(tr("Time axis (s)"), span);
   struct AxisRow {
     QCheckBox* autoscale;
     QDoubleSpinBox* min;
@@ -81,7 +81,7 @@ void VXGraphics::ShowSettings() {
   AxisRow rows[2];
   for (int32_t axis : {kAxisLeftY, kAxisRightY}) {
     AxisRow& row = rows[axis - 1];
-    row.autoscale = new QCheckBox("Autoscale", &dialog);
+    row.autoscale = new QCheckBox(tr("Autoscale"), &dialog);
     row.autoscale->setChecked(Axis(axis).autoscale);
     row.min = new QDoubleSpinBox(&dialog);
     row.max = new QDoubleSpinBox(&dialog);
@@ -91,10 +91,10 @@ void VXGraphics::ShowSettings() {
     }
     row.min->setValue(DrawnYRange(axis).first);
     row.max->setValue(DrawnYRange(axis).second);
-    const QString side = axis == kAxisLeftY ? "Left Y" : "Right Y";
-    form->addRow(side, row.autoscale);
-    form->addRow(side + " from", row.min);
-    form->addRow(side + " to", row.max);
+    const bool left = axis == kAxisLeftY;
+    form->addRow(left ? tr("Left Y-axis") : tr("Right Y-axis"), row.autoscale);
+    form->addRow(left ? tr("Left Y-axis from") : tr("Right Y-axis from"), row.min);
+    form->addRow(left ? tr("Left Y-axis to") : tr("Right Y-axis to"), row.max);
   }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   form->addRow(buttons);

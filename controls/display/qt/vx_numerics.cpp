@@ -147,9 +147,9 @@ void VXNumerics::ShowSettings() {
   auto* font_size = new QSpinBox(&dialog);
   font_size->setRange(4, 200);
   font_size->setValue(static_cast<int>(Font().size));
-  form->addRow("Name", name);
-  form->addRow("Decimals", decimals);
-  form->addRow("Font size", font_size);
+  form->addRow(tr("Name"), name);
+  form->addRow(tr("Decimals"), decimals);
+  form->addRow(tr("Font size"), font_size);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   form->addRow(buttons);
   connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

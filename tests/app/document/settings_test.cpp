@@ -3,7 +3,9 @@
 
 #include <filesystem>
 
+#include "app/document/document_context.h"
 #include "common/device_kind.h"
+#include "common/string_table.h"
 #include "document_fixture.h"
 #include "tests/testing/temp_dir.h"
 #include "tests/testing/unique_temp.h"
@@ -147,6 +149,28 @@ TEST_F(SettingsTest, MakeNextNameCountsOnKeepingTheWidth) {
       {"Manual Log #0", "Manual Log #1"},
   };
   for (const auto& [name, next] : cases) EXPECT_EQ(clsSettings::MakeNextName(name), next) << name;
+}
+
+// A configuration saved in one language proposes the default manual-log
+// name in the language of the run that reads it; a name of the user's own
+// stays.
+TEST_F(SettingsTest, DefaultManualLogNameIsReadInTheProgramsLanguage) {
+  Program().lang_offset = kLangOffsetGerman;
+  const std::pair<const char*, const char*> cases[] = {
+      {"Manual Log #0", "Manuelle Aufzeichnung #0"},
+      {"Manual Log #12", "Manuelle Aufzeichnung #12"},
+      {"Handmatige registratie #3", "Manuelle Aufzeichnung #3"},
+      {"Manuelle Aufzeichnung #4", "Manuelle Aufzeichnung #4"},
+      {"Manual Log #", "Manual Log #"},
+      {"Manual Log #1b", "Manual Log #1b"},
+      {"Bridge test 7", "Bridge test 7"},
+      {"", ""},
+  };
+  for (const auto& [stored, shown] : cases) {
+    EXPECT_EQ(clsSettings::ManualLogNameInLanguage(stored), shown) << stored;
+  }
+  Program().lang_offset = kLangOffsetEnglish;
+  EXPECT_EQ(clsSettings::ManualLogNameInLanguage("Enregistrement manuel #2"), "Manual Log #2");
 }
 
 TEST_F(SettingsTest, MakeUniqueNameReplacesCharactersAndPassesLoggerAndChannelNames) {

@@ -90,7 +90,7 @@ TEST_F(CardParameterModelTest, DescriptionsAreExactAndReadableByTheGrid) {
       "m/s²;N;Nm;N/mm²;Pa;ppm;psi;t;V;V/V",
       tx2b[8]);
   EXPECT_EQ("1500;Range Of    ~7=Eingabe über~19=Bereik van;I;0;2;Signal V/V~19=Versterker;"
-            "Sensor;Strain~19=Rekstroken",
+            "Sensor;Strain~7=Dehnung~19=Rekstroken",
             tx2b[14]);
   EXPECT_EQ("1600;Range       ~7=Messbereich~19=Meetbereik;F;-1e30;1e30", tx2b[15]);
   EXPECT_EQ("1401;Unit     ~7=Einheit~19=Eenheid;s", tx2b[24]);
