@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document/channel_commands.h"
 #include "app/document/logging_control.h"
 #include "app/document/settings.h"
 #include "app/shell/shell_document.h"
@@ -16,8 +17,8 @@ namespace mv {
 
 // The configuration document clsSettings as the main window sees it, with
 // its logging control for the loggers, the manual log's stop marker, the
-// log-group panels and the status log. What the document does not track yet
-// (property windows, buffered measurements) reads as absent.
+// log-group panels and the status log; the open property windows and the
+// measuring systems' buffered measurements are the document's commands'.
 class SettingsDocument : public ShellDocument {
  public:
   // `settings` and `logging` must outlive this object; without `logging`
@@ -34,7 +35,9 @@ class SettingsDocument : public ShellDocument {
     return settings_->StoreConfigurationToFile(path);
   }
   void Cleanup() override { (void)settings_->Cleanup(); }
-  bool HasPropertyWindowsOpen() const override { return false; }
+  bool HasPropertyWindowsOpen() const override {
+    return ChannelCommands(*settings_).HasPropertyWindowsOpen();
+  }
   bool VantrelIsLogging() const override {
     return logging_ != nullptr && logging_->VantrelIsLogging();
   }
@@ -69,8 +72,12 @@ class SettingsDocument : public ShellDocument {
                                    std::span<const bool>(flags.get(), n),
                                    std::span<const bool>(flags.get() + n, n), log_disabled);
   }
-  bool HasTR5120MeasBufferRequestWaiting() const override { return false; }
-  void AcknowledgeTR5120MeasBuffer(bool) override {}
+  bool HasTR5120MeasBufferRequestWaiting() const override {
+    return ChannelCommands(*settings_).HasTR5120MeasBufferRequestWaiting();
+  }
+  void AcknowledgeTR5120MeasBuffer(bool retrieve) override {
+    ChannelCommands(*settings_).AcknowledgeTR5120MeasBuffer(retrieve);
+  }
   // The line goes to the day's status log and the "INFO" panel.
   void StoreInLog(const std::string& line) override {
     if (logging_ != nullptr) logging_->StoreInLog(0, line);

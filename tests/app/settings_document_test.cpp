@@ -18,6 +18,7 @@
 #include "app/main_form_host.h"
 #include "app/settings_document.h"
 #include "platform/clock.h"
+#include "tests/app/document/fake_devices.h"
 #include "tests/app/document_window_fixture.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/testing/temp_dir.h"
@@ -104,6 +105,50 @@ TEST_F(SettingsDocumentTest, LogGroupsAndStatusLinesReachTheWindowsStatusBar) {
   shell_document.StoreInLog("Server stopped");
   EXPECT_NE(std::string::npos,
             bar->PanelText("INFO").toStdString().find(": Server stopped"));
+}
+
+// The window's timer asks the document about buffered measurements every
+// 500 ms; the question goes to the measuring system that waits, once.
+TEST_F(SettingsDocumentTest, BufferedMeasurementsAreAskedForThroughTheWindowsTimer) {
+  auto system = std::make_shared<testing::FakeMeasuringSystem>();
+  document_.SetTR5120s(0, system);
+  const auto half_second = [this] {
+    for (int i = 0; i < 5; ++i) form_->Tick();
+  };
+  half_second();
+  EXPECT_TRUE(prompter_.asked.empty());
+
+  for (const Answer answer : {Answer::kYes, Answer::kNo}) {
+    system->buffer_waiting = true;
+    prompter_.answers = {answer};
+    half_second();
+    half_second();
+    EXPECT_FALSE(system->buffer_waiting);
+  }
+  ASSERT_EQ(2u, prompter_.asked.size());
+  EXPECT_NE(std::string::npos, prompter_.asked[0].text.find("Buffered data"));
+  EXPECT_EQ((std::vector<std::string>{"Retrieve", "Discard"}), system->list.calls);
+}
+
+// While a device's property window is open, neither the configuration nor
+// the window closes.
+TEST_F(SettingsDocumentTest, AnOpenPropertyWindowKeepsTheConfigurationAndTheWindowOpen) {
+  prompter_.files = {home_ + "/plant.tvs"};
+  form_->FileNew();
+  ASSERT_TRUE(form_->document_open());
+  auto gantner = std::make_shared<testing::FakeGantner>();
+  gantner->list.property_window_open = true;
+  document_.SetGantners(0, gantner);
+
+  form_->CloseDocument();
+  EXPECT_TRUE(form_->document_open());
+  EXPECT_FALSE(window_.close());
+  EXPECT_TRUE(window_.isVisible());
+  EXPECT_TRUE(prompter_.asked.empty());
+
+  gantner->list.property_window_open = false;
+  document_.bDocumentChanged = false;
+  EXPECT_TRUE(window_.close());
 }
 
 }  // namespace

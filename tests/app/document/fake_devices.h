@@ -248,6 +248,7 @@ struct FakeChannelList {
   int probes = 0;
   int kills = 0;
   int busscans = 0;
+  bool property_window_open = false;  // what HasPropertyWindowOpen answers
 
   const Entry* Find(int32_t id) const {
     for (const Entry& e : channels) {
@@ -355,7 +356,9 @@ class FakeMeasuringSystem : public MeasuringSystemDevice {
   void SetChannelName(int16_t, int16_t, int16_t, int16_t, const std::string&) override {}
   void BeginLocalChanges() override {}
   void SendAllParameters() override {}
-  void RetrieveBufferedData(bool) override {}
+  void RetrieveBufferedData(bool retrieve) override {
+    list.calls.push_back(retrieve ? "Retrieve" : "Discard");
+  }
   // Removes the channels of one module (port × 256 + address).
   void RemoveCard(int16_t location) override {
     std::erase_if(list.channels, [location](const FakeChannelList::Entry& e) {
@@ -375,8 +378,9 @@ class FakeMeasuringSystem : public MeasuringSystemDevice {
   }
   bool IsChannelWritable(int32_t) override { return false; }
   void SetChannelOutput(int32_t, double) override { list.calls.push_back("Output"); }
-  bool MeasBufferRequestWaiting() const override { return false; }
-  void SetMeasBufferRequestWaiting(bool) override {}
+  bool MeasBufferRequestWaiting() const override { return buffer_waiting; }
+  void SetMeasBufferRequestWaiting(bool waiting) override { buffer_waiting = waiting; }
+  bool buffer_waiting = false;
   int16_t DriverNumber() override { return driver; }
   int16_t driver = 0;
   double MeasIntervalEx(int16_t, int16_t, int16_t) override { return 0; }
@@ -395,7 +399,7 @@ class FakeMeasuringSystem : public MeasuringSystemDevice {
   }                                                           \
   bool ShowProperties() override { return true; }             \
   bool ShowChannelProps(int32_t) override { return true; }    \
-  bool HasPropertyWindowOpen() override { return false; }     \
+  bool HasPropertyWindowOpen() override { return list.property_window_open; } \
   void RequestBusscan() override { ++list.busscans; }         \
   bool IsGettingConfiguration() override { return false; }    \
   bool IsChannelWritable(int32_t) override { return list.answer; } \
