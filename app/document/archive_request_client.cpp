@@ -89,7 +89,8 @@ HRESULT ArchiveRequestClient::ReadArchive(int32_t channel, int64_t start, int64_
                     Ref(Variant()), Ref(Variant()), Ref(Variant())};
   const InvokeResult found = invoke_(kDispGetChannelInformation, info);
   if (FAILED(found.hr)) return found.hr;
-  if (found.value != Variant(true) || FAILED(info[1].value.ToString(&out->name))) return E_FAIL;
+  if (found.value != Variant(true)) return kUnknownArchiveChannel;
+  if (FAILED(info[1].value.ToString(&out->name))) return E_FAIL;
   {
     std::lock_guard lock(mutex_);
     answers_.erase(channel);

@@ -43,8 +43,9 @@ class ArchiveRequestClient final : public ArchiveReader {
   HRESULT OnEvent(DispId dispid, const ArgumentList& args);
 
   // The channel's name and archived values between `start` and `stop`.
-  // E_FAIL when the server refuses the request (unknown channel, not a
-  // sink) or its answer does not come within the wait.
+  // kUnknownArchiveChannel when the server does not know the channel;
+  // E_FAIL when it refuses the request (not a sink) or its answer does not
+  // come within the wait.
   [[nodiscard]] HRESULT ReadArchive(int32_t channel, int64_t start, int64_t stop,
                                     ArchivedChannel* out) override;
 

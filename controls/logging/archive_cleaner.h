@@ -16,6 +16,9 @@ class ArchiveCleaner {
   virtual ~ArchiveCleaner() = default;
   [[nodiscard]] virtual HRESULT CleanArchives(const std::vector<int32_t>& channels, int64_t start,
                                               int64_t stop) = 0;
+  // IDataShare.GetChannelIDs: the identifiers of at most `max` channels the
+  // server knows. Cleaning passes over every other channel.
+  [[nodiscard]] virtual HRESULT GetChannelIDs(int32_t max, std::vector<int32_t>* ids) = 0;
 };
 
 }  // namespace mv

@@ -22,8 +22,15 @@ struct ArchivedChannel {
   std::vector<ArchivedValue> values;
 };
 
+// ReadArchive's answer for a channel the server does not know (one removed
+// from the configuration, or never published): the extraction leaves it out
+// and goes on with the others.
+inline constexpr HRESULT kUnknownArchiveChannel = static_cast<HRESULT>(0x80040210u);
+
 // The server's reading of archives for the extraction: the archived values
 // of `channel` between `start` and `stop` (CURRENCY time stamps).
+// kUnknownArchiveChannel for a channel the server does not know; any other
+// failure means the archive could not be read.
 class ArchiveReader {
  public:
   virtual ~ArchiveReader() = default;

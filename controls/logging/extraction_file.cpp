@@ -23,13 +23,49 @@ std::string ValueText(double value) {
   return std::string(buffer, result.ptr);
 }
 
+// How the fields of a line are joined.
+struct Layout {
+  char separator;
+  const char* line_end;
+  bool quote;  // quote fields that hold the separator or a quote
+};
+
+Layout LayoutOf(ExtractionFormat format) {
+  if (format == ExtractionFormat::kCsv) return Layout{',', "\r\n", true};
+  return Layout{'\t', "\n", false};
+}
+
+std::string Field(std::string_view text, const Layout& layout) {
+  if (!layout.quote || text.find_first_of(",\"") == std::string_view::npos) {
+    return std::string(text);
+  }
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
 }  // namespace
 
+std::optional<ExtractionFormat> ExtractionFormatOf(int32_t file_type) {
+  switch (file_type) {
+    case static_cast<int32_t>(ExtractionFormat::kTabText): return ExtractionFormat::kTabText;
+    case static_cast<int32_t>(ExtractionFormat::kCsv): return ExtractionFormat::kCsv;
+    default: return std::nullopt;
+  }
+}
+
 std::string ExtractionText(const std::vector<ArchivedChannel>& channels, int64_t start,
-                           int64_t stop) {
+                           int64_t stop, ExtractionFormat format) {
+  const Layout layout = LayoutOf(format);
   std::string text = "Time";
-  for (const ArchivedChannel& channel : channels) text += "\t" + HeaderName(channel.name);
-  text += "\n";
+  for (const ArchivedChannel& channel : channels) {
+    text += layout.separator;
+    text += Field(HeaderName(channel.name), layout);
+  }
+  text += layout.line_end;
   // Per time stamp, the cell text of each channel.
   std::map<int64_t, std::vector<std::string>> rows;
   for (size_t c = 0; c < channels.size(); ++c) {
@@ -42,9 +78,12 @@ std::string ExtractionText(const std::vector<ArchivedChannel>& channels, int64_t
   }
   const LocaleInfo locale;
   for (const auto& [time, cells] : rows) {
-    text += FileTimeToText(static_cast<FileTime>(time), locale);
-    for (const std::string& cell : cells) text += "\t" + cell;
-    text += "\n";
+    text += Field(FileTimeToText(static_cast<FileTime>(time), locale), layout);
+    for (const std::string& cell : cells) {
+      text += layout.separator;
+      text += cell;
+    }
+    text += layout.line_end;
   }
   return text;
 }
@@ -57,10 +96,11 @@ bool IsValidDataName(std::string_view name) {
   return true;
 }
 
-std::string ExtractionFilePath(const std::string& folder, const std::string& data_name) {
+std::string ExtractionFilePath(const std::string& folder, const std::string& data_name,
+                               ExtractionFormat format) {
   std::string path = folder.empty() ? "." : folder;
   if (path.back() != '/') path += '/';
-  return path + data_name + ".txt";
+  return path + data_name + (format == ExtractionFormat::kCsv ? ".csv" : ".txt");
 }
 
 }  // namespace mv

@@ -1,6 +1,9 @@
 #include "controls/logging/vx_extractor.h"
 
+#include <unordered_set>
+
 #include "controls/logging/extraction_file.h"
+#include "controls/logging/log_rule_text.h"
 #include "platform/file_util.h"
 #include "platform/safe_array.h"
 
@@ -16,13 +19,27 @@ void VXExtractor::SetTimeRange(int64_t start, int64_t stop) {
   stop_ = stop;
 }
 
-HRESULT VXExtractor::CleanArchives() {
+HRESULT VXExtractor::CleanArchives(CleanReport* report) {
+  *report = CleanReport{};
   if (channels_.empty() || stop_ < start_) return E_INVALIDARG;
   if (cleaner_ == nullptr) return E_FAIL;
-  return cleaner_->CleanArchives(channels_, start_, stop_);
+  std::vector<int32_t> known;
+  if (const HRESULT hr = cleaner_->GetChannelIDs(static_cast<int32_t>(kMaxChannels), &known);
+      FAILED(hr)) {
+    return hr;
+  }
+  const std::unordered_set<int32_t> on_server(known.begin(), known.end());
+  for (const int32_t id : channels_) {
+    (on_server.contains(id) ? report->cleaned : report->unknown).push_back(id);
+  }
+  if (report->cleaned.empty()) return S_OK;
+  const HRESULT hr = cleaner_->CleanArchives(report->cleaned, start_, stop_);
+  if (FAILED(hr)) *report = CleanReport{};
+  return hr;
 }
 
-HRESULT VXExtractor::Extract(std::string* error) {
+HRESULT VXExtractor::Extract(ExtractionReport* report, std::string* error) {
+  *report = ExtractionReport{};
   if (channels_.empty() || stop_ < start_) {
     *error = "Choose at least one channel and a time range that ends after it starts.";
     return E_INVALIDARG;
@@ -33,24 +50,43 @@ HRESULT VXExtractor::Extract(std::string* error) {
              "\"/\", \"\\\" or control characters.";
     return E_INVALIDARG;
   }
+  const std::optional<ExtractionFormat> format = ExtractionFormatOf(file_type_);
+  if (!format) {
+    *error = "The file type " + std::to_string(file_type_) + " is not one the extraction writes.";
+    return E_INVALIDARG;
+  }
   if (reader_ == nullptr) {
     *error = "Not connected to the data server.";
     return E_FAIL;
   }
-  std::vector<ArchivedChannel> read(channels_.size());
-  for (size_t i = 0; i < channels_.size(); ++i) {
-    const HRESULT hr = reader_->ReadArchive(channels_[i], start_, stop_, &read[i]);
+  std::vector<ArchivedChannel> read;
+  read.reserve(channels_.size());
+  for (const int32_t id : channels_) {
+    ArchivedChannel channel;
+    const HRESULT hr = reader_->ReadArchive(id, start_, stop_, &channel);
+    if (hr == kUnknownArchiveChannel) {
+      report->skipped.push_back(id);
+      continue;
+    }
     if (FAILED(hr)) {
-      *error = "Reading the archive of channel " + std::to_string(channels_[i]) + " failed.";
+      *error = "Reading the archive of channel " + std::to_string(id) + " failed.";
       return E_FAIL;
     }
+    read.push_back(std::move(channel));
   }
-  const std::string path = ExtractionFilePath(output_folder_, data_name_);
+  if (read.empty()) {
+    *error = "The data server knows none of the channels " + IdListText(channels_) +
+             "; nothing was written.";
+    return E_FAIL;
+  }
+  const std::string path = ExtractionFilePath(output_folder_, data_name_, *format);
   std::string why;
-  if (!WriteFileAtomically(path, ExtractionText(read, start_, stop_), &why)) {
+  if (!WriteFileAtomically(path, ExtractionText(read, start_, stop_, *format), &why)) {
     *error = "Writing '" + path + "' failed: " + why;
     return E_FAIL;
   }
+  report->path = path;
+  report->written = read.size();
   return S_OK;
 }
 

@@ -11,6 +11,21 @@
 
 namespace mv {
 
+// What an extraction wrote: the file, how many channels it holds and the
+// channels of the list that the server does not know, left out.
+struct ExtractionReport {
+  std::string path;
+  size_t written = 0;
+  std::vector<int32_t> skipped;
+};
+
+// What a cleaning removed: the archived values of `cleaned` over the time
+// range; the server knows none of `unknown`, which stay as they were.
+struct CleanReport {
+  std::vector<int32_t> cleaned;
+  std::vector<int32_t> unknown;
+};
+
 // The stand-in of the extractor component: keeps the extraction settings
 // (time range, data name, channel list, output folder and file type) in its
 // record's property bag and opens its dialogs through hooks the window
@@ -39,18 +54,21 @@ class VXExtractor final : public ExtractorComponent {
   void SetTimeRange(int64_t start, int64_t stop) override;
   void SetDataName(const std::string& name) override { data_name_ = name; }
   void SetChannelList(const std::vector<int32_t>& ids) override { channels_ = ids; }
-  // Cleans the archives of the channel list over the time range.
-  // E_INVALIDARG (nothing asked) for an empty list or a range that ends
-  // before it starts; E_FAIL without a server.
-  [[nodiscard]] HRESULT CleanArchives();
+  // Cleans the archives of the channels of the list that the server knows
+  // over the time range and says in *report which those were. E_INVALIDARG
+  // (nothing asked) for an empty list or a range that ends before it
+  // starts; E_FAIL without a server; the server's failure as it gave it.
+  [[nodiscard]] HRESULT CleanArchives(CleanReport* report);
 
   // Reads the archived values of the channel list over the time range and
-  // writes them as text to "<output folder>/<data name>.txt", replacing the
-  // file whole or leaving it as it was. E_INVALIDARG with *error for an
-  // empty list, a range that ends before it starts or a data name that is
-  // no plain file name; E_FAIL with *error without a server or when reading
-  // or writing fails.
-  [[nodiscard]] HRESULT Extract(std::string* error);
+  // writes them to "<output folder>/<data name>" with the extension of the
+  // file type (ExtractionFormat), replacing the file whole or leaving it as
+  // it was. Channels the server does not know are left out and listed in
+  // *report. E_INVALIDARG with *error for an empty list, a range that ends
+  // before it starts, a data name that is no plain file name or an unknown
+  // file type; E_FAIL with *error without a server, when the server knows
+  // none of the channels, or when reading or writing fails.
+  [[nodiscard]] HRESULT Extract(ExtractionReport* report, std::string* error);
 
   void ShowExtraction() override;
   void ShowCleanArchives() override;

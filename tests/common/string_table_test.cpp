@@ -24,7 +24,7 @@ struct TableSpec {
   int last;
 };
 
-TableSpec Tessavo() { return {&TessavoStringTable(), 1000, 1486}; }
+TableSpec Tessavo() { return {&TessavoStringTable(), 1000, 1490}; }
 TableSpec Limtrak() { return {&LimtrakStringTable(), 1000, 1138}; }
 
 size_t Count(std::string_view text, std::string_view what) {
@@ -55,7 +55,7 @@ TEST(StringTableTest, EveryIdHasAllFourLanguagesAndNothingElse) {
     EXPECT_FALSE(spec.table->Contains(spec.first - 1));
     EXPECT_FALSE(spec.table->Contains(spec.last + 1));
   }
-  EXPECT_EQ(TessavoStringTable().Size(), 487u * 4);
+  EXPECT_EQ(TessavoStringTable().Size(), 491u * 4);
   EXPECT_EQ(LimtrakStringTable().Size(), 139u * 4);
 }
 

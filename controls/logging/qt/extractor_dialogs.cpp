@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 
@@ -27,6 +28,12 @@ constexpr const char* kDateFormat = "yyyy-MM-dd HH:mm:ss";
 constexpr int kDataNameText = 1196;
 constexpr int kCleanArchivesText = 1211;
 constexpr int kArchiveExtractionText = 1285;
+constexpr int kExtractionWrittenText = 1487;
+constexpr int kUnknownChannelsText = 1488;
+constexpr int kCleanQuestionText = 1489;
+constexpr int kCleanedText = 1490;
+constexpr int kTabTextTypeText = 1406;
+constexpr int kCsvTypeText = 1407;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -73,6 +80,22 @@ QDialogButtonBox* OkCancel(QDialog* dialog) {
   return box;
 }
 
+// `pattern` with "|1", "|2", ... replaced by `values` in their order.
+QString Filled(QString pattern, const QStringList& values) {
+  for (qsizetype i = 0; i < values.size(); ++i) {
+    pattern.replace(QString("|%1").arg(i + 1), values[i]);
+  }
+  return pattern;
+}
+
+// The line naming the channels the server does not know, or "" for none.
+QString UnknownChannelsLine(const LoggingText& text, const std::vector<int32_t>& unknown) {
+  if (unknown.empty()) return {};
+  return "\n\n" + Filled(LoggingMessage(text, kUnknownChannelsText,
+                                          QObject::tr("Unknown to the data server, so left out: |1")),
+                           {Q(IdListText(unknown))});
+}
+
 // Reads the range and the channel list; false with the fault shown.
 bool ReadSelection(QDateTimeEdit* start, QDateTimeEdit* stop, QLineEdit* channels,
                    QLabel* fault, int64_t* from, int64_t* to, std::vector<int32_t>* ids) {
@@ -95,6 +118,7 @@ ExtractionDialog::ExtractionDialog(VXExtractor* extractor, QWidget* parent,
                                    const LoggingText& text)
     : QDialog(parent),
       extractor_(extractor),
+      text_(text),
       data_name_(new QLineEdit(Q(extractor->DataName()), this)),
       start_(TimeEdit("dtStart", this)),
       stop_(TimeEdit("dtStop", this)),
@@ -108,8 +132,11 @@ ExtractionDialog::ExtractionDialog(VXExtractor* extractor, QWidget* parent,
   channels_->setObjectName("txtChannels");
   folder_->setObjectName("txtFolder");
   file_type_->setObjectName("cboFileType");
-  file_type_->addItem(tr("Text, tab-separated (*.txt)"));
-  file_type_->addItem(tr("Comma-separated values (*.csv)"));
+  // In the order of ExtractionFormat.
+  file_type_->addItem(
+      LoggingMessage(text, kTabTextTypeText, tr("Text, tab-separated (*.txt)")));
+  file_type_->addItem(
+      LoggingMessage(text, kCsvTypeText, tr("Comma-separated values (*.csv)")));
   file_type_->setCurrentIndex(
       extractor->FileType() >= 0 && extractor->FileType() < file_type_->count()
           ? extractor->FileType()
@@ -148,13 +175,20 @@ void ExtractionDialog::Accept() {
   extractor_->SetChannelList(ids);
   extractor_->SetOutputFolder(folder_->text().toStdString());
   extractor_->SetFileType(file_type_->currentIndex());
-  // Connected to a server, OK extracts; the dialog stays open on failure.
+  // Connected to a server, OK extracts and says what it wrote; the dialog
+  // stays open on failure.
   if (extractor_->HasArchiveReader()) {
     std::string error;
-    if (FAILED(extractor_->Extract(&error))) {
+    ExtractionReport report;
+    if (FAILED(extractor_->Extract(&report, &error))) {
       fault_->setText(QString::fromStdString(error));
       return;
     }
+    const QString written =
+        Filled(LoggingMessage(text_, kExtractionWrittenText,
+                              tr("The extraction wrote |1 of |2 channels to |3.")),
+               {QString::number(report.written), QString::number(ids.size()), Q(report.path)});
+    QMessageBox::information(this, windowTitle(), written + UnknownChannelsLine(text_, report.skipped));
   }
   accept();
 }
@@ -163,6 +197,7 @@ CleanArchivesDialog::CleanArchivesDialog(VXExtractor* extractor, QWidget* parent
                                          const LoggingText& text)
     : QDialog(parent),
       extractor_(extractor),
+      text_(text),
       start_(TimeEdit("dtStart", this)),
       stop_(TimeEdit("dtStop", this)),
       channels_(new QLineEdit(Q(IdListText(extractor->ChannelList())), this)),
@@ -195,14 +230,32 @@ void CleanArchivesDialog::Accept() {
     fault_->setText(tr("The data-sharing server is not connected."));
     return;
   }
+  // Deleting archived values asks first; No removes nothing and leaves the
+  // dialog open.
+  const QStringList what{QString::number(ids.size()), start_->text(), stop_->text()};
+  const QString question = Filled(
+      LoggingMessage(text_, kCleanQuestionText,
+                     tr("Remove the archived values of |1 channels from |2 to |3 from the "
+                        "server's archives? They cannot be restored.")),
+      what);
+  if (QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
+                            QMessageBox::No) != QMessageBox::Yes) {
+    return;
+  }
   extractor_->SetTimeRange(from, to);
   extractor_->SetChannelList(ids);
-  if (const HRESULT hr = extractor_->CleanArchives(); FAILED(hr)) {
+  CleanReport report;
+  if (const HRESULT hr = extractor_->CleanArchives(&report); FAILED(hr)) {
     char code[16];
     std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
     fault_->setText(tr("The data-sharing server refused to clean the archives (%1).").arg(code));
     return;
   }
+  const QString removed =
+      Filled(LoggingMessage(text_, kCleanedText,
+                            tr("The archived values of |1 channels from |2 to |3 were removed.")),
+             {QString::number(report.cleaned.size()), what[1], what[2]});
+  QMessageBox::information(this, windowTitle(), removed + UnknownChannelsLine(text_, report.unknown));
   accept();
 }
 

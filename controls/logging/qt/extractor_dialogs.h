@@ -16,6 +16,8 @@ class VXExtractor;
 
 // The extraction dialog: the data name, time range, channel list, output
 // folder and file type of an extraction, taken into the extractor on OK.
+// Connected to a server, OK writes the file and says what it wrote and
+// which channels the server did not know.
 class ExtractionDialog final : public QDialog {
   Q_OBJECT
 
@@ -34,6 +36,7 @@ class ExtractionDialog final : public QDialog {
   void Accept();
 
   VXExtractor* extractor_;
+  LoggingText text_;
   QLineEdit* data_name_;
   QDateTimeEdit* start_;
   QDateTimeEdit* stop_;
@@ -44,8 +47,10 @@ class ExtractionDialog final : public QDialog {
 };
 
 // The clean-archives dialog: removes the archived values of the listed
-// channels over a time range from the data-sharing server's archives.
-// Stays open with the reason when the server refuses or is not there.
+// channels over a time range from the data-sharing server's archives,
+// after asking (how many channels, which range), and then says what it
+// removed. Stays open with the reason when the server refuses or is not
+// there, and when the user declines.
 class CleanArchivesDialog final : public QDialog {
   Q_OBJECT
 
@@ -61,6 +66,7 @@ class CleanArchivesDialog final : public QDialog {
   void Accept();
 
   VXExtractor* extractor_;
+  LoggingText text_;
   QDateTimeEdit* start_;
   QDateTimeEdit* stop_;
   QLineEdit* channels_;

@@ -10,4 +10,9 @@ QString LoggingCaption(const LoggingText& text, int english_id, const QString& e
   return QString::fromStdString(ToolbarText(found));
 }
 
+QString LoggingMessage(const LoggingText& text, int english_id, const QString& english) {
+  const std::string found = text ? text(english_id) : std::string();
+  return found.empty() ? english : QString::fromStdString(found);
+}
+
 }  // namespace mv

@@ -18,6 +18,10 @@ using LoggingText = std::function<std::string(int english_id)>;
 // when there is no lookup or no text.
 QString LoggingCaption(const LoggingText& text, int english_id, const QString& english);
 
+// The table's text of `english_id` as it stands (a message), or `english`
+// when there is no lookup or no text.
+QString LoggingMessage(const LoggingText& text, int english_id, const QString& english);
+
 }  // namespace mv
 
 #endif  // MV_CONTROLS_LOGGING_QT_LOGGING_TEXT_H_

@@ -79,8 +79,12 @@ TEST_F(DataShareClientTest, ExtractorCleansArchivesThroughTheDocumentsServer) {
   ASSERT_TRUE(extractor.HasArchiveCleaner());
   extractor.SetChannelList({id, id + 1});
   extractor.SetTimeRange(0, 10'000'000);
-  // The server takes the call's shape (count, identifier array, range).
-  EXPECT_EQ(S_OK, extractor.CleanArchives());
+  // The server takes the call's shape (count, identifier array, range) and
+  // names the channels it knows.
+  CleanReport report;
+  EXPECT_EQ(S_OK, extractor.CleanArchives(&report));
+  EXPECT_EQ(std::vector<int32_t>{id}, report.cleaned);
+  EXPECT_EQ(std::vector<int32_t>{id + 1}, report.unknown);
   document.SetServer(nullptr);
   EXPECT_FALSE(extractor.HasArchiveCleaner());
 }
@@ -124,20 +128,23 @@ TEST_F(DataShareClientTest, ExtractorWritesArchivedValuesReadThroughTheServer) {
   extractor.SetOutputFolder(folder.path());
   extractor.SetDataName("run");
   std::string error;
-  ASSERT_EQ(S_OK, extractor.Extract(&error)) << error;
+  ExtractionReport report;
+  ASSERT_EQ(S_OK, extractor.Extract(&report, &error)) << error;
   std::string text;
   ASSERT_EQ(ReadResult::kOk, ReadWholeFile(folder.path() + "/run.txt", 1 << 20, &text, &error));
   const LocaleInfo locale;
-  EXPECT_EQ("Time\tStrain\n" + FileTimeToText(static_cast<FileTime>(t0), locale) + "\t2.5\n" +
-                FileTimeToText(static_cast<FileTime>(t0 + second), locale) + "\t3.5\n",
-            text);
+  const std::string expected =
+      "Time\tStrain\n" + FileTimeToText(static_cast<FileTime>(t0), locale) + "\t2.5\n" +
+      FileTimeToText(static_cast<FileTime>(t0 + second), locale) + "\t3.5\n";
+  EXPECT_EQ(expected, text);
 
-  // An unknown channel fails the extraction and leaves the file whole.
-  extractor.SetChannelList({id, id + 1});
-  EXPECT_EQ(E_FAIL, extractor.Extract(&error));
-  std::string after;
-  ASSERT_EQ(ReadResult::kOk, ReadWholeFile(folder.path() + "/run.txt", 1 << 20, &after, &error));
-  EXPECT_EQ(text, after);
+  // A channel the server does not know is left out and named; the file
+  // holds the others.
+  extractor.SetChannelList({id + 1, id});
+  ASSERT_EQ(S_OK, extractor.Extract(&report, &error)) << error;
+  EXPECT_EQ(std::vector<int32_t>{id + 1}, report.skipped);
+  ASSERT_EQ(ReadResult::kOk, ReadWholeFile(folder.path() + "/run.txt", 1 << 20, &text, &error));
+  EXPECT_EQ(expected, text);
 }
 
 }  // namespace

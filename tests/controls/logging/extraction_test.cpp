@@ -23,7 +23,7 @@ class FakeArchives final : public ArchiveReader {
   HRESULT ReadArchive(int32_t channel, int64_t, int64_t, ArchivedChannel* out) override {
     if (failing == channel) return E_FAIL;
     auto it = archives.find(channel);
-    if (it == archives.end()) return S_OK;
+    if (it == archives.end()) return kUnknownArchiveChannel;
     *out = it->second;
     return S_OK;
   }
@@ -57,11 +57,15 @@ class ExtractionTest : public ::testing::Test {
   ScopedTempDir folder{"extract"};
   FakeArchives archives;
   VXExtractor extractor;
+  ExtractionReport report;
   std::string error;
 };
 
 TEST_F(ExtractionTest, WritesTheValuesInRangeOneLinePerStamp) {
-  ASSERT_EQ(S_OK, extractor.Extract(&error)) << error;
+  ASSERT_EQ(S_OK, extractor.Extract(&report, &error)) << error;
+  EXPECT_EQ(Path(), report.path);
+  EXPECT_EQ(2u, report.written);
+  EXPECT_TRUE(report.skipped.empty());
   // The name's tab becomes a blank; values before and after the range are
   // left out; a channel without a value at a stamp leaves its cell empty.
   EXPECT_EQ("Time\tStrain A\tForce\n" +
@@ -71,13 +75,46 @@ TEST_F(ExtractionTest, WritesTheValuesInRangeOneLinePerStamp) {
             Read(Path()));
 }
 
+TEST_F(ExtractionTest, CsvSeparatesByCommasAndQuotesWhereAFieldNeedsIt) {
+  archives.archives[1].name = "Load, \"left\"";
+  extractor.SetFileType(static_cast<int32_t>(ExtractionFormat::kCsv));
+  ASSERT_EQ(S_OK, extractor.Extract(&report, &error)) << error;
+  EXPECT_EQ(folder.path() + "/run1.csv", report.path);
+  const auto field = [](const std::string& text) {
+    return text.find_first_of(",\"") == std::string::npos ? text : "\"" + text + "\"";
+  };
+  EXPECT_EQ("Time,\"Load, \"\"left\"\"\",Force\r\n" +
+                field(Stamp(kT0)) + ",1.5,-3\r\n" +
+                field(Stamp(kT0 + kSecond)) + ",2,\r\n" +
+                field(Stamp(kT0 + 2 * kSecond)) + ",,4.25\r\n",
+            Read(report.path));
+  EXPECT_FALSE(std::filesystem::exists(Path()));
+}
+
+// Channels the server no longer knows are left out and named; the others
+// are written. Only when it knows none is nothing written.
+TEST_F(ExtractionTest, ChannelsTheServerDoesNotKnowAreLeftOutAndNamed) {
+  extractor.SetChannelList({7, 2, 8});
+  ASSERT_EQ(S_OK, extractor.Extract(&report, &error)) << error;
+  EXPECT_EQ(1u, report.written);
+  EXPECT_EQ((std::vector<int32_t>{7, 8}), report.skipped);
+  EXPECT_EQ("Time\tForce\n" + Stamp(kT0) + "\t-3\n" + Stamp(kT0 + 2 * kSecond) + "\t4.25\n",
+            Read(Path()));
+
+  extractor.SetChannelList({7, 8});
+  EXPECT_EQ(E_FAIL, extractor.Extract(&report, &error));
+  EXPECT_NE(std::string::npos, error.find("none of the channels")) << error;
+  EXPECT_EQ("Time\tForce\n" + Stamp(kT0) + "\t-3\n" + Stamp(kT0 + 2 * kSecond) + "\t4.25\n",
+            Read(Path()));
+}
+
 TEST_F(ExtractionTest, RefusesDataNamesThatAreNoPlainFileName) {
   ASSERT_TRUE(WriteFileAtomically(Path(), "old", &error));
   for (const char* name : {"", ".", "..", "../run1", "a/b", "a\\b", "line\nbreak"}) {
     SCOPED_TRACE(name);
     extractor.SetDataName(name);
     error.clear();
-    EXPECT_EQ(E_INVALIDARG, extractor.Extract(&error));
+    EXPECT_EQ(E_INVALIDARG, extractor.Extract(&report, &error));
     EXPECT_NE(std::string::npos, error.find("data name"));
   }
   EXPECT_EQ("old", Read(Path()));
@@ -89,17 +126,21 @@ TEST_F(ExtractionTest, RefusesDataNamesThatAreNoPlainFileName) {
 TEST_F(ExtractionTest, FailuresLeaveTheEarlierFileWhole) {
   ASSERT_TRUE(WriteFileAtomically(Path(), "old", &error));
   archives.failing = 2;
-  EXPECT_EQ(E_FAIL, extractor.Extract(&error));
+  EXPECT_EQ(E_FAIL, extractor.Extract(&report, &error));
   EXPECT_NE(std::string::npos, error.find("channel 2"));
   extractor.SetArchiveReader(nullptr);
-  EXPECT_EQ(E_FAIL, extractor.Extract(&error));
+  EXPECT_EQ(E_FAIL, extractor.Extract(&report, &error));
   extractor.SetArchiveReader(&archives);
   archives.failing = -1;
   extractor.SetTimeRange(kT0, kT0 - 1);
-  EXPECT_EQ(E_INVALIDARG, extractor.Extract(&error));
+  EXPECT_EQ(E_INVALIDARG, extractor.Extract(&report, &error));
   extractor.SetTimeRange(kT0, kT0);
+  extractor.SetFileType(2);
+  EXPECT_EQ(E_INVALIDARG, extractor.Extract(&report, &error));
+  EXPECT_NE(std::string::npos, error.find("file type")) << error;
+  extractor.SetFileType(0);
   extractor.SetOutputFolder(folder.path() + "/missing");
-  EXPECT_EQ(E_FAIL, extractor.Extract(&error));
+  EXPECT_EQ(E_FAIL, extractor.Extract(&report, &error));
   EXPECT_EQ("old", Read(Path()));
 }
 

@@ -123,27 +123,47 @@ class FakeCleaner final : public ArchiveCleaner {
     stop = to;
     return answer;
   }
+  HRESULT GetChannelIDs(int32_t, std::vector<int32_t>* ids) override {
+    *ids = known;
+    return S_OK;
+  }
+  std::vector<int32_t> known{7, 8, 9};
   std::vector<int32_t> channels;
   int64_t start = 0;
   int64_t stop = 0;
   HRESULT answer = S_OK;
 };
 
-TEST(VXExtractorTest, CleansTheListedChannelsOverItsRange) {
+TEST(VXExtractorTest, CleansTheListedChannelsTheServerKnowsOverItsRange) {
   VXExtractor extractor;
+  CleanReport report;
   extractor.SetTimeRange(100, 200);
-  EXPECT_EQ(E_INVALIDARG, extractor.CleanArchives());  // no channels
-  extractor.SetChannelList({7, 8});
-  EXPECT_EQ(E_FAIL, extractor.CleanArchives());  // no server
+  EXPECT_EQ(E_INVALIDARG, extractor.CleanArchives(&report));  // no channels
+  extractor.SetChannelList({7, 5, 8});
+  EXPECT_EQ(E_FAIL, extractor.CleanArchives(&report));  // no server
   FakeCleaner cleaner;
   extractor.SetArchiveCleaner(&cleaner);
-  ASSERT_EQ(S_OK, extractor.CleanArchives());
+  ASSERT_EQ(S_OK, extractor.CleanArchives(&report));
   EXPECT_EQ((std::vector<int32_t>{7, 8}), cleaner.channels);
+  EXPECT_EQ((std::vector<int32_t>{7, 8}), report.cleaned);
+  EXPECT_EQ((std::vector<int32_t>{5}), report.unknown);
   EXPECT_EQ(100, cleaner.start);
   EXPECT_EQ(200, cleaner.stop);
+
+  // None known: the server is not asked to clean.
+  cleaner.channels.clear();
+  extractor.SetChannelList({5});
+  ASSERT_EQ(S_OK, extractor.CleanArchives(&report));
+  EXPECT_TRUE(report.cleaned.empty());
+  EXPECT_TRUE(cleaner.channels.empty());
+  // A refusal reports nothing as cleaned.
+  extractor.SetChannelList({9});
+  cleaner.answer = E_ACCESSDENIED;
+  EXPECT_EQ(E_ACCESSDENIED, extractor.CleanArchives(&report));
+  EXPECT_TRUE(report.cleaned.empty());
   extractor.SetTimeRange(300, 200);
   cleaner.channels.clear();
-  EXPECT_EQ(E_INVALIDARG, extractor.CleanArchives());
+  EXPECT_EQ(E_INVALIDARG, extractor.CleanArchives(&report));
   EXPECT_TRUE(cleaner.channels.empty());
 }
 

@@ -9,6 +9,7 @@
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include "controls/logging/qt/log_rules_dialog.h"
 #include "controls/logging/vx_extractor.h"
 #include "controls/logging/vx_log_rules.h"
+#include "platform/file_util.h"
 #include "platform/filetime.h"
 #include "tests/testing/temp_dir.h"
 #include "tests/testing/test_application.h"
@@ -37,6 +39,29 @@ class LoggingDialogsTest : public ::testing::Test {
     });
   }
   static QPushButton* Ok(QWidget* dialog) { return dialog->findChild<QPushButton*>("OKButton"); }
+  // Answers the message boxes that open from now on, in turn, with
+  // `buttons`, and keeps their texts in `said`.
+  void AnswerBoxes(std::vector<QMessageBox::StandardButton> buttons) {
+    answers_ = std::move(buttons);
+    said.clear();
+    answering_.setInterval(5);
+    QObject::disconnect(&answering_, nullptr, nullptr, nullptr);
+    QObject::connect(&answering_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible() || answers_.empty()) return;
+      said.push_back(box->text().toStdString());
+      const QMessageBox::StandardButton button = answers_.front();
+      answers_.erase(answers_.begin());
+      if (answers_.empty()) answering_.stop();
+      box->button(button)->click();
+    });
+    answering_.start();
+  }
+  std::vector<std::string> said;
+
+ private:
+  QTimer answering_;
+  std::vector<QMessageBox::StandardButton> answers_;
 };
 
 class RecordingServer final : public LogRuleServer {
@@ -164,45 +189,109 @@ TEST_F(LoggingDialogsTest, ExtractionWritesTheFileOrStaysOpenWithTheFault) {
   EXPECT_NE(std::string::npos, dialog.fault()->text().toStdString().find("data name"));
   EXPECT_TRUE(dialog.isVisible());
   dialog.data_name()->setText("run");
+  AnswerBoxes({QMessageBox::Ok});
   Ok(&dialog)->click();
   EXPECT_EQ(QDialog::Accepted, dialog.result());
   EXPECT_TRUE(std::filesystem::exists(folder.path() + "/run.txt"));
+  EXPECT_EQ(std::vector<std::string>{"The extraction wrote 1 of 1 channels to " + folder.path() +
+                                     "/run.txt."},
+            said);
+}
+
+// Every file type the dialog offers writes a file of that type, named with
+// the extension the offer shows.
+TEST_F(LoggingDialogsTest, EveryOfferedFileTypeWritesThatType) {
+  ScopedTempDir folder("extracttypes");
+  OneValueArchive archive;
+  VXExtractor extractor;
+  extractor.SetArchiveReader(&archive);
+  extractor.SetChannelList({3});
+  extractor.SetOutputFolder(folder.path());
+  extractor.SetDataName("run");
+  const int offered = ExtractionDialog(&extractor, nullptr).file_type()->count();
+  ASSERT_EQ(2, offered);
+  for (int type = 0; type < offered; ++type) {
+    ExtractionDialog dialog(&extractor, nullptr);
+    dialog.file_type()->setCurrentIndex(type);
+    const QString offer = dialog.file_type()->currentText();
+    SCOPED_TRACE(offer.toStdString());
+    const qsizetype at = offer.indexOf("(*.");
+    ASSERT_GE(at, 0);
+    const std::string extension = offer.mid(at + 2).chopped(1).toStdString();  // ".txt"
+    AnswerBoxes({QMessageBox::Ok});
+    Ok(&dialog)->click();
+    const std::string path = folder.path() + "/run" + extension;
+    ASSERT_EQ(1u, said.size());
+    EXPECT_NE(std::string::npos, said[0].find(path)) << said[0];
+    std::string text, error;
+    ASSERT_EQ(ReadResult::kOk, ReadWholeFile(path, 1 << 20, &text, &error)) << error;
+    const std::string header = text.substr(0, text.find_first_of("\r\n"));
+    EXPECT_EQ(extension == ".csv" ? "Time,Strain" : "Time\tStrain", header);
+  }
 }
 
 class FakeCleaner final : public ArchiveCleaner {
  public:
   HRESULT CleanArchives(const std::vector<int32_t>& ids, int64_t, int64_t) override {
     channels = ids;
+    ++calls;
     return answer;
   }
+  HRESULT GetChannelIDs(int32_t, std::vector<int32_t>* ids) override {
+    *ids = {167772161, 167772162};
+    return S_OK;
+  }
   std::vector<int32_t> channels;
+  int calls = 0;
   HRESULT answer = S_OK;
 };
 
-TEST_F(LoggingDialogsTest, CleanArchivesAsksTheServerAndShowsWhyItCannot) {
+// Cleaning asks first (how many channels, which range) and No removes
+// nothing; afterwards it says what it removed and which channels the
+// server did not know.
+TEST_F(LoggingDialogsTest, CleanArchivesAsksFirstAndSaysWhatItRemoved) {
   VXExtractor extractor;
   InstallExtractorDialogs(&extractor, nullptr);
   FakeCleaner cleaner;
+  std::vector<std::string> asked;
   OnNextModal([&](QWidget* modal) {
     auto* dialog = static_cast<CleanArchivesDialog*>(modal);
+    dialog->start()->setDateTime(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+    dialog->stop()->setDateTime(QDateTime(QDate(2026, 3, 1), QTime(11, 30)));
     Ok(dialog)->click();
     EXPECT_EQ("Name at least one channel.", dialog->fault()->text().toStdString());
-    dialog->channels()->setText("167772161");
+    dialog->channels()->setText("167772161, 5");
     Ok(dialog)->click();  // no server yet
     EXPECT_EQ("The data-sharing server is not connected.", dialog->fault()->text().toStdString());
     extractor.SetArchiveCleaner(&cleaner);
+    AnswerBoxes({QMessageBox::No});
+    Ok(dialog)->click();
+    EXPECT_EQ(std::vector<std::string>{"Remove the archived values of 2 channels from 2026-03-01 "
+                                       "10:00:00 to 2026-03-01 11:30:00 from the server's "
+                                       "archives? They cannot be restored."},
+              said);
+    EXPECT_EQ(0, cleaner.calls);
+    EXPECT_TRUE(dialog->isVisible());
     cleaner.answer = static_cast<HRESULT>(0x80070005u);
+    AnswerBoxes({QMessageBox::Yes});
     Ok(dialog)->click();
     EXPECT_EQ("The data-sharing server refused to clean the archives (0x80070005).",
               dialog->fault()->text().toStdString());
     dialog->grab().save("clean_archives_dialog.png");
     cleaner.answer = S_OK;
+    AnswerBoxes({QMessageBox::Yes, QMessageBox::Ok});
     Ok(dialog)->click();
     EXPECT_FALSE(dialog->isVisible());
+    asked = said;
   });
   extractor.ShowCleanArchives();
   EXPECT_EQ(std::vector<int32_t>{167772161}, cleaner.channels);
-  EXPECT_EQ(std::vector<int32_t>{167772161}, extractor.ChannelList());
+  EXPECT_EQ((std::vector<int32_t>{167772161, 5}), extractor.ChannelList());
+  ASSERT_EQ(2u, asked.size());
+  EXPECT_EQ(
+      "The archived values of 1 channels from 2026-03-01 10:00:00 to 2026-03-01 11:30:00 were "
+      "removed.\n\nUnknown to the data server, so left out: 5",
+      asked[1]);
 
   OnNextModal([](QWidget* modal) {
     EXPECT_STREQ("mv::ExtractionDialog", modal->metaObject()->className());
