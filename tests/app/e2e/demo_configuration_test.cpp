@@ -133,7 +133,8 @@ class DemoConfigurationTest : public ::testing::Test {
   }
 
   // Every simulated family, a formula channel and a rosette over their
-  // channels, a log group that archives them, the channel table and a graph.
+  // channels, a log group that archives them and one that manual logging
+  // switches, the channel table and a graph.
   void BuildDemo(const std::string& path) {
     prompter_.files = {path};
     form_->FileNew();
@@ -215,10 +216,18 @@ class DemoConfigurationTest : public ::testing::Test {
     std::vector<int32_t> ids;
     document_.GetAllChannelIDs(&ids);
     ids.pop_back();  // the closing 0
+    // "Demo" archives every channel from the start; "Manual" is the group
+    // that Start Logging (F7) switches on, over the channels the views show.
     LogRuleDefinition always{.name = "Always", .type = dsrtAlwaysActive};
+    LogRuleDefinition manual{.name = "Manual", .type = dsrtManual};
+    std::vector<int32_t> shown(gauges.begin(), gauges.end());
+    shown.push_back(sum);
+    shown.push_back(rosette);
     auto* rules = dynamic_cast<VXLogRules*>(document_.LogRules());
     ASSERT_NE(nullptr, rules);
-    ASSERT_EQ(S_OK, rules->SetRules({always}, {{.name = "Demo", .channels = ids, .rules = {0}}}));
+    ASSERT_EQ(S_OK, rules->SetRules({always, manual},
+                                    {{.name = "Demo", .channels = ids, .rules = {0}},
+                                     {.name = "Manual", .channels = shown, .rules = {1}}}));
 
     ASSERT_NE(nullptr, form_->CreateNewForm(kGraphicsView));
     FrmGraphics* graph = Find<FrmGraphics>();
