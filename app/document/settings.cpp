@@ -142,6 +142,7 @@ void clsSettings::ConnectLogRules() {
   if (auto* extractor = dynamic_cast<VXExtractor*>(extractor_.get())) {
     extractor->SetArchiveCleaner(dynamic_cast<ArchiveCleaner*>(server_));
     extractor->SetArchiveReader(archive_reader_);
+    extractor->SetDefaultOutputFolder(archive_dir_);
   }
 }
 
@@ -217,6 +218,7 @@ void clsSettings::SetDocumentPath(const std::string& path) {
     (void)MakeDirectories(archive_dir_, 0755, &ignored);
   }
   if (server_ != nullptr) (void)server_->SetArchiveDirectory(archive_dir_, 0, 0);
+  ConnectLogRules();
 }
 
 void clsSettings::ShowMessage(const std::string& text, MessageKind kind) const {

@@ -79,7 +79,8 @@ HRESULT VXExtractor::Extract(ExtractionReport* report, std::string* error) {
              "; nothing was written.";
     return E_FAIL;
   }
-  const std::string path = ExtractionFilePath(output_folder_, data_name_, *format);
+  const std::string& folder = output_folder_.empty() ? default_folder_ : output_folder_;
+  const std::string path = ExtractionFilePath(folder, data_name_, *format);
   std::string why;
   if (!WriteFileAtomically(path, ExtractionText(read, start_, stop_, *format), &why)) {
     *error = "Writing '" + path + "' failed: " + why;

@@ -48,6 +48,10 @@ class VXExtractor final : public ExtractorComponent {
   const std::vector<int32_t>& ChannelList() const { return channels_; }
   const std::string& OutputFolder() const { return output_folder_; }
   void SetOutputFolder(const std::string& folder) { output_folder_ = folder; }
+  // Where an extraction without an output folder writes: the folder of the
+  // configuration's archives. Not stored with the settings.
+  const std::string& DefaultOutputFolder() const { return default_folder_; }
+  void SetDefaultOutputFolder(const std::string& folder) { default_folder_ = folder; }
   int32_t FileType() const { return file_type_; }
   void SetFileType(int32_t type) { file_type_ = type; }
 
@@ -61,7 +65,8 @@ class VXExtractor final : public ExtractorComponent {
   [[nodiscard]] HRESULT CleanArchives(CleanReport* report);
 
   // Reads the archived values of the channel list over the time range and
-  // writes them to "<output folder>/<data name>" with the extension of the
+  // writes them to "<output folder>/<data name>" (the default output folder
+  // when none is set) with the extension of the
   // file type (ExtractionFormat), replacing the file whole or leaving it as
   // it was. Channels the server does not know are left out and listed in
   // *report. E_INVALIDARG with *error for an empty list, a range that ends
@@ -85,6 +90,7 @@ class VXExtractor final : public ExtractorComponent {
   std::string data_name_;
   std::vector<int32_t> channels_;
   std::string output_folder_;
+  std::string default_folder_;
   int32_t file_type_ = 0;
 };
 

@@ -131,6 +131,8 @@ ExtractionDialog::ExtractionDialog(VXExtractor* extractor, QWidget* parent,
   data_name_->setObjectName("txtDataName");
   channels_->setObjectName("txtChannels");
   folder_->setObjectName("txtFolder");
+  // Empty, the extraction goes to the configuration's archive folder.
+  folder_->setPlaceholderText(Q(extractor->DefaultOutputFolder()));
   file_type_->setObjectName("cboFileType");
   // In the order of ExtractionFormat.
   file_type_->addItem(

@@ -6,6 +6,7 @@
 #include "app/document/document_context.h"
 #include "common/device_kind.h"
 #include "common/string_table.h"
+#include "controls/logging/vx_extractor.h"
 #include "document_fixture.h"
 #include "tests/testing/temp_dir.h"
 #include "tests/testing/unique_temp.h"
@@ -210,6 +211,10 @@ TEST_F(SettingsTest, DocumentPathGivesNameFolderAndArchiveFolder) {
     EXPECT_EQ(document->DocumentName(), k.name) << k.path;
     EXPECT_EQ(document->DocumentDir(), k.dir) << k.path;
     EXPECT_EQ(document->ArchiveDir(), k.archive) << k.path;
+    // An extraction without an output folder goes to the archive folder.
+    const auto* extractor = dynamic_cast<const VXExtractor*>(document->Extractor());
+    ASSERT_NE(nullptr, extractor);
+    EXPECT_EQ(k.archive, extractor->DefaultOutputFolder());
   }
   EXPECT_EQ(server.archive_directory, cwd + "noext_Archive");
   EXPECT_EQ(server.archive_id, 0);

@@ -108,6 +108,13 @@ TEST_F(ExtractionTest, ChannelsTheServerDoesNotKnowAreLeftOutAndNamed) {
             Read(Path()));
 }
 
+TEST_F(ExtractionTest, WithoutAnOutputFolderWritesIntoTheDefaultOne) {
+  extractor.SetOutputFolder("");
+  extractor.SetDefaultOutputFolder(folder.path());
+  ASSERT_EQ(S_OK, extractor.Extract(&report, &error)) << error;
+  EXPECT_EQ(Path(), report.path);
+}
+
 TEST_F(ExtractionTest, RefusesDataNamesThatAreNoPlainFileName) {
   ASSERT_TRUE(WriteFileAtomically(Path(), "old", &error));
   for (const char* name : {"", ".", "..", "../run1", "a/b", "a\\b", "line\nbreak"}) {
