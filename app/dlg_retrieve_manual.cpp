@@ -5,9 +5,18 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace mv {
+namespace {
+
+constexpr int kMaxListWidth = 900;
+constexpr int kItemMargin = 12;  // the style's padding around an item's text
+
+}  // namespace
 
 DlgRetrieveManual::DlgRetrieveManual(RetrievalServices services, const DialogText& text,
                                      QWidget* parent)
@@ -54,6 +63,14 @@ void DlgRetrieveManual::FillList(int source) {
   for (const std::string& item : logic_.ItemTexts()) list_->addItem(QString::fromStdString(item));
   for (const std::string& item : logic_.actions()) action_->addItem(QString::fromStdString(item));
   if (action_->count() > 0) action_->setCurrentIndex(0);
+  // Wide enough to read a range's name and both of its times, within reason.
+  int widest = 0;
+  for (int i = 0; i < list_->count(); ++i) {
+    widest = std::max(widest, list_->fontMetrics().horizontalAdvance(list_->item(i)->text()));
+  }
+  widest += 2 * list_->frameWidth() + 4 * list_->spacing() + kItemMargin +
+            list_->verticalScrollBar()->sizeHint().width();
+  list_->setMinimumWidth(std::min(widest, kMaxListWidth));
   list_->show();
   ok_->setEnabled(false);
 }

@@ -116,6 +116,20 @@ TEST_F(DialogsTest, RetrievalOkNeedsARangeAndSendsTheViewItsRange) {
   EXPECT_FALSE(archive.findChild<QPushButton*>("OKButton")->isEnabled());
 }
 
+TEST_F(DialogsTest, RetrievalListShowsEachRangeWhole) {
+  RetrievalServices services;
+  services.manual_log_path = home_ + "/manual.log";
+  services.activity_pattern = home_ + "/archive_????????.log";
+  std::ofstream(services.manual_log_path)
+      << "1 -1 13412345678901 Start\n0 -1 13412345699901 Manual Log #1 of the left bridge\n";
+  DlgRetrieveManual dialog(services, nullptr);
+  dialog.show();
+  auto* list = dialog.findChild<QListWidget*>("lstLogs");
+  ASSERT_EQ(1, list->count());
+  EXPECT_GE(list->viewport()->width(),
+            list->fontMetrics().horizontalAdvance(list->item(0)->text()));
+}
+
 TEST_F(DialogsTest, LogStartTimeStaysOpenWithTheAdaptedTime) {
   LocaleInfo locale;
   ManualClock clock;
