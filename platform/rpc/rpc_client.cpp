@@ -4,15 +4,22 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <vector>
 
 #include "platform/mutex.h"
+#include "platform/rpc/rpc_calling_thread.h"
 #include "platform/rpc/rpc_server_connection.h"
 #include "platform/rpc/rpc_sink_dispatcher.h"
 #include "platform/rpc/rpc_socket.h"
 
 namespace mv {
 namespace {
+
+// How long a call waits for its reply before its thread's sinks
+// acknowledge the events they hold (see SinkDispatcher). A reply that comes
+// at once leaves the server's window of posted events in force.
+constexpr auto kPatience = std::chrono::milliseconds(20);
 
 // How long a client waits for a server's greeting. A server answers it at
 // once; a longer silence means the server is stuck.
@@ -189,7 +196,17 @@ RpcMessage ClientConnection::Call(RpcMessage request) {
     return FailedReply(S_OK, std::string());
   }
   MutexLock lock(mutex_);
-  replied_.Wait(mutex_, [&]() REQUIRES(mutex_) { return pending.done; });
+  const auto replied = [&]() REQUIRES(mutex_) { return pending.done; };
+  if (!replied_.WaitFor(mutex_, kPatience, replied)) {
+    // The server may be waiting for room to post events that this very
+    // thread holds: from now on the posted events of the sinks whose
+    // handlers it runs are acknowledged as they come (they run once the
+    // call has returned).
+    lock.Unlock();
+    ReplyWait waiting;
+    lock.Lock();
+    replied_.Wait(mutex_, replied);
+  }
   calls_.erase(request.id);
   return std::move(pending.reply);
 }
@@ -207,7 +224,7 @@ void ClientConnection::ReadLoop() {
         it->second->done = true;
         replied_.NotifyAll();
       }
-    } else if (m.kind == RpcKind::kEvent) {
+    } else if (m.kind == RpcKind::kEvent || m.kind == RpcKind::kPostedEvent) {
       std::shared_ptr<SinkDispatcher> sink;
       {
         MutexLock lock(mutex_);
@@ -215,7 +232,7 @@ void ClientConnection::ReadLoop() {
         if (it != sinks_.end()) sink = it->second;
       }
       if (sink) {
-        sink->Post(std::move(m));
+        sink->Post(std::move(m), payload.size());
       } else {
         RpcMessage ack;
         ack.kind = RpcKind::kEventAck;

@@ -29,7 +29,8 @@ bool DecodeArguments(ByteReader* in, ArgumentList* args) {
 
 // Why `m` cannot be carried, or S_OK; checked before any byte is written.
 HRESULT CheckCarried(const RpcMessage& m, std::string* why) {
-  const bool has_args = m.kind == RpcKind::kInvoke || m.kind == RpcKind::kEvent;
+  const bool has_args = m.kind == RpcKind::kInvoke || m.kind == RpcKind::kEvent ||
+                        m.kind == RpcKind::kPostedEvent;
   if (has_args && m.args.size() > kMaxRpcArguments) {
     *why = "A call carries at most " + std::to_string(kMaxRpcArguments) + " arguments";
     return E_INVALIDARG;
@@ -106,6 +107,7 @@ HRESULT EncodeRpcMessage(const RpcMessage& m, uint32_t max_bytes, std::vector<ui
       }
       break;
     case RpcKind::kEvent:
+    case RpcKind::kPostedEvent:
       out.U32(m.id);
       out.U32(m.sink);
       out.I32(m.dispid);
@@ -169,6 +171,7 @@ bool DecodeRpcMessage(const uint8_t* data, size_t size, RpcMessage* m) {
       break;
     }
     case RpcKind::kEvent:
+    case RpcKind::kPostedEvent:
       ok = in.U32(&m->id) && in.U32(&m->sink) && in.I32(&m->dispid) &&
            DecodeArguments(&in, &m->args);
       break;

@@ -23,7 +23,7 @@ inline constexpr uint32_t kMaxRpcArguments = 256;
 
 // The kinds of messages; see doc/local_server_protocol.md for each one's
 // fields. Client to server: hello, create, invoke, release, advise, unadvise,
-// event ack. Server to client: hello reply, reply, event.
+// event ack. Server to client: hello reply, reply, event, posted event.
 enum class RpcKind : uint8_t {
   kHello = 1,
   kHelloReply = 2,
@@ -35,6 +35,9 @@ enum class RpcKind : uint8_t {
   kReply = 8,
   kEvent = 9,
   kEventAck = 10,
+  // An event whose raiser does not wait for it (the fields of kEvent): a
+  // client may acknowledge it before its handler has run.
+  kPostedEvent = 11,
 };
 
 // A returned by-reference argument: its position in the call's argument list

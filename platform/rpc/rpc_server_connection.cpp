@@ -313,7 +313,7 @@ void ServerConnection::Give(Answers& answers) {
 void ServerConnection::PostEvent(uint32_t sink, DispId dispid, ArgumentList args,
                                  EventDone done) {
   RpcMessage m;
-  m.kind = RpcKind::kEvent;
+  m.kind = RpcKind::kPostedEvent;
   m.sink = sink;
   m.dispid = dispid;
   m.args = std::move(args);

@@ -1,5 +1,6 @@
-#include "platform/mutex.h"
 #include "platform/rpc/rpc_sink_dispatcher.h"
+
+#include "platform/mutex.h"
 
 namespace mv {
 
@@ -18,19 +19,73 @@ SinkDispatcher::~SinkDispatcher() {
 }
 
 void SinkDispatcher::Start() {
-  if (!executor_) thread_ = std::thread([self = shared_from_this()] { self->Loop(); });
-}
-
-void SinkDispatcher::Post(RpcMessage event) {
   if (executor_) {
-    executor_([self = shared_from_this(), event = std::move(event)]() mutable {
-      self->Run(event);
-    });
+    // An executor usually runs its tasks on the thread that subscribes.
+    MutexLock lock(mutex_);
+    MoveHomeHere();
     return;
   }
-  MutexLock lock(mutex_);
-  queue_.push_back(std::move(event));
-  changed_.NotifyAll();
+  thread_ = std::thread([self = shared_from_this()] { self->Loop(); });
+}
+
+void SinkDispatcher::MoveHomeHere() {
+  home_ = CallingThread::Current();
+  home_->AddSink(weak_from_this());
+}
+
+void SinkDispatcher::Post(RpcMessage event, size_t bytes) {
+  std::vector<uint32_t> early;
+  {
+    MutexLock lock(mutex_);
+    queue_.push_back(Queued{std::move(event), bytes + sizeof(Queued), false});
+    // Its thread waits for a reply: the server hears of the event now.
+    if (home_ && home_->waiting()) AnswerEarly(&early);
+    changed_.NotifyAll();
+  }
+  SendAcks(early, S_OK);
+  if (executor_) executor_([self = shared_from_this()] { self->RunNext(); });
+}
+
+void SinkDispatcher::ThreadWaits(const CallingThread* thread) {
+  std::vector<uint32_t> early;
+  {
+    MutexLock lock(mutex_);
+    if (home_.get() != thread) return;  // moved on to another thread since
+    AnswerEarly(&early);
+  }
+  SendAcks(early, S_OK);
+}
+
+void SinkDispatcher::AnswerEarly(std::vector<uint32_t>* ids) {
+  for (; early_looked_ < queue_.size(); ++early_looked_) {
+    Queued& q = queue_[early_looked_];
+    if (q.event.kind != RpcKind::kPostedEvent) continue;  // its raiser waits for the handler
+    if (early_bytes_ + q.charge > kMaxEarlyAnsweredBytes) return;
+    q.answered = true;
+    early_bytes_ += q.charge;
+    ids->push_back(q.event.id);
+  }
+}
+
+SinkDispatcher::Queued SinkDispatcher::PopFront() {
+  Queued next = std::move(queue_.front());
+  queue_.pop_front();
+  if (early_looked_ > 0) --early_looked_;
+  if (next.answered) early_bytes_ -= next.charge;
+  return next;
+}
+
+void SinkDispatcher::SendAcks(const std::vector<uint32_t>& ids, HRESULT hr) {
+  if (ids.empty()) return;
+  std::shared_ptr<ClientConnection> connection = connection_.lock();
+  if (!connection) return;
+  for (uint32_t id : ids) {
+    RpcMessage ack;
+    ack.kind = RpcKind::kEventAck;
+    ack.id = id;
+    ack.hr = hr;
+    connection->Send(ack);
+  }
 }
 
 void SinkDispatcher::MarkStopped() {
@@ -60,18 +115,31 @@ bool SinkDispatcher::Stop() {
 
 void SinkDispatcher::Loop() {
   MutexLock lock(mutex_);
+  MoveHomeHere();
   for (;;) {
     changed_.Wait(mutex_, [this]() REQUIRES(mutex_) { return stopped_ || !queue_.empty(); });
     if (queue_.empty()) return;
-    RpcMessage event = std::move(queue_.front());
-    queue_.pop_front();
+    Queued next = PopFront();
     lock.Unlock();
-    Run(event);
+    Run(next);
     lock.Lock();
   }
 }
 
-void SinkDispatcher::Run(RpcMessage& event) {
+void SinkDispatcher::RunNext() {
+  Queued next;
+  {
+    MutexLock lock(mutex_);
+    // One task per event, run in order; a task the executor dropped leaves
+    // its event to the next one.
+    if (queue_.empty()) return;
+    if (home_ != CallingThread::Current()) MoveHomeHere();
+    next = PopFront();
+  }
+  Run(next);
+}
+
+void SinkDispatcher::Run(Queued& queued) {
   bool active;
   {
     MutexLock lock(mutex_);
@@ -84,7 +152,7 @@ void SinkDispatcher::Run(RpcMessage& event) {
   HRESULT hr = CONNECT_E_NOCONNECTION;
   if (active) {
     try {
-      hr = handler_(event.dispid, event.args);
+      hr = handler_(queued.event.dispid, queued.event.args);
     } catch (...) {
       hr = DISP_E_EXCEPTION;
     }
@@ -92,13 +160,7 @@ void SinkDispatcher::Run(RpcMessage& event) {
     running_ = false;
     changed_.NotifyAll();
   }
-  if (std::shared_ptr<ClientConnection> connection = connection_.lock()) {
-    RpcMessage ack;
-    ack.kind = RpcKind::kEventAck;
-    ack.id = event.id;
-    ack.hr = hr;
-    connection->Send(ack);
-  }
+  if (!queued.answered) SendAcks({queued.event.id}, hr);
 }
 
 }  // namespace mv

@@ -160,6 +160,8 @@ TEST(RpcMessageCodecTest, EachKindRoundTrips) {
   m.dispid = 2;
   m.args = {Argument{Variant(1.0), true}};
   messages.push_back(m);
+  m.kind = RpcKind::kPostedEvent;
+  messages.push_back(m);
   for (const RpcMessage& original : messages) {
     const std::vector<uint8_t> bytes = FrameOf(original);
     RpcMessage back;

@@ -268,6 +268,52 @@ TEST_P(EventDelivery, PostedEventsKeepTheirOrderWithABoundedWindowOnTheirWay) {
   EXPECT_EQ(expected, seen);
 }
 
+// The thread that runs a sink's handlers calls the server while the server
+// floods that sink, and the call waits for the flood to end, as a client
+// unregistering its sink waits for the server's delivery thread. The events
+// queued behind the caller cannot run until its call returns; they are
+// answered meanwhile, so the flood is never stuck on a full window and every
+// call comes back.
+TEST_P(EventDelivery, CallsFromTheEventThreadAreAnsweredWhileTheServerFloodsIt) {
+  constexpr int kRounds = 10;
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool armed = false;
+  std::vector<bool> stopped;
+  uint32_t cookie = 0;
+  RemoteObject* toy = toy_.get();
+  ASSERT_EQ(S_OK, toy_->Advise(
+                      [&, toy](DispId dispid, ArgumentList&) {
+                        {
+                          std::lock_guard<std::mutex> lock(mutex);
+                          if (!armed) return S_OK;
+                          armed = false;
+                        }
+                        // More events keep arriving while this call waits.
+                        ArgumentList stop = {Argument{Variant(dispid), false},
+                                             Argument{Variant(int32_t{0}), false}};
+                        const bool ended = toy->Invoke(kToyFlood, stop).value.Bool() != 0;
+                        std::lock_guard<std::mutex> lock(mutex);
+                        stopped.push_back(ended);
+                        cv.notify_all();
+                        return S_OK;
+                      },
+                      &cookie, Executor()));
+  for (int round = 0; round < kRounds; ++round) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      armed = true;
+    }
+    ASSERT_TRUE(Call(kToyFlood, {Variant(int32_t{5}), Variant(int32_t{1})}).value.Bool());
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30),
+                            [&] { return stopped.size() == static_cast<size_t>(round + 1); }))
+        << "round " << round;
+  }
+  EXPECT_EQ(std::vector<bool>(kRounds, true), stopped);
+  EXPECT_EQ(S_OK, toy_->Unadvise(cookie));
+}
+
 INSTANTIATE_TEST_SUITE_P(OwnThreadOrExecutor, EventDelivery, ::testing::Bool());
 
 }  // namespace

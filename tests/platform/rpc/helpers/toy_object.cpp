@@ -47,6 +47,8 @@ ToyObject::ToyObject() {
 }
 
 ToyObject::~ToyObject() {
+  (void)Flood(0, false);
+  if (flood_.joinable()) flood_.join();  // its posts fail once the client has gone
   std::lock_guard<std::mutex> lock(g_live_mutex);
   --g_live_toys;
   g_live_cv.notify_all();
@@ -102,6 +104,13 @@ InvokeResult ToyObject::Invoke(DispId dispid, ArgumentList& args) {
         break;
       }
       return PostEvents(args[0].value.I4(), args[1].value.I4(), args[2].value.I4());
+    case kToyFlood:
+      if (args.size() != 2) {
+        r.hr = DISP_E_BADPARAMCOUNT;
+        break;
+      }
+      r.value = Variant(Flood(args[0].value.I4(), args[1].value.I4() != 0));
+      break;
     case kToyThrow:
       throw std::runtime_error("toy fault");
     case kToyFail:
@@ -132,12 +141,52 @@ HRESULT ToyObject::Unadvise(uint32_t cookie) {
   return events_.Unadvise(cookie);
 }
 
-InvokeResult ToyObject::PostEvents(DispId dispid, int count, int bytes) {
+std::vector<std::shared_ptr<EventSink>> ToyObject::Sinks() {
   std::vector<std::shared_ptr<EventSink>> sinks;
-  {
-    std::lock_guard<std::mutex> lock(sinks_mutex_);
-    for (auto& [cookie, sink] : sinks_) sinks.push_back(sink);
+  std::lock_guard<std::mutex> lock(sinks_mutex_);
+  for (auto& [cookie, sink] : sinks_) sinks.push_back(sink);
+  return sinks;
+}
+
+bool ToyObject::Flood(DispId dispid, bool on) {
+  std::unique_lock<std::mutex> lock(flood_mutex_);
+  if (!on) {
+    flood_stop_ = true;
+    flood_changed_.notify_all();
+    if (!flood_changed_.wait_for(lock, std::chrono::seconds(10), [&] { return !flooding_; })) {
+      return false;
+    }
+    lock.unlock();
+    if (flood_.joinable()) flood_.join();
+    return true;
   }
+  if (flooding_) return true;
+  if (flood_.joinable()) flood_.join();
+  flood_stop_ = false;
+  flooding_ = true;
+  flood_ = std::thread([this, dispid] {
+    for (int32_t i = 0;; ++i) {
+      {
+        std::lock_guard<std::mutex> flood_lock(flood_mutex_);
+        if (flood_stop_) break;
+      }
+      const std::vector<std::shared_ptr<EventSink>> sinks = Sinks();
+      if (sinks.empty()) std::this_thread::yield();
+      for (const std::shared_ptr<EventSink>& sink : sinks) {
+        ArgumentList event{Argument{Variant(i), false},
+                           Argument{Variant(SafeArray::Vector(VT_UI1, 0)), false}};
+        sink->Post(dispid, std::move(event), [](HRESULT) {});
+      }
+    }
+    std::lock_guard<std::mutex> flood_lock(flood_mutex_);
+    flooding_ = false;
+    flood_changed_.notify_all();
+  });
+  return true;
+}
+
+InvokeResult ToyObject::PostEvents(DispId dispid, int count, int bytes) {
+  const std::vector<std::shared_ptr<EventSink>> sinks = Sinks();
   struct Answers {
     std::mutex mutex;
     std::condition_variable cv;

@@ -2,9 +2,11 @@
 #define MV_TESTS_PLATFORM_RPC_HELPERS_TOY_OBJECT_H_
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "platform/rpc/rpc_connection_point.h"
 #include "platform/rpc/rpc_dispatch.h"
@@ -35,6 +37,12 @@ enum ToyMethod : DispId {
   // waits for their answers (20 s at most) → how many answers were not the
   // HRESULT i (a handler answering i gives 0), or -1 when some never came.
   kToyPost = 11,
+  // (I4 dispid, I4 on) → on: starts a flood, a thread of the object that
+  // posts events dispid(I4 i, empty UI1 array) for i = 0, 1, … to every sink
+  // without end, one after another as the window lets it; off: asks the
+  // flood to end and waits for its thread (10 s at most) → true once it
+  // ended. Like a server that stops a sink's delivery thread.
+  kToyFlood = 12,
 };
 
 // Events the toy objects of this process have posted so far (Post returned).
@@ -53,10 +61,17 @@ class ToyObject : public DispatchObject {
 
  private:
   InvokeResult PostEvents(DispId dispid, int count, int bytes);
+  bool Flood(DispId dispid, bool on);
+  std::vector<std::shared_ptr<EventSink>> Sinks();
 
   ConnectionPoint events_;
   std::mutex sinks_mutex_;
   std::map<uint32_t, std::shared_ptr<EventSink>> sinks_;  // the advised sinks, for posting
+  std::mutex flood_mutex_;
+  std::condition_variable flood_changed_;
+  bool flood_stop_ = false;
+  bool flooding_ = false;  // the flood thread runs
+  std::thread flood_;
 };
 
 // The classes of the test server, with `idle_ms`.
