@@ -16,6 +16,7 @@
 #include "platform/mutex.h"
 #include "platform/own_path.h"
 #include "platform/rpc/rpc_server_main.h"
+#include "platform/rpc/rpc_start_refusal.h"
 #include "server/core/diagnostics/diagnostic_log.h"
 #include "server/core/diagnostics/server_diagnostics.h"
 #include "server/network_share.h"
@@ -234,6 +235,16 @@ bool IsEmbeddingSwitch(const std::string& arg) {
          EqualsNoCase(std::string_view(arg).substr(1), "Embedding");
 }
 
+// Ends a start that cannot serve: says why on standard error and, for the
+// client that started this server and sees none of its output, in the run
+// directory. Returns the exit code.
+int Refuse(const std::string& home, HRESULT hr, const std::string& error) {
+  const std::string reason = std::string(kValdockAppName) + ": " + error;
+  std::fprintf(stderr, "%s\n", reason.c_str());
+  (void)RecordStartRefusal(home, kValdockAppId, hr, reason);
+  return 1;
+}
+
 }  // namespace
 
 int RunValdock(int argc, char** argv, const ValdockOptions& options) {
@@ -276,8 +287,7 @@ int RunValdock(int argc, char** argv, const ValdockOptions& options) {
   // without a word.
   for (const char* folder : {"logs", "archive"}) {
     if (!EnsureOwnFolder(home, folder, nullptr, &error)) {
-      std::fprintf(stderr, "%s: %s\n", kValdockAppName, error.c_str());
-      return 1;
+      return Refuse(home, E_ACCESSDENIED, error);
     }
   }
   if (!registry.IsTrusted(&error)) {
@@ -304,10 +314,7 @@ int RunValdock(int argc, char** argv, const ValdockOptions& options) {
       (void)process.StartServer();  // fails only when called twice
       hr = server.Bind(&error);
     }
-    if (FAILED(hr)) {
-      std::fprintf(stderr, "%s: %s\n", kValdockAppName, error.c_str());
-      return 1;
-    }
+    if (FAILED(hr)) return Refuse(home, hr, error);
     if (!activated) {
       // Started by hand: say what is happening, since a server that nobody
       // uses ends quietly a few seconds later.

@@ -18,6 +18,7 @@
 #include "platform/rpc/rpc_server.h"
 #include "platform/rpc/rpc_server_connection.h"
 #include "platform/rpc/rpc_socket.h"
+#include "platform/rpc/rpc_start_refusal.h"
 #include "platform/spawner.h"
 
 namespace mv {
@@ -80,7 +81,7 @@ bool Running(pid_t pid) {
 constexpr int kMaxStarts = 3;
 
 struct Endpoint {
-  std::string socket, start_lock, instance_lock, program;
+  std::string socket, start_lock, instance_lock, refusal, program;
 };
 
 // A connection to the server of `endpoint`, starting the server when none
@@ -114,11 +115,21 @@ HRESULT Connect(const Endpoint& endpoint, const ActivationOptions& options,
     // started server that ended without serving is started again, as its
     // predecessor may have been mid-shutdown when it looked.
     if (server < 0 || !Running(server)) {
+      // A started program that refused to serve said why; starting it again
+      // would only meet the same refusal.
+      HRESULT refused = S_OK;
+      std::string reason;
+      if (server >= 0 && ReadStartRefusal(endpoint.refusal, &refused, &reason)) {
+        if (error) *error = reason;
+        return refused;
+      }
       if (starts == kMaxStarts) {
         if (error) *error = endpoint.program + " ended without serving";
         return CO_E_SERVER_EXEC_FAILURE;
       }
       ++starts;
+      // A refusal left by an earlier start is no news for this one.
+      (void)::unlink(endpoint.refusal.c_str());
       server = StartDetached(endpoint.program, error);
       if (server < 0) return CO_E_SERVER_EXEC_FAILURE;
     }
@@ -151,6 +162,7 @@ HRESULT CreateObject(const std::string& prog_id, std::shared_ptr<RemoteObject>* 
     if (error) *error = "Invalid server identity \"" + location.app_id + "\" for " + prog_id;
     return REGDB_E_CLASSNOTREG;
   }
+  endpoint.refusal = StartRefusalPath(run_dir, location.app_id);
   // A connection may break, or its server begin to shut down, between
   // connecting and creating; then the next attempt meets a fresh server.
   for (int attempt = 0;; ++attempt) {

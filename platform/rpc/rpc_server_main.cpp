@@ -9,6 +9,7 @@
 
 #include "platform/ascii.h"
 #include "platform/registry.h"
+#include "platform/rpc/rpc_start_refusal.h"
 
 namespace mv {
 namespace {
@@ -72,7 +73,12 @@ int RunLocalServer(int argc, char** argv, const LocalServerConfig& config,
     hr = server.Bind(&error);
   }
   if (FAILED(hr)) {
-    std::fprintf(stderr, "%s: %s\n", config.app_name.c_str(), error.c_str());
+    const std::string reason = config.app_name + ": " + error;
+    std::fprintf(stderr, "%s\n", reason.c_str());
+    // Started for a client, this program's messages go nowhere: the client
+    // reads the reason instead.
+    (void)RecordStartRefusal(config.home.empty() ? SuiteHome() : config.home, config.app_id, hr,
+                             reason);
     return 1;
   }
   server.Serve();

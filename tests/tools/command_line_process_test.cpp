@@ -125,5 +125,27 @@ TEST_F(CommandLineProcessTest, AHomeOthersCouldChangeIsRefused) {
   ASSERT_EQ(::chmod(home_.c_str(), 0700), 0);
 }
 
+// A server started for a client that refuses an unsafe folder of its home
+// ends without serving; the client hears the server's own reason, naming
+// the folder, rather than a guess that the program has moved.
+TEST_F(CommandLineProcessTest, StartedServerTellsTheClientWhyItRefusedAFolder) {
+  ASSERT_EQ(Run({MV_VALDOCK_PATH, "-RegServer"}).exit_code, 0);
+  const std::string input = home_ + "/commands.json";
+  std::ofstream(input) << "{\"create\": \"Valdock.DataShare.1\", \"as\": \"a\"}\n";
+  for (const std::string folder : {"logs", "archive"}) {
+    SCOPED_TRACE(folder);
+    const std::string path = home_ + "/" + folder;
+    std::filesystem::create_directories(path);
+    ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+    const ProgramRun client = RunProgramCaptured(
+        {MV_VALDOCK_CLIENT_PATH}, {"MARVELT_HOME=" + home_}, home_ + "/client-" + folder, input);
+    EXPECT_NE(client.out.find("\"ok\": false"), std::string::npos) << client.out;
+    EXPECT_NE(client.out.find(path + " can be changed by other users"), std::string::npos)
+        << client.out;
+    EXPECT_EQ(client.out.find("register it again"), std::string::npos) << client.out;
+    ASSERT_EQ(::chmod(path.c_str(), 0700), 0);
+  }
+}
+
 }  // namespace
 }  // namespace mv
