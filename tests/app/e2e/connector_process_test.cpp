@@ -21,6 +21,7 @@
 #include "app/document/settings.h"
 #include "controls/vchannel/vchannel.h"
 #include "platform/user_settings.h"
+#include "tests/app/e2e/connector_calls.h"
 #include "tests/server/e2e/client_process.h"
 #include "tests/testing/suite_home.h"
 
@@ -65,15 +66,7 @@ class Automation : public ::testing::Test {
   // PerformFunction(code, parameter) on the connector "c": its result, or
   // the answer's text when the call failed.
   std::string Perform(int code, const std::string& parameter) {
-    JsonValue args = JsonValue::MakeArray();
-    args.Append(JsonValue::Integer(code));
-    args.Append(JsonValue::String(parameter));
-    const JsonValue answer =
-        client_->Command(R"({"call": "PerformFunction", "on": "c", "args": )" + args.Write() + "}");
-    const JsonValue* ret = answer.Find("ret");
-    const JsonValue* hr = answer.Find("hr");
-    if (hr == nullptr || hr->AsString() != "0x00000000" || ret == nullptr) return answer.Write();
-    return std::to_string(ret->AsInteger());
+    return PerformOnConnector(*client_, code, parameter);
   }
 
   const ScopedEnv offscreen_{"QT_QPA_PLATFORM", "offscreen"};

@@ -18,6 +18,7 @@
 #include "controls/logging/vx_extractor.h"
 #include "platform/file_util.h"
 #include "platform/user_settings.h"
+#include "tests/app/e2e/connector_calls.h"
 #include "tests/server/e2e/client_process.h"
 #include "tests/testing/recording_sink.h"
 #include "tests/testing/scoped_env.h"
@@ -57,15 +58,7 @@ class FirstMeasurement : public ::testing::Test {
   // PerformFunction(code, parameter) on the connector "c": its result, or
   // the answer's text when the call failed.
   std::string Perform(int code, const std::string& parameter) {
-    JsonValue args = JsonValue::MakeArray();
-    args.Append(JsonValue::Integer(code));
-    args.Append(JsonValue::String(parameter));
-    const JsonValue answer =
-        client_->Command(R"({"call": "PerformFunction", "on": "c", "args": )" + args.Write() + "}");
-    const JsonValue* ret = answer.Find("ret");
-    const JsonValue* hr = answer.Find("hr");
-    if (hr == nullptr || hr->AsString() != "0x00000000" || ret == nullptr) return answer.Write();
-    return std::to_string(ret->AsInteger());
+    return PerformOnConnector(*client_, code, parameter);
   }
 
   const ScopedEnv offscreen_{"QT_QPA_PLATFORM", "offscreen"};
