@@ -110,6 +110,11 @@ class MeasuringSystemDevice : public PortAddressedDevice {
   // The slot number of the module at (port, address); its address unless
   // the family knows more.
   virtual int16_t CardSlotNumber(int16_t /*port*/, int16_t address) { return address; }
+  // The module's own text at (port, address), "" for a module without one,
+  // and its serial number (0 when not known): the device tree names the
+  // module by them.
+  virtual std::string ModuleOwnText(int16_t /*port*/, int16_t /*address*/) { return ""; }
+  virtual int32_t ModuleSerial(int16_t /*port*/, int16_t /*address*/) { return 0; }
   // What the device tree asks of a measuring system; the default bodies do
   // nothing and answer 0 (a module state of 0 shows as good).
   // Mode 0 balances, 1 and 2 the other central modes; the control's answer.

@@ -28,12 +28,12 @@ std::shared_ptr<ModularBus> ModularBus::Default() {
     // and a digital module on port A and a strain/LVDT module on port B,
     // and a second system with one analog module.
     made->AddRack(1);
-    (void)made->SetModule(1, {0, 1}, {kModuleAnalog, 0x21, 1});
-    (void)made->SetModule(1, {0, 2}, {kModuleMuxStrain, 0, 2});
-    (void)made->SetModule(1, {0, 3}, {kModuleDigital, 0, 3});
-    (void)made->SetModule(1, {1, 0}, {kModuleAnalog, 0x32, 4});
+    (void)made->SetModule(1, {0, 1}, {kModuleAnalog, 0x21, 1, "AI 2604", 26040117});
+    (void)made->SetModule(1, {0, 2}, {kModuleMuxStrain, 0, 2, "MX 2608", 26080342});
+    (void)made->SetModule(1, {0, 3}, {kModuleDigital, 0, 3, "", 26160021});
+    (void)made->SetModule(1, {1, 0}, {kModuleAnalog, 0x32, 4, "AI 2604", 26040118});
     made->AddRack(2);
-    (void)made->SetModule(2, {0, 1}, {kModuleAnalog, 0x11, 1});
+    (void)made->SetModule(2, {0, 1}, {kModuleAnalog, 0x11, 1, "AI 2604", 26040201});
     return made;
   }();
   return bus;

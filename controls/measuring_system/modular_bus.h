@@ -23,6 +23,8 @@ struct SimModule {
   int16_t code = 0;
   int16_t type = 0;
   int16_t slot = 0;
+  std::string text{};  // the module's own text; "" for a module without one
+  int32_t serial = 0;  // its serial number
 };
 
 // One simulated modular measuring system: the modules in its racks, the

@@ -340,6 +340,8 @@ std::span<const Tr5120Ctrl::Member> Tr5120Ctrl::Members() {
          }
          return InvokeOk(Bytes(list));
        }},
+      {"ModuleText", kModuleText, Args(2), ModuleMember<kModuleText>},
+      {"ModuleSerial", kModuleSerial, Args(2), ModuleMember<kModuleSerial>},
       {"ModulePresent", kModulePresent, Args(2, 3), ModuleMember<kModulePresent>},
       {"TareChannels", kTareChannels, Args(1), BalanceMember<kTareChannels>},
       {"CheckCardLocations", kCheckCardLocations, Args(0),

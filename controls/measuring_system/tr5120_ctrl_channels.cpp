@@ -221,8 +221,17 @@ InvokeResult Tr5120Ctrl::ModuleProperty(DispId dispid, ControlArgs& a) {
     case kCardSlotNumber: return InvokeOk(Variant(present ? it->second.slot : int16_t{0}));
     default: break;
   }
-  // ModuleState: 2 no answer, 8 missing in the rack, 4 another module there.
   SimRack rack;
+  if (dispid == kModuleText || dispid == kModuleSerial) {
+    // What the module itself reports: nothing of a place the rack leaves
+    // empty or of a rack that does not answer.
+    const bool answers = bus_->Inspect(config_.driver_number, &rack) && rack.plugged;
+    const auto r = answers ? rack.modules.find(at) : rack.modules.end();
+    const bool found = r != rack.modules.end();
+    if (dispid == kModuleText) return InvokeOk(Variant(found ? r->second.text : std::string()));
+    return InvokeOk(Variant(found ? r->second.serial : int32_t{0}));
+  }
+  // ModuleState: 2 no answer, 8 missing in the rack, 4 another module there.
   int16_t state = 0;
   if (!bus_->Inspect(config_.driver_number, &rack) || !rack.plugged) {
     state = 2;

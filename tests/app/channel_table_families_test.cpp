@@ -61,8 +61,9 @@ TEST_F(ChannelTableFamiliesTest, EveryChannelOfTheFamilysDevicesHasItsRow) {
   document_->SetEGates(0, egate);
   Open();
 
+  // The e.gate's own channel (module 0) has no row.
   EXPECT_EQ(grid_.RowCount(), network->TotalChannelCount() + gantner->TotalChannelCount() +
-                                  egate->TotalChannelCount());
+                                  egate->TotalChannelCount() - 1);
   // Every row shows what its channel object and its device say.
   for (int32_t row = 1; row <= grid_.RowCount(); ++row) {
     const int32_t id = view_->GetRowChannelID(row);

@@ -2,8 +2,12 @@
 // simulated bus.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "app/views/display/channel_table_view.h"
 #include "app/views/display/memory_channel_grid.h"
+#include "app/views/tree_settings/settings_tree_document.h"
 #include "tests/app/devices/measuring_system/device_fixture.h"
 #include "tests/app/views/display/table_fakes.h"
 
@@ -35,6 +39,44 @@ TEST_F(ChannelTableMeasuringSystemTest, RowsShowTheModulesConnectionsAndSlots) {
   // The system's text for the channel's input type, which the channel object lacks.
   EXPECT_NE(device->InputTypeName(0, 1, 2, 0), "?");
   EXPECT_EQ(grid.CellText(row, kColType), device->InputTypeName(0, 1, 2, 0));
+}
+
+TEST_F(ChannelTableMeasuringSystemTest, DigitalChannelsShowTheirInputType) {
+  auto device = Add();
+  MemoryChannelGrid grid;
+  FakeTableHost window;
+  ChannelTableServices services;
+  services.document = document_.get();
+  services.grid = &grid;
+  services.host = &window;
+  services.clock = &clock_;
+  ChannelTableView view(std::move(services));
+
+  // The digital module at A3: channel 1 an output, the others inputs.
+  const struct {
+    int16_t channel;
+    const char* type;
+  } rows[] = {{0, "Dig. Input"}, {1, "Dig. Output"}, {2, "Dig. Input"}};
+  for (const auto& r : rows) {
+    const int32_t row = view.FindRow(device->calls().I4(tr5120::kDatashareAddress, {0, 3, r.channel, 0}));
+    ASSERT_GT(row, 0) << r.channel;
+    EXPECT_EQ(grid.CellText(row, kColType), r.type) << r.channel;
+  }
+}
+
+TEST_F(ChannelTableMeasuringSystemTest, TreeNamesModulesByTheirTextAndSerial) {
+  auto device = Add();
+  device->SetName("Bench");
+  SettingsTreeDocument tree(document_.get(), "Tessavo 7400");
+  const DeviceTreeSnapshot snapshot = tree.Snapshot();
+  ASSERT_EQ(snapshot.measuring_systems.size(), 1u);
+  std::map<int32_t, std::string> texts;
+  for (const TreeModule& module : snapshot.measuring_systems[0].modules) {
+    texts[module.number] = module.text;
+  }
+  EXPECT_EQ(texts[1], "AI 2604 (A1, SB1234)");  // the module's own text
+  EXPECT_EQ(texts[3], "Addr. A3 (SN77)");       // none: the address and serial
+  EXPECT_EQ(texts[2], "Addr. A2 (SN0)");        // a module that tells no serial
 }
 
 }  // namespace

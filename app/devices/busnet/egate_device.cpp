@@ -87,6 +87,16 @@ int32_t clsEGateDevice::ChannelID(int16_t index) {
   return control_ && index >= 1 && index <= ChannelCount() ? control_->ChnID(index) : -1;
 }
 
+int16_t clsEGateDevice::ChannelModule(int32_t id) {
+  const int16_t index = ChannelIndex(id);
+  return index < 0 ? int16_t{0} : control_->Channel(index).module;
+}
+
+std::string clsEGateDevice::ModuleTextOfChannel(int32_t id) {
+  const int16_t index = ChannelIndex(id);
+  return index < 0 ? "" : control_->ModuleCaption(index);
+}
+
 ChannelPtr clsEGateDevice::GetChannelByID(int32_t id) {
   if (ChannelIndex(id) < 0) return nullptr;
   auto channel = std::make_shared<clsEGateChannel>();

@@ -51,6 +51,10 @@ class clsEGateDevice final : public EGateDevice,
   bool IsChannelWritable(int32_t id) override;
   bool IsChannelMeasuring(int32_t id) override;
   bool SetChannelOutput(int32_t id, double value) override;
+  // The control's module number of the channel; 0 for an id it does not know.
+  int16_t ChannelModule(int32_t id) override;
+  // The control's caption of the channel's module; "" for an unknown id.
+  std::string ModuleTextOfChannel(int32_t id) override;
   std::string ScanProgress() override;
   int32_t BalanceChannels(const std::vector<int32_t>& ids, int16_t mode) override;
   bool CanBalanceChannels(const std::vector<int32_t>& ids, int16_t mode) override;

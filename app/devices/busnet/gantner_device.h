@@ -50,6 +50,10 @@ class clsGantnerDevice final : public GantnerDevice,
   bool IsChannelWritable(int32_t id) override;
   bool IsChannelMeasuring(int32_t id) override;
   bool SetChannelOutput(int32_t id, double value) override;
+  // The control's module number of the channel; 0 for an id it does not know.
+  int16_t ChannelModule(int32_t id) override;
+  // The control's caption of the channel's module; "" for an unknown id.
+  std::string ModuleTextOfChannel(int32_t id) override;
   bool ShowDeviceProps(int32_t module) override;
   void RemoveDevice(int16_t module) override;
   bool ChannelBalance(int32_t id, int16_t mode) override;

@@ -40,6 +40,11 @@ void ModuleChannelAdapter::SetDescription(const std::string& text) {
   (void)control_->EditChannel(index, [&text](ModuleChannel& c) { c.description = text; });
 }
 
+std::string ModuleChannelAdapter::InputTypeName() {
+  const int16_t index = Index();
+  return index >= 0 ? control_->Channel(index).type_name : base().InputTypeName();
+}
+
 std::string ModuleChannelAdapter::Units() const {
   const int16_t index = Index();
   return index >= 0 ? control_->Channel(index).units : base().Units();

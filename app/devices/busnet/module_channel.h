@@ -51,6 +51,9 @@ class ModuleChannelAdapter : public ForwardingChannel {
   bool TareUse() const override { return false; }
   void SetTareUse(bool) override {}
   int32_t ChannelType() const override { return kChannelTypeGantner; }
+  // The control's type text of the channel (the channel table's "Channel
+  // Type"); the base's for a channel the control no longer has.
+  std::string InputTypeName() override;
   void SendParameters() override {}
   // The record and settings-file members keep to the base storage: what
   // they load lasts as long as the adapter and never reaches the control.

@@ -92,6 +92,14 @@ bool Tr5120Calls::ModuleBool(DispId dispid, int16_t port, int16_t address) {
   return Typed<bool>(Call(dispid, {Variant(port), Variant(address)}), &Variant::ToBool);
 }
 
+int32_t Tr5120Calls::ModuleI4(DispId dispid, int16_t port, int16_t address) {
+  return Typed<int32_t>(Call(dispid, {Variant(port), Variant(address)}), &Variant::ToInt32);
+}
+
+std::string Tr5120Calls::ModuleText(DispId dispid, int16_t port, int16_t address) {
+  return Typed<std::string>(Call(dispid, {Variant(port), Variant(address)}), &Variant::ToString);
+}
+
 std::vector<ChannelAt> Tr5120Calls::ChannelAddressList() {
   const InvokeResult r = Call(tr5120::kChannelAddressList);
   std::vector<ChannelAt> out;

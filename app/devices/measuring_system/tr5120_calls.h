@@ -49,6 +49,8 @@ class Tr5120Calls {
   // Module-indexed members.
   int16_t ModuleI2(DispId dispid, int16_t port, int16_t address);
   bool ModuleBool(DispId dispid, int16_t port, int16_t address);
+  int32_t ModuleI4(DispId dispid, int16_t port, int16_t address);
+  std::string ModuleText(DispId dispid, int16_t port, int16_t address);
 
   // ChannelAddressList: the quadruples of the system's channels.
   std::vector<ChannelAt> ChannelAddressList();

@@ -155,6 +155,14 @@ int16_t clsTR5120Device::CardSlotNumber(int16_t port, int16_t address) {
   return calls_.ModuleI2(kCardSlotNumber, port, address);
 }
 
+std::string clsTR5120Device::ModuleOwnText(int16_t port, int16_t address) {
+  return calls_.ModuleText(kModuleText, port, address);
+}
+
+int32_t clsTR5120Device::ModuleSerial(int16_t port, int16_t address) {
+  return calls_.ModuleI4(kModuleSerial, port, address);
+}
+
 void clsTR5120Device::SelectDefaultInterface() { (void)calls_.Call(kSelectDefaultInterface); }
 
 int16_t clsTR5120Device::OwnIndex() const {

@@ -128,6 +128,9 @@ class clsTR5120Device final : public MeasuringSystemDevice,
                             int16_t mux) override;
   int16_t CardCommState(int16_t module_number) override;
   int16_t CardSlotNumber(int16_t port, int16_t address) override;
+  // The control's ModuleText and ModuleSerial at (port, address).
+  std::string ModuleOwnText(int16_t port, int16_t address) override;
+  int32_t ModuleSerial(int16_t port, int16_t address) override;
   // Mode 0: the control's central balance and its result; else 0.
   int16_t CentralBalance(int16_t mode) override;
   void CentralCalibrate() override {}

@@ -75,7 +75,9 @@ DeviceTreeSnapshot SettingsTreeDocument::Snapshot() {
       if (entry.modules.empty() || entry.modules.back().number != number) {
         const int16_t state = system->CardCommState(static_cast<int16_t>(number));
         entry.modules.push_back(
-            {number, MeasuringModuleText("", at.port, at.address, 0, fallback),
+            {number,
+             MeasuringModuleText(system->ModuleOwnText(at.port, at.address), at.port,
+                                 at.address, system->ModuleSerial(at.port, at.address), fallback),
              static_cast<int16_t>((state & 10) == 0 ? 1 : 0), state, {}});
       }
       entry.modules.back().channels.push_back(ChannelOf(id));

@@ -17,12 +17,15 @@
 
 #include "app/devices/busnet/busnet_family.h"
 #include "app/devices/busnet/nodrex_device.h"
+#include "app/document/config_records.h"
 #include "app/document/document_context.h"
 #include "app/document/settings.h"
 #include "common/server_types.h"
 #include "interfaces/class_ids.h"
 #include "interfaces/data_share_events.h"
 #include "interfaces/data_share_methods.h"
+#include "platform/file_util.h"
+#include "platform/property_bag.h"
 #include "platform/registry.h"
 #include "platform/rpc/activation.h"
 #include "platform/rpc/rpc_client.h"
@@ -58,6 +61,34 @@ class BusnetTessavo : public TessavoProcessTest {
     document.SetNodrexs(0, network);
     ASSERT_TRUE(document.StoreConfigurationToFile(path));
   }
+
+  // The same network as an older program wrote it: no "ControlData", the
+  // channel's settings under keys of its address.
+  void WriteOlderConfiguration(const std::string& path) {
+    PropertyBag record;
+    ASSERT_EQ(S_OK, record.WriteProperty("Section", Variant("NodrexDevice")));
+    ASSERT_EQ(S_OK, record.WriteProperty("DeviceNumber", Variant(int16_t{0})));
+    ASSERT_EQ(S_OK, record.WriteProperty("ChnInUse_0_1_0", Variant(true)));
+    ASSERT_EQ(S_OK, record.WriteProperty("ChnActive_0_1_0", Variant(true)));
+    ASSERT_EQ(S_OK, record.WriteProperty("ChnInterval_0_1_0", Variant(int32_t{100})));
+    std::vector<uint8_t> file;
+    AppendConfigurationRecord(record, &file);
+    std::string why;
+    ASSERT_TRUE(WriteFileAtomically(path, std::string(file.begin(), file.end()), &why)) << why;
+  }
+
+  // True once another client received at least five values of a channel of
+  // a bus network (kind 1 in bits 20-23).
+  bool BusValuesArrive() {
+    return sink_.WaitFor(
+        [](const ReceivedValues& received) {
+          for (const auto& [id, values] : received) {
+            if (((static_cast<uint32_t>(id) >> 20) & 0xF) == 1 && values.size() >= 5) return true;
+          }
+          return false;
+        },
+        kE2eDeadline);
+  }
 };
 
 TEST_F(BusnetTessavo, OpenedBusNetworkPublishesMovingValues) {
@@ -68,16 +99,18 @@ TEST_F(BusnetTessavo, OpenedBusNetworkPublishesMovingValues) {
   ASSERT_TRUE(WaitForSource(home_, "Busnet|BNET", kE2eDeadline))
       << "no source slot reserved for Busnet|BNET";
   ASSERT_TRUE(sink_.Open(home_));
-  // A channel of the bus network (kind 1 in bits 20-23) with moving values.
-  EXPECT_TRUE(sink_.WaitFor(
-      [](const ReceivedValues& received) {
-        for (const auto& [id, values] : received) {
-          if (((static_cast<uint32_t>(id) >> 20) & 0xF) == 1 && values.size() >= 5) return true;
-        }
-        return false;
-      },
-      kE2eDeadline))
-      << sink_.channel_count() << " channels";
+  EXPECT_TRUE(BusValuesArrive()) << sink_.channel_count() << " channels";
+}
+
+TEST_F(BusnetTessavo, NetworkOfAnOlderRecordPublishesWithoutASave) {
+  const std::string file = home_ + "/older.tvs";
+  WriteOlderConfiguration(file);
+  program_ = StartProgram({MV_TESSAVO_PATH, "-Embedding", file}, /*quiet=*/true);
+  ASSERT_GT(program_, 0);
+  ASSERT_TRUE(WaitForSource(home_, "Busnet|BNET", kE2eDeadline))
+      << "no source slot reserved for Busnet|BNET";
+  ASSERT_TRUE(sink_.Open(home_));
+  EXPECT_TRUE(BusValuesArrive()) << sink_.channel_count() << " channels";
 }
 
 }  // namespace

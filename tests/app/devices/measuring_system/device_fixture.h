@@ -125,8 +125,8 @@ inline void SetOne(clsBasicChannel& channel, int32_t id, float value) {
 }
 
 // A document whose measuring systems work on a simulated bus: system 1 has
-// an analog module 0x21 at A1, a multiplexer module at A2, a digital module
-// at A3, an analog module 0x32 at B0, a multiplexer module at B2 and an
+// an analog module 0x21 at A1 ("AI 2604", serial 1234), a multiplexer
+// module at A2, a digital module without a text of its own at A3 (serial 77), an analog module 0x32 at B0, a multiplexer module at B2 and an
 // analog module at B3; system 2 one analog module at A1.
 class DeviceFixture : public ContextFixture {
  protected:
@@ -135,9 +135,9 @@ class DeviceFixture : public ContextFixture {
     clock_.Set(FileTime{133000000000000000});
     bus_ = std::make_shared<ModularBus>(clock_);
     bus_->AddRack(1);
-    ASSERT_EQ(S_OK, bus_->SetModule(1, {0, 1}, {kModuleAnalog, 0x21, 1}));
+    ASSERT_EQ(S_OK, bus_->SetModule(1, {0, 1}, {kModuleAnalog, 0x21, 1, "AI 2604", 1234}));
     ASSERT_EQ(S_OK, bus_->SetModule(1, {0, 2}, {kModuleMuxStrain, 0, 2}));
-    ASSERT_EQ(S_OK, bus_->SetModule(1, {0, 3}, {kModuleDigital, 0, 3}));
+    ASSERT_EQ(S_OK, bus_->SetModule(1, {0, 3}, {kModuleDigital, 0, 3, "", 77}));
     ASSERT_EQ(S_OK, bus_->SetModule(1, {1, 0}, {kModuleAnalog, 0x32, 4}));
     ASSERT_EQ(S_OK, bus_->SetModule(1, {1, 2}, {kModuleMuxStrain, 0, 5}));
     ASSERT_EQ(S_OK, bus_->SetModule(1, {1, 3}, {kModuleAnalogPlain, 0, 6}));

@@ -61,7 +61,8 @@ TEST_F(Tr5120DeviceTest, InputTypeTextsFollowTheStringTable) {
     int16_t code;
     const char* text;
   } rows[] = {{0, "-"}, {5, "S/G full br."}, {18, "S/G full br."}, {50, "Transd. full br."},
-              {19, "Resistance"}, {99, "-"}, {23, "?"}};  // the table lists no 24th item
+              {19, "Resistance"}, {99, "-"}, {21, "LVDT half br."}, {22, "Dig. Input"},
+              {23, "Dig. Output"}};
   const ChannelAt at{0, 1, 0, 0};
   for (const auto& row : rows) {
     ASSERT_EQ(S_OK, device->calls().Put(kMeasType, at, Variant(row.code)));
