@@ -11,4 +11,9 @@ std::string JoinNumbers(const std::vector<int>& numbers) {
   return text;
 }
 
+ViewChannel ViewChannelOf(clsSettings& document, int32_t id) {
+  const ChannelPtr channel = document.GetChannelByID(id);
+  return {id, channel != nullptr ? channel->Name() : ""};
+}
+
 }  // namespace mv

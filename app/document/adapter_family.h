@@ -14,21 +14,21 @@ namespace mv {
 // "a,b,c": numbers joined by commas, as the controls take channel lists.
 std::string JoinNumbers(const std::vector<int>& numbers);
 
+// A channel of the document as the views list it: its identifier and the
+// name of its channel object ("" when there is none).
+ViewChannel ViewChannelOf(clsSettings& document, int32_t id);
+
 // What the families of adapter devices (bus networks, measuring systems,
-// the Gantner network, e.gates) share: a table of the document reached
-// through its typed accessors, and channel objects the devices make on
-// request.
+// the Gantner network, e.gates) share: the family's table of places in the
+// document, and channel objects the devices make on request.
 template <typename DeviceType>
 class AdapterFamily : public DeviceFamily {
  public:
-  using Getter = std::shared_ptr<DeviceType> (clsSettings::*)(int16_t) const;
-  using Setter = void (clsSettings::*)(int16_t, std::shared_ptr<DeviceType>);
-  using Counter = int16_t (clsSettings::*)() const;
+  explicit AdapterFamily(Description description) : DeviceFamily(WithTable(description)) {}
 
-  AdapterFamily(const Description& description, Getter get, Setter set, Counter count)
-      : DeviceFamily(description), get_(get), set_(set), count_(count) {}
-
-  int16_t Count(const clsSettings& document) const override { return (document.*count_)(); }
+  int16_t Count(const clsSettings& document) const override {
+    return document.TableCount(kind());
+  }
   DocumentDevice* Device(const clsSettings& document, int16_t index) const override {
     return At(document, index).get();
   }
@@ -36,7 +36,7 @@ class AdapterFamily : public DeviceFamily {
              std::shared_ptr<DocumentDevice> device) const override {
     auto typed = std::dynamic_pointer_cast<DeviceType>(std::move(device));
     if (!typed || index < 0 || index >= table_size()) return false;
-    (document.*set_)(index, std::move(typed));
+    document.SetTableDevice(kind(), index, std::move(typed));
     return true;
   }
   ChannelPtr Fetch(const clsSettings& document, int32_t id,
@@ -71,17 +71,17 @@ class AdapterFamily : public DeviceFamily {
 
  protected:
   std::shared_ptr<DeviceType> At(const clsSettings& document, int16_t index) const {
-    return (document.*get_)(index);
+    return std::dynamic_pointer_cast<DeviceType>(document.TableDevice(kind(), index));
   }
   // Kills and drops the device at a place.
   void Drop(clsSettings& document, int16_t index) const {
     if (const auto device = At(document, index)) {
       device->KillMe();
-      (document.*set_)(index, nullptr);
+      document.SetTableDevice(kind(), index, nullptr);
     }
   }
   void Put(clsSettings& document, int16_t index, std::shared_ptr<DeviceType> device) const {
-    (document.*set_)(index, std::move(device));
+    document.SetTableDevice(kind(), index, std::move(device));
   }
   // Finds the device that holds a channel: `find(device, where)` answers
   // whether the device holds it and then fills in the channel's place
@@ -100,9 +100,10 @@ class AdapterFamily : public DeviceFamily {
   }
 
  private:
-  Getter get_;
-  Setter set_;
-  Counter count_;
+  static Description WithTable(Description description) {
+    description.has_table = true;
+    return description;
+  }
 };
 
 // What the Gantner module network and the e.gate share: channels known by
@@ -159,6 +160,72 @@ class GantnerLikeFamily : public AdapterFamily<DeviceType> {
     const auto device = At(document, index);
     return device != nullptr && device->ShowProperties();
   }
+  // Modules in the wrapper's channel order: a module starts wherever the
+  // module number of the next channel differs, named by the control.
+  std::optional<ViewDevice> ViewOf(clsSettings& document, int16_t index) const override {
+    const auto device = At(document, index);
+    if (!device) return std::nullopt;
+    ViewDevice view{this->kind(), index,
+                    static_cast<int16_t>(this->first_device_number() + index), device->Name(),
+                    ConnectStateImage(device->ConnectState()), {}, {}};
+    std::vector<int32_t> ids;
+    device->GetAllChannelIDs(&ids);
+    for (const int32_t id : ids) {
+      const int16_t number = device->ChannelModule(id);
+      if (view.modules.empty() || view.modules.back().number != number) {
+        ViewModule module;
+        module.number = number;
+        module.text = device->ModuleTextOfChannel(id);
+        DressModule(*device, &module);
+        view.modules.push_back(std::move(module));
+      }
+      view.modules.back().channels.push_back(ViewChannelOf(document, id));
+    }
+    return view;
+  }
+  DeviceMenus Menus() const override {
+    DeviceMenus menus = DeviceFamily::Menus();
+    menus.channel_popup = {};
+    return menus;
+  }
+  // Every listed channel in the wrapper's order, numbered by its index, its
+  // slot the control's module number.
+  void AppendTableRows(clsSettings& document, int16_t index,
+                       std::vector<TableRow>* rows) const override {
+    const auto device = At(document, index);
+    if (!device) return;
+    std::vector<int32_t> ids;
+    device->GetAllChannelIDs(&ids);
+    for (const int32_t id : ids) {
+      const int16_t module = device->ChannelModule(id);
+      if (!ListsModule(module)) continue;
+      const ChannelPtr channel = document.GetChannelByID(id);
+      if (!channel) continue;
+      TableRow row;
+      row.id = id;
+      row.name = channel->Name();
+      row.type = channel->InputTypeName();
+      row.device = device->Name();
+      row.slot = std::to_string(module);
+      row.slot_data = id;
+      row.channel_number = std::to_string(device->ChannelIndex(id));
+      row.interval = channel->ScanInterval();
+      if (KeepsRates()) {
+        row.interval_kind = TableRow::Interval::kRate;
+        row.interval = row.interval > 0 ? 1000.0 / row.interval : 0;
+      }
+      row.description = channel->Description();
+      rows->push_back(std::move(row));
+    }
+  }
+
+ protected:
+  // Sets a module's images and whether it gets a node.
+  virtual void DressModule(DeviceType& device, ViewModule* module) const = 0;
+  // Whether the channel table lists the channels of a module.
+  virtual bool ListsModule(int16_t /*module*/) const { return true; }
+  // True when the control keeps sample rates in Hz: the table shows them.
+  virtual bool KeepsRates() const { return false; }
 };
 
 // What the bus networks and the measuring systems share (devices with the
@@ -240,6 +307,12 @@ class PortAddressedFamily : public AdapterFamily<DeviceType> {
   }
 
  protected:
+  // The device's node: its name and the image of its connection state.
+  ViewDevice DeviceView(DeviceType& device, int16_t index) const {
+    return ViewDevice{this->kind(), index,
+                      static_cast<int16_t>(this->first_device_number() + index), device.Name(),
+                      StatusImage(device.ConnectState()), {}, {}};
+  }
   // The channel number of a found channel in the document's addresses.
   virtual int16_t ChannelNumber(const ChannelLocation& at) const = 0;
   // Appends the numbers that name channel `at` in the control's channel

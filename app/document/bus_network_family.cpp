@@ -15,9 +15,7 @@ class BusNetworkFamily final : public PortAddressedFamily<BusNetworkDevice> {
       : PortAddressedFamily({.kind = kDeviceKindBusNetwork,
                              .table_size = kMaxBusNetworks,
                              .first_device_number = kFirstBusNetworkDeviceNumber,
-                             .record_section = "NodrexDevice"},
-                            &clsSettings::Nodrexs, &clsSettings::SetNodrexs,
-                            &clsSettings::nNodrexCount) {}
+                             .record_section = "NodrexDevice"}) {}
 
   void Kill(clsSettings& document, int16_t index, int16_t /*location*/) const override {
     Put(document, index, nullptr);
@@ -60,6 +58,53 @@ class BusNetworkFamily final : public PortAddressedFamily<BusNetworkDevice> {
   bool Measures(clsSettings& document, const ChannelAddress& at) const override {
     const auto bus = At(document, at.device);
     return bus && bus->MeasIntervalEx(at.port, at.slot, at.channel) > 0;
+  }
+  // The channels in use directly below the network.
+  std::optional<ViewDevice> ViewOf(clsSettings& document, int16_t index) const override {
+    const auto bus = At(document, index);
+    if (!bus) return std::nullopt;
+    ViewDevice view = DeviceView(*bus, index);
+    std::vector<int32_t> ids;
+    bus->GetAllChannelIDs(&ids);
+    for (const int32_t id : ids) view.channels.push_back(ViewChannelOf(document, id));
+    return view;
+  }
+  // Every channel in use, by its node and channel; the network knows the
+  // type, the channel object the rest.
+  void AppendTableRows(clsSettings& document, int16_t index,
+                       std::vector<TableRow>* rows) const override {
+    const auto bus = At(document, index);
+    if (!bus) return;
+    std::vector<int32_t> ids;
+    bus->GetAllChannelIDs(&ids);
+    for (const int32_t id : ids) {
+      ChannelLocation at;
+      if (!bus->FindChannel(id, &at)) continue;
+      const ChannelPtr channel = document.GetChannelByID(id);
+      if (!channel) continue;
+      TableRow row;
+      row.id = id;
+      row.name = channel->Name();
+      row.type = bus->InputTypeName(at.port, at.address, at.channel);
+      row.device = bus->Name();
+      row.slot = std::to_string(at.address);
+      row.slot_data = id;
+      row.channel_number = std::to_string(at.channel);
+      // 0 for a channel that does not measure.
+      row.interval = bus->MeasIntervalEx(at.port, at.address, at.channel);
+      row.description = channel->Description();
+      rows->push_back(std::move(row));
+    }
+  }
+  DeviceMenus Menus() const override {
+    DeviceMenus menus = PortAddressedFamily::Menus();
+    menus.module_popup = menus.channel_popup;
+    menus.module_opens_properties = false;
+    return menus;
+  }
+  bool CentralBalance(clsSettings& document, int16_t index) const override {
+    if (const auto bus = At(document, index)) bus->CentralBalance();
+    return true;
   }
 
  protected:

@@ -3,12 +3,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/document/basic_channel.h"
 #include "app/document/channel_command_codes.h"
+#include "app/document/device_view.h"
 #include "app/document/document_device.h"
 
 namespace mv {
@@ -33,6 +35,9 @@ class DeviceFamily {
     // True when the identifier alone says the channel is this kind's (its
     // source bits): asked before the kinds that must ask their devices.
     bool knows_own_identifiers = false;
+    // True when the document keeps the kind's devices in a table of
+    // `table_size` places (clsSettings::TableDevice).
+    bool has_table = false;
   };
 
   explicit DeviceFamily(const Description& description) : description_(description) {}
@@ -45,6 +50,7 @@ class DeviceFamily {
   int16_t first_device_number() const { return description_.first_device_number; }
   std::string_view record_section() const { return description_.record_section; }
   bool knows_own_identifiers() const { return description_.knows_own_identifiers; }
+  bool has_table() const { return description_.has_table; }
 
   // --- the table ---
   // Places to look at (0 .. Count-1).
@@ -177,6 +183,31 @@ class DeviceFamily {
   virtual bool Measures(clsSettings& /*document*/, const ChannelAddress& /*at*/) const {
     return false;
   }
+
+  // --- what the views show and start ---
+  // The device at a place as the views show it: its name and image, its
+  // slots or modules with their texts and images, its channels; none when
+  // the place is empty.
+  virtual std::optional<ViewDevice> ViewOf(clsSettings& /*document*/, int16_t /*index*/) const {
+    return std::nullopt;
+  }
+  // The menus a selection of the kind's devices works with.
+  virtual DeviceMenus Menus() const;
+  // Appends the channel table's rows of the device at a place, in the
+  // table's order; nothing for an empty place.
+  virtual void AppendTableRows(clsSettings& /*document*/, int16_t /*index*/,
+                               std::vector<TableRow>* /*rows*/) const {}
+  // The central balance and calibration of a whole device; true when the
+  // kind has them (the views then refresh).
+  virtual bool CentralBalance(clsSettings& /*document*/, int16_t /*index*/) const {
+    return false;
+  }
+  virtual bool CentralCalibrate(clsSettings& /*document*/, int16_t /*index*/) const {
+    return false;
+  }
+  // Switches a device's peak-value detection on or off.
+  virtual void SetPeakValueDetection(clsSettings& /*document*/, int16_t /*index*/,
+                                     bool /*on*/) const {}
 
   // --- the Insert menu, after a new device took its place ---
   virtual void SelectDefaultInterface(clsSettings& /*document*/, int16_t /*index*/) const {}

@@ -15,9 +15,7 @@ class EGateFamily final : public GantnerLikeFamily<EGateDevice> {
       : GantnerLikeFamily({.kind = kDeviceKindEGate,
                            .table_size = kMaxEGates,
                            .first_device_number = kFirstEGateDeviceNumber,
-                           .record_section = "EGateDevice"},
-                          &clsSettings::EGates, &clsSettings::SetEGates,
-                          &clsSettings::nEGateCount) {}
+                           .record_section = "EGateDevice"}) {}
 
   void Kill(clsSettings& document, int16_t index, int16_t location) const override {
     if (location != -1) {
@@ -40,6 +38,13 @@ class EGateFamily final : public GantnerLikeFamily<EGateDevice> {
     const auto egate = At(document, group.device);
     return egate ? egate->BalanceChannels(group.ids, mode) : 0;
   }
+  // The controller's own channels (module 0) get no node and no row.
+  void DressModule(EGateDevice& /*egate*/, ViewModule* module) const override {
+    module->image = kImageLine;
+    module->has_node = module->number > 0;
+  }
+  bool ListsModule(int16_t module) const override { return module > 0; }
+  bool KeepsRates() const override { return true; }
   void RestrictCommands(clsSettings& document, const DeviceGroup& group, int32_t /*clipboard*/,
                         AllowedCommands* allowed) const override {
     for (const int e : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}) {

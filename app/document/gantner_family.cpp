@@ -12,9 +12,7 @@ class GantnerFamily final : public GantnerLikeFamily<GantnerDevice> {
       : GantnerLikeFamily({.kind = kDeviceKindGantnerNetwork,
                            .table_size = kMaxGantners,
                            .first_device_number = kGantnerDeviceNumber,
-                           .record_section = "GantnerDevice"},
-                          &clsSettings::Gantners, &clsSettings::SetGantners,
-                          &clsSettings::nGantnerCount) {}
+                           .record_section = "GantnerDevice"}) {}
 
   void Kill(clsSettings& document, int16_t index, int16_t location) const override {
     if (location != -1) {
@@ -43,6 +41,10 @@ class GantnerFamily final : public GantnerLikeFamily<GantnerDevice> {
     for (const int32_t id : group.ids) (void)gantner->ChannelStopBalance(id, mode);
     if (done >= 1) document.bDocumentChanged = true;
     return done;
+  }
+  void DressModule(GantnerDevice& gantner, ViewModule* module) const override {
+    module->image = ConnectStateImage(gantner.DeviceConnectState(static_cast<int16_t>(module->number)));
+    module->refresh_image = module->image;
   }
   void RestrictCommands(clsSettings& document, const DeviceGroup& group, int32_t /*clipboard*/,
                         AllowedCommands* allowed) const override {

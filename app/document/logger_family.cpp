@@ -3,6 +3,7 @@
 #include "app/document/document_context.h"
 #include "app/document/document_families.h"
 #include "app/document/settings.h"
+#include "app/document/slot.h"
 #include "common/device_kind.h"
 #include "common/server_types.h"
 
@@ -193,6 +194,79 @@ class LoggerFamily final : public DeviceFamily {
   bool Measures(clsSettings& document, const ChannelAddress& at) const override {
     const ChannelPtr channel = CardChannel(document, at);
     return channel && channel->ScanInterval() > 0;
+  }
+
+  // The logger's card slots as its modules, numbered from 1.
+  std::optional<ViewDevice> ViewOf(clsSettings& document, int16_t index) const override {
+    if (index < 0 || index > document.MaxAddress) return std::nullopt;
+    const LoggerPtr logger = document.intDevs(index);
+    if (!logger) return std::nullopt;
+    ViewDevice view{kind(), index, index, logger->Name(), LoggerImage(logger->Connected()), {}, {}};
+    const int16_t slot_count = logger->slotCount();
+    int32_t first_card = kCardEmpty;
+    for (int16_t s = 1; s <= slot_count; ++s) {
+      ViewModule module;
+      module.number = s;
+      module.image = kImageLine;
+      if (const SlotPtr slot = logger->Slots(s)) {
+        module.text = slot->Name();
+        if (s == 1) first_card = slot->card();
+        for (int16_t k = 1; k <= slot->ChannelCount(); ++k) {
+          if (const ChannelPtr channel = slot->channels(k)) {
+            module.channels.push_back({channel->id(), channel->Name()});
+          }
+        }
+      }
+      // A four-channel card in slot 1 of a two-slot logger takes slot 2's place.
+      module.has_node = !(s == 2 && slot_count == 2 && first_card == kCardTX4B);
+      view.modules.push_back(std::move(module));
+    }
+    return view;
+  }
+  // Every card channel, slot by slot; the table shows the channels' own
+  // values.
+  void AppendTableRows(clsSettings& document, int16_t index,
+                       std::vector<TableRow>* rows) const override {
+    if (index < 0 || index > document.MaxAddress) return;
+    const LoggerPtr logger = document.intDevs(index);
+    if (!logger) return;
+    for (int16_t s = 1; s <= logger->slotCount(); ++s) {
+      const SlotPtr slot = logger->Slots(s);
+      if (!slot) continue;
+      for (int16_t c = 1; c <= slot->ChannelCount(); ++c) {
+        const ChannelPtr channel = slot->channels(c);
+        if (!channel) continue;
+        TableRow row;
+        row.id = channel->id();
+        row.name = channel->Name();
+        row.type = channel->InputTypeName();
+        row.device = logger->Name();
+        row.slot = std::to_string(s);
+        row.slot_data = row.id;
+        row.channel_number = std::to_string(c);
+        row.interval = channel->ScanInterval();
+        row.description = channel->Description();
+        row.values = TableRow::Values::kChannel;
+        row.channel = channel;
+        rows->push_back(std::move(row));
+      }
+    }
+  }
+  DeviceMenus Menus() const override {
+    return DeviceMenus{.device_menu = "mnuDevice",
+                     .device_popup = {"mnuDevice", "mnuDeviceProperties"},
+                     .module_popup = {"mnuPopupCards", "mnuCardEmpty", true},
+                     .channel_popup = {"mnuChannels", "mnuChannelModify"},
+                     .module_opens_properties = false,
+                     .module_deletes = false};
+  }
+  bool CentralBalance(clsSettings& document, int16_t index) const override {
+    if (const LoggerPtr logger = document.intDevs(index)) logger->CentralBalance();
+    return true;
+  }
+  bool CentralCalibrate(clsSettings& document, int16_t index) const override {
+    if (const LoggerPtr logger = document.intDevs(index)) logger->CentralCalibrate();
+    return true;
   }
 
  private:

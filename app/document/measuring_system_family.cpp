@@ -2,6 +2,7 @@
 // port, module address and channel code (channel × 32 + multiplexer
 // sub-channel) through the system's control.
 #include "app/document/adapter_family.h"
+#include "app/document/document_context.h"
 #include "app/document/document_families.h"
 #include "common/device_kind.h"
 
@@ -9,6 +10,7 @@ namespace mv {
 namespace {
 
 constexpr int32_t kClipboardMeasuringSystem = 4;
+constexpr int32_t kModuleAddressTextId = 1302;
 
 class MeasuringSystemFamily final : public PortAddressedFamily<MeasuringSystemDevice> {
  public:
@@ -16,9 +18,7 @@ class MeasuringSystemFamily final : public PortAddressedFamily<MeasuringSystemDe
       : PortAddressedFamily({.kind = kDeviceKindMeasuringSystem,
                              .table_size = kMaxMeasuringSystems,
                              .first_device_number = kFirstMeasuringSystemDeviceNumber,
-                             .record_section = "TR5120Device"},
-                            &clsSettings::TR5120s, &clsSettings::SetTR5120s,
-                            &clsSettings::nTR5120Count) {}
+                             .record_section = "TR5120Device"}) {}
 
   void Kill(clsSettings& document, int16_t index, int16_t location) const override {
     if (location != -1) {
@@ -98,6 +98,84 @@ class MeasuringSystemFamily final : public PortAddressedFamily<MeasuringSystemDe
   void NameNewDevice(clsSettings& document, int16_t index,
                      const std::string& name) const override {
     if (const auto system = At(document, index)) system->SetName(name);
+  }
+
+  // A module starts wherever (port, address) changes in the system's
+  // channel list, named by its own text and serial.
+  std::optional<ViewDevice> ViewOf(clsSettings& document, int16_t index) const override {
+    const auto system = At(document, index);
+    if (!system) return std::nullopt;
+    ViewDevice view = DeviceView(*system, index);
+    std::string fallback = DocumentText(kModuleAddressTextId);
+    if (fallback.empty()) fallback = "Addr. |1 (SN|2)";
+    std::vector<int32_t> ids;
+    system->GetAllChannelIDs(&ids);
+    for (const int32_t id : ids) {
+      ChannelLocation at;
+      if (!system->FindChannel(id, &at)) continue;
+      const int32_t number = at.port * 256 + at.address;
+      if (view.modules.empty() || view.modules.back().number != number) {
+        const int16_t state = system->CardCommState(static_cast<int16_t>(number));
+        ViewModule module;
+        module.number = number;
+        module.text = MeasuringModuleText(system->ModuleOwnText(at.port, at.address), at.port,
+                                          at.address, system->ModuleSerial(at.port, at.address),
+                                          fallback);
+        module.image = (state & 10) == 0 ? kImageGood : kImageBad;
+        module.refresh_image = ModuleCommImage(state);
+        view.modules.push_back(std::move(module));
+      }
+      view.modules.back().channels.push_back(ViewChannelOf(document, id));
+    }
+    return view;
+  }
+  // Every channel in the system's list order: the module's kind text as
+  // the device, the module's slot (also as the slot's item data) and the
+  // channel's connection.
+  void AppendTableRows(clsSettings& document, int16_t index,
+                       std::vector<TableRow>* rows) const override {
+    const auto system = At(document, index);
+    if (!system) return;
+    std::vector<int32_t> ids;
+    system->GetAllChannelIDs(&ids);
+    for (const int32_t id : ids) {
+      ChannelLocation at;
+      if (!system->FindChannel(id, &at)) continue;
+      const ChannelPtr channel = document.GetChannelByID(id);
+      if (!channel) continue;
+      const int16_t code = MeasuringSystemDevice::MakeChannel(at.channel, at.mux);
+      TableRow row;
+      row.id = id;
+      row.name = channel->Name();
+      row.type = system->InputTypeName(at.port, at.address, at.channel, at.mux);
+      row.device = system->DeviceCardName(at.port, at.address, at.channel, at.mux);
+      const int16_t slot = system->CardSlotNumber(at.port, at.address);
+      row.slot = std::to_string(slot);
+      row.slot_data = slot;
+      row.channel_number = system->ChannelConnection(at.port, at.address, at.channel, at.mux);
+      // 0 for a channel without an input type.
+      row.interval = system->MeasurementTypeEx(at.port, at.address, code) == 0
+                         ? 0
+                         : system->MeasIntervalEx(at.port, at.address, code);
+      row.description = channel->Description();
+      rows->push_back(std::move(row));
+    }
+  }
+  DeviceMenus Menus() const override {
+    DeviceMenus menus = PortAddressedFamily::Menus();
+    menus.peak_values = true;
+    return menus;
+  }
+  bool CentralBalance(clsSettings& document, int16_t index) const override {
+    if (const auto system = At(document, index)) (void)system->CentralBalance(0);
+    return true;
+  }
+  bool CentralCalibrate(clsSettings& document, int16_t index) const override {
+    if (const auto system = At(document, index)) system->CentralCalibrate();
+    return true;
+  }
+  void SetPeakValueDetection(clsSettings& document, int16_t index, bool on) const override {
+    if (const auto system = At(document, index)) system->SetPeakValueDetection(on);
   }
 
  protected:

@@ -35,12 +35,13 @@ std::string CurrentDirectory() {
 
 }  // namespace
 
-clsSettings::clsSettings(DocumentServices services)
-    : services_(std::move(services)),
-      nodrexs_(kMaxBusNetworks),
-      tr5120s_(kMaxMeasuringSystems),
-      gantners_(kMaxGantners),
-      egates_(kMaxEGates) {
+clsSettings::clsSettings(DocumentServices services) : services_(std::move(services)) {
+  for (const DeviceFamily* family : services_.families.All()) {
+    if (!family->has_table()) continue;
+    DeviceTable table;
+    table.places.resize(static_cast<size_t>(family->table_size()));
+    tables_.emplace_back(family, std::move(table));
+  }
   // The program's one document is gSettings, which channels ask whether a
   // configuration is loading.
   if (Program().settings == nullptr) Program().settings = this;
@@ -50,8 +51,10 @@ clsSettings::clsSettings(DocumentServices services)
 clsSettings::~clsSettings() {
   // The Gantner network goes first and without KillMe: its host window
   // must not call back into a document being destroyed.
-  gantners_[0].reset();
-  gantner_count_ = 0;
+  if (DeviceTable* gantners = TableOf(kDeviceKindGantnerNetwork)) {
+    for (auto& place : gantners->places) place.reset();
+    gantners->count = 0;
+  }
   if (Program().settings == this) Program().settings = nullptr;
 }
 
@@ -88,17 +91,15 @@ bool clsSettings::Cleanup() {
   }
   MaxAddress = 0;
   // Every device of a table is killed, then its places are emptied from
-  // the last.
-  const auto empty_table = [this](const auto& table, const int16_t& count, auto set) {
-    for (int16_t i = 0; i < count; ++i) {
-      if (table[i]) table[i]->KillMe();
+  // the last; table by table in the families' order.
+  for (auto& [family, table] : tables_) {
+    for (int16_t i = 0; i < table.count; ++i) {
+      if (const auto device = table.places[static_cast<size_t>(i)]) device->KillMe();
     }
-    for (int16_t i = static_cast<int16_t>(count - 1); i >= 0; --i) (this->*set)(i, nullptr);
-  };
-  empty_table(nodrexs_, nodrex_count_, &clsSettings::SetNodrexs);
-  empty_table(tr5120s_, tr5120_count_, &clsSettings::SetTR5120s);
-  empty_table(gantners_, gantner_count_, &clsSettings::SetGantners);
-  empty_table(egates_, egate_count_, &clsSettings::SetEGates);
+    for (int16_t i = static_cast<int16_t>(table.count - 1); i >= 0; --i) {
+      SetTableDevice(family->kind(), i, nullptr);
+    }
+  }
   devices_.clear();
   ClearChannelCache();
 
@@ -235,43 +236,47 @@ bool clsSettings::HasVantrels() const {
   return false;
 }
 
-template <typename Device>
-void clsSettings::StoreTableEntry(std::vector<std::shared_ptr<Device>>& table, int16_t& count,
-                                  int16_t index, std::shared_ptr<Device> device) {
-  if (index < 0 || static_cast<size_t>(index) >= table.size()) return;
-  const bool storing = device != nullptr;
-  table[index] = std::move(device);
-  if (storing) {
-    if (count < index + 1) count = static_cast<int16_t>(index + 1);
-  } else {
-    while (count >= 1 && !table[count - 1]) --count;
+clsSettings::DeviceTable* clsSettings::TableOf(int32_t kind) {
+  for (auto& [family, table] : tables_) {
+    if (family->kind() == kind) return &table;
   }
-  EvictStaleChannels();
+  return nullptr;
 }
 
-std::shared_ptr<BusNetworkDevice> clsSettings::Nodrexs(int16_t index) const {
-  return index >= 0 && index < kMaxBusNetworks ? nodrexs_[index] : nullptr;
+const clsSettings::DeviceTable* clsSettings::TableOf(int32_t kind) const {
+  for (const auto& [family, table] : tables_) {
+    if (family->kind() == kind) return &table;
+  }
+  return nullptr;
 }
-std::shared_ptr<MeasuringSystemDevice> clsSettings::TR5120s(int16_t index) const {
-  return index >= 0 && index < kMaxMeasuringSystems ? tr5120s_[index] : nullptr;
+
+std::shared_ptr<AdapterDevice> clsSettings::TableDevice(int32_t kind, int16_t index) const {
+  const DeviceTable* table = TableOf(kind);
+  if (table == nullptr || index < 0 || static_cast<size_t>(index) >= table->places.size()) {
+    return nullptr;
+  }
+  return table->places[static_cast<size_t>(index)];
 }
-std::shared_ptr<GantnerDevice> clsSettings::Gantners(int16_t index) const {
-  return index >= 0 && index < kMaxGantners ? gantners_[index] : nullptr;
+
+int16_t clsSettings::TableCount(int32_t kind) const {
+  const DeviceTable* table = TableOf(kind);
+  return table != nullptr ? table->count : int16_t{0};
 }
-std::shared_ptr<EGateDevice> clsSettings::EGates(int16_t index) const {
-  return index >= 0 && index < kMaxEGates ? egates_[index] : nullptr;
-}
-void clsSettings::SetNodrexs(int16_t index, std::shared_ptr<BusNetworkDevice> device) {
-  StoreTableEntry(nodrexs_, nodrex_count_, index, std::move(device));
-}
-void clsSettings::SetTR5120s(int16_t index, std::shared_ptr<MeasuringSystemDevice> device) {
-  StoreTableEntry(tr5120s_, tr5120_count_, index, std::move(device));
-}
-void clsSettings::SetGantners(int16_t index, std::shared_ptr<GantnerDevice> device) {
-  StoreTableEntry(gantners_, gantner_count_, index, std::move(device));
-}
-void clsSettings::SetEGates(int16_t index, std::shared_ptr<EGateDevice> device) {
-  StoreTableEntry(egates_, egate_count_, index, std::move(device));
+
+void clsSettings::SetTableDevice(int32_t kind, int16_t index,
+                                 std::shared_ptr<AdapterDevice> device) {
+  DeviceTable* table = TableOf(kind);
+  if (table == nullptr || index < 0 || static_cast<size_t>(index) >= table->places.size()) return;
+  const bool storing = device != nullptr;
+  table->places[static_cast<size_t>(index)] = std::move(device);
+  if (storing) {
+    if (table->count < index + 1) table->count = static_cast<int16_t>(index + 1);
+  } else {
+    while (table->count >= 1 && !table->places[static_cast<size_t>(table->count - 1)]) {
+      --table->count;
+    }
+  }
+  EvictStaleChannels();
 }
 
 VChannelControl& clsSettings::VChn() {

@@ -18,6 +18,7 @@
 #include "app/document/document_services.h"
 #include "app/document/logger_device.h"
 #include "app/document/slot.h"
+#include "common/device_kind.h"
 #include "controls/vchannel/vchannel.h"
 
 namespace mv {
@@ -144,24 +145,52 @@ class clsSettings {
   void SetManualLogActiveQuietly(bool active) { manual_log_active_ = active; }
 
   // --- device tables ---
-  bool HasTR5120s() const { return tr5120_count_ >= 1; }
-  bool HasNodrexs() const { return nodrex_count_ >= 1; }
-  bool HasISMs() const { return gantner_count_ >= 1; }
-  bool HasEGates() const { return egate_count_ >= 1; }
+  // The devices of a family kept in a table of places (bus networks,
+  // measuring systems, the Gantner module network, e.gates), one list per
+  // family, sized by its DeviceFamily; null for an empty place, a place
+  // outside the table or a kind without one.
+  std::shared_ptr<AdapterDevice> TableDevice(int32_t kind, int16_t index) const;
+  // Stores a device (or null) at a place and adjusts the count; ignored
+  // outside the table or for a kind the document does not know.
+  void SetTableDevice(int32_t kind, int16_t index, std::shared_ptr<AdapterDevice> device);
+  // The places in use: one past the last one holding a device.
+  int16_t TableCount(int32_t kind) const;
+  // The tables by kind, as their devices' own interfaces.
+  bool HasTR5120s() const { return nTR5120Count() >= 1; }
+  bool HasNodrexs() const { return nNodrexCount() >= 1; }
+  bool HasISMs() const { return nGantnerCount() >= 1; }
+  bool HasEGates() const { return nEGateCount() >= 1; }
   bool HasVantrels() const;
-  int16_t nNodrexCount() const { return nodrex_count_; }
-  int16_t nTR5120Count() const { return tr5120_count_; }
-  int16_t nGantnerCount() const { return gantner_count_; }
-  int16_t nEGateCount() const { return egate_count_; }
-  std::shared_ptr<BusNetworkDevice> Nodrexs(int16_t index) const;
-  std::shared_ptr<MeasuringSystemDevice> TR5120s(int16_t index) const;
-  std::shared_ptr<GantnerDevice> Gantners(int16_t index) const;
-  std::shared_ptr<EGateDevice> EGates(int16_t index) const;
-  // Store a device (or null) and adjust the count; ignored outside the table.
-  void SetNodrexs(int16_t index, std::shared_ptr<BusNetworkDevice> device);
-  void SetTR5120s(int16_t index, std::shared_ptr<MeasuringSystemDevice> device);
-  void SetGantners(int16_t index, std::shared_ptr<GantnerDevice> device);
-  void SetEGates(int16_t index, std::shared_ptr<EGateDevice> device);
+  int16_t nNodrexCount() const { return TableCount(kDeviceKindBusNetwork); }
+  int16_t nTR5120Count() const { return TableCount(kDeviceKindMeasuringSystem); }
+  int16_t nGantnerCount() const { return TableCount(kDeviceKindGantnerNetwork); }
+  int16_t nEGateCount() const { return TableCount(kDeviceKindEGate); }
+  std::shared_ptr<BusNetworkDevice> Nodrexs(int16_t index) const {
+    return std::dynamic_pointer_cast<BusNetworkDevice>(TableDevice(kDeviceKindBusNetwork, index));
+  }
+  std::shared_ptr<MeasuringSystemDevice> TR5120s(int16_t index) const {
+    return std::dynamic_pointer_cast<MeasuringSystemDevice>(
+        TableDevice(kDeviceKindMeasuringSystem, index));
+  }
+  std::shared_ptr<GantnerDevice> Gantners(int16_t index) const {
+    return std::dynamic_pointer_cast<GantnerDevice>(
+        TableDevice(kDeviceKindGantnerNetwork, index));
+  }
+  std::shared_ptr<EGateDevice> EGates(int16_t index) const {
+    return std::dynamic_pointer_cast<EGateDevice>(TableDevice(kDeviceKindEGate, index));
+  }
+  void SetNodrexs(int16_t index, std::shared_ptr<BusNetworkDevice> device) {
+    SetTableDevice(kDeviceKindBusNetwork, index, std::move(device));
+  }
+  void SetTR5120s(int16_t index, std::shared_ptr<MeasuringSystemDevice> device) {
+    SetTableDevice(kDeviceKindMeasuringSystem, index, std::move(device));
+  }
+  void SetGantners(int16_t index, std::shared_ptr<GantnerDevice> device) {
+    SetTableDevice(kDeviceKindGantnerNetwork, index, std::move(device));
+  }
+  void SetEGates(int16_t index, std::shared_ptr<EGateDevice> device) {
+    SetTableDevice(kDeviceKindEGate, index, std::move(device));
+  }
   // The virtual-channel control, created on first use.
   VChannelControl& VChn();
   // Whether the control exists (the hidden holder frmVChn).
@@ -287,9 +316,13 @@ class clsSettings {
   void NormalizeDirectory();
   void ShowMessage(const std::string& text, MessageKind kind) const;
   void ConnectLogRules();
-  template <typename Device>
-  void StoreTableEntry(std::vector<std::shared_ptr<Device>>& table, int16_t& count, int16_t index,
-                       std::shared_ptr<Device> device);
+  // One family's table of places and the places in use.
+  struct DeviceTable {
+    std::vector<std::shared_ptr<AdapterDevice>> places;
+    int16_t count = 0;
+  };
+  DeviceTable* TableOf(int32_t kind);
+  const DeviceTable* TableOf(int32_t kind) const;
 
   DocumentServices services_;
   DocumentHost* host_ = nullptr;
@@ -301,14 +334,8 @@ class clsSettings {
 
   std::array<LoggerPtr, kMaxLoggers> loggers_{};
   std::map<std::string, clsCollectionDevice> devices_;  // colDevices
-  std::vector<std::shared_ptr<BusNetworkDevice>> nodrexs_;
-  std::vector<std::shared_ptr<MeasuringSystemDevice>> tr5120s_;
-  std::vector<std::shared_ptr<GantnerDevice>> gantners_;
-  std::vector<std::shared_ptr<EGateDevice>> egates_;
-  int16_t nodrex_count_ = 0;
-  int16_t tr5120_count_ = 0;
-  int16_t gantner_count_ = 0;
-  int16_t egate_count_ = 0;
+  // One table per family that keeps one, in the families' order.
+  std::vector<std::pair<const DeviceFamily*, DeviceTable>> tables_;
   std::shared_ptr<VChannelControl> vchannels_;
   std::unique_ptr<LogRulesComponent> log_rules_;
   std::unique_ptr<ExtractorComponent> extractor_;

@@ -139,22 +139,20 @@ HRESULT clsSettings::BuildConfiguration(std::vector<uint8_t>* file, std::string*
       }
     }
   }
-  auto store_table = [&](const auto& table, int16_t count, const char* section) -> HRESULT {
-    for (int16_t i = 0; i < count; ++i) {
-      if (!table[i]) continue;
+  // Each family's table, in the families' order, under its record section.
+  for (const auto& [family, table] : tables_) {
+    const std::string section(family->record_section());
+    for (int16_t i = 0; i < table.count; ++i) {
+      const auto& device = table.places[static_cast<size_t>(i)];
+      if (!device) continue;
       PropertyBag bag;
-      HRESULT r = PutSection(&bag, section);
+      HRESULT r = PutSection(&bag, section.c_str());
       if (SUCCEEDED(r)) r = bag.WriteProperty("DeviceNumber", Variant(i));
-      if (SUCCEEDED(r)) r = table[i]->WriteProperties(&bag);
-      if (FAILED(r)) return fail(r, std::string("the ") + section + " record " + std::to_string(i));
+      if (SUCCEEDED(r)) r = device->WriteProperties(&bag);
+      if (FAILED(r)) return fail(r, "the " + section + " record " + std::to_string(i));
       AppendConfigurationRecord(bag, file);
     }
-    return S_OK;
-  };
-  if (FAILED(hr = store_table(nodrexs_, nodrex_count_, "NodrexDevice"))) return hr;
-  if (FAILED(hr = store_table(tr5120s_, tr5120_count_, "TR5120Device"))) return hr;
-  if (FAILED(hr = store_table(gantners_, gantner_count_, "GantnerDevice"))) return hr;
-  if (FAILED(hr = store_table(egates_, egate_count_, "EGateDevice"))) return hr;
+  }
   {
     PropertyBag bag;
     hr = PutSection(&bag, "VirtualChannels");
@@ -397,10 +395,11 @@ void clsSettings::AskBusscanQuestions() {
     std::string text = ReplaceFirst(DocumentText(kEGateQuestionTextID), "|1", product);
     text = ReplaceAll(text, "|2", DocumentText(edition.controller_name_id));
     if (host_->ShowMessage(text, product, MessageKind::kYesNo) == kAnswerYes) {
-      for (int16_t i = 0; i < egate_count_; ++i) {
-        if (!egates_[i]) continue;
-        egates_[i]->RequestBusscan();
-        scanning.push_back(egates_[i].get());
+      for (int16_t i = 0; i < nEGateCount(); ++i) {
+        const auto egate = EGates(i);
+        if (!egate) continue;
+        egate->RequestBusscan();
+        scanning.push_back(egate.get());
       }
     }
   }
@@ -408,10 +407,11 @@ void clsSettings::AskBusscanQuestions() {
     std::string text = ReplaceFirst(DocumentText(kGantnerQuestionTextID), "|1", product);
     text = ReplaceAll(text, "|2", edition.ism_label);
     if (host_->ShowMessage(text, product, MessageKind::kYesNo) == kAnswerYes) {
-      for (int16_t i = 0; i < gantner_count_; ++i) {
-        if (!gantners_[i]) continue;
-        gantners_[i]->RequestBusscan();
-        scanning.push_back(gantners_[i].get());
+      for (int16_t i = 0; i < nGantnerCount(); ++i) {
+        const auto gantner = Gantners(i);
+        if (!gantner) continue;
+        gantner->RequestBusscan();
+        scanning.push_back(gantner.get());
       }
     }
   }

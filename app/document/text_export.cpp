@@ -52,15 +52,11 @@ bool clsSettings::ExportAsText(const std::string& path, std::string* error) {
   for (const LoggerPtr& logger : loggers_) {
     if (logger) logger->ExportAsText(&text);
   }
-  auto export_table = [&text](const auto& table, int16_t count) {
-    for (int16_t i = 0; i < count; ++i) {
-      if (table[i]) table[i]->ExportAsText(&text);
+  for (const auto& [family, table] : tables_) {
+    for (int16_t i = 0; i < table.count; ++i) {
+      if (const auto& device = table.places[static_cast<size_t>(i)]) device->ExportAsText(&text);
     }
-  };
-  export_table(nodrexs_, nodrex_count_);
-  export_table(tr5120s_, tr5120_count_);
-  export_table(gantners_, gantner_count_);
-  export_table(egates_, egate_count_);
+  }
   ExportVirtualChannels(VChn(), Program().locale.decimal_separator, &text);
   std::string why;
   if (!WriteFileAtomically(path, text, &why)) {

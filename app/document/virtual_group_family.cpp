@@ -1,9 +1,11 @@
 // The document's family of virtual channels: one group, the hidden
 // virtual-channel control, whose channels are known by their position.
+#include "app/document/document_context.h"
 #include "app/document/document_families.h"
 #include "app/document/settings.h"
 #include "app/document/virtual_channel.h"
 #include "common/device_kind.h"
+#include "common/server_types.h"
 
 namespace mv {
 namespace {
@@ -117,6 +119,58 @@ class VirtualGroupFamily final : public DeviceFamily {
   bool Measures(clsSettings& document, const ChannelAddress& at) const override {
     return document.VChn().IsMeasuring(at.channel);
   }
+
+  // The group is always there, also without channels.
+  std::optional<ViewDevice> ViewOf(clsSettings& document, int16_t index) const override {
+    if (index != 0) return std::nullopt;
+    std::string name = DocumentText(kVirtualGroupTextId);
+    if (name.empty()) name = "Virtual Channels";
+    ViewDevice view{kind(), 0, first_device_number(), std::move(name), kImageLine, {}, {}};
+    VChannelControl& control = document.VChn();
+    for (int32_t k = 1; k <= control.ChannelCount(); ++k) {
+      view.channels.push_back({control.ChannelId(k), control.Name(k)});
+    }
+    return view;
+  }
+  // Every virtual channel with its latest value; interval 0 or less is
+  // automatic.
+  void AppendTableRows(clsSettings& document, int16_t index,
+                       std::vector<TableRow>* rows) const override {
+    if (index != 0) return;
+    VChannelControl& control = document.VChn();
+    const int32_t count = control.ChannelCount();
+    for (int32_t i = 1; i <= count; ++i) {
+      TableRow row;
+      row.id = control.ChannelId(i);
+      row.name = control.Name(i);
+      row.type = control.TypeText(i);
+      row.device = DocumentText(kVirtualDeviceTextId);
+      row.slot = "0";
+      row.slot_data = row.id;
+      row.channel_number = std::to_string(i);
+      row.interval_kind = TableRow::Interval::kMillisecondsOrAuto;
+      row.interval = control.Interval(row.id);
+      row.values = TableRow::Values::kGiven;
+      VirtualValue value;
+      const bool known = control.QueryValue(row.id, &value) && value.value != NoValue;
+      row.value = known ? value.value : NoValue;
+      row.quality = known ? value.quality : 0;
+      row.units = control.Units(i);
+      row.description = control.Description(i);
+      rows->push_back(std::move(row));
+    }
+  }
+  DeviceMenus Menus() const override {
+    DeviceMenus menus = DeviceFamily::Menus();
+    menus.device_menu = "";
+    menus.module_popup = menus.channel_popup;
+    menus.module_opens_properties = false;
+    return menus;
+  }
+
+ private:
+  static constexpr int32_t kVirtualGroupTextId = 1267;
+  static constexpr int32_t kVirtualDeviceTextId = 1266;
 };
 
 }  // namespace

@@ -69,11 +69,9 @@ TEST_F(ChannelTableMeasuringSystemTest, TreeNamesModulesByTheirTextAndSerial) {
   device->SetName("Bench");
   SettingsTreeDocument tree(document_.get(), "Tessavo 7400");
   const DeviceTreeSnapshot snapshot = tree.Snapshot();
-  ASSERT_EQ(snapshot.measuring_systems.size(), 1u);
+  ASSERT_EQ(snapshot.devices.size(), 2u);  // the system and the virtual channels
   std::map<int32_t, std::string> texts;
-  for (const TreeModule& module : snapshot.measuring_systems[0].modules) {
-    texts[module.number] = module.text;
-  }
+  for (const ViewModule& module : snapshot.devices[0].modules) texts[module.number] = module.text;
   EXPECT_EQ(texts[1], "AI 2604 (A1, SB1234)");  // the module's own text
   EXPECT_EQ(texts[3], "Addr. A3 (SN77)");       // none: the address and serial
   EXPECT_EQ(texts[2], "Addr. A2 (SN0)");        // a module that tells no serial

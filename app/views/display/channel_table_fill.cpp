@@ -1,6 +1,7 @@
 // The rows of the channel table: one per channel of every device family.
 
 #include <string>
+#include <vector>
 
 #include "app/views/display/channel_cell_text.h"
 #include "app/views/display/channel_table_view.h"
@@ -9,8 +10,8 @@
 namespace mv {
 namespace {
 
-constexpr int32_t kVirtualDeviceId = 1266;
-constexpr int16_t kVirtualValueDigits = 5;
+// Digits of the values a family gives (the virtual channels').
+constexpr int16_t kGivenValueDigits = 5;
 
 // Switches the grid's repainting on when it goes, so a fill that a device
 // ends with an error leaves the grid repainting.
@@ -101,47 +102,72 @@ void ChannelTableView::FinishRow(int32_t row, bool update_values) {
 void ChannelTableView::FillGrid() {
   RepaintGuard repaint(grid_);
   int32_t row = 1;
-  FillLoggers(&row);
-  FillBusNetworks(&row);
-  FillMeasuringSystems(&row);
-  FillGantner(&row);
-  FillEGates(&row);
-  FillVirtualChannels(&row);
+  // Family by family, device by device, every channel as its family shows it.
+  bool full = false;
+  for (const DeviceFamily* family : document_.families().All()) {
+    for (int16_t index = 0; index < family->table_size() && !full; ++index) {
+      std::vector<TableRow> rows;
+      family->AppendTableRows(document_, index, &rows);
+      for (const TableRow& entry : rows) {
+        if (!PrepareRow(row, entry.id)) {
+          full = true;
+          break;
+        }
+        WriteRow(row, entry);
+        ++row;
+      }
+    }
+  }
   while (row <= grid_.RowCount()) grid_.RemoveRow(grid_.RowCount());
   SortGrid();
   UpdateLogGroupStatus();
   hidden_ids_.reset();
 }
 
-void ChannelTableView::FillLoggers(int32_t* row) {
-  for (int32_t number = 0; number <= document_.MaxAddress; ++number) {
-    const LoggerPtr logger = document_.intDevs(number);
-    if (!logger) continue;
-    for (int16_t s = 1; s <= logger->slotCount(); ++s) {
-      const SlotPtr slot = logger->Slots(s);
-      if (!slot) continue;
-      for (int16_t c = 1; c <= slot->ChannelCount(); ++c) {
-        const ChannelPtr channel = slot->channels(c);
-        if (!channel) continue;
-        const int32_t id = channel->id();
-        if (!PrepareRow(*row, id)) return;
-        WriteNames(*row, id, channel->Name(), channel->InputTypeName(), logger->Name());
-        SetCellText(*row, kColSlot, Number(s), true);
-        grid_.SetCellItemData(*row, kColSlot, id);
-        SetCellText(*row, kColChannel, Number(c), true);
-        grid_.SetCellItemData(*row, kColChannel, id);
-        SetCellText(*row, kColInterval,
-                    IntervalText(channel->ScanInterval(), show_hz_, services_.locale), true);
-        WriteLoggerValues(*row, *channel);
-        SetCellText(*row, kColDescription, channel->Description(), true);
-        FinishRow(*row, false);
-        ++*row;
-      }
-    }
+void ChannelTableView::WriteRow(int32_t row, const TableRow& entry) {
+  const LocaleInfo& locale = services_.locale;
+  WriteNames(row, entry.id, entry.name, entry.type, entry.device);
+  SetCellText(row, kColSlot, entry.slot, true);
+  grid_.SetCellItemData(row, kColSlot, entry.slot_data);
+  SetCellText(row, kColChannel, entry.channel_number, true);
+  grid_.SetCellItemData(row, kColChannel, entry.id);
+  switch (entry.interval_kind) {
+    case TableRow::Interval::kMilliseconds:
+      SetCellText(row, kColInterval, IntervalText(entry.interval, show_hz_, locale), true);
+      break;
+    case TableRow::Interval::kRate:
+      SetCellText(row, kColInterval, RateIntervalText(entry.interval, show_hz_, locale), true);
+      break;
+    case TableRow::Interval::kMillisecondsOrAuto:
+      SetCellText(row, kColInterval,
+                  entry.interval > 0 ? IntervalText(entry.interval, show_hz_, locale) : "*AUTO*",
+                  true);
+      break;
   }
+  switch (entry.values) {
+    case TableRow::Values::kUpdate: break;
+    case TableRow::Values::kChannel:
+      if (entry.channel) WriteChannelValues(row, *entry.channel);
+      break;
+    case TableRow::Values::kGiven:
+      if (entry.value != NoValue) {
+        SetValueCell(row, kColValue,
+                     ValueText(entry.value, kGivenValueDigits, 0, -1, entry.units, locale),
+                     entry.quality, false);
+      } else {
+        SetValueCell(row, kColValue, "N/A", kQualityDisconnected, false);
+      }
+      SetCellText(row, kColBalance, "N/A", false);
+      SetCellText(row, kColTare, "N/A", false);
+      SetCellText(row, kColLowPeak, "N/A", true);
+      SetCellText(row, kColHighPeak, "N/A", true);
+      break;
+  }
+  SetCellText(row, kColDescription, entry.description, true);
+  FinishRow(row, entry.values == TableRow::Values::kUpdate);
 }
 
-void ChannelTableView::WriteLoggerValues(int32_t row, clsBasicChannel& channel) {
+void ChannelTableView::WriteChannelValues(int32_t row, clsBasicChannel& channel) {
   const LocaleInfo& locale = services_.locale;
   const std::string units = channel.Units();
   const int16_t digits = channel.Digits();
@@ -168,150 +194,6 @@ void ChannelTableView::WriteLoggerValues(int32_t row, clsBasicChannel& channel) 
   const double high = channel.PeakValueHigh();
   SetCellText(row, kColLowPeak, low == NoValue ? "N/A" : own(low), true);
   SetCellText(row, kColHighPeak, high == NoValue ? "N/A" : own(high), true);
-}
-
-void ChannelTableView::FillBusNetworks(int32_t* row) {
-  for (int16_t k = 0; k < kMaxBusNetworks; ++k) {
-    const std::shared_ptr<BusNetworkDevice> device = document_.Nodrexs(k);
-    if (!device) continue;
-    // Every channel in use, by port, node and channel, read through its
-    // channel object (its name, type and description) and its address.
-    std::vector<int32_t> ids;
-    device->GetAllChannelIDs(&ids);
-    for (const int32_t id : ids) {
-      ChannelLocation at;
-      if (!device->FindChannel(id, &at)) continue;
-      const ChannelPtr channel = document_.GetChannelByID(id);
-      if (!channel) continue;
-      if (!PrepareRow(*row, id)) return;
-      // 0 for a channel that does not measure.
-      const double interval = device->MeasIntervalEx(at.port, at.address, at.channel);
-      // The channel object has no type of its own: the device knows it.
-      WriteNames(*row, id, channel->Name(),
-                 device->InputTypeName(at.port, at.address, at.channel), device->Name());
-      SetCellText(*row, kColSlot, Number(at.address), true);
-      grid_.SetCellItemData(*row, kColSlot, id);
-      SetCellText(*row, kColChannel, Number(at.channel), true);
-      grid_.SetCellItemData(*row, kColChannel, id);
-      SetCellText(*row, kColInterval, IntervalText(interval, show_hz_, services_.locale), true);
-      SetCellText(*row, kColDescription, channel->Description(), true);
-      FinishRow(*row, true);
-      ++*row;
-    }
-  }
-}
-
-void ChannelTableView::FillMeasuringSystems(int32_t* row) {
-  for (int16_t k = 0; k < kMaxMeasuringSystems; ++k) {
-    const std::shared_ptr<MeasuringSystemDevice> device = document_.TR5120s(k);
-    if (!device) continue;
-    // Every channel in the system's list order.
-    std::vector<int32_t> ids;
-    device->GetAllChannelIDs(&ids);
-    for (const int32_t id : ids) {
-      ChannelLocation at;
-      if (!device->FindChannel(id, &at)) continue;
-      const ChannelPtr channel = document_.GetChannelByID(id);
-      if (!channel) continue;
-      if (!PrepareRow(*row, id)) return;
-      const int16_t code = MeasuringSystemDevice::MakeChannel(at.channel, at.mux);
-      // 0 for a channel without an input type.
-      const double interval = device->MeasurementTypeEx(at.port, at.address, code) == 0
-                                  ? 0
-                                  : device->MeasIntervalEx(at.port, at.address, code);
-      WriteNames(*row, id, channel->Name(),
-                 device->InputTypeName(at.port, at.address, at.channel, at.mux),
-                 device->DeviceCardName(at.port, at.address, at.channel, at.mux));
-      const int16_t slot = device->CardSlotNumber(at.port, at.address);
-      SetCellText(*row, kColSlot, Number(slot), true);
-      grid_.SetCellItemData(*row, kColSlot, slot);
-      SetCellText(*row, kColChannel,
-                  device->ChannelConnection(at.port, at.address, at.channel, at.mux), true);
-      grid_.SetCellItemData(*row, kColChannel, id);
-      SetCellText(*row, kColInterval, IntervalText(interval, show_hz_, services_.locale), true);
-      SetCellText(*row, kColDescription, channel->Description(), true);
-      FinishRow(*row, true);
-      ++*row;
-    }
-  }
-}
-
-bool ChannelTableView::FillModuleChannels(GantnerFamilyDevice& device, bool rates,
-                                          int32_t* row) {
-  // Every channel in the wrapper's order, read through its channel object;
-  // an e.gate's own channels (module 0) are not listed.
-  std::vector<int32_t> ids;
-  device.GetAllChannelIDs(&ids);
-  for (const int32_t id : ids) {
-    const int16_t module = device.ChannelModule(id);
-    if (rates && module <= 0) continue;
-    const ChannelPtr channel = document_.GetChannelByID(id);
-    if (!channel) continue;
-    if (!PrepareRow(*row, id)) return false;
-    WriteNames(*row, id, channel->Name(), channel->InputTypeName(), device.Name());
-    SetCellText(*row, kColSlot, Number(module), true);
-    grid_.SetCellItemData(*row, kColSlot, id);
-    SetCellText(*row, kColChannel, Number(device.ChannelIndex(id)), true);
-    grid_.SetCellItemData(*row, kColChannel, id);
-    const double interval = channel->ScanInterval();
-    // An e.gate keeps a sample rate: its interval is 1000 / rate.
-    SetCellText(*row, kColInterval,
-                rates ? RateIntervalText(interval > 0 ? 1000.0 / interval : 0, show_hz_,
-                                         services_.locale)
-                      : IntervalText(interval, show_hz_, services_.locale),
-                true);
-    SetCellText(*row, kColDescription, channel->Description(), true);
-    FinishRow(*row, true);
-    ++*row;
-  }
-  return true;
-}
-
-void ChannelTableView::FillGantner(int32_t* row) {
-  if (const std::shared_ptr<GantnerDevice> device = document_.Gantners(0)) {
-    (void)FillModuleChannels(*device, false, row);
-  }
-}
-
-void ChannelTableView::FillEGates(int32_t* row) {
-  for (int16_t k = 0; k < kMaxEGates; ++k) {
-    const std::shared_ptr<EGateDevice> device = document_.EGates(k);
-    if (device && !FillModuleChannels(*device, true, row)) return;
-  }
-}
-
-void ChannelTableView::FillVirtualChannels(int32_t* row) {
-  VChannelControl& control = document_.VChn();
-  const int32_t count = control.ChannelCount();
-  for (int32_t i = 1; i <= count; ++i) {
-    const int32_t id = control.ChannelId(i);
-    if (!PrepareRow(*row, id)) return;
-    WriteNames(*row, id, control.Name(i), control.TypeText(i), Text(kVirtualDeviceId));
-    SetCellText(*row, kColSlot, "0", true);
-    grid_.SetCellItemData(*row, kColSlot, id);
-    SetCellText(*row, kColChannel, Number(i), true);
-    grid_.SetCellItemData(*row, kColChannel, id);
-    const double interval = control.Interval(id);
-    SetCellText(*row, kColInterval,
-                interval > 0 ? IntervalText(interval, show_hz_, services_.locale) : "*AUTO*",
-                true);
-    VirtualValue value;
-    if (control.QueryValue(id, &value) && value.value != NoValue) {
-      SetValueCell(*row, kColValue,
-                   ValueText(value.value, kVirtualValueDigits, 0, -1, control.Units(i),
-                             services_.locale),
-                   value.quality, false);
-    } else {
-      SetValueCell(*row, kColValue, "N/A", kQualityDisconnected, false);
-    }
-    SetCellText(*row, kColBalance, "N/A", false);
-    SetCellText(*row, kColTare, "N/A", false);
-    SetCellText(*row, kColLowPeak, "N/A", true);
-    SetCellText(*row, kColHighPeak, "N/A", true);
-    SetCellText(*row, kColDescription, control.Description(i), true);
-    FinishRow(*row, false);
-    ++*row;
-  }
 }
 
 }  // namespace mv

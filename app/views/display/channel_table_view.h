@@ -182,17 +182,11 @@ class ChannelTableView : public DocumentView, public ChannelTableEvents {
   void ApplyColumnLayout(int32_t id);
   void MapRow(int32_t row, int32_t id);
   void FinishRow(int32_t row, bool update_values);
+  // Writes every row of every device, in the families' order.
   void FillGrid();
-  void FillLoggers(int32_t* row);
-  void FillBusNetworks(int32_t* row);
-  void FillMeasuringSystems(int32_t* row);
-  void FillGantner(int32_t* row);
-  void FillEGates(int32_t* row);
-  // The channels of the Gantner module network or an e.gate (`rates`);
-  // false when the table is full.
-  bool FillModuleChannels(GantnerFamilyDevice& device, bool rates, int32_t* row);
-  void FillVirtualChannels(int32_t* row);
-  void WriteLoggerValues(int32_t row, clsBasicChannel& channel);
+  // Writes the cells of one row as its family gave it.
+  void WriteRow(int32_t row, const TableRow& entry);
+  void WriteChannelValues(int32_t row, clsBasicChannel& channel);
   void WriteNames(int32_t row, int32_t id, const std::string& name, const std::string& type,
                   const std::string& device);
 

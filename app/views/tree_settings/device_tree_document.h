@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/document/channel_command_codes.h"
+#include "app/document/device_view.h"
 #include "app/views/tree_settings/device_tree_snapshot.h"
 #include "common/device_kind.h"
 
@@ -42,7 +43,14 @@ class DeviceTreeDocument {
 
   // --- selection ---
   virtual int16_t MaxAddress() = 0;
+  // The kind and index of the device a device number (a tree key) names:
+  // a logger's only up to MaxAddress; kind none and device -1 for a number
+  // of no family.
+  virtual TreeChannelPlace LocateDevice(int16_t number) = 0;
   virtual bool DeviceExists(int32_t kind, int16_t index) = 0;
+  // The menus a selection of the kind's devices works with (no popup and
+  // no device menu for kind none).
+  virtual DeviceMenus Menus(int32_t kind) = 0;
   virtual std::string DeviceName(int32_t kind, int16_t index) = 0;
   virtual TreeChannelPlace LocateChannel(int32_t id) = 0;
 
@@ -78,11 +86,13 @@ class DeviceTreeDocument {
   virtual bool LoggerHasMeasurementData(int16_t logger) = 0;
   virtual bool LoggerHasRealtimeClock(int16_t logger) = 0;
 
-  // --- bus networks and measuring systems ---
-  virtual void BusNetworkCentralBalance(int16_t index) = 0;
-  virtual int16_t MeasuringSystemCentralBalance(int16_t index, int16_t mode) = 0;
-  virtual void MeasuringSystemCentralCalibrate(int16_t index) = 0;
-  virtual void MeasuringSystemPeakValues(int16_t index, bool on) = 0;
+  // --- whole devices of any kind ---
+  // The device's central balance or calibration; true when its kind has
+  // one (the views then refresh).
+  virtual bool CentralBalance(int32_t kind, int16_t device) = 0;
+  virtual bool CentralCalibrate(int32_t kind, int16_t device) = 0;
+  // Switches the device's peak-value detection on or off.
+  virtual void SetPeakValueDetection(int32_t kind, int16_t device, bool on) = 0;
 };
 
 }  // namespace mv

@@ -72,18 +72,6 @@ constexpr ChannelMenuItem kChannelMenuItems[] = {
     {"mnuChannelsDynamicBalance", kCmdDynamicBalance},
 };
 
-const TreeDevice* FindDevice(const std::vector<TreeDevice>& devices, int16_t index) {
-  for (const TreeDevice& device : devices)
-    if (device.index == index) return &device;
-  return nullptr;
-}
-
-const TreeModule* FindModule(const TreeDevice& device, int32_t number) {
-  for (const TreeModule& module : device.modules)
-    if (module.number == number) return &module;
-  return nullptr;
-}
-
 }  // namespace
 
 DeviceTreeView::DeviceTreeView(DeviceTreeDocument* document, DeviceTreeWindow* window,
@@ -121,39 +109,14 @@ void DeviceTreeView::RefreshConnection() {
   };
   for (const std::string& key : window_->ChildKeys(kRootKey)) {
     if (!key.starts_with('D')) continue;
-    const int32_t number = std::atoi(key.c_str() + 1);
-    switch (DeviceKindFromID(static_cast<int16_t>(number))) {
-      case kDeviceKindLogger:
-        for (const TreeLogger& logger : snapshot.loggers)
-          if (logger.number == number) set_if(key, LoggerImage(logger.connected));
-        break;
-      case kDeviceKindBusNetwork:
-        if (const TreeDevice* d = FindDevice(snapshot.bus_networks,
-                                             static_cast<int16_t>(number - 260)))
-          set_if(key, StatusImage(d->connect_state));
-        break;
-      case kDeviceKindEGate:
-        if (const TreeDevice* d = FindDevice(snapshot.egates, static_cast<int16_t>(number - 280)))
-          set_if(key, ConnectStateImage(d->connect_state));
-        break;
-      case kDeviceKindGantnerNetwork:
-      case kDeviceKindMeasuringSystem: {
-        const bool gantner = DeviceKindFromID(static_cast<int16_t>(number)) == kDeviceKindGantnerNetwork;
-        const TreeDevice* d = gantner ? FindDevice(snapshot.gantners, 0)
-                                      : FindDevice(snapshot.measuring_systems,
-                                                   static_cast<int16_t>(number - 300));
-        if (d == nullptr) return;  // a missing device ends the walk
-        set_if(key, gantner ? ConnectStateImage(d->connect_state) : StatusImage(d->connect_state));
-        for (const std::string& child : window_->ChildKeys(key)) {
-          if (!child.starts_with('S') || child.size() < 5) continue;
-          const TreeModule* module = FindModule(*d, std::atoi(child.c_str() + 4));
-          if (module == nullptr) continue;
-          set_if(child, gantner ? ConnectStateImage(module->comm_state)
-                                : ModuleCommImage(module->comm_state));
-        }
-        break;
-      }
-      default: break;
+    const ViewDevice* device = snapshot.FindDevice(std::atoi(key.c_str() + 1));
+    if (device == nullptr) continue;
+    set_if(key, device->image);
+    for (const std::string& child : window_->ChildKeys(key)) {
+      if (!child.starts_with('S') || child.size() < 5) continue;
+      const int32_t number = std::atoi(child.c_str() + 4);
+      for (const ViewModule& module : device->modules)
+        if (module.number == number) set_if(child, module.refresh_image);
     }
   }
 }
@@ -200,18 +163,21 @@ void DeviceTreeView::SelectNode(const std::optional<std::string>& key) {
   UpdateDeviceMenus();
 }
 
+DeviceMenus DeviceTreeView::SelectedMenus() {
+  return document_ != nullptr ? document_->Menus(selection_.kind) : DeviceMenus{};
+}
+
 void DeviceTreeView::UpdateDeviceMenus() {
   const TreeSelection& s = selection_;
-  auto caption = [this](const char* menu, int32_t kind, int16_t device) {
-    const std::string name = document_ != nullptr ? document_->DeviceName(kind, device) : "";
-    if (host_->MenuCaption(menu) != name) host_->SetMenuCaption(menu, name);
-  };
-  if (s.kind == kDeviceKindLogger) caption("mnuDevice", s.kind, s.device);
-  host_->SetMenuVisible("mnuDevice", s.kind == kDeviceKindLogger);
-  const bool other = s.kind == kDeviceKindBusNetwork || s.kind == kDeviceKindGantnerNetwork ||
-                     s.kind == kDeviceKindEGate || s.kind == kDeviceKindMeasuringSystem;
-  if (other) caption("mnuNodrexDevice", s.kind, s.device);
-  host_->SetMenuVisible("mnuNodrexDevice", other);
+  const std::string device_menu = SelectedMenus().device_menu;
+  for (const char* menu : {"mnuDevice", "mnuNodrexDevice"}) {
+    const bool shown = device_menu == menu;
+    if (shown) {
+      const std::string name = document_->DeviceName(s.kind, s.device);
+      if (host_->MenuCaption(menu) != name) host_->SetMenuCaption(menu, name);
+    }
+    host_->SetMenuVisible(menu, shown);
+  }
   host_->SetMenuVisible("mnuChannels", s.channel_id != -1);
 }
 
@@ -255,43 +221,22 @@ void DeviceTreeView::MouseRelease(int button) {
   if (button != kTreeRightButton || dragging_) return;
   window_->TakeFocus();
   const TreeSelection& s = selection_;
-  switch (s.kind) {
-    case kDeviceKindLogger:
-      if (s.slot == -1) {
-        host_->ShowPopup("mnuDevice", "mnuDeviceProperties");
-      } else if (s.channel_id == -1) {
-        const std::array<std::pair<const char*, int32_t>, 3> cards = {
-            {{"mnuCardTX2B", kCardTX2B}, {"mnuCardTX4B", kCardTX4B}, {"mnuCardTX4V", kCardTX4V}}};
-        for (const auto& [item, card] : cards)
-          host_->SetMenuEnabled(item, document_->IsCardAllowed(s.device, card, s.slot));
-        host_->ShowPopup("mnuPopupCards", "mnuCardEmpty");
-      } else {
-        host_->ShowPopup("mnuChannels", "mnuChannelModify");
-      }
-      break;
-    case kDeviceKindBusNetwork:
-    case kDeviceKindVirtualGroup:
-      if (s.slot == -1) {
-        host_->ShowPopup("mnuNodrexDevice", "mnuNodrexDeviceProperties");
-      } else {
-        host_->ShowPopup("mnuChannels", "mnuChannelModify");
-      }
-      break;
-    case kDeviceKindMeasuringSystem:
-      if (s.channel_id == -1) {
-        host_->ShowPopup("mnuNodrexDevice", "mnuNodrexDeviceProperties");
-      } else {
-        host_->ShowPopup("mnuChannels", "mnuChannelModify");
-      }
-      break;
-    case kDeviceKindGantnerNetwork:
-    case kDeviceKindEGate:
-      if (s.channel_id == -1) host_->ShowPopup("mnuNodrexDevice", "mnuNodrexDeviceProperties");
-      break;
-    default:
-      host_->ShowPopup("mnuGlobal", "mnuLoggingRules");
-      break;
+  if (s.kind == kDeviceKindNone) {
+    host_->ShowPopup("mnuGlobal", "mnuLoggingRules");
+    return;
   }
+  const DeviceMenus menus = SelectedMenus();
+  const ViewPopup& popup = s.channel_id != -1 ? menus.channel_popup
+                           : s.slot == -1     ? menus.device_popup
+                                              : menus.module_popup;
+  if (popup.menu.empty()) return;
+  if (popup.cards) {
+    const std::array<std::pair<const char*, int32_t>, 3> cards = {
+        {{"mnuCardTX2B", kCardTX2B}, {"mnuCardTX4B", kCardTX4B}, {"mnuCardTX4V", kCardTX4V}}};
+    for (const auto& [item, card] : cards)
+      host_->SetMenuEnabled(item, document_->IsCardAllowed(s.device, card, s.slot));
+  }
+  host_->ShowPopup(popup.menu, popup.default_item);
 }
 
 void DeviceTreeView::DoubleClick() {
@@ -301,8 +246,7 @@ void DeviceTreeView::DoubleClick() {
     DeviceProperties();
   } else if (s.channel_id != -1) {
     ChannelModify();
-  } else if (s.kind == kDeviceKindGantnerNetwork || s.kind == kDeviceKindEGate ||
-             s.kind == kDeviceKindMeasuringSystem) {
+  } else if (SelectedMenus().module_opens_properties) {
     DeviceProperties();
   }
 }
@@ -316,7 +260,8 @@ void DeviceTreeView::KeyUp(int key_code, int shift) {
   DecodeSelected();
   if (selection_.channel_id != -1) {
     ChannelDelete();
-  } else if (selection_.kind != kDeviceKindLogger || selection_.slot == -1) {
+  } else if (selection_.slot == -1 || selection_.kind == kDeviceKindNone ||
+             SelectedMenus().module_deletes) {
     DeviceDelete();
   }
 }
@@ -449,9 +394,9 @@ void DeviceTreeView::ChannelsMenuOpens() {
 }
 
 void DeviceTreeView::NodrexDeviceMenuOpens() {
-  const bool measuring = selection_.kind == kDeviceKindMeasuringSystem;
-  host_->SetMenuEnabled("mnuNodrexPeakValueStart", measuring);
-  host_->SetMenuEnabled("mnuNodrexPeakValueStop", measuring);
+  const bool peak_values = SelectedMenus().peak_values;
+  host_->SetMenuEnabled("mnuNodrexPeakValueStart", peak_values);
+  host_->SetMenuEnabled("mnuNodrexPeakValueStop", peak_values);
 }
 
 bool DeviceTreeView::DeviceStoreMeasurementEnabled() {
@@ -500,32 +445,15 @@ void DeviceTreeView::DeviceStoreAllChannelsFlash() {
 void DeviceTreeView::DeviceCentralBalance() {
   if (!host_->Confirm()) return;
   DecodeSelected();
-  switch (selection_.kind) {
-    case kDeviceKindLogger:
-      document_->RunLoggerCommand(selection_.device, LoggerCommand::kCentralBalance);
-      break;
-    case kDeviceKindBusNetwork: document_->BusNetworkCentralBalance(selection_.device); break;
-    case kDeviceKindMeasuringSystem:
-      (void)document_->MeasuringSystemCentralBalance(selection_.device, 0);
-      break;
-    default: return;
-  }
-  host_->RequestRefresh();
+  if (document_ != nullptr && document_->CentralBalance(selection_.kind, selection_.device))
+    host_->RequestRefresh();
 }
 
 void DeviceTreeView::DeviceCentralCalibrate() {
   if (!host_->Confirm()) return;
   DecodeSelected();
-  switch (selection_.kind) {
-    case kDeviceKindLogger:
-      document_->RunLoggerCommand(selection_.device, LoggerCommand::kCentralCalibrate);
-      break;
-    case kDeviceKindMeasuringSystem:
-      document_->MeasuringSystemCentralCalibrate(selection_.device);
-      break;
-    default: return;
-  }
-  host_->RequestRefresh();
+  if (document_ != nullptr && document_->CentralCalibrate(selection_.kind, selection_.device))
+    host_->RequestRefresh();
 }
 
 void DeviceTreeView::DeviceDelete() {
@@ -549,17 +477,14 @@ void DeviceTreeView::DeviceResetPeak() {
   if (document_ != nullptr) document_->ResetPeakValues(selection_.kind, selection_.device);
 }
 
-void DeviceTreeView::PeakValueStart() {
+void DeviceTreeView::PeakValues(bool on) {
   DecodeSelected();
-  if (selection_.kind == kDeviceKindMeasuringSystem)
-    document_->MeasuringSystemPeakValues(selection_.device, true);
+  if (SelectedMenus().peak_values)
+    document_->SetPeakValueDetection(selection_.kind, selection_.device, on);
 }
 
-void DeviceTreeView::PeakValueStop() {
-  DecodeSelected();
-  if (selection_.kind == kDeviceKindMeasuringSystem)
-    document_->MeasuringSystemPeakValues(selection_.device, false);
-}
+void DeviceTreeView::PeakValueStart() { PeakValues(true); }
+void DeviceTreeView::PeakValueStop() { PeakValues(false); }
 
 void DeviceTreeView::DeviceProperties() {
   DecodeSelected();

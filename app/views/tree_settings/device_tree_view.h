@@ -114,6 +114,9 @@ class DeviceTreeView : public DocumentView {
   void SelectNode(const std::optional<std::string>& key);
   void DecodeSelected() { SelectNode(window_->SelectedKey()); }
   void UpdateDeviceMenus();
+  // The menus of the selected device's family.
+  DeviceMenus SelectedMenus();
+  void PeakValues(bool on);
   void SetCard(int32_t card);
   // Channel command that asks after the decode.
   template <typename Command>

@@ -9,16 +9,18 @@
 
 namespace mv {
 
-// The device tree over the program's document: the tables of clsSettings,
-// its channel commands (which route by device family) and the device
-// interfaces the families implement. `product_name` is the root's text.
+// The device tree over the program's document: every device as its family
+// shows it, and the commands through the document's channel commands and
+// the device families. `product_name` is the root's text.
 class SettingsTreeDocument : public DeviceTreeDocument {
  public:
   SettingsTreeDocument(clsSettings* document, std::string product_name);
 
   DeviceTreeSnapshot Snapshot() override;
   int16_t MaxAddress() override;
+  TreeChannelPlace LocateDevice(int16_t number) override;
   bool DeviceExists(int32_t kind, int16_t index) override;
+  DeviceMenus Menus(int32_t kind) override;
   std::string DeviceName(int32_t kind, int16_t index) override;
   TreeChannelPlace LocateChannel(int32_t id) override;
 
@@ -50,13 +52,12 @@ class SettingsTreeDocument : public DeviceTreeDocument {
   bool LoggerHasMeasurementData(int16_t logger) override;
   bool LoggerHasRealtimeClock(int16_t logger) override;
 
-  void BusNetworkCentralBalance(int16_t index) override;
-  int16_t MeasuringSystemCentralBalance(int16_t index, int16_t mode) override;
-  void MeasuringSystemCentralCalibrate(int16_t index) override;
-  void MeasuringSystemPeakValues(int16_t index, bool on) override;
+  bool CentralBalance(int32_t kind, int16_t device) override;
+  bool CentralCalibrate(int32_t kind, int16_t device) override;
+  void SetPeakValueDetection(int32_t kind, int16_t device, bool on) override;
 
  private:
-  TreeChannel ChannelOf(int32_t id);
+  const DeviceFamily* Family(int32_t kind) const;
   clsSettings* document_;
   ChannelCommands commands_;
   std::string product_name_;

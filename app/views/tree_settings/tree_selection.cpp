@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-#include "app/document/settings.h"
 
 namespace mv {
 namespace {
@@ -44,32 +43,12 @@ TreeSelection DecodeNodeKey(const std::optional<std::string>& key, const TreeSel
     return s;
   }
   if (!key || s.device == -1) return s;
-  const int16_t number = s.device;
-  bool must_exist = true;
-  if (number >= 0 && number <= document.MaxAddress()) {
-    s.kind = kDeviceKindLogger;
-  } else if (DeviceKindFromID(static_cast<int16_t>(number)) == kDeviceKindBusNetwork) {
-    s.kind = kDeviceKindBusNetwork;
-    s.device = static_cast<int16_t>(number - kFirstBusNetworkDeviceNumber);
-  } else if (DeviceKindFromID(static_cast<int16_t>(number)) == kDeviceKindMeasuringSystem) {
-    s.kind = kDeviceKindMeasuringSystem;
-    s.device = static_cast<int16_t>(number - kFirstMeasuringSystemDeviceNumber);
-  } else if (number == kGantnerDeviceNumber) {
-    s.kind = kDeviceKindGantnerNetwork;
-    s.device = 0;
-  } else if (DeviceKindFromID(static_cast<int16_t>(number)) == kDeviceKindEGate) {
-    s.kind = kDeviceKindEGate;
-    s.device = static_cast<int16_t>(number - kFirstEGateDeviceNumber);
-  } else if (number == kVirtualGroupDeviceNumber) {
-    s.kind = kDeviceKindVirtualGroup;
-    s.device = 0;
-    must_exist = false;
-  } else {
-    s.kind = kDeviceKindNone;
-    s.device = -1;
-    must_exist = false;
-  }
-  if (must_exist && !document.DeviceExists(s.kind, s.device)) {
+  // The family whose device numbers hold it; a logger only up to the
+  // document's highest internal number.
+  const TreeChannelPlace place = document.LocateDevice(s.device);
+  s.kind = place.kind;
+  s.device = place.device;
+  if (s.kind != kDeviceKindNone && !document.DeviceExists(s.kind, s.device)) {
     s.kind = kDeviceKindNone;
     s.device = -1;
     s.channel_id = -1;

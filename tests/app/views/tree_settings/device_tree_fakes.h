@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/document/device_families.h"
 #include "app/views/tree_settings/device_tree_document.h"
 #include "app/views/tree_settings/device_tree_window.h"
 
@@ -28,7 +30,19 @@ class FakeTreeDocument : public DeviceTreeDocument {
 
   DeviceTreeSnapshot Snapshot() override { return snapshot; }
   int16_t MaxAddress() override;
+  TreeChannelPlace LocateDevice(int16_t number) override;
   bool DeviceExists(int32_t kind, int16_t index) override;
+  // What the document's own families answer.
+  DeviceMenus Menus(int32_t kind) override {
+    const DeviceFamily* family = families_.Find(kind);
+    return family != nullptr ? family->Menus() : DeviceMenus{};
+  }
+  // The snapshot's device of a kind, for a test to change.
+  ViewDevice& Device(int32_t kind) {
+    for (ViewDevice& device : snapshot.devices)
+      if (device.kind == kind) return device;
+    throw std::out_of_range("no device of that kind");
+  }
   std::string DeviceName(int32_t kind, int16_t index) override;
   TreeChannelPlace LocateChannel(int32_t id) override;
 
@@ -86,19 +100,23 @@ class FakeTreeDocument : public DeviceTreeDocument {
   }
   bool LoggerHasMeasurementData(int16_t) override { return has_data; }
   bool LoggerHasRealtimeClock(int16_t) override { return has_clock; }
-  void BusNetworkCentralBalance(int16_t index) override { Call("BusCentralBalance", index); }
-  int16_t MeasuringSystemCentralBalance(int16_t index, int16_t mode) override {
-    Call("MsCentralBalance", index, mode);
-    return 7;
+  // Loggers, bus networks and measuring systems have a central balance;
+  // loggers and measuring systems a central calibration.
+  bool CentralBalance(int32_t kind, int16_t device) override {
+    Call("CentralBalance", kind, device);
+    return kind == kDeviceKindLogger || kind == kDeviceKindBusNetwork ||
+           kind == kDeviceKindMeasuringSystem;
   }
-  void MeasuringSystemCentralCalibrate(int16_t index) override {
-    Call("MsCentralCalibrate", index);
+  bool CentralCalibrate(int32_t kind, int16_t device) override {
+    Call("CentralCalibrate", kind, device);
+    return kind == kDeviceKindLogger || kind == kDeviceKindMeasuringSystem;
   }
-  void MeasuringSystemPeakValues(int16_t index, bool on) override {
-    Call("MsPeakValues", index, on ? 1 : 0);
+  void SetPeakValueDetection(int32_t kind, int16_t device, bool on) override {
+    Call("PeakValues", kind, device, on ? 1 : 0);
   }
 
  private:
+  DeviceFamilies families_;
   template <typename... Args>
   void Call(const std::string& name, Args... args) {
     std::string text = name;
@@ -205,56 +223,60 @@ class FakeTreeHost : public DeviceTreeHost {
 };
 
 // The demo document: two loggers, a bus network, a measuring system, the
-// Gantner module network, an e.gate and two virtual channels.
+// Gantner module network, an e.gate and two virtual channels, with the
+// images their families give their states.
 
 inline FakeTreeDocument::FakeTreeDocument() {
   DeviceTreeSnapshot& s = snapshot;
   s.has_document = true;
   s.product_name = "Tessavo 7400";
-  s.virtual_group_name = "Virtual Channels";
-  s.loggers = {
-      {0, "Logger A", true,
-       {{"TX2B", 0, {{1000, "Force"}, {1001, "Torque"}}},
-        {"TX4V 2", 2, {{1010, "V1"}, {1011, "V2"}, {-1, "gone"}, {1013, "V4"}}}}},
-      {5, "Logger B", false,
-       {{"TX4B", 1, {{5000, "B1"}, {5001, "B2"}, {5002, "B3"}, {5003, "B4"}}},
-        {"Empty 2", 255, {}}}},
+  auto slot = [](int32_t number, std::string text, std::vector<ViewChannel> channels) {
+    return ViewModule{number, std::move(text), kImageLine, "", true, std::move(channels)};
   };
-  s.bus_networks = {{0, "Tenrix Network", 1, {{2000, "Channel_A0.0"}, {2001, "Strain"}}, {}}};
-  s.measuring_systems = {{0, "Corvalo 2600", 2, {},
-                          {{3, "Addr. A3 (SN11)", 1, 6, {{3000, "M1"}}},
-                           {259, "Bridge (B3, SB1234)", 0, 4, {}}}}};
-  s.gantners = {{0, "ISM Network", 3, {},
-                 {{1, "Q.bloxx A1", 2, 2, {{4000, "G1"}, {4001, "G2"}}},
-                  {2, "Q.bloxx A2", 0, 0, {{4002, "G3"}}}}}};
-  s.egates = {{2, "e.gate", 1, {}, {{0, "", 0, 0, {{6000, "Loose"}}}, {1, "Mod 1", 0, 0, {{6001, "E1"}}}}}};
-  s.virtual_channels = {{7000, "Sum"}, {-2147483647, "Neg"}};
+  ViewDevice logger_a{kDeviceKindLogger, 0, 0, "Logger A", kImageGood, {}, {}};
+  logger_a.modules = {slot(1, "TX2B", {{1000, "Force"}, {1001, "Torque"}}),
+                      slot(2, "TX4V 2", {{1010, "V1"}, {1011, "V2"}, {-1, "gone"}, {1013, "V4"}})};
+  ViewDevice logger_b{kDeviceKindLogger, 5, 5, "Logger B", kImageBad, {}, {}};
+  logger_b.modules = {slot(1, "TX4B", {{5000, "B1"}, {5001, "B2"}, {5002, "B3"}, {5003, "B4"}}),
+                      slot(2, "Empty 2", {})};
+  logger_b.modules[1].has_node = false;  // under the four-channel card
+  ViewDevice bus{kDeviceKindBusNetwork, 0, 260, "Tenrix Network", kImagePoker,
+                 {{2000, "Channel_A0.0"}, {2001, "Strain"}}, {}};
+  ViewDevice system{kDeviceKindMeasuringSystem, 0, 300, "Corvalo 2600", kImageGood, {}, {}};
+  system.modules = {{3, "Addr. A3 (SN11)", kImageGood, kImageBad, true, {{3000, "M1"}}},
+                    {259, "Bridge (B3, SB1234)", kImageBad, kImagePoker, true, {}}};
+  ViewDevice gantner{kDeviceKindGantnerNetwork, 0, 265, "ISM Network", "", {}, {}};
+  gantner.modules = {{1, "Q.bloxx A1", kImageGood, kImageGood, true, {{4000, "G1"}, {4001, "G2"}}},
+                     {2, "Q.bloxx A2", kImageBad, kImageBad, true, {{4002, "G3"}}}};
+  ViewDevice egate{kDeviceKindEGate, 2, 282, "e.gate", kImagePoker, {}, {}};
+  egate.modules = {{0, "", kImageLine, "", false, {{6000, "Loose"}}},
+                   {1, "Mod 1", kImageLine, "", true, {{6001, "E1"}}}};
+  ViewDevice group{kDeviceKindVirtualGroup, 0, 259, "Virtual Channels", kImageLine,
+                   {{7000, "Sum"}, {-2147483647, "Neg"}}, {}};
+  s.devices = {logger_a, logger_b, bus, system, gantner, egate, group};
   places = {{1000, {1, 0, 1}}, {1011, {1, 0, 2}}, {5000, {1, 5, 1}}, {2001, {2, 0, 1}},
             {3000, {6, 0, 3}}, {4000, {3, 0, 0}}, {6001, {5, 2, 0}}, {7000, {4, 0, 0}}};
 }
 
 inline int16_t FakeTreeDocument::MaxAddress() { return 5; }
 
+inline TreeChannelPlace FakeTreeDocument::LocateDevice(int16_t number) {
+  const DeviceFamily* family = families_.FindByDeviceNumber(number);
+  if (family == nullptr || (family->kind() == kDeviceKindLogger && number > MaxAddress()))
+    return {kDeviceKindNone, -1, 0};
+  return {family->kind(), static_cast<int16_t>(number - family->first_device_number()), 0};
+}
+
 inline bool FakeTreeDocument::DeviceExists(int32_t kind, int16_t index) {
-  switch (kind) {
-    case kDeviceKindLogger: return index == 0 || index == 5;
-    case kDeviceKindBusNetwork:
-    case kDeviceKindMeasuringSystem:
-    case kDeviceKindGantnerNetwork: return index == 0;
-    case kDeviceKindEGate: return index == 2;
-    default: return false;
-  }
+  for (const ViewDevice& device : snapshot.devices)
+    if (device.kind == kind && device.index == index) return true;
+  return false;
 }
 
 inline std::string FakeTreeDocument::DeviceName(int32_t kind, int16_t index) {
-  switch (kind) {
-    case kDeviceKindLogger: return index == 0 ? "Logger A" : "Logger B";
-    case kDeviceKindBusNetwork: return "Tenrix Network";
-    case kDeviceKindMeasuringSystem: return "Corvalo 2600";
-    case kDeviceKindGantnerNetwork: return "ISM Network";
-    case kDeviceKindEGate: return "e.gate";
-    default: return "";
-  }
+  for (const ViewDevice& device : snapshot.devices)
+    if (device.kind == kind && device.index == index) return device.name;
+  return "";
 }
 
 inline TreeChannelPlace FakeTreeDocument::LocateChannel(int32_t id) {

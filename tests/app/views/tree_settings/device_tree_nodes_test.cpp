@@ -53,20 +53,23 @@ TEST(DeviceTreeNodes, EmptyDocumentAndNoDocument) {
   EXPECT_TRUE(BuildTreeNodes(empty).empty());
   empty.has_document = true;
   empty.product_name = "QLM-DAQ";
-  empty.virtual_group_name = "Virtual Channels";
+  empty.devices = {{kDeviceKindVirtualGroup, 0, 259, "Virtual Channels", kImageLine, {}, {}}};
   const std::vector<TreeNode> expected = {{"Top", "", "QLM-DAQ", "LINE"},
                                           {"D259", "Top", "Virtual Channels", "LINE"}};
   EXPECT_EQ(BuildTreeNodes(empty), expected);
 }
 
-TEST(DeviceTreeNodes, TwoSlotLoggerWithTwoChannelCardShowsBothSlots) {
+TEST(DeviceTreeNodes, ModulesWithoutNodeAndTheirChannelsAreLeftOut) {
   DeviceTreeSnapshot s;
   s.has_document = true;
-  s.loggers = {{7, "L", true, {{"TX2B", 0, {}}, {"Empty 2", 255, {}}}}};
+  ViewDevice logger{kDeviceKindLogger, 7, 7, "L", kImageGood, {}, {}};
+  logger.modules = {{1, "TX2B", kImageLine, "", true, {}},
+                    {2, "Empty 2", kImageLine, "", false, {{9, "x"}}},
+                    {13, "Empty 13", kImageLine, "", true, {}}};
+  s.devices = {logger};
   std::vector<std::string> keys;
   for (const TreeNode& node : BuildTreeNodes(s)) keys.push_back(node.key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"Top", "D7", "S0071", "S0072", "D259"}));
-  EXPECT_EQ(SlotKey(7, 13), "S00713");
+  EXPECT_EQ(keys, (std::vector<std::string>{"Top", "D7", "S0071", "S00713"}));
 }
 
 TEST(DeviceTreeNodes, ImageRules) {

@@ -73,7 +73,8 @@ TEST_F(DeviceTreeViewTest, LoadBuildsTheTreeAndRebuildKeepsTheSelectedNode) {
   Select("S300259");
   view.RefreshContents();
   EXPECT_EQ(window.selected, "S300259");
-  document.snapshot.measuring_systems.clear();
+  std::erase_if(document.snapshot.devices,
+                [](const ViewDevice& d) { return d.kind == kDeviceKindMeasuringSystem; });
   view.RefreshContents();
   EXPECT_FALSE(window.selected.has_value());
 }
@@ -129,14 +130,14 @@ TEST_F(DeviceTreeViewTest, DeviceCommandsReachTheDeviceWithTheirQuestions) {
       {"D0", menu_member::kCardTX2B, {}},
       {"D5", menu_member::kDeviceStoreMeasurement, {"Logger7 5"}},
       {"D5", menu_member::kDeviceSynchronizeTime, {"Ask", "Logger0 5"}},
-      {"D5", menu_member::kDeviceCentralBalance, {"Ask", "Logger1 5", "Refresh"}},
-      {"D260", menu_member::kDeviceCentralBalance, {"Ask", "BusCentralBalance 0", "Refresh"}},
-      {"S300259", menu_member::kDeviceCentralBalance, {"Ask", "MsCentralBalance 0 0", "Refresh"}},
-      {"D265", menu_member::kDeviceCentralBalance, {"Ask"}},
+      {"D5", menu_member::kDeviceCentralBalance, {"Ask", "CentralBalance 1 5", "Refresh"}},
+      {"D260", menu_member::kDeviceCentralBalance, {"Ask", "CentralBalance 2 0", "Refresh"}},
+      {"S300259", menu_member::kDeviceCentralBalance, {"Ask", "CentralBalance 6 0", "Refresh"}},
+      {"D265", menu_member::kDeviceCentralBalance, {"Ask", "CentralBalance 3 0"}},
       {"D5", menu_member::kDeviceCentralDynamicBalance, {"Ask", "Logger2 5", "Refresh"}},
-      {"D5", menu_member::kDeviceCentralCalibrate, {"Ask", "Logger3 5", "Refresh"}},
-      {"D300", menu_member::kDeviceCentralCalibrate, {"Ask", "MsCentralCalibrate 0", "Refresh"}},
-      {"D260", menu_member::kDeviceCentralCalibrate, {"Ask"}},
+      {"D5", menu_member::kDeviceCentralCalibrate, {"Ask", "CentralCalibrate 1 5", "Refresh"}},
+      {"D300", menu_member::kDeviceCentralCalibrate, {"Ask", "CentralCalibrate 6 0", "Refresh"}},
+      {"D260", menu_member::kDeviceCentralCalibrate, {"Ask", "CentralCalibrate 2 0"}},
       {"D5", menu_member::kDeviceGetConfig, {"Ask", "Logger4 5", "Refresh"}},
       {"D5", menu_member::kDeviceLoadChannelFlash, {"Ask", "Logger5 5", "Refresh"}},
       {"D5", menu_member::kDeviceStoreAllChannelsFlash, {"Ask", "Logger6 5"}},
@@ -147,8 +148,8 @@ TEST_F(DeviceTreeViewTest, DeviceCommandsReachTheDeviceWithTheirQuestions) {
       {"Top", menu_member::kDeviceDelete, {}},
       {"Top", menu_member::kDeviceResetPeak, {"Ask", "ResetPeak 0 -1"}},
       {"D260", menu_member::kDeviceResetPeak, {"Ask", "ResetPeak 2 0"}},
-      {"D300", menu_member::kPeakValueStart, {"MsPeakValues 0 1"}},
-      {"D300", menu_member::kPeakValueStop, {"MsPeakValues 0 0"}},
+      {"D300", menu_member::kPeakValueStart, {"PeakValues 6 0 1"}},
+      {"D300", menu_member::kPeakValueStop, {"PeakValues 6 0 0"}},
       {"D260", menu_member::kPeakValueStart, {}},
       {"S2652", menu_member::kDeviceProperties, {"ConfigureDevice 3 0 2"}},
       {"D260", menu_member::kNodrexDeviceProperties, {"ConfigureDevice 2 0 -1"}},
@@ -396,7 +397,7 @@ TEST_F(DeviceTreeViewTest, DragCarriesChannelListsInTheDragFormat) {
   view.MouseMove(0);
   EXPECT_TRUE(window.drags.empty());
   // An empty virtual-channel group refuses the drag.
-  document.snapshot.virtual_channels.clear();
+  document.Device(kDeviceKindVirtualGroup).channels.clear();
   view.MousePress(kTreeLeftButton, "D259");
   view.MouseMove(kTreeLeftButton);
   EXPECT_TRUE(window.drags.empty());
@@ -404,16 +405,20 @@ TEST_F(DeviceTreeViewTest, DragCarriesChannelListsInTheDragFormat) {
 
 TEST_F(DeviceTreeViewTest, RefreshConnectionRecoloursDevicesAndModules) {
   auto image = [&](const char* key) { return window.Find(key)->image; };
-  document.snapshot.loggers[0].connected = false;
-  document.snapshot.bus_networks[0].connect_state = 2;
-  document.snapshot.measuring_systems[0].connect_state = 0;
-  document.snapshot.measuring_systems[0].modules[0].comm_state = 4;
-  document.snapshot.measuring_systems[0].modules[1].comm_state = 16;
-  document.snapshot.gantners[0].connect_state = 1;
-  document.snapshot.gantners[0].modules[0].comm_state = 7;  // keeps its image
-  document.snapshot.gantners[0].modules[1].comm_state = 1;
-  document.snapshot.egates[0].connect_state = 2;
-  document.snapshot.egates[0].modules[1].state = 0;
+  // The states changed: the families give the images of the new ones.
+  document.snapshot.devices[0].image = LoggerImage(false);
+  document.Device(kDeviceKindBusNetwork).image = StatusImage(2);
+  ViewDevice& system = document.Device(kDeviceKindMeasuringSystem);
+  system.image = StatusImage(0);
+  system.modules[0].refresh_image = ModuleCommImage(4);
+  system.modules[1].refresh_image = ModuleCommImage(16);
+  ViewDevice& gantner = document.Device(kDeviceKindGantnerNetwork);
+  gantner.image = ConnectStateImage(1);
+  gantner.modules[0].refresh_image = ConnectStateImage(7);  // keeps its image
+  gantner.modules[1].refresh_image = ConnectStateImage(1);
+  ViewDevice& egate = document.Device(kDeviceKindEGate);
+  egate.image = ConnectStateImage(2);
+  egate.modules[1].image = kImageBad;  // a module image of the build only
   view.RefreshConnection();
   EXPECT_EQ(image("D0"), "BAD");
   EXPECT_EQ(image("D5"), "BAD");
@@ -428,7 +433,7 @@ TEST_F(DeviceTreeViewTest, RefreshConnectionRecoloursDevicesAndModules) {
   EXPECT_EQ(image("S2821"), "LINE");
   EXPECT_EQ(image("D259"), "LINE");
   // A Gantner state outside 0..2 keeps the image.
-  document.snapshot.gantners[0].connect_state = 3;
+  document.Device(kDeviceKindGantnerNetwork).image = ConnectStateImage(3);
   view.RefreshConnection();
   EXPECT_EQ(image("D265"), "POKER");
 }

@@ -104,7 +104,9 @@ TEST_F(FrmOverviewTest, DeletingTheSelectedDeviceTakesItsMenuAway) {
   ASSERT_TRUE(window->view().HandleMenuCommand(menu_member::kNodrexDeviceDelete));
   EXPECT_EQ(fake->calls.back(), "KillDevice 2 0 -1");
   EXPECT_EQ(host->refreshes, 1);
-  fake->snapshot.bus_networks.clear();  // what the removal leaves
+  // What the removal leaves.
+  std::erase_if(fake->snapshot.devices,
+                [](const ViewDevice& d) { return d.kind == kDeviceKindBusNetwork; });
   window->view().RefreshContents();     // the main window's refresh pass
   EXPECT_EQ(Item("D260"), nullptr);
   EXPECT_EQ(window->view().selection().kind, kDeviceKindNone);
