@@ -48,9 +48,16 @@ int main(int argc, char** argv) {
   mv::TipsSession session =
       mv::ReadTipsSession(args, settings, mv::GetLanguageID(registry, mv::ProcessEnvironment));
 
-  // A viewer for this application is already showing: leave it alone.
+  // A viewer for this application is already showing: leave it alone. A
+  // lock that cannot be taken at all (a locks folder another user could
+  // change) is no second viewer: say so and fail.
   mv::NamedMutex single_instance;
-  if (!single_instance.TryAcquire(mv::TipsMutexName(session.app_name))) return 0;
+  std::string lock_error;
+  if (!single_instance.TryAcquire(mv::TipsMutexName(session.app_name), &lock_error)) {
+    if (lock_error.empty()) return 0;
+    std::fprintf(stderr, "hintdesk: %s\n", lock_error.c_str());
+    return 1;
+  }
 
   QApplication app(argc, argv);
   quit_on_signals.Watch(&app);

@@ -20,6 +20,7 @@
 #include "tests/testing/run_program.h"
 #include "tests/testing/scoped_env.h"
 #include "tests/testing/suite_home.h"
+#include "tests/testing/unique_temp.h"
 #include "tests/testing/wait.h"
 
 namespace mv {
@@ -86,6 +87,18 @@ TEST_F(HintdeskProcessTest, SecondViewerForSameApplicationEndsAtOnce) {
   const pid_t other = Start("QLM-DAQ");
   EXPECT_TRUE(WaitFor([&] { return LockHeld("QLM-DAQ"); }));
   EXPECT_FALSE(Exited(other, &status));
+}
+
+// A locks folder another user could change is no "viewer showing already":
+// the viewer names the refused folder and fails instead of ending quietly.
+TEST_F(HintdeskProcessTest, UntrustedLocksFolderIsNamedAndFails) {
+  const std::string locks = home_ + "/locks";
+  std::filesystem::create_directories(locks);
+  std::filesystem::permissions(locks, std::filesystem::perms::all);
+  const ProgramRun run =
+      RunProgramCaptured({HINTDESK_PATH, "Tessavo 7400"}, {}, UniqueTempPath("hd-locks"));
+  EXPECT_EQ(1, run.exit_code);
+  EXPECT_NE(std::string::npos, run.err.find(locks)) << run.err;
 }
 
 TEST_F(HintdeskProcessTest, PathLikeApplicationNameStaysInsideLockFolder) {
