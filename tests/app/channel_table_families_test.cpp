@@ -6,11 +6,9 @@
 #include "app/devices/busnet/busnet_family.h"
 #include "app/devices/busnet/nodrex_device.h"
 #include "app/document/settings.h"
-#include "app/views/display/channel_table_view.h"
-#include "app/views/display/memory_channel_grid.h"
 #include "tests/app/devices/busnet/busnet_test_support.h"
 #include "tests/app/document/fake_devices.h"
-#include "tests/app/views/display/table_fakes.h"
+#include "tests/app/views/display/serverless_channel_table.h"
 
 namespace mv::testing {
 namespace {
@@ -26,26 +24,19 @@ class ChannelTableFamiliesTest : public BusnetFixture {
     Program().settings = document_.get();
   }
   void TearDown() override {
-    view_.reset();
+    table_.reset();
     document_.reset();
     BusnetFixture::TearDown();
   }
 
   void Open() {
-    ChannelTableServices services;
-    services.document = document_.get();
-    services.grid = &grid_;
-    services.host = &window_;
-    services.clock = &clock_;
-    view_ = std::make_unique<ChannelTableView>(std::move(services));
+    table_ = std::make_unique<ServerlessChannelTable>(document_.get(), &clock_);
   }
 
   BusnetFamily family_{simulation_};
   FakeHost host_;
   std::unique_ptr<clsSettings> document_;
-  MemoryChannelGrid grid_;
-  FakeTableHost window_;
-  std::unique_ptr<ChannelTableView> view_;
+  std::unique_ptr<ServerlessChannelTable> table_;
 };
 
 TEST_F(ChannelTableFamiliesTest, EveryChannelOfTheFamilysDevicesHasItsRow) {
@@ -62,41 +53,41 @@ TEST_F(ChannelTableFamiliesTest, EveryChannelOfTheFamilysDevicesHasItsRow) {
   Open();
 
   // The e.gate's own channel (module 0) has no row.
-  EXPECT_EQ(grid_.RowCount(), network->TotalChannelCount() + gantner->TotalChannelCount() +
+  EXPECT_EQ(table_->grid.RowCount(), network->TotalChannelCount() + gantner->TotalChannelCount() +
                                   egate->TotalChannelCount() - 1);
   // Every row shows what its channel object and its device say.
-  for (int32_t row = 1; row <= grid_.RowCount(); ++row) {
-    const int32_t id = view_->GetRowChannelID(row);
+  for (int32_t row = 1; row <= table_->grid.RowCount(); ++row) {
+    const int32_t id = table_->view.GetRowChannelID(row);
     const ChannelPtr channel = document_->GetChannelByID(id);
     ASSERT_NE(channel, nullptr) << row;
-    EXPECT_EQ(grid_.CellText(row, kColName), channel->Name()) << row;
+    EXPECT_EQ(table_->grid.CellText(row, kColName), channel->Name()) << row;
     // A bus channel's type is the network's text for it; the others' their own.
     ChannelLocation at;
-    EXPECT_EQ(grid_.CellText(row, kColType),
+    EXPECT_EQ(table_->grid.CellText(row, kColType),
               network->FindChannel(id, &at)
                   ? network->InputTypeName(at.port, at.address, at.channel)
                   : channel->InputTypeName())
         << row;
-    EXPECT_EQ(grid_.CellText(row, kColDescription), channel->Description()) << row;
-    EXPECT_EQ(view_->FindRow(id), row);
+    EXPECT_EQ(table_->grid.CellText(row, kColDescription), channel->Description()) << row;
+    EXPECT_EQ(table_->view.FindRow(id), row);
   }
   // The bus channel at port 0, node 1, channel 2: its node and channel.
   const int32_t bus_id = network->NodrexControl().ChanID(0, 1, 2);
-  const int32_t row = view_->FindRow(bus_id);
+  const int32_t row = table_->view.FindRow(bus_id);
   ASSERT_GT(row, 0);
-  EXPECT_EQ(grid_.CellText(row, kColDevice), "Hall");
-  EXPECT_EQ(grid_.CellText(row, kColSlot), "1");
-  EXPECT_EQ(grid_.CellText(row, kColChannel), "2");
-  EXPECT_EQ(grid_.CellText(row, kColName), network->ChannelNameEx(0, 1, 2));
+  EXPECT_EQ(table_->grid.CellText(row, kColDevice), "Hall");
+  EXPECT_EQ(table_->grid.CellText(row, kColSlot), "1");
+  EXPECT_EQ(table_->grid.CellText(row, kColChannel), "2");
+  EXPECT_EQ(table_->grid.CellText(row, kColName), network->ChannelNameEx(0, 1, 2));
   // Its type is the network's text for it, which the channel object lacks.
   EXPECT_NE(network->InputTypeName(0, 1, 2), "?");
-  EXPECT_EQ(grid_.CellText(row, kColType), network->InputTypeName(0, 1, 2));
+  EXPECT_EQ(table_->grid.CellText(row, kColType), network->InputTypeName(0, 1, 2));
   // The Gantner channels are numbered from 1 by their wrapper index.
   const int32_t force = gantner->GetChannelByName("Force_1");
-  ASSERT_GT(view_->FindRow(force), 0);
-  EXPECT_EQ(grid_.CellText(view_->FindRow(force), kColChannel),
+  ASSERT_GT(table_->view.FindRow(force), 0);
+  EXPECT_EQ(table_->grid.CellText(table_->view.FindRow(force), kColChannel),
             std::to_string(gantner->ChannelIndex(force)));
-  EXPECT_EQ(grid_.CellText(view_->FindRow(force), kColDevice), gantner->Name());
+  EXPECT_EQ(table_->grid.CellText(table_->view.FindRow(force), kColDevice), gantner->Name());
 }
 
 }  // namespace

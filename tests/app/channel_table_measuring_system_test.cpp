@@ -5,11 +5,9 @@
 #include <map>
 #include <string>
 
-#include "app/views/display/channel_table_view.h"
-#include "app/views/display/memory_channel_grid.h"
 #include "app/views/tree_settings/settings_tree_document.h"
 #include "tests/app/devices/measuring_system/device_fixture.h"
-#include "tests/app/views/display/table_fakes.h"
+#include "tests/app/views/display/serverless_channel_table.h"
 
 namespace mv::testing {
 namespace {
@@ -18,14 +16,9 @@ using ChannelTableMeasuringSystemTest = DeviceFixture;
 
 TEST_F(ChannelTableMeasuringSystemTest, RowsShowTheModulesConnectionsAndSlots) {
   auto device = Add();
-  MemoryChannelGrid grid;
-  FakeTableHost window;
-  ChannelTableServices services;
-  services.document = document_.get();
-  services.grid = &grid;
-  services.host = &window;
-  services.clock = &clock_;
-  ChannelTableView view(std::move(services));
+  ServerlessChannelTable table(document_.get(), &clock_);
+  const MemoryChannelGrid& grid = table.grid;
+  ChannelTableView& view = table.view;
 
   EXPECT_EQ(grid.RowCount(), device->TotalChannelCount());
   const int32_t id = device->calls().I4(tr5120::kDatashareAddress, {0, 1, 2, 0});
@@ -43,14 +36,9 @@ TEST_F(ChannelTableMeasuringSystemTest, RowsShowTheModulesConnectionsAndSlots) {
 
 TEST_F(ChannelTableMeasuringSystemTest, DigitalChannelsShowTheirInputType) {
   auto device = Add();
-  MemoryChannelGrid grid;
-  FakeTableHost window;
-  ChannelTableServices services;
-  services.document = document_.get();
-  services.grid = &grid;
-  services.host = &window;
-  services.clock = &clock_;
-  ChannelTableView view(std::move(services));
+  ServerlessChannelTable table(document_.get(), &clock_);
+  const MemoryChannelGrid& grid = table.grid;
+  ChannelTableView& view = table.view;
 
   // The digital module at A3: channel 1 an output, the others inputs.
   const struct {

@@ -12,13 +12,11 @@
 #include "app/devices/busnet/gantner_device.h"
 #include "app/document/settings.h"
 #include "app/settings_document.h"
-#include "app/views/display/channel_table_view.h"
-#include "app/views/display/memory_channel_grid.h"
 #include "app/views/tree_settings/device_tree_nodes.h"
 #include "app/views/tree_settings/settings_tree_document.h"
 #include "tests/app/devices/busnet/busnet_test_support.h"
 #include "tests/app/document/fake_devices.h"
-#include "tests/app/views/display/table_fakes.h"
+#include "tests/app/views/display/serverless_channel_table.h"
 
 namespace mv::testing {
 namespace {
@@ -53,14 +51,8 @@ class ModuleNetworkViewsTest : public BusnetFixture {
 };
 
 TEST_F(ModuleNetworkViewsTest, ChannelTableShowsEachChannelsModuleAndType) {
-  MemoryChannelGrid grid;
-  FakeTableHost window;
-  ChannelTableServices services;
-  services.document = document_.get();
-  services.grid = &grid;
-  services.host = &window;
-  services.clock = &clock_;
-  ChannelTableView view(std::move(services));
+  ServerlessChannelTable table(document_.get(), &clock_);
+  const MemoryChannelGrid& grid = table.grid;
 
   struct Row {
     std::string name;
