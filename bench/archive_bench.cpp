@@ -18,27 +18,21 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_scratch.h"
 #include "common/server_types.h"
 #include "server/core/archive/disk_history.h"
 
 namespace mv {
 namespace {
 
+using bench::DirectoryBytes;
+using bench::MakeTempDir;
+using bench::Require;
+
 constexpr int kChannels = 1000;
 constexpr int kValuesPerRun = 10;  // 100 ms at 100 values a second
 constexpr FileTime kRate100Hz = 100'000;
 constexpr FileTime kStart = kUnixEpochFileTime + 1'700'000'000ull * kTicksPerSecond;
-
-std::string MakeTempDir(const char* tag) {
-  std::string pattern = (std::filesystem::temp_directory_path() / (std::string(tag) + "_XXXXXX")).string();
-  return std::string(::mkdtemp(pattern.data())) + "/";
-}
-
-uint64_t DirectoryBytes(const std::string& dir) {
-  uint64_t total = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) total += e.file_size();
-  return total;
-}
 
 double g_thinned_day_ms = 0;
 double g_full_day_ms = 0;

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_scratch.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
 #include "server/core/archive/archive_description_file.h"
@@ -39,18 +40,9 @@
 namespace mv {
 namespace {
 
-void Require(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "%s failed\n", what);
-  std::abort();
-}
-
-std::string MakeTempDir(const char* tag) {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / (std::string(tag) + "_XXXXXX")).string();
-  Require(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");
-  return pattern + "/";
-}
+using bench::DirectoryBytes;
+using bench::MakeTempDir;
+using bench::Require;
 
 ChannelDefinition Definition(int i) {
   ChannelDefinition d;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_scratch.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
 #include "server/core/archive/disk_history.h"
@@ -31,31 +32,15 @@
 namespace mv {
 namespace {
 
+using bench::DirectoryBytes;
+using bench::MakeTempDir;
+using bench::Require;
+
 constexpr int kChannels = 100;
 constexpr int kValuesPerCall = 10;  // 10 ms at 1 kHz
 constexpr int kCalls = 3000;        // 30 s
 constexpr FileTime kMsStep = kTicksPerMillisecond;
 constexpr FileTime kStart = kUnixEpochFileTime + 1'700'000'000ull * kTicksPerSecond;
-
-void Require(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "%s failed\n", what);
-  std::abort();
-}
-
-std::string MakeTempDir(const char* tag) {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / (std::string(tag) + "_XXXXXX")).string();
-  return std::string(::mkdtemp(pattern.data())) + "/";
-}
-
-uint64_t DirectoryBytes(const std::string& dir) {
-  uint64_t total = 0;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-    if (e.is_regular_file()) total += e.file_size();
-  }
-  return total;
-}
 
 // The disk archive, counting the writes the rings hand it.
 class CountingWriter : public DiskHistoryWriter {
