@@ -284,6 +284,7 @@ VChannelControl& clsSettings::VChn() {
     if (services_.new_vchannel_control) vchannels_ = services_.new_vchannel_control();
     if (!vchannels_) vchannels_ = std::make_shared<VChannel>();
     if (auto* stand_in = dynamic_cast<VChannel*>(vchannels_.get())) {
+      stand_in->SetLanguage(Program().language_id);
       // Formulas name the channels of the whole document.
       stand_in->SetChannelNames(
           [this](std::string_view name) { return GetChannelByName(std::string(name)); },

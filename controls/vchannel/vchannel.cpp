@@ -5,6 +5,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "common/language_files.h"
+#include "common/string_table.h"
 #include "platform/clock.h"
 #include "platform/property_bag.h"
 #include "server/vchannels/formula/formula_check.h"
@@ -15,6 +17,19 @@ namespace mv {
 namespace {
 
 constexpr int32_t kMaxChannels = 4096;
+
+// String ids of the type texts lists show.
+constexpr int kFormulaTypeText = 1491;
+constexpr int kOutputTypeText = 1492;
+constexpr int kRosetteTypeText = 1493;
+
+// The text of `id` in the language of `language_id` from the installed
+// table; the English text when the table lacks it.
+std::string TableText(int id, int32_t language_id, const char* english) {
+  std::optional<std::string_view> text = LoadResString(id + LanguageOffset(language_id));
+  if (!text) text = LoadResString(id);
+  return text ? std::string(*text) : std::string(english);
+}
 
 // Channel names for the formula check: the program's names first, then the
 // control's own channels.
@@ -384,8 +399,11 @@ std::string VChannel::Units(int32_t position) const {
 std::string VChannel::TypeText(int32_t position) const {
   const VirtualChannelSpec* channel = At(position);
   if (channel == nullptr) return "";
-  if (channel->kind == VirtualChannelKind::kRosette) return "Rosette";
-  return channel->writable ? "Output" : "Formula";
+  if (channel->kind == VirtualChannelKind::kRosette) {
+    return TableText(kRosetteTypeText, language_id_, "Rosette");
+  }
+  return channel->writable ? TableText(kOutputTypeText, language_id_, "Output")
+                           : TableText(kFormulaTypeText, language_id_, "Formula");
 }
 
 std::string VChannel::Formula(int32_t id) const {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/language.h"
 #include "controls/vchannel/rosette.h"
 #include "controls/vchannel/vchannel_control.h"
 
@@ -104,6 +105,9 @@ class VChannel final : public VChannelControl {
   // Sets the top 8 bits of new identifiers (the source of the calculating
   // server); existing channels keep theirs.
   void SetSourcePart(int32_t source_part) { source_part_ = source_part; }
+  // The program's interface language (9, 7, 19, 12): the type texts come
+  // from the installed string table in it. English until set.
+  void SetLanguage(int32_t language_id) { language_id_ = language_id; }
 
   // Adds a formula channel; false with *error (nothing added) when the
   // formula does not compile. *id receives the new identifier.
@@ -205,6 +209,7 @@ class VChannel final : public VChannelControl {
   std::string NextRosetteStem() const;
 
   int32_t source_part_;
+  int32_t language_id_ = kLanguageEnglish;
   NameToId name_to_id_;
   IdToName id_to_name_;
   std::vector<VirtualChannelSpec> channels_;

@@ -24,7 +24,7 @@ struct TableSpec {
   int last;
 };
 
-TableSpec Tessavo() { return {&TessavoStringTable(), 1000, 1490}; }
+TableSpec Tessavo() { return {&TessavoStringTable(), 1000, 1493}; }
 TableSpec Limtrak() { return {&LimtrakStringTable(), 1000, 1138}; }
 
 size_t Count(std::string_view text, std::string_view what) {
@@ -55,7 +55,7 @@ TEST(StringTableTest, EveryIdHasAllFourLanguagesAndNothingElse) {
     EXPECT_FALSE(spec.table->Contains(spec.first - 1));
     EXPECT_FALSE(spec.table->Contains(spec.last + 1));
   }
-  EXPECT_EQ(TessavoStringTable().Size(), 491u * 4);
+  EXPECT_EQ(TessavoStringTable().Size(), 494u * 4);
   EXPECT_EQ(LimtrakStringTable().Size(), 139u * 4);
 }
 
@@ -122,7 +122,7 @@ const KnownText kKnownTexts[] = {
      "DC|Strom|Widerstand|Pt-100|Pt-1000|TE Typ B|TE Typ E|TE Typ J|TE Typ K|TE Typ N|TE Typ R|TE Typ S|TE "
      "Typ T|CJC|"},
     {TessavoStringTable, 5312, "Volle brug|Halve brug|1/4 brug 120 Ohm|1/4 brug 350 Ohm"},
-    {TessavoStringTable, 7312, "Full bridge|Half bridge|1/4 br. 120 Ohms|1/4 br. 350 Ohms"},
+    {TessavoStringTable, 7312, "Pont complet|Demi-pont|1/4 pont 120 Ohms|1/4 pont 350 Ohms"},
     {TessavoStringTable, 1336, "Ohms"},
     {TessavoStringTable, 3336, "Ohm"},
     {TessavoStringTable, 7199, "Voie de mesure"},

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 
+#include "common/string_table.h"
 #include "platform/property_bag.h"
 
 namespace mv {
@@ -187,6 +188,46 @@ TEST(VChannelTest, SettingsRoundTripAndDamagedBytesKeepTheOldChannels) {
     EXPECT_EQ(E_INVALIDARG, back.RestoreSettings(d));
     EXPECT_EQ(back.ChannelCount(), 2);
   }
+}
+
+TEST(VChannelTest, TypeTextsAreReadFromTheTableInTheProgramsLanguage) {
+  // German texts only: French falls back to English.
+  static constexpr StringTable::Entry kEntries[] = {
+      {1491, "Formula"}, {1492, "Output"}, {1493, "Rosette"},
+      {3491, "Formel"},  {3492, "Ausgang"}, {3493, "Rosette (de)"}};
+  const StringTable table("VChannelTypes", kEntries);
+  const StringTable* installed = InstallStringTable(&table);
+
+  VChannel made;
+  int32_t id = 0;
+  std::string error;
+  ASSERT_TRUE(made.AddFormula("F", "1", &id, &error)) << error;
+  ASSERT_TRUE(made.AddFormula("O", "2", &id, &error)) << error;
+  ASSERT_TRUE(made.AddRosette("R", {11, 12, 13}, 5, &id, &error)) << error;
+  // The second channel is one the program writes to.
+  PropertyBag bag;
+  ASSERT_EQ(S_OK, bag.SetContents(made.SaveSettings()));
+  PropertyBag second;
+  ASSERT_EQ(S_OK, bag.ReadBag("Channel2", &second));
+  ASSERT_EQ(S_OK, second.WriteProperty("Writable", Variant(true)));
+  ASSERT_EQ(S_OK, bag.WriteBag("Channel2", second));
+  VChannel control;
+  ASSERT_EQ(S_OK, control.RestoreSettings(bag.Contents()));
+
+  struct Row {
+    int32_t language_id;
+    std::vector<std::string> types;
+  };
+  for (const Row& row : {Row{kLanguageEnglish, {"Formula", "Output", "Rosette"}},
+                         Row{kLanguageGerman, {"Formel", "Ausgang", "Rosette (de)"}},
+                         Row{kLanguageFrench, {"Formula", "Output", "Rosette"}}}) {
+    control.SetLanguage(row.language_id);
+    EXPECT_EQ(row.types, (std::vector<std::string>{control.TypeText(1), control.TypeText(2),
+                                                   control.TypeText(3)}))
+        << row.language_id;
+  }
+  EXPECT_EQ("", control.TypeText(4));
+  InstallStringTable(installed);
 }
 
 TEST(VChannelTest, ChannelsGoToTheCalculatingServerWhenThereIsOne) {
