@@ -25,6 +25,13 @@ inline constexpr std::string_view kSameInEveryLanguage[] = {
     "Net_1", "ISM_1", "Gate_1",
 };
 
+// Channel types the Gantner modules and e.gates report themselves (the
+// simulated ones report these): the channel table shows them as the device
+// gives them, like the channels' names. Allowed in the channel-type cells only.
+inline constexpr std::string_view kTypesReportedByDevices[] = {
+    "Bridge", "Thermocouple", "Voltage", "Current", "Analog output",
+};
+
 }  // namespace mv
 
 #endif  // MV_TESTS_APP_WINDOW_LANGUAGE_EXCEPTIONS_H_

@@ -12,14 +12,18 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,8 +32,12 @@
 #include <vector>
 
 #include "app/app_dialogs.h"
+#include "app/channel_table_window.h"
+#include "app/devices/busnet/busnet_family.h"
 #include "app/devices/busnet/qt/module_property_window.h"
 #include "app/devices/busnet/qt/nodrex_property_window.h"
+#include "app/devices/logger/vantrel_family.h"
+#include "app/devices/measuring_system/measuring_system_family.h"
 #include "app/document/document_context.h"
 #include "app/document/logging_control.h"
 #include "app/document/manual_logging.h"
@@ -40,6 +48,7 @@
 #include "app/settings_document.h"
 #include "app/settings_menu_document.h"
 #include "app/shell/menu_commands.h"
+#include "app/views/tree_settings/qt/frm_settings.h"
 #include "common/language.h"
 #include "common/qt/qt_translations.h"
 #include "common/qt/string_table_translator.h"
@@ -48,9 +57,13 @@
 #include "controls/busnet/egate_ctrl.h"
 #include "controls/busnet/gantner_ism_bridge.h"
 #include "controls/busnet/nodrex_ctrl.h"
+#include "controls/core/control_registry.h"
 #include "controls/core/qt/property_page.h"
 #include "controls/event_viewer/event_viewer.h"
+#include "controls/logger/logger_bus.h"
+#include "controls/logger/logger_controls.h"
 #include "controls/logger/qt/logger_connection_page.h"
+#include "controls/measuring_system/modular_bus.h"
 #include "controls/measuring_system/qt/tr5120_pages.h"
 #include "controls/measuring_system/tr5120_channel_view.h"
 #include "controls/measuring_system/tr5120_system_view.h"
@@ -148,17 +161,50 @@ class DefaultAnswers : public ScriptedPrompter {
   }
 };
 
+// The channel table's type cells of the demonstration, noted as a window.
+constexpr char kDemoChannelTypes[] = "demo channel types";
+
 // Window name -> the texts it showed.
 using Seen = std::map<std::string, std::vector<std::string>>;
+
+// The device families as the program plugs them, over simulated hardware,
+// so that the shipped demonstration loads with all its channels.
+struct DemoFamilies {
+  DemoFamilies() {
+    EXPECT_TRUE(SUCCEEDED(RegisterLoggerControls(registry, logger_bus)));
+    loggers->registry = &registry;
+    loggers->clock = &clock;
+  }
+  DocumentServices Plugged() {
+    DocumentServices services;
+    PlugLoggingWindows(&services, nullptr);
+    PlugLoggerFamily(&services.families, loggers);
+    busnet.Plug(&services.families);
+    systems.Plug(&services.families);
+    return services;
+  }
+  void SetDocument(clsSettings* document) {
+    loggers->document = document;
+    systems.SetDocument(document);
+  }
+
+  ManualClock clock;
+  ControlRegistry registry;
+  std::shared_ptr<LoggerBus> logger_bus = std::make_shared<LoggerBus>(clock);
+  std::shared_ptr<LoggerServices> loggers = std::make_shared<LoggerServices>();
+  BusnetFamily busnet{std::make_shared<BusnetSimulation>(clock)};
+  MeasuringSystemFamily systems{std::make_shared<ModularBus>(clock), &registry};
+};
 
 // Opens every window and view of the program with the texts of `language`
 // and notes what each one shows. Each window is made anew, as the program
 // makes a window when it opens.
-class ProgramWindows : public MainFormParts {
+class ProgramWindows : private DemoFamilies, public MainFormParts {
  public:
   explicit ProgramWindows(const Language& language)
-      : MainFormParts("wl", Families()), language_(language) {
+      : MainFormParts("wl", Plugged()), language_(language) {
     ResetDocumentContext();
+    SetDocument(&configuration_);
     Program().lang_offset = language.offset;
     Program().language_id = language.id;
     Program().settings = &configuration_;
@@ -185,15 +231,11 @@ class ProgramWindows : public MainFormParts {
     MainWindowAndViews(&seen);
     MenuDialogs(&seen);
     DeviceWindows(&seen);
+    DemoViews(&seen);
     return seen;
   }
 
  private:
-  static DocumentServices Families() {
-    DocumentServices services;
-    PlugLoggingWindows(&services, nullptr);
-    return services;
-  }
 
   // The main window with its menus and toolbar, and every view in it.
   void MainWindowAndViews(Seen* seen) {
@@ -302,6 +344,42 @@ class ProgramWindows : public MainFormParts {
     note("RosetteDialog", &rosette);
   }
 
+  // The shipped demonstration, whose channels only a configuration with
+  // devices shows: the channel table's type cells, and the parameter grid's
+  // groups and every one of its columns, shown or not.
+  void DemoViews(Seen* seen) {
+    const std::string path = home_ + "/demo.tvs";
+    std::error_code error;
+    ASSERT_TRUE(std::filesystem::copy_file(MV_DEMO_CONFIGURATION, path, error)) << error.message();
+    ASSERT_TRUE(configuration_.LoadConfigurationFromFile(path, false));
+    ASSERT_GT(configuration_.TotalChannelCount(), 0);
+
+    (void)form_->CreateNewForm(kChannelTableView);
+    QMdiSubWindow* sub = window_->mdi_area()->currentSubWindow();
+    auto* table = sub != nullptr ? qobject_cast<ChannelTableWindow*>(sub->widget()) : nullptr;
+    ASSERT_NE(nullptr, table);
+    QtChannelGrid& grid = table->widget().grid();
+    std::vector<std::string>& types = (*seen)[kDemoChannelTypes];
+    for (int32_t row = 1; row < grid.RowCount(); ++row) {
+      types.push_back(grid.CellText(row, kColType));
+    }
+
+    (void)form_->CreateNewForm(kParameterGridView);
+    sub = window_->mdi_area()->currentSubWindow();
+    auto* grid_window = sub != nullptr ? dynamic_cast<FrmSettings*>(sub->widget()) : nullptr;
+    ASSERT_NE(nullptr, grid_window);
+    std::vector<std::string>& captions = (*seen)["demo parameter grid"];
+    for (int i = 0; i < grid_window->group_list()->count(); ++i) {
+      captions.push_back(S(grid_window->group_list()->item(i)->text()));
+    }
+    QTableWidget* parameters = grid_window->table();
+    for (int column = 1; column < parameters->columnCount(); ++column) {
+      if (QTableWidgetItem* item = parameters->horizontalHeaderItem(column)) {
+        captions.push_back(S(item->text()));
+      }
+    }
+  }
+
   const Language language_;
   StringTableTranslator translator_{TessavoStringTable()};
   QtTranslations qt_;
@@ -371,6 +449,10 @@ TEST_P(WindowLanguageTest, NoWindowShowsEnglishWhereTheLanguageHasItsOwnText) {
     for (const std::string& text : texts) {
       const std::string plain = Plain(text);
       if (plain.empty() || SameInEveryLanguage(plain) || IsTableText(plain, language.offset)) {
+        continue;
+      }
+      if (window == kDemoChannelTypes &&
+          std::ranges::find(kTypesReportedByDevices, plain) != std::end(kTypesReportedByDevices)) {
         continue;
       }
       EXPECT_FALSE(english_texts.contains(text) || english_of_table.contains(plain))

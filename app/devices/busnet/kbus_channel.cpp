@@ -12,14 +12,15 @@ namespace {
 constexpr int16_t kNoExponent = 252;
 
 const char* const kParameterDescriptions[] = {
-    "103;Input Type        ~7=Eingangstyp         ~19=Soort ingang        ;M",
-    "1100;K-Factor~7=k-Faktor;F;0;1e30",
-    "1200;Bridge Factor~7=Brückenfaktor~19=Brugfactor;F;0;1e30",
-    "1620;Range~7=Messbereich~19=Meetbereik;M",
-    "1621;Unit     ~7=Einheit~19=Eenheid;s",
-    "1800;Use Balance~7=Abgleichwert~19=Balanswaarde;I;0;1;NO~7=Aus~19=Uit;YES~7=Aktiv~19=Actief",
-    "1901;Balance~7=Abgleich~19=Balans;F;-1e30;1e30",
-    "2001;Unit     ~7=Einheit~19=Eenheid;s",
+    "103;Input Type        ~7=Eingangstyp         ~19=Soort ingang        ~12=Type d'entrée;M",
+    "1100;K-Factor~7=k-Faktor~19=K-factor~12=Facteur k;F;0;1e30",
+    "1200;Bridge Factor~7=Brückenfaktor~19=Brugfactor~12=Facteur de pont;F;0;1e30",
+    "1620;Range~7=Messbereich~19=Meetbereik~12=Étendue;M",
+    "1621;Unit     ~7=Einheit~19=Eenheid~12=Unité;s",
+    ("1800;Use Balance~7=Abgleichwert~19=Balanswaarde~12=Équilibrage;I;0;1;"
+     "NO~7=Aus~19=Uit~12=Inactif;YES~7=Aktiv~19=Actief~12=Actif"),
+    "1901;Balance~7=Abgleich~19=Balans~12=Valeur d'équilibrage;F;-1e30;1e30",
+    "2001;Unit     ~7=Einheit~19=Eenheid~12=Unité;s",
 };
 
 std::string BalanceUnitText(int16_t code) {

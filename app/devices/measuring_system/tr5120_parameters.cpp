@@ -10,43 +10,59 @@ namespace {
 
 // The input-type description, kept as three texts the channel joins.
 constexpr char kInputTypeHead[] =
-    "102;Input Type        ~7=Eingangstyp         ~19=Soort ingang        ;C;0;19;"
-    "0;None~7=Keine~19=Geen;1;DC~7=Gleichspannung;2;Current~7=Strom~19=Stroom;"
-    "3;Potentiometric~7=Potentiometer~19=Potmeter;4;Pt-100;"
-    "5;Strain 1/1 bridge~7=DMS-Vollbrücke~19=Rek 1/1 brug;"
-    "6;Strain 1/2 bridge~7=DMS-Halbbrücke~19=Rek 1/2 brug;"
-    "7;Strain 1/4 br. 120 Ohms~7=DMS-Viertelbr. 120 Ohm~19=Rek 1/4 brug 120 Ohm;"
-    "8;Strain 1/4 br. 350 Ohms~7=DMS-Viertelbr. 350 Ohm~19=Rek 1/4 brug 350 Ohm;"
-    "9;Strain 1/4 br. 1000 Ohms~7=DMS-Viertelbr. 1000 Ohm~19=Rek 1/4 brug 1000 Ohm;";
+    "102;Input Type        ~7=Eingangstyp         ~19=Soort ingang        ~12=Type d'entrée;"
+    "C;0;19;"
+    "0;None~7=Keine~19=Geen~12=Aucun;"
+    "1;DC~7=Gleichspannung~12=Tension continue;"
+    "2;Current~7=Strom~19=Stroom~12=Courant;"
+    "3;Potentiometric~7=Potentiometer~19=Potmeter~12=Potentiomètre;4;Pt-100;"
+    "5;Strain 1/1 bridge~7=DMS-Vollbrücke~19=Rek 1/1 brug~12=Jauge pont complet;"
+    "6;Strain 1/2 bridge~7=DMS-Halbbrücke~19=Rek 1/2 brug~12=Jauge demi-pont;"
+    "7;Strain 1/4 br. 120 Ohms~7=DMS-Viertelbr. 120 Ohm~19=Rek 1/4 brug 120 Ohm"
+    "~12=Jauge 1/4 pont 120 Ohms;"
+    "8;Strain 1/4 br. 350 Ohms~7=DMS-Viertelbr. 350 Ohm~19=Rek 1/4 brug 350 Ohm"
+    "~12=Jauge 1/4 pont 350 Ohms;"
+    "9;Strain 1/4 br. 1000 Ohms~7=DMS-Viertelbr. 1000 Ohm~19=Rek 1/4 brug 1000 Ohm"
+    "~12=Jauge 1/4 pont 1000 Ohms;";
 constexpr char kInputTypeThermocouples[] =
-    "10;TC Type B~7=TE Typ B~19=TK Type B;11;TC Type E~7=TE Typ E~19=TK Type E;"
-    "12;TC Type J~7=TE Typ J~19=TK Type J;13;TC Type K~7=TE Typ K~19=TK Type K;"
-    "14;TC Type N~7=TE Typ N~19=TK Type N;15;TC Type R~7=TE Typ R~19=TK Type R;"
-    "16;TC Type S~7=TE Typ S~19=TK Type S;17;TC Type T~7=TE Typ T~19=TK Type T;";
+    "10;TC Type B~7=TE Typ B~19=TK Type B~12=TC type B;"
+    "11;TC Type E~7=TE Typ E~19=TK Type E~12=TC type E;"
+    "12;TC Type J~7=TE Typ J~19=TK Type J~12=TC type J;"
+    "13;TC Type K~7=TE Typ K~19=TK Type K~12=TC type K;"
+    "14;TC Type N~7=TE Typ N~19=TK Type N~12=TC type N;"
+    "15;TC Type R~7=TE Typ R~19=TK Type R~12=TC type R;"
+    "16;TC Type S~7=TE Typ S~19=TK Type S~12=TC type S;"
+    "17;TC Type T~7=TE Typ T~19=TK Type T~12=TC type T;";
 constexpr char kInputTypeTail[] =
-    "18;Strain 1/1 bridge~7=DMS-Vollbrücke~19=Rek 1/1 brug;"
-    "19;Resistance~7=Widerstand~19=Weerstand;"
-    "37;Transducer (1/1 bridge)~7=Aufnehmer (Vollbrücke)~19=Opnemer (1/1 brug);"
-    "38;Transducer (1/2 bridge)~7=Aufnehmer (Halbbrücke)~19=Opnemer (1/2 brug);"
-    "50;Transducer (1/1 bridge)~7=Aufnehmer (Vollbrücke)~19=Opnemer (1/1 brug)";
+    "18;Strain 1/1 bridge~7=DMS-Vollbrücke~19=Rek 1/1 brug~12=Jauge pont complet;"
+    "19;Resistance~7=Widerstand~19=Weerstand~12=Résistance;"
+    "37;Transducer (1/1 bridge)~7=Aufnehmer (Vollbrücke)~19=Opnemer (1/1 brug)"
+    "~12=Capteur (pont complet);"
+    "38;Transducer (1/2 bridge)~7=Aufnehmer (Halbbrücke)~19=Opnemer (1/2 brug)"
+    "~12=Capteur (demi-pont);"
+    "50;Transducer (1/1 bridge)~7=Aufnehmer (Vollbrücke)~19=Opnemer (1/1 brug)"
+    "~12=Capteur (pont complet)";
 
 constexpr const char* kOtherDescriptions[] = {
-    "400;Bridge Load~7=Brückenimp.~19=Brugimp.;F;-1e30;1e30",
-    ("710;Excitation~7=Speisespannung~19=Excitatie;I;0;20;None~7=Keine~19=Geen;0.5 V;1.0 V;"
+    "400;Bridge Load~7=Brückenimp.~19=Brugimp.~12=Impéd. pont;F;-1e30;1e30",
+    ("710;Excitation~7=Speisespannung~19=Excitatie~12=Alimentation;I;0;20;"
+     "None~7=Keine~19=Geen~12=Aucune;0.5 V;1.0 V;"
      "1.5 V;2.0 V;2.5 V;3.0 V;3.5 V;4.0 V;4.5 V;5.0 V;5.5 V;6.0 V;6.5 V;7.0 V;7.5 V;8.0 V;"
      "8.5 V;9.0 V;9.5 V;10.0 V"),
-    ("1060;Meas.method~7=Messungstyp~19=Metingtype;I;0;2;Average~7=Mittelwert~19=Gemiddelde;"
-     "Maximum;Minimum"),
-    "1062;Dead band~7=Toleranzband~19=Dode band;F;-1e30;1e30",
-    "1100;K-Factor~7=k-Faktor;F;0;1e30",
-    "1200;Bridge Factor~7=Brückenfaktor~19=Brugfactor;F;0;1e30",
-    "1610;Range~7=Messbereich~19=Meetbereik;M",
-    "1800;Use Balance~7=Abgleichwert~19=Balanswaarde;I;0;1;NO~7=Aus~19=Uit;YES~7=Aktiv~19=Actief",
-    "1901;Balance~7=Abgleich~19=Balans;F;-1e30;1e30",
-    "2001;Unit     ~7=Einheit~19=Eenheid;s",
-    "2020;Use Tare~7=Tarawert~19=Tarrawaarde;I;0;1;NO~7=Aus~19=Uit;YES~7=Aktiv~19=Actief",
-    "2030;Tare    ~7=Tara    ~19=Tarra   ;F;-1e30;1e30",
-    "2031;Unit     ~7=Einheit~19=Eenheid;s",
+    ("1060;Meas.method~7=Messungstyp~19=Metingtype~12=Méthode de mesure;I;0;2;"
+     "Average~7=Mittelwert~19=Gemiddelde~12=Moyenne;Maximum;Minimum"),
+    "1062;Dead band~7=Toleranzband~19=Dode band~12=Bande morte;F;-1e30;1e30",
+    "1100;K-Factor~7=k-Faktor~19=K-factor~12=Facteur k;F;0;1e30",
+    "1200;Bridge Factor~7=Brückenfaktor~19=Brugfactor~12=Facteur de pont;F;0;1e30",
+    "1610;Range~7=Messbereich~19=Meetbereik~12=Étendue;M",
+    ("1800;Use Balance~7=Abgleichwert~19=Balanswaarde~12=Équilibrage;I;0;1;"
+     "NO~7=Aus~19=Uit~12=Inactif;YES~7=Aktiv~19=Actief~12=Actif"),
+    "1901;Balance~7=Abgleich~19=Balans~12=Valeur d'équilibrage;F;-1e30;1e30",
+    "2001;Unit     ~7=Einheit~19=Eenheid~12=Unité;s",
+    ("2020;Use Tare~7=Tarawert~19=Tarrawaarde~12=Tarage;I;0;1;"
+     "NO~7=Aus~19=Uit~12=Inactif;YES~7=Aktiv~19=Actief~12=Actif"),
+    "2030;Tare    ~7=Tara    ~19=Tarra   ~12=Valeur de tare;F;-1e30;1e30",
+    "2031;Unit     ~7=Einheit~19=Eenheid~12=Unité;s",
 };
 
 // `value` rounded to `decimals` places, with `decimal` as separator.

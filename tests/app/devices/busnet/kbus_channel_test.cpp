@@ -135,7 +135,8 @@ TEST_F(KBusChannelTest, ParametersReadAndWriteTheControlInOneBatch) {
   std::vector<std::string> texts;
   std::vector<std::string> descriptions;
   EXPECT_EQ(8, channel->GetParameterDescriptions(&descriptions));
-  EXPECT_EQ("103;Input Type        ~7=Eingangstyp         ~19=Soort ingang        ;M",
+  EXPECT_EQ("103;Input Type        ~7=Eingangstyp         ~19=Soort ingang        "
+            "~12=Type d'entrée;M",
             descriptions[0]);
   Edit([](NodrexChannelState& s) {
     s.units_tx = "kN";

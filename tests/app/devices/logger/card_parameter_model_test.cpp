@@ -82,18 +82,19 @@ TEST_F(CardParameterModelTest, DescriptionsAreExactAndReadableByTheGrid) {
   std::vector<std::string> tx2b;
   ChannelOf(logger, 1, 1)->GetParameterDescriptions(&tx2b);
   EXPECT_EQ(
-      "300;Polarity   ~7=Polarität   ~19=Polariteit   ;I;0;1;Normal~19=Normaal;"
-      "Inverted~7=Invertiert~19=Geïnverteerd",
+      "300;Polarity   ~7=Polarität   ~19=Polariteit   ~12=Polarité   ;I;0;1;Normal~19=Normaal;"
+      "Inverted~7=Invertiert~19=Geïnverteerd~12=Inversée",
       tx2b[2]);
   EXPECT_EQ(
-      "900;Unit     ~7=Einheit~19=Eenheid;I;0;22;%;bar;°C;g;g/mm²;G;Hz;inch;K;lbs;m;m/m;m/s;"
+      "900;Unit     ~7=Einheit~19=Eenheid~12=Unité;I;0;22;%;bar;°C;g;g/mm²;G;Hz;inch;K;lbs;m;m/m;m/s;"
       "m/s²;N;Nm;N/mm²;Pa;ppm;psi;t;V;V/V",
       tx2b[8]);
-  EXPECT_EQ("1500;Range Of    ~7=Eingabe über~19=Bereik van;I;0;2;Signal V/V~19=Versterker;"
-            "Sensor;Strain~7=Dehnung~19=Rekstroken",
+  EXPECT_EQ("1500;Range Of    ~7=Eingabe über~19=Bereik van~12=Saisie par;I;0;2;"
+            "Signal V/V~19=Versterker;Sensor~12=Capteur;Strain~7=Dehnung~19=Rekstroken"
+            "~12=Déformation",
             tx2b[14]);
-  EXPECT_EQ("1600;Range       ~7=Messbereich~19=Meetbereik;F;-1e30;1e30", tx2b[15]);
-  EXPECT_EQ("1401;Unit     ~7=Einheit~19=Eenheid;s", tx2b[24]);
+  EXPECT_EQ("1600;Range       ~7=Messbereich~19=Meetbereik~12=Étendue;F;-1e30;1e30", tx2b[15]);
+  EXPECT_EQ("1401;Unit     ~7=Einheit~19=Eenheid~12=Unité;s", tx2b[24]);
 
   clsSettParameter polarity;
   ASSERT_TRUE(polarity.AssignData(tx2b[2], 7));
@@ -104,10 +105,11 @@ TEST_F(CardParameterModelTest, DescriptionsAreExactAndReadableByTheGrid) {
   std::vector<std::string> tx4v;
   ChannelOf(logger, 3, 1)->GetParameterDescriptions(&tx4v);
   EXPECT_EQ(
-      "104;Input Type~7=Eingangstyp~19=Soort ingang;I;0;4;DCV;Current~7=Strom~19=Stroom;"
-      "Resistance~7=Widerstand~19=Weerstand;Thermocouple~7=Thermoelement~19=Thermokoppel;Pt-100",
+      "104;Input Type~7=Eingangstyp~19=Soort ingang~12=Type d'entrée;I;0;4;DCV;"
+      "Current~7=Strom~19=Stroom~12=Courant;Resistance~7=Widerstand~19=Weerstand~12=Résistance;"
+      "Thermocouple~7=Thermoelement~19=Thermokoppel;Pt-100",
       tx4v[1]);
-  EXPECT_EQ("2201;Unit     ~7=Einheit~19=Eenheid;s", tx4v[9]);
+  EXPECT_EQ("2201;Unit     ~7=Einheit~19=Eenheid~12=Unité;s", tx4v[9]);
 }
 
 TEST_F(CardParameterModelTest, AnalogInputHasThreeGroupsAndTenParametersInOrder) {

@@ -116,10 +116,13 @@ TEST_F(Tr5120ChannelTest, ParametersMapOntoTheControl) {
   EXPECT_EQ((std::vector<int32_t>{100, 250, 300, 400, 500}), groups);
   std::vector<std::string> descriptions;
   ASSERT_EQ(14, channel->GetParameterDescriptions(&descriptions));
-  EXPECT_EQ("2030;Tare    ~7=Tara    ~19=Tarra   ;F;-1e30;1e30", descriptions[12]);
+  EXPECT_EQ("2030;Tare    ~7=Tara    ~19=Tarra   ~12=Valeur de tare;F;-1e30;1e30",
+            descriptions[12]);
   EXPECT_EQ(0u, descriptions[0].find("102;Input Type        ~7=Eingangstyp         ~19=Soort "
-                                     "ingang        ;C;0;19;0;None~7=Keine~19=Geen;1;DC"));
-  EXPECT_NE(std::string::npos, descriptions[0].find(";17;TC Type T~7=TE Typ T~19=TK Type T;18;"));
+                                     "ingang        ~12=Type d'entrée;C;0;19;"
+                                     "0;None~7=Keine~19=Geen~12=Aucun;1;DC"));
+  EXPECT_NE(std::string::npos,
+            descriptions[0].find(";17;TC Type T~7=TE Typ T~19=TK Type T~12=TC type T;18;"));
   EXPECT_EQ(')', descriptions[0].back());
 
   for (float on : {2.0f, -1.0f}) {
