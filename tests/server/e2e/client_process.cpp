@@ -60,8 +60,9 @@ void ClientProcess::Send(const std::string& line) {
   }
 }
 
-bool ClientProcess::ReadUntil(const std::function<bool()>& done) {
-  const Clock::time_point deadline = Clock::now() + kE2eDeadline;
+bool ClientProcess::ReadUntil(const std::function<bool()>& done,
+                              std::chrono::milliseconds patience) {
+  const Clock::time_point deadline = Clock::now() + patience;
   while (!done()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0 || out_ < 0) return false;
@@ -88,23 +89,23 @@ bool ClientProcess::ReadUntil(const std::function<bool()>& done) {
   return true;
 }
 
-JsonValue ClientProcess::Answer() {
-  if (!ReadUntil([this] { return !answers_.empty(); })) return JsonValue();
+JsonValue ClientProcess::Answer(std::chrono::milliseconds deadline) {
+  if (!ReadUntil([this] { return !answers_.empty(); }, deadline)) return JsonValue();
   JsonValue answer = std::move(answers_.front());
   answers_.pop_front();
   return answer;
 }
 
-JsonValue ClientProcess::Command(const std::string& line) {
+JsonValue ClientProcess::Command(const std::string& line, std::chrono::milliseconds deadline) {
   Send(line);
-  return Answer();
+  return Answer(deadline);
 }
 
 std::optional<JsonValue> ClientProcess::WaitForEvent(
     const std::function<bool(const JsonValue&)>& match) {
   const Clock::time_point deadline = Clock::now() + kE2eDeadline;
   while (Clock::now() < deadline) {
-    if (!ReadUntil([this] { return !events_.empty(); })) return std::nullopt;
+    if (!ReadUntil([this] { return !events_.empty(); }, kE2eDeadline)) return std::nullopt;
     JsonValue event = std::move(events_.front());
     events_.pop_front();
     if (match(event)) return event;

@@ -33,11 +33,11 @@ class ClientProcess {
 
   // Writes one command line.
   void Send(const std::string& line);
-  // The next answer line, parsed; null JSON when none came in time or the
-  // line was no JSON.
-  JsonValue Answer();
+  // The next answer line, parsed; null JSON when none came within
+  // `deadline` or the line was no JSON.
+  JsonValue Answer(std::chrono::milliseconds deadline = kE2eDeadline);
   // Send, then Answer.
-  JsonValue Command(const std::string& line);
+  JsonValue Command(const std::string& line, std::chrono::milliseconds deadline = kE2eDeadline);
   // The first event for which `match` holds (earlier events are dropped);
   // nothing when none came in time.
   std::optional<JsonValue> WaitForEvent(const std::function<bool(const JsonValue&)>& match);
@@ -52,8 +52,8 @@ class ClientProcess {
   pid_t pid() const { return pid_; }
 
  private:
-  // Reads lines into the queues until `done` holds or the deadline passes.
-  bool ReadUntil(const std::function<bool()>& done);
+  // Reads lines into the queues until `done` holds or `patience` has passed.
+  bool ReadUntil(const std::function<bool()>& done, std::chrono::milliseconds patience);
 
   pid_t pid_ = -1;
   int in_ = -1;
