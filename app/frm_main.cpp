@@ -251,13 +251,11 @@ void FrmMain::connectCommands() {
   }
 
   // View menu: the views of the configuration.
-  static constexpr std::pair<const char*, const char*> kViewItems[] = {
-      {"mnuViewDevices", kDeviceTreeView}, {"mnuViewChannels", kChannelTableView},
-      {"mnuViewLEDs", kLedView},           {"mnuViewSettings", kParameterGridView},
-      {"mnuViewTrips", kTripsView},        {"mnuViewQVNT", kControlPanelView}};
-  for (const auto& [item, type] : kViewItems) {
-    QAction* view_item = action(item);
-    on(item, [this, view_item, type = type] {
+  for (const ViewKind& kind : ViewKinds()) {
+    if (kind.view_item.empty()) continue;
+    const std::string item(kind.view_item);
+    QAction* view_item = action(item.c_str());
+    on(item.c_str(), [this, view_item, type = std::string(kind.type_name)] {
       view_item->setChecked(!view_item->isChecked());  // set when the menu opens
       form_->CreateOrActivateForm(type);
     });

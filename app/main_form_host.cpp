@@ -1,8 +1,15 @@
 #include "app/main_form_host.h"
 
+#include "app/shell/view_kinds.h"
 #include "common/confirm.h"
 
 namespace mv {
+
+std::optional<ViewOfRecord> MainFormHost::ViewKindOfRecord(const std::string& section) const {
+  const ViewKind* kind = FindViewKindOfRecord(section);
+  if (kind == nullptr) return std::nullopt;
+  return ViewOfRecord{std::string(kind->type_name), kind->opening};
+}
 
 HRESULT MainFormHost::LoadViewRecord(const std::string& form_type, ViewOpening how,
                                      const PropertyBag& bag) {

@@ -2,6 +2,7 @@
 #define MV_APP_MAIN_FORM_HOST_H_
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/document/document_host.h"
@@ -22,6 +23,8 @@ class MainFormHost : public DocumentHost {
   void UpdateLogGroupStatus() override { form_->UpdateLogGroupStatus(); }
   void SetDocumentTitle(const std::string& path) override { form_->SetDocumentTitle(path); }
   void CloseForm(const std::string& form_type) override { form_->CloseForm(form_type); }
+  // The view kind (view_kinds.h) whose record section it is.
+  std::optional<ViewOfRecord> ViewKindOfRecord(const std::string& section) const override;
   HRESULT LoadViewRecord(const std::string& form_type, ViewOpening how,
                          const PropertyBag& bag) override;
   bool StoreViewRecords(std::vector<PropertyBag>* records) override;

@@ -4,45 +4,14 @@
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 
+#include "app/shell/view_kinds.h"
+
 namespace mv {
-namespace {
-
-struct ViewKind {
-  const char* type_name;
-  const char* section;
-  const char* title;
-};
-
-// Titles in English; the window shows them in the program's language.
-constexpr ViewKind kViewKinds[] = {
-    {kDeviceTreeView, "WindowDeviceView", "Device View"},
-    {kChannelTableView, "WindowChannelView", "Channel View"},
-    {kLedView, "WindowLEDs", "Bargraph View"},
-    {kParameterGridView, "WindowSettings", "Settings View"},
-    {kTripsView, "WindowSharedTripsView", "Trips View"},
-    {kControlPanelView, "WindowQVNTView", "Quovex NT Control"},
-    {kGraphicsView, "WindowGfxView", "Graph"},
-    {kNumericView, "WindowNumView", "Numerics"},
-};
-
-const ViewKind* Find(const std::string& type_name) {
-  for (const ViewKind& kind : kViewKinds) {
-    if (type_name == kind.type_name) return &kind;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-std::string ViewSectionName(const std::string& type_name) {
-  const ViewKind* kind = Find(type_name);
-  return kind != nullptr ? kind->section : "-";
-}
 
 PlaceholderView::PlaceholderView(const std::string& type_name, ViewManager* manager,
                                  QMdiArea* area)
     : MdiView(type_name, manager, area) {
-  const ViewKind* kind = Find(type_name);
+  const ViewKind* kind = FindViewKind(type_name);
   const QString title = kind != nullptr ? QObject::tr(kind->title) : QString::fromStdString(type_name);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(title, this));
@@ -51,7 +20,7 @@ PlaceholderView::PlaceholderView(const std::string& type_name, ViewManager* mana
 }
 
 void PlaceholderView::StoreProperties(PropertyBag& bag) {
-  StoreWindowProperties(bag, ViewSectionName(TypeName()));
+  StoreWindowProperties(bag, RecordSectionOf(TypeName()));
 }
 
 void PlaceholderView::LoadProperties(const PropertyBag& bag) { LoadWindowProperties(bag); }

@@ -5,9 +5,6 @@
 
 namespace mv {
 
-// The record section name of a view type ("frmOverview" → "WindowDeviceView").
-std::string ViewSectionName(const std::string& type_name);
-
 // Stands in for a view type whose own window is not part of the program
 // yet: a titled child window that keeps its place in the configuration
 // (its record stores and restores the window's placement).

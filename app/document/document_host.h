@@ -2,6 +2,7 @@
 #define MV_APP_DOCUMENT_DOCUMENT_HOST_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ enum class ViewOpening {
   kLoadOnlyIfAvailable,  // CreateOrActivate; records only when a view comes back
 };
 
+// The kind of view a view record belongs to, as the loader reaches it.
+struct ViewOfRecord {
+  std::string type_name;  // "frmGraphics"
+  ViewOpening how = ViewOpening::kCreateOrActivate;
+};
+
 // The main window as the document sees it (frmMain): refresh requests,
 // title, views and their records, and the message boxes. The window layer
 // implements it; tests answer it. User-interface thread only. The
@@ -44,6 +51,12 @@ class DocumentHost {
   virtual void SetDocumentTitle(const std::string& path) = 0;
   // Unloads the first view of that type name ("frmChannelView").
   virtual void CloseForm(const std::string& form_type) = 0;
+  // The kind of view whose records carry `section` ("WindowGfxView");
+  // nothing when no view keeps its record under it. The document knows no
+  // view kind itself: a host without views (the default) has none.
+  virtual std::optional<ViewOfRecord> ViewKindOfRecord(const std::string& /*section*/) const {
+    return std::nullopt;
+  }
   // Opens the view of `form_type` as `how` says and lets it restore itself
   // from `bag` (its LoadProperties). A failure fails the load.
   [[nodiscard]] virtual HRESULT LoadViewRecord(const std::string& form_type, ViewOpening how,

@@ -1,6 +1,7 @@
 // The configuration file of the document: store and load.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "app/document/config_records.h"
 #include "app/document/document_context.h"
@@ -45,32 +46,25 @@ HRESULT PutSection(PropertyBag* bag, const char* section) {
   return bag->WriteProperty("Section", Variant(std::string(section)));
 }
 
-// The view records and how their view is reached.
-struct ViewSection {
-  const char* section;
-  const char* form;
-  ViewOpening how;
-};
-constexpr ViewSection kViewSections[] = {
-    {"WindowDeviceView", "frmOverview", ViewOpening::kCreateOrActivate},
-    {"WindowChannelView", "frmChannelView", ViewOpening::kCreateOrActivate},
-    {"WindowLEDs", "frmLeds", ViewOpening::kCreateOrActivate},
-    {"WindowSettings", "frmSettings", ViewOpening::kCreateOrActivate},
-    {"WindowSharedTripsView", "frmSharedTrips", ViewOpening::kCreateOrActivate},
-    {"WindowQVNTView", "frmQVNTControl", ViewOpening::kLoadOnlyIfAvailable},
-    {"WindowGfxView", "frmGraphics", ViewOpening::kCreateNew},
-    {"WindowNumView", "frmNumOutput", ViewOpening::kCreateNew},
-};
+// The view kind whose view is made for a new configuration and closed
+// again when a loaded file has no record of it.
+constexpr char kChannelTableType[] = "frmChannelView";
 
-bool IsViewRecord(const PropertyBag& bag) {
+// The "Section" of a record; "-" when it has none.
+std::string SectionOf(const PropertyBag& bag) {
   std::string section;
   if (FAILED(bag.ReadProperty("Section", Variant(std::string("-"))).ToString(&section))) {
-    return false;
+    return "-";
   }
-  for (const ViewSection& view : kViewSections) {
-    if (section == view.section) return true;
-  }
-  return false;
+  return section;
+}
+
+// The view kind a record of `section` belongs to, as `host` knows it;
+// nothing without a host.
+std::optional<ViewOfRecord> ViewKindOfRecord(const DocumentHost* host,
+                                             const std::string& section) {
+  if (host == nullptr) return std::nullopt;
+  return host->ViewKindOfRecord(section);
 }
 
 }  // namespace
@@ -286,10 +280,7 @@ HRESULT clsSettings::LoadLogger(const PropertyBag& bag, LoadCursor* cursor, std:
 }
 
 HRESULT clsSettings::LoadSection(const PropertyBag& bag, LoadCursor* cursor, std::string* error) {
-  std::string section;
-  if (FAILED(bag.ReadProperty("Section", Variant(std::string("-"))).ToString(&section))) {
-    section = "-";
-  }
+  const std::string section = SectionOf(bag);
   if (section == "Global") {
     const HRESULT hr = LoadGlobal(bag);
     if (FAILED(hr)) *error = "the Global record";
@@ -369,11 +360,9 @@ HRESULT clsSettings::LoadSection(const PropertyBag& bag, LoadCursor* cursor, std
     if (FAILED(hr)) *error = "the extraction settings";
     return hr;
   }
-  for (const ViewSection& view : kViewSections) {
-    if (section != view.section) continue;
-    if (section == "WindowChannelView") cursor->channel_view = true;
-    if (host_ == nullptr) return S_OK;
-    const HRESULT hr = host_->LoadViewRecord(view.form, view.how, bag);
+  if (const std::optional<ViewOfRecord> view = ViewKindOfRecord(host_, section)) {
+    if (view->type_name == kChannelTableType) cursor->channel_view = true;
+    const HRESULT hr = host_->LoadViewRecord(view->type_name, view->how, bag);
     if (FAILED(hr)) *error = "the view record " + section;
     return hr;
   }
@@ -453,7 +442,9 @@ bool clsSettings::LoadConfiguration(std::span<const uint8_t> file, const std::st
   std::vector<PropertyBag> records;
   if (SUCCEEDED(hr)) hr = ReadConfigurationRecords(file, &records, &error);
   if (SUCCEEDED(hr) &&
-      std::count_if(records.begin(), records.end(), IsViewRecord) > kMaxViewRecords) {
+      std::count_if(records.begin(), records.end(), [this](const PropertyBag& record) {
+        return ViewKindOfRecord(host_, SectionOf(record)).has_value();
+      }) > kMaxViewRecords) {
     hr = E_INVALIDARG;
     error = "more than " + std::to_string(kMaxViewRecords) + " view records";
   }
@@ -468,7 +459,7 @@ bool clsSettings::LoadConfiguration(std::span<const uint8_t> file, const std::st
       if (FAILED(hr)) break;
     }
     if (SUCCEEDED(hr) && !cursor.channel_view && host_ != nullptr) {
-      host_->CloseForm("frmChannelView");
+      host_->CloseForm(kChannelTableType);
     }
   }
   if (FAILED(hr)) {

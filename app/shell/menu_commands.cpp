@@ -4,6 +4,7 @@
 
 #include "app/shell/menu_members.h"
 #include "app/shell/menu_tree.h"
+#include "app/shell/view_kinds.h"
 #include "common/language.h"
 #include "common/string_table.h"
 
@@ -27,16 +28,6 @@ constexpr LanguageItem kLanguages[] = {
     {kLanguageGerman, 2000, "mnuGlobalLanguageDeutsch"},
     {kLanguageDutch, 4000, "mnuGlobalLanguageNederlands"},
     {kLanguageFrench, 6000, "mnuGlobalLanguageFrancais"},
-};
-
-struct ViewItem {
-  const char* type;
-  const char* item;
-};
-constexpr ViewItem kViewItems[] = {
-    {kChannelTableView, "mnuViewChannels"}, {kDeviceTreeView, "mnuViewDevices"},
-    {kLedView, "mnuViewLEDs"},              {kParameterGridView, "mnuViewSettings"},
-    {kTripsView, "mnuViewTrips"},           {kControlPanelView, "mnuViewQVNT"},
 };
 
 }  // namespace
@@ -197,14 +188,15 @@ void MenuCommands::MeasurementMenuOpens() {
 }
 
 void MenuCommands::ViewMenuOpens() {
-  for (const ViewItem& kind : kViewItems) {
+  for (const ViewKind& kind : ViewKinds()) {
+    if (kind.view_item.empty()) continue;
     bool exists = false;
     for (DocumentView* view : services_.form->views().views()) {
-      if (view->TypeName() != kind.type) continue;
+      if (view->TypeName() != kind.type_name) continue;
       // The trips view may hide itself instead of closing.
-      if (kind.type != std::string_view(kTripsView) || view->Visible()) exists = true;
+      if (kind.type_name != kTripsView || view->Visible()) exists = true;
     }
-    services_.surface->SetItemChecked(kind.item, exists);
+    services_.surface->SetItemChecked(std::string(kind.view_item), exists);
   }
 }
 

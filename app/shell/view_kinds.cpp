@@ -143,14 +143,55 @@ constexpr const char* kNumericMenus[] = {"mnuNumerics"};
 constexpr const char* kTripsMenus[] = {"mnuTrips"};
 
 constexpr ViewKind kViewKinds[] = {
-    {kDeviceTreeView, kDeviceTreeMenus, kDeviceTreePopups, false, true, kDeviceTreeMembers},
-    {kChannelTableView, kChannelMenus, kChannelTablePopups, false, false, kChannelTableMembers},
-    {kLedView, {}, {}, false, false, {}},
-    {kParameterGridView, kChannelMenus, {}, true, false, kParameterGridMembers},
-    {kTripsView, kTripsMenus, {}, false, false, kTripsMembers},
-    {kControlPanelView, {}, {}, false, false, {}},
-    {kGraphicsView, kGraphicsMenus, {}, false, false, kGraphicsMembers},
-    {kNumericView, kNumericMenus, {}, false, false, kNumericMembers},
+    {.type_name = kDeviceTreeView,
+     .section = "WindowDeviceView",
+     .title = "Device View",
+     .view_item = "mnuViewDevices",
+     .menus = kDeviceTreeMenus,
+     .popups = kDeviceTreePopups,
+     .own_menus = true,
+     .members = kDeviceTreeMembers},
+    {.type_name = kChannelTableView,
+     .section = "WindowChannelView",
+     .title = "Channel View",
+     .view_item = "mnuViewChannels",
+     .menus = kChannelMenus,
+     .popups = kChannelTablePopups,
+     .members = kChannelTableMembers},
+    {.type_name = kLedView,
+     .section = "WindowLEDs",
+     .title = "Bargraph View",
+     .view_item = "mnuViewLEDs"},
+    {.type_name = kParameterGridView,
+     .section = "WindowSettings",
+     .title = "Settings View",
+     .view_item = "mnuViewSettings",
+     .menus = kChannelMenus,
+     .cut_paste = true,
+     .members = kParameterGridMembers},
+    {.type_name = kTripsView,
+     .section = "WindowSharedTripsView",
+     .title = "Trips View",
+     .view_item = "mnuViewTrips",
+     .menus = kTripsMenus,
+     .members = kTripsMembers},
+    {.type_name = kControlPanelView,
+     .section = "WindowQVNTView",
+     .title = "Quovex NT Control",
+     .opening = ViewOpening::kLoadOnlyIfAvailable,
+     .view_item = "mnuViewQVNT"},
+    {.type_name = kGraphicsView,
+     .section = "WindowGfxView",
+     .title = "Graph",
+     .opening = ViewOpening::kCreateNew,
+     .menus = kGraphicsMenus,
+     .members = kGraphicsMembers},
+    {.type_name = kNumericView,
+     .section = "WindowNumView",
+     .title = "Numerics",
+     .opening = ViewOpening::kCreateNew,
+     .menus = kNumericMenus,
+     .members = kNumericMembers},
 };
 
 bool Contains(std::span<const char* const> names, std::string_view name) {
@@ -171,6 +212,18 @@ const ViewKind* FindViewKind(std::string_view type_name) {
     if (kind.type_name == type_name) return &kind;
   }
   return nullptr;
+}
+
+const ViewKind* FindViewKindOfRecord(std::string_view section) {
+  for (const ViewKind& kind : kViewKinds) {
+    if (kind.section == section) return &kind;
+  }
+  return nullptr;
+}
+
+const char* RecordSectionOf(std::string_view type_name) {
+  const ViewKind* kind = FindViewKind(type_name);
+  return kind != nullptr ? kind->section : "-";
 }
 
 bool AnswersMember(std::string_view type_name, std::string_view member) {

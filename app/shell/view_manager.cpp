@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
+#include "app/shell/view_kinds.h"
+
 namespace mv {
 
 bool ViewManager::IsKnownType(std::string_view type_name) {
-  for (const char* known : {kDeviceTreeView, kLedView, kControlPanelView, kParameterGridView,
-                            kTripsView, kChannelTableView, kGraphicsView, kNumericView}) {
-    if (type_name == known) return true;
-  }
-  return false;
+  return FindViewKind(type_name) != nullptr;
 }
 
 void ViewManager::Add(DocumentView* view) {
@@ -57,9 +55,11 @@ DocumentView* ViewManager::CreateInitialForm(const std::string& type_name,
 DocumentView* ViewManager::Create(const std::string& type_name, bool mark_changed,
                                   bool* component_missing) {
   if (component_missing != nullptr) *component_missing = false;
-  if (!IsKnownType(type_name) || !hooks_.create) return nullptr;
-  // Captions are gathered before the new view is loaded.
-  const bool named = type_name == kGraphicsView || type_name == kNumericView;
+  const ViewKind* kind = FindViewKind(type_name);
+  if (kind == nullptr || !hooks_.create) return nullptr;
+  // The views of a kind that has several are named apart; their captions
+  // are gathered before the new view is loaded.
+  const bool named = !SingleInstance(*kind);
   const std::string names = named ? GetFormCaptions(type_name) : std::string();
   const ViewCreation made = hooks_.create(type_name);
   if (made.view == nullptr) {

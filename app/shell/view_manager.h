@@ -59,8 +59,8 @@ class ViewManager {
   // is none. Nothing when it cannot be created.
   DocumentView* CreateOrActivateForm(const std::string& type_name);
   // A new view of the type, shown; the document is marked changed. Nothing
-  // (and no change) for an unknown type name. Graph and numeric views get
-  // the captions of their kind first. When the channel table cannot be
+  // (and no change) for an unknown type name. A view of a kind that may have
+  // several (graphs, numerics) gets the captions of its kind first. When the channel table cannot be
   // created for a missing component, that is reported and the result is
   // nothing, `*component_missing` set.
   DocumentView* CreateNewForm(const std::string& type_name, bool* component_missing = nullptr);

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "app/document/document_context.h"
+#include "app/shell/view_kinds.h"
 #include "app/views/display/channel_cell_text.h"
 
 namespace mv {
 namespace {
 
-constexpr char kSection[] = "WindowChannelView";
 constexpr int32_t kHeadersId = 1105;
 constexpr int32_t kFrequencyHeaderId = 1258;
 constexpr int32_t kIntervalHeaderId = 1259;
@@ -175,7 +175,7 @@ void ChannelTableView::SetValueCell(int32_t row, int32_t column, const std::stri
 }
 
 void ChannelTableView::StoreProperties(PropertyBag& bag) {
-  host_.StoreWindow(bag, kSection);
+  host_.StoreWindow(bag, RecordSectionOf(TypeName()));
   if (show_hz_) (void)bag.WriteProperty("ShowHz", Variant(true));
   (void)bag.WriteProperty("SortColumn", Variant(static_cast<int16_t>(sort_column_)));
   if (!sort_order_) (void)bag.WriteProperty("SortOrder", Variant(false));

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "app/document/document_context.h"
+#include "app/shell/view_kinds.h"
 #include "app/views/display/display_view_frame.h"
 
 namespace mv {
@@ -162,7 +163,7 @@ void ControlPanelView::RebuildGroupLists() {
 }
 
 void ControlPanelView::StoreProperties(PropertyBag& bag) {
-  DisplayViewFrame(window_, host_).StoreWindowKeys(bag, kControlPanelSection);
+  DisplayViewFrame(window_, host_).StoreWindowKeys(bag, RecordSectionOf(TypeName()));
   (void)bag.WriteProperty("QVNTSettings", Variant(settings_path_));
   (void)bag.WriteProperty("QVNTVisible", Variant(static_cast<int16_t>(show_checked_ ? 1 : 0)));
 }

@@ -13,8 +13,6 @@
 
 namespace mv {
 
-// The section record name of the control panel.
-inline constexpr char kControlPanelSection[] = "WindowQVNTView";
 // Milliseconds between two polls of the program's groups.
 inline constexpr int kControlPanelPollMs = 300;
 // Icons of measurement groups.

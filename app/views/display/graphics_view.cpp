@@ -2,6 +2,7 @@
 
 #include "app/shell/menu_members.h"
 #include "app/shell/menu_receivers.h"
+#include "app/shell/view_kinds.h"
 
 namespace mv {
 namespace {
@@ -46,7 +47,7 @@ void GraphicsView::RefreshContents() {
 }
 
 void GraphicsView::StoreProperties(PropertyBag& bag) {
-  frame_.StoreRecord(bag, kGraphicsSection, *control_);
+  frame_.StoreRecord(bag, RecordSectionOf(TypeName()), *control_);
 }
 
 void GraphicsView::LoadProperties(const PropertyBag& bag) {

@@ -12,9 +12,6 @@
 
 namespace mv {
 
-// The section record name of graph views.
-inline constexpr char kGraphicsSection[] = "WindowGfxView";
-
 // The buttons of the graph view's toolbar, by key, in order ("" a
 // separator), with the string id of each tool tip.
 struct GraphicsToolButton {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/document/document_context.h"
+#include "app/shell/view_kinds.h"
 #include "app/views/display/display_view_frame.h"
 
 namespace mv {
@@ -186,7 +187,7 @@ void LedView::OnNewMeasValues(std::span<const int32_t> ids, std::span<const doub
 }
 
 void LedView::StoreProperties(PropertyBag& bag) {
-  DisplayViewFrame(window_, host_).StoreWindowKeys(bag, kLedSection);
+  DisplayViewFrame(window_, host_).StoreWindowKeys(bag, RecordSectionOf(TypeName()));
   (void)bag.WriteProperty("ChCount", Variant(static_cast<int32_t>(bars_.size())));
   for (size_t n = 0; n < bars_.size(); ++n) {
     (void)bag.WriteProperty("ChID_" + std::to_string(n + 1), Variant(bars_[n].id));

@@ -14,8 +14,6 @@
 
 namespace mv {
 
-// The section record name of LED views.
-inline constexpr char kLedSection[] = "WindowLEDs";
 // The LED view's sink: channel changes, double values, registered channels
 // only (0x01 | 0x08 | 0x40), at most every 100 ms per channel.
 inline constexpr int32_t kLedSinkMask = 73;

@@ -2,6 +2,7 @@
 
 #include "app/shell/menu_members.h"
 #include "app/shell/menu_receivers.h"
+#include "app/shell/view_kinds.h"
 
 namespace mv {
 namespace {
@@ -35,7 +36,7 @@ void NumericView::RefreshContents() {
 }
 
 void NumericView::StoreProperties(PropertyBag& bag) {
-  frame_.StoreRecord(bag, kNumericSection, *control_);
+  frame_.StoreRecord(bag, RecordSectionOf(TypeName()), *control_);
 }
 
 void NumericView::LoadProperties(const PropertyBag& bag) {

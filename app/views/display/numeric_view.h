@@ -11,9 +11,6 @@
 
 namespace mv {
 
-// The section record name of numeric views.
-inline constexpr char kNumericSection[] = "WindowNumView";
-
 // The numeric view frmNumOutput without its window: one numerics control,
 // the numerics menu, unique names and its record "WindowNumView" with the
 // translation of channel identifiers of older files. The window and the

@@ -2,6 +2,7 @@
 
 #include "app/shell/menu_members.h"
 #include "app/shell/menu_receivers.h"
+#include "app/shell/view_kinds.h"
 #include "app/views/display/display_view_frame.h"
 #include "controls/core/event_source.h"
 #include "interfaces/vx_trips_members.h"
@@ -50,7 +51,7 @@ bool TripsView::QueryClose(bool owner_closing) {
 }
 
 void TripsView::StoreProperties(PropertyBag& bag) {
-  DisplayViewFrame(window_, host_).StoreWindowKeys(bag, kTripsSection);
+  DisplayViewFrame(window_, host_).StoreWindowKeys(bag, RecordSectionOf(TypeName()));
   // A hidden view is still a view of the configuration: it comes back shown.
   (void)bag.WriteProperty("Visible", Variant(true));
   (void)control_->StoreProperties(&bag);

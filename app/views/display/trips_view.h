@@ -13,9 +13,6 @@
 
 namespace mv {
 
-// The section record name of trips views.
-inline constexpr char kTripsSection[] = "WindowSharedTripsView";
-
 // The trips view frmSharedTrips without its window: one trips control
 // VX_Trips, the trips menu, the title that follows the control's name, the
 // record "WindowSharedTripsView" and its own close rule: while the control

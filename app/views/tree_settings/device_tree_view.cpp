@@ -7,6 +7,7 @@
 #include "app/document/slot.h"
 #include "app/shell/menu_members.h"
 #include "app/shell/menu_receivers.h"
+#include "app/shell/view_kinds.h"
 #include "app/shell/view_place.h"
 #include "app/views/tree_settings/tree_drag.h"
 
@@ -126,7 +127,7 @@ void DeviceTreeView::RefreshConnection() {
 void DeviceTreeView::StoreProperties(PropertyBag& bag) {
   const int state = window_->WindowState();
   const TreeWindowPlace place = window_->Place();
-  (void)bag.WriteProperty("Section", Variant(std::string(kDeviceViewSection)));
+  (void)bag.WriteProperty("Section", Variant(RecordSectionOf(TypeName())));
   if (state != kTreeWindowNormal) (void)bag.WriteProperty("WindowState", Variant(int16_t(state)));
   WriteViewPlace(bag, {static_cast<int>(place.left), static_cast<int>(place.top),
                       static_cast<int>(place.width), static_cast<int>(place.height)});

@@ -13,9 +13,6 @@
 
 namespace mv {
 
-// Record section of the device view.
-inline constexpr char kDeviceViewSection[] = "WindowDeviceView";
-
 // Mouse buttons of the tree's events.
 inline constexpr int kTreeLeftButton = 1;
 inline constexpr int kTreeRightButton = 2;

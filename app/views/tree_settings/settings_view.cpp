@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/document/document_context.h"
+#include "app/shell/view_kinds.h"
 #include "app/shell/view_place.h"
 #include "app/shell/window_placement.h"
 #include "app/views/tree_settings/parameter_cell_text.h"
@@ -163,7 +164,7 @@ ChannelPtr SettingsView::RowChannel(int32_t row) {
 
 void SettingsView::StoreProperties(PropertyBag& bag) {
   const SettingsWindowRect place = window_->Placement();
-  (void)bag.WriteProperty("Section", Variant(kSettingsViewSection));
+  (void)bag.WriteProperty("Section", Variant(RecordSectionOf(TypeName())));
   (void)bag.WriteProperty("WindowState", Variant(static_cast<int16_t>(window_->WindowState())));
   (void)bag.WriteProperty("Left", Variant(place.left));
   (void)bag.WriteProperty("Top", Variant(place.top));

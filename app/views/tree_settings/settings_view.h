@@ -16,8 +16,6 @@
 
 namespace mv {
 
-// The section record name of the settings view.
-inline constexpr char kSettingsViewSection[] = "WindowSettings";
 // Interval of the value refresh.
 inline constexpr int kSettingsRefreshMs = 500;
 

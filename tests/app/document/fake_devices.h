@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -453,6 +454,15 @@ class FakeHost final : public DocumentHost {
   void UpdateLogGroupStatus() override {}
   void SetDocumentTitle(const std::string& path) override { title = path; }
   void CloseForm(const std::string& type) override { closed.push_back(type); }
+  // The view kinds of the records these tests write, as the main window
+  // knows them.
+  std::optional<ViewOfRecord> ViewKindOfRecord(const std::string& section) const override {
+    if (section == "WindowDeviceView") return ViewOfRecord{"frmOverview"};
+    if (section == "WindowChannelView") return ViewOfRecord{"frmChannelView"};
+    if (section == "WindowLEDs") return ViewOfRecord{"frmLeds"};
+    if (section == "WindowGfxView") return ViewOfRecord{"frmGraphics", ViewOpening::kCreateNew};
+    return std::nullopt;
+  }
   HRESULT LoadViewRecord(const std::string& type, ViewOpening how,
                          const PropertyBag& bag) override {
     views.push_back({type, how, bag});

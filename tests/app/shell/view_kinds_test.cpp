@@ -81,6 +81,33 @@ TEST(ViewKindsTest, ActiveViewMenusComeFromTheKinds) {
   EXPECT_EQ(nullptr, FindViewKind("frmUnknown"));
 }
 
+TEST(ViewKindsTest, EachKindKeepsItsRecordApartAndIsReachedFromAMenu) {
+  std::vector<std::string_view> items;
+  for (const ViewKind& kind : ViewKinds()) {
+    // A record section shared by two kinds would reopen as the first.
+    EXPECT_EQ(&kind, FindViewKindOfRecord(kind.section)) << kind.type_name;
+    EXPECT_STRNE("", kind.title) << kind.type_name;
+    // A kind with several views is added by the Insert menu; one with a
+    // single view is opened and checked by its View menu item.
+    EXPECT_EQ(SingleInstance(kind), !kind.view_item.empty()) << kind.type_name;
+    if (kind.view_item.empty()) continue;
+    bool in_view_menu = false;
+    std::string_view top;
+    for (const MenuEntry& entry : MainMenuTree()) {
+      if (entry.level == 0) top = entry.name;
+      in_view_menu |= top == "mnuView" && entry.name == kind.view_item;
+    }
+    EXPECT_TRUE(in_view_menu) << kind.type_name << ": " << kind.view_item;
+    EXPECT_EQ(items.end(), std::find(items.begin(), items.end(), kind.view_item));
+    items.push_back(kind.view_item);
+  }
+  EXPECT_STREQ("WindowGfxView", RecordSectionOf(kGraphicsView));
+  EXPECT_STREQ("-", RecordSectionOf("frmUnknown"));
+  // The trips window of old files is no view's record.
+  EXPECT_EQ(nullptr, FindViewKindOfRecord("WindowTripsView"));
+  EXPECT_EQ(nullptr, FindViewKindOfRecord("-"));
+}
+
 // A view logic answering through a receiver table, as views do.
 class TripsLogic {
  public:

@@ -117,7 +117,7 @@ TEST_F(GraphicsViewTest, TheRecordRestoresTheViewAndMapsOldChannelIdentifiers) {
   PropertyBag bag;
   view.StoreProperties(bag);
   EXPECT_EQ(bag.Names()[0], "Section");
-  EXPECT_EQ(bag.ReadProperty("Section").String().Text(), std::string(kGraphicsSection));
+  EXPECT_EQ(bag.ReadProperty("Section").String().Text(), std::string("WindowGfxView"));
 
   struct Case {
     const char* version;

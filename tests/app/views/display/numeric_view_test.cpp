@@ -48,7 +48,7 @@ TEST_F(NumericViewTest, TheRecordRestoresTheViewAndMapsOldChannelIdentifiers) {
   ASSERT_TRUE(control.AddChannel(0x00000042));
   PropertyBag bag;
   view.StoreProperties(bag);
-  EXPECT_EQ(bag.ReadProperty("Section").String().Text(), std::string(kNumericSection));
+  EXPECT_EQ(bag.ReadProperty("Section").String().Text(), std::string("WindowNumView"));
 
   FakeDisplayHost old_file;
   old_file.version = "1.0";

@@ -103,7 +103,7 @@ TEST_F(TripsViewTest, AHiddenViewIsStoredVisibleAndAStoredFalseHidesIt) {
   window.place = {30, 40, 5000, 3000};
   PropertyBag bag;
   view->StoreProperties(bag);
-  EXPECT_EQ(bag.ReadProperty("Section").String().Text(), std::string(kTripsSection));
+  EXPECT_EQ(bag.ReadProperty("Section").String().Text(), std::string("WindowSharedTripsView"));
   bool visible = false;
   ASSERT_EQ(bag.ReadProperty("Visible").ToBool(&visible), S_OK);
   EXPECT_TRUE(visible);
