@@ -19,7 +19,7 @@ namespace mv {
 // A view kind's logic answers exactly these members (HandleMenuCommand,
 // HandleIndexedMenuCommand, MenuState). Only its maker is not here: the
 // views stand above this library, so the program registers each kind's
-// maker in its ViewRegistry (app/program_views.cpp).
+// maker in its ViewRegistry (app/program/program_views.cpp).
 struct ViewKind {
   std::string_view type_name;
   // The "Section" its view's record starts with ("WindowGfxView").

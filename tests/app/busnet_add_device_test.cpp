@@ -6,8 +6,8 @@
 #include "app/devices/busnet/busnet_family.h"
 #include "app/document/document_context.h"
 #include "app/document/settings.h"
-#include "app/frm_main.h"
-#include "app/settings_device_tables.h"
+#include "app/document_adapters/settings_device_tables.h"
+#include "app/main_window/frm_main.h"
 #include "tests/testing/test_application.h"
 
 namespace mv {

@@ -1,5 +1,5 @@
 // The channel table as the main window opens, stores and restores it.
-#include "app/channel_table_window.h"
+#include "app/view_adapters/channel_table_window.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <QMdiSubWindow>
 #include <QTimer>
 
-#include "app/frm_main.h"
-#include "app/main_form_host.h"
-#include "app/program_views.h"
+#include "app/document_adapters/main_form_host.h"
+#include "app/main_window/frm_main.h"
+#include "app/program/program_views.h"
 #include "app/shell/window_placement.h"
-#include "tests/app/test_form_services.h"
 #include "tests/app/document/fake_devices.h"
 #include "tests/app/shell/shell_fakes.h"
+#include "tests/app/test_form_services.h"
 #include "tests/testing/suite_home.h"
 #include "tests/testing/temp_dir.h"
 #include "tests/testing/test_application.h"

@@ -21,16 +21,16 @@
 #include <QComboBox>
 #include <fstream>
 
-#include "app/dlg_project_selection.h"
-#include "app/dlg_retrieve_manual.h"
-#include "app/frm_main.h"
-#include "app/print_capture.h"
+#include "app/dialogs/dlg_project_selection.h"
+#include "app/dialogs/dlg_retrieve_manual.h"
+#include "app/dialogs/small_dialogs.h"
+#include "app/main_window/frm_main.h"
+#include "app/main_window/print_capture.h"
 #include "app/shell/sys_info.h"
-#include "app/small_dialogs.h"
 #include "platform/filetime.h"
 #include "platform/registry.h"
-#include "tests/app/test_form_services.h"
 #include "tests/app/shell/shell_fakes.h"
+#include "tests/app/test_form_services.h"
 #include "tests/testing/temp_dir.h"
 #include "tests/testing/test_application.h"
 #include "tests/testing/wait.h"

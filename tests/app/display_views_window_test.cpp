@@ -19,11 +19,11 @@
 #include <fstream>
 #include <memory>
 
-#include "app/display_view_adapter.h"
 #include "app/document/document_context.h"
 #include "app/document/settings.h"
-#include "app/frm_main.h"
-#include "app/settings_menu_document.h"
+#include "app/document_adapters/settings_menu_document.h"
+#include "app/main_window/frm_main.h"
+#include "app/view_adapters/display_view_adapter.h"
 #include "app/views/display/frm_graphics.h"
 #include "app/views/display/frm_num_output.h"
 #include "platform/filetime.h"

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/display_view_adapter.h"
 #include "app/document/document_context.h"
 #include "app/document/settings.h"
-#include "app/frm_main.h"
-#include "app/main_form_host.h"
-#include "app/settings_document.h"
+#include "app/document_adapters/main_form_host.h"
+#include "app/document_adapters/settings_document.h"
+#include "app/main_window/frm_main.h"
+#include "app/view_adapters/display_view_adapter.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/app/test_form_services.h"
 #include "tests/testing/temp_dir.h"

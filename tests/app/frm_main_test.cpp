@@ -1,6 +1,6 @@
 // The main window on the offscreen platform, its questions answered by a
 // script.
-#include "app/frm_main.h"
+#include "app/main_window/frm_main.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/placeholder_view.h"
-#include "tests/app/test_form_services.h"
+#include "app/main_window/placeholder_view.h"
 #include "tests/app/shell/shell_fakes.h"
+#include "tests/app/test_form_services.h"
 #include "tests/testing/temp_dir.h"
 #include "tests/testing/test_application.h"
 

@@ -8,9 +8,9 @@
 
 #include "app/document/document_context.h"
 #include "app/document/settings.h"
-#include "app/frm_main.h"
-#include "app/settings_device_tables.h"
-#include "app/settings_menu_document.h"
+#include "app/document_adapters/settings_device_tables.h"
+#include "app/document_adapters/settings_menu_document.h"
+#include "app/main_window/frm_main.h"
 #include "tests/app/main_form_parts.h"
 #include "tests/app/shell/shell_fakes.h"
 #include "tests/app/test_form_services.h"

@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QMainWindow>
 
-#include "app/keyed_status_bar.h"
+#include "app/main_window/keyed_status_bar.h"
 #include "tests/testing/test_application.h"
 
 namespace mv {

@@ -10,11 +10,11 @@
 
 #include <memory>
 
-#include "app/display_view_adapter.h"
 #include "app/document/document_context.h"
 #include "app/document/settings.h"
-#include "app/frm_main.h"
-#include "app/settings_menu_document.h"
+#include "app/document_adapters/settings_menu_document.h"
+#include "app/main_window/frm_main.h"
+#include "app/view_adapters/display_view_adapter.h"
 #include "app/views/display/frm_leds.h"
 #include "common/drag_data.h"
 #include "tests/app/shell/shell_fakes.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/document/settings.h"
-#include "app/settings_menu_document.h"
+#include "app/document_adapters/settings_menu_document.h"
 #include "app/shell/start_state.h"
 #include "platform/registry.h"
 #include "platform/user_settings.h"

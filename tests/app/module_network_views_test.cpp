@@ -11,7 +11,7 @@
 #include "app/devices/busnet/egate_device.h"
 #include "app/devices/busnet/gantner_device.h"
 #include "app/document/settings.h"
-#include "app/settings_document.h"
+#include "app/document_adapters/settings_document.h"
 #include "app/views/tree_settings/device_tree_nodes.h"
 #include "app/views/tree_settings/settings_tree_document.h"
 #include "tests/app/devices/busnet/busnet_test_support.h"

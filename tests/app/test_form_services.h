@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/frm_main.h"
+#include "app/main_window/frm_main.h"
 #include "app/shell/main_form.h"
 
 namespace mv {

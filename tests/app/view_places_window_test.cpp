@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/channel_table_window.h"
-#include "app/device_tree_adapter.h"
-#include "app/mdi_view.h"
-#include "app/program_views.h"
+#include "app/main_window/mdi_view.h"
+#include "app/program/program_views.h"
+#include "app/view_adapters/channel_table_window.h"
+#include "app/view_adapters/device_tree_adapter.h"
 #include "app/views/display/display_mdi_window.h"
 #include "app/views/tree_settings/qt/frm_overview.h"
 #include "app/views/tree_settings/qt/frm_settings.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/channel_table_window.h"
-#include "app/device_tree_adapter.h"
-#include "app/program_views.h"
+#include "app/program/program_views.h"
 #include "app/shell/view_kinds.h"
+#include "app/view_adapters/channel_table_window.h"
+#include "app/view_adapters/device_tree_adapter.h"
 #include "tests/app/document_window_fixture.h"
 #include "tests/controls/display/fake_display_server.h"
 #include "tests/testing/suite_home.h"

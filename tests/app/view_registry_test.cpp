@@ -1,6 +1,6 @@
 // The view kinds' makers: a registered kind makes its own view in the main
 // window, every other kind a placeholder.
-#include "app/view_registry.h"
+#include "app/main_window/view_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 
 #include <memory>
 
-#include "app/frm_main.h"
-#include "app/placeholder_view.h"
-#include "tests/app/test_form_services.h"
+#include "app/main_window/frm_main.h"
+#include "app/main_window/placeholder_view.h"
 #include "tests/app/shell/shell_fakes.h"
+#include "tests/app/test_form_services.h"
 #include "tests/testing/temp_dir.h"
 #include "tests/testing/test_application.h"
 

@@ -12,13 +12,13 @@
 #include <QSpinBox>
 #include <QTimer>
 
-#include "common/language.h"
 #include "app/devices/logger/qt/dlg_retrieve_datalog_data.h"
 #include "app/devices/logger/qt/dlg_retrieve_settings_progress.h"
 #include "app/devices/logger/qt/frm_device_type_dialog.h"
-#include "controls/core/property_frame_opener.h"
-#include "app/settings_device_tables.h"
+#include "app/document_adapters/settings_device_tables.h"
 #include "app/shell/add_device.h"
+#include "common/language.h"
+#include "controls/core/property_frame_opener.h"
 #include "controls/core/qt/property_frame.h"
 #include "controls/logger/qt/bus_poll_timer.h"
 #include "controls/logger/qt/logger_connection_page.h"
