@@ -156,8 +156,6 @@ void FrmMain::connectCommands() {
       {"mnuFileSave", [](FrmMain& w) { (void)w.form_->SaveDocument(); }},
       {"mnuFileSaveAs", [](FrmMain& w) { (void)w.form_->ShowSaveAsDialog(); }},
       {"mnuFileExit", [](FrmMain& w) { w.close(); }},
-      {"mnuInsertGraphics", [](FrmMain& w) { w.form_->CreateNewForm(kGraphicsView); }},
-      {"mnuInsertNumerics", [](FrmMain& w) { w.form_->CreateNewForm(kNumericView); }},
       {"mnuViewToolbar",
        [](FrmMain& w) { w.toolbar_->setVisible(w.action("mnuViewToolbar")->isChecked()); }},
       {"mnuViewStatusBar",
@@ -251,6 +249,12 @@ void FrmMain::connectCommands() {
   }
 
   // View menu: the views of the configuration.
+  // Insert menu: a new view of a kind that has several.
+  for (const ViewKind& kind : ViewKinds()) {
+    if (kind.insert_item.empty()) continue;
+    on(std::string(kind.insert_item).c_str(),
+       [this, type = std::string(kind.type_name)] { form_->CreateNewForm(type); });
+  }
   for (const ViewKind& kind : ViewKinds()) {
     if (kind.view_item.empty()) continue;
     const std::string item(kind.view_item);

@@ -13,7 +13,7 @@ namespace mv {
 // Every fact the program keeps of one kind of view, in one row: its type
 // name, the section of its record in a configuration file, its title, how a
 // record reaches its view (one view of the kind or a new one per record),
-// the View menu's item, the view menus it shows when it becomes active, the
+// the View or Insert menu's item, the view menus it shows when it becomes active, the
 // context menus it pops up, whether Edit > Cut and Paste work for it, and
 // the forwarded menu members it answers (the constants of menu_members.h).
 // A view kind's logic answers exactly these members (HandleMenuCommand,
@@ -31,9 +31,11 @@ struct ViewKind {
   // a record or its View menu item brings to the front. With
   // kLoadOnlyIfAvailable a record whose view cannot be made is skipped.
   ViewOpening opening = ViewOpening::kCreateOrActivate;
-  // The View menu's item that opens it and is checked while it is open;
-  // empty for a kind the Insert menu adds.
+  // The View menu's item that opens it and is checked while it is open
+  // (a kind with one view), or the Insert menu's item that adds a new view
+  // of it (a kind with several); the other is empty.
   std::string_view view_item = {};
+  std::string_view insert_item = {};
   // View menus (of ViewMenus()) it may show. With `own_menus` the view
   // decides by its selection which of them are shown.
   std::span<const char* const> menus = {};

@@ -87,19 +87,21 @@ TEST(ViewKindsTest, EachKindKeepsItsRecordApartAndIsReachedFromAMenu) {
     // A record section shared by two kinds would reopen as the first.
     EXPECT_EQ(&kind, FindViewKindOfRecord(kind.section)) << kind.type_name;
     EXPECT_STRNE("", kind.title) << kind.type_name;
-    // A kind with several views is added by the Insert menu; one with a
-    // single view is opened and checked by its View menu item.
-    EXPECT_EQ(SingleInstance(kind), !kind.view_item.empty()) << kind.type_name;
-    if (kind.view_item.empty()) continue;
-    bool in_view_menu = false;
+    // A kind with one view is opened and checked by its View menu item; one
+    // with several gets a new view from its Insert menu item.
+    const std::string_view item = SingleInstance(kind) ? kind.view_item : kind.insert_item;
+    const std::string_view other = SingleInstance(kind) ? kind.insert_item : kind.view_item;
+    const std::string_view menu = SingleInstance(kind) ? "mnuView" : "mnuInsert";
+    EXPECT_TRUE(other.empty()) << kind.type_name << ": " << other;
+    bool in_menu = false;
     std::string_view top;
     for (const MenuEntry& entry : MainMenuTree()) {
       if (entry.level == 0) top = entry.name;
-      in_view_menu |= top == "mnuView" && entry.name == kind.view_item;
+      in_menu |= top == menu && !item.empty() && entry.name == item;
     }
-    EXPECT_TRUE(in_view_menu) << kind.type_name << ": " << kind.view_item;
-    EXPECT_EQ(items.end(), std::find(items.begin(), items.end(), kind.view_item));
-    items.push_back(kind.view_item);
+    EXPECT_TRUE(in_menu) << kind.type_name << ": '" << item << "' in " << menu;
+    EXPECT_EQ(items.end(), std::find(items.begin(), items.end(), item)) << item;
+    items.push_back(item);
   }
   EXPECT_STREQ("WindowGfxView", RecordSectionOf(kGraphicsView));
   EXPECT_STREQ("-", RecordSectionOf("frmUnknown"));
