@@ -208,7 +208,9 @@ void LedView::LoadProperties(const PropertyBag& bag) {
       if (FAILED(bag.ReadProperty("ChID_" + std::to_string(n), Variant(int32_t{-1})).ToInt32(&id))) {
         id = -1;
       }
-      AddLedChannel(id, -1);
+      // A missing identifier names no channel; the server is not asked
+      // about it (a damaged count would ask up to 32767 times).
+      if (id != -1) AddLedChannel(id, -1);
     }
   }
   control_->LoadFromBag(bag);

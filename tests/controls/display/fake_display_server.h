@@ -27,6 +27,7 @@ struct FakeServerState {
   std::vector<ArchiveRequest> archive_requests;
   DisplayServerEvents* events = nullptr;
   int connections = 0;
+  int information_requests = 0;  // GetChannelInformation calls
   bool refuse = false;  // the factory fails
 
   // Delivers one batch as the server's sink would.
@@ -66,6 +67,7 @@ class FakeDisplayServer final : public DisplayServer {
     return S_OK;
   }
   HRESULT GetChannelInformation(int32_t id, DisplayChannelInfo* info, bool* found) override {
+    ++state_->information_requests;
     const auto it = state_->channels.find(id);
     *found = it != state_->channels.end();
     if (*found) *info = it->second;

@@ -228,7 +228,11 @@ TEST_F(LedViewTest, TheRecordRoundTrips) {
     GlowrowModel loaded_control;
     FakeDisplayWindow loaded_window;
     LedView loaded(&loaded_control, &loaded_window, &host, FakeServerFactory(server));
+    const int requests = server->information_requests;
     loaded.LoadProperties(copy);
+    // Each stored or document channel is asked about once at most; a count
+    // beyond the stored identifiers adds no request.
+    EXPECT_LE(server->information_requests - requests, 3);
     std::vector<int32_t> ids;
     for (const LedBar& bar : loaded.bars()) ids.push_back(bar.id);
     EXPECT_EQ(ids, c.shown);
