@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "common/edition.h"
 #include "common/locale_info.h"
@@ -47,6 +48,11 @@ void ResetDocumentContext();
 // Text `english_id` + gLangOffset of the installed string table, or "" when
 // the table lacks it.
 std::string DocumentText(int32_t english_id);
+// The same, but `english` when the table lacks the text (no table is
+// installed, as in tests that run without one).
+std::string DocumentTextOr(int32_t english_id, std::string_view english);
+// The same with the text's first "|1" replaced by `value`.
+std::string DocumentTextWith(int32_t english_id, std::string_view english, std::string_view value);
 
 }  // namespace mv
 

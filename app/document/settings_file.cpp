@@ -16,6 +16,7 @@ namespace {
 
 constexpr int32_t kManualLogNameTextID = 1278;
 constexpr int32_t kOldTripsTextID = 1242;
+constexpr int32_t kUnknownSectionTextID = 1501;
 constexpr int32_t kEGateQuestionTextID = 1334;
 constexpr int32_t kGantnerQuestionTextID = 1270;
 constexpr char kWrittenFileVersion[] = "2.0";
@@ -371,7 +372,8 @@ HRESULT clsSettings::LoadSection(const PropertyBag& bag, LoadCursor* cursor, std
     return S_OK;
   }
   if (!Program().embedded)
-    ShowMessage("Unknown File Section: " + section, MessageKind::kInformation);
+    ShowMessage(DocumentTextWith(kUnknownSectionTextID, "Unknown File Section: |1", section),
+                MessageKind::kInformation);
   return S_OK;
 }
 

@@ -31,6 +31,8 @@
 namespace mv {
 namespace {
 
+constexpr int32_t kComponentMissingId = 1502;
+
 DocumentServices ProgramDocumentServices(LoggerFamilyPlug* loggers, QWidget* window,
                                          bool embedded) {
   DocumentServices services;
@@ -214,7 +216,9 @@ int TessavoProgram::Run() {
   // A component the document needs that cannot be made ends the program
   // here, with a message.
   if (document_.CleanupFailed()) {
-    prompter_->Ask(Question{"A component of " + product_ + " could not be created.", product_,
+    prompter_->Ask(Question{DocumentTextWith(kComponentMissingId,
+                                             "A component of |1 could not be created.", product_),
+                            product_,
                             Buttons::kOk, BoxIcon::kCritical, Answer::kOk});
     std::fprintf(stderr, "tessavo: a component of the configuration could not be created\n");
     return 1;

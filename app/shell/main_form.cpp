@@ -16,6 +16,8 @@ constexpr int kSaveAsTitleId = 1125;
 constexpr int kOpenTitleId = 1126;
 constexpr int kServerLostId = 1360;
 constexpr int kServerBackId = 1361;
+constexpr int kDataShareErrorId = 1494;
+constexpr int kBufferedDataQuestionId = 1500;
 
 constexpr char kBufferedDataQuestion[] =
     "Buffered data from the Corvalo 2600 is waiting for retrieval. Do you want to retrieve this "
@@ -147,13 +149,15 @@ MainForm::Prepared MainForm::PrepareDocument(bool ask_for_file_name) {
   }
   std::string error;
   if (!services_.hub->Connect(&error)) {
+    const std::string failure =
+        ReplaceAll(Text(kDataShareErrorId, "Error on DataShare (|1): "), "|1", "frmMain") + error;
     if (!state().embedded()) {
-      services_.prompter->Ask(Question{"Error on DataShare (frmMain): " + error, this_app_,
+      services_.prompter->Ask(Question{failure, this_app_,
                                        Buttons::kOk, BoxIcon::kCritical, Answer::kOk});
     }
     // Without the server no configuration can work: give the preparation up
     // and leave the program running without a document.
-    services_.document->StoreInLog("Error on DataShare (frmMain): " + error);
+    services_.document->StoreInLog(failure);
     CloseViewsSilently();
     services_.document->Cleanup();
     Disconnect();
@@ -320,8 +324,10 @@ void MainForm::CheckBufferedMeasurements() {
   if (document == nullptr || buffered_question_open_) return;
   if (!document->HasTR5120MeasBufferRequestWaiting()) return;
   buffered_question_open_ = true;
-  const Answer answer = services_.prompter->Ask(Question{
-      kBufferedDataQuestion, this_app_, Buttons::kYesNo, BoxIcon::kQuestion, Answer::kYes});
+  const Answer answer =
+      services_.prompter->Ask(Question{Text(kBufferedDataQuestionId, kBufferedDataQuestion),
+                                       this_app_, Buttons::kYesNo, BoxIcon::kQuestion,
+                                       Answer::kYes});
   buffered_question_open_ = false;
   document->AcknowledgeTR5120MeasBuffer(answer == Answer::kYes);
 }

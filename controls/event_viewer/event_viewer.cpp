@@ -15,12 +15,12 @@ namespace mv {
 
 std::string ReadLogTail(const std::string& path, std::string* error) {
   if (path.empty()) {
-    *error = "No status log: the configuration has not been saved yet.";
+    *error = std::strerror(ENOENT);
     return "";
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    *error = "The status log " + path + " cannot be read: " + std::strerror(errno);
+    *error = std::strerror(errno);
     return "";
   }
   in.seekg(0, std::ios::end);
@@ -63,8 +63,14 @@ EventViewerWindow::EventViewerWindow(const std::string& path, QWidget* parent)
 void EventViewerWindow::Reload() {
   std::string error;
   const std::string text = ReadLogTail(path_, &error);
-  QString shown = QString::fromUtf8(error.empty() ? text : error);
-  if (path_.empty()) shown = tr("No status log: the configuration has not been saved yet.");
+  QString shown = QString::fromUtf8(text);
+  if (path_.empty()) {
+    shown = tr("No status log: the configuration has not been saved yet.");
+  } else if (!error.empty()) {
+    shown = tr("The status log |1 cannot be read: |2")
+                .replace("|1", QString::fromStdString(path_))
+                .replace("|2", QString::fromLocal8Bit(error.c_str()));
+  }
   text_->setPlainText(shown);
   text_->verticalScrollBar()->setValue(text_->verticalScrollBar()->maximum());
 }

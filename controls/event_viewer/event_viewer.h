@@ -15,8 +15,9 @@ namespace mv {
 inline constexpr std::size_t kEventViewerMaxBytes = 4 * 1024 * 1024;
 
 // Reads the text shown for the status log at `path`: at most the last
-// kEventViewerMaxBytes (from the next whole line). *error is set, and ""
-// returned, when the file cannot be read.
+// kEventViewerMaxBytes (from the next whole line). *error is set to the
+// system's reason, and "" returned, when the file cannot be read (an empty
+// path names no file); the window says which log it is.
 std::string ReadLogTail(const std::string& path, std::string* error);
 
 // A window that shows one status log, newest line last, read-only, with a

@@ -232,6 +232,8 @@ class ProgramWindows : private DemoFamilies, public MainFormParts {
     MenuDialogs(&seen);
     DeviceWindows(&seen);
     DemoViews(&seen);
+    // The message boxes the windows showed on the way (no server runs).
+    for (const Question& question : answers_.asked) seen["message boxes"].push_back(question.text);
     return seen;
   }
 

@@ -24,7 +24,7 @@ struct TableSpec {
   int last;
 };
 
-TableSpec Tessavo() { return {&TessavoStringTable(), 1000, 1493}; }
+TableSpec Tessavo() { return {&TessavoStringTable(), 1000, 1502}; }
 TableSpec Limtrak() { return {&LimtrakStringTable(), 1000, 1138}; }
 
 size_t Count(std::string_view text, std::string_view what) {
@@ -55,7 +55,7 @@ TEST(StringTableTest, EveryIdHasAllFourLanguagesAndNothingElse) {
     EXPECT_FALSE(spec.table->Contains(spec.first - 1));
     EXPECT_FALSE(spec.table->Contains(spec.last + 1));
   }
-  EXPECT_EQ(TessavoStringTable().Size(), 494u * 4);
+  EXPECT_EQ(TessavoStringTable().Size(), 503u * 4);
   EXPECT_EQ(LimtrakStringTable().Size(), 139u * 4);
 }
 

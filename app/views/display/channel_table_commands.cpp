@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/document/document_context.h"
 #include "app/shell/channel_command_items.h"
 #include "app/shell/menu_members.h"
 #include "app/views/display/channel_table_view.h"
@@ -14,6 +15,7 @@ namespace {
 constexpr int kDragDistanceSquared = 60;
 constexpr int32_t kIntervalCaptionId = 1259;
 constexpr int32_t kFrequencyCaptionId = 1258;
+constexpr int32_t kDragLimitId = 1495;
 constexpr int16_t kColumnMenuItems = 14;
 
 // Commands on the selected channels that ask "Are you sure?" first.
@@ -285,8 +287,9 @@ DragData ChannelTableView::StartDrag() {
   std::vector<int32_t> ids = GetSelectedChannelIDs(grid_.CurrentColumn());
   if (ids.size() > static_cast<size_t>(kMaxTableRows)) {
     ids.resize(static_cast<size_t>(kMaxTableRows));
-    host_.ShowMessage("At most " + std::to_string(kMaxTableRows) +
-                      " channels can be dragged at once; the first of them are taken.");
+    host_.ShowMessage(DocumentTextWith(
+        kDragLimitId, "At most |1 channels can be dragged at once; the first of them are taken.",
+        std::to_string(kMaxTableRows)));
   }
   DragData data;
   std::vector<ChannelID> list;

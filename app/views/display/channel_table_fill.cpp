@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document/document_context.h"
 #include "app/views/display/channel_cell_text.h"
 #include "app/views/display/channel_table_view.h"
 #include "common/server_types.h"
@@ -12,6 +13,7 @@ namespace {
 
 // Digits of the values a family gives (the virtual channels').
 constexpr int16_t kGivenValueDigits = 5;
+constexpr int32_t kTableFullId = 1496;
 
 // Switches the grid's repainting on when it goes, so a fill that a device
 // ends with an error leaves the grid repainting.
@@ -74,8 +76,10 @@ bool ChannelTableView::PrepareRow(int32_t row, int32_t id) {
   if (row > kMaxTableRows) {
     if (!full_reported_) {
       full_reported_ = true;
-      host_.ShowMessage("The channel table lists at most " + Number(kMaxTableRows) +
-                        " channels; the channels after them are not shown.");
+      host_.ShowMessage(DocumentTextWith(
+          kTableFullId,
+          "The channel table lists at most |1 channels; the channels after them are not shown.",
+          Number(kMaxTableRows)));
     }
     return false;
   }

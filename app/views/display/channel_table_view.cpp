@@ -12,6 +12,7 @@ namespace {
 constexpr int32_t kHeadersId = 1105;
 constexpr int32_t kFrequencyHeaderId = 1258;
 constexpr int32_t kIntervalHeaderId = 1259;
+constexpr int32_t kDataShareErrorId = 1494;
 // Stored width entries: columns 1..12 ("ColWidth_0".."ColWidth_11").
 constexpr int32_t kStoredWidths = 12;
 
@@ -45,7 +46,10 @@ ChannelTableView::ChannelTableView(ChannelTableServices services)
       error = "the server refused the table's sink";
       server_.reset();
     }
-    if (server_ == nullptr) host_.ShowMessage("Error on DataShare (ChannelView): " + error);
+    if (server_ == nullptr) {
+      host_.ShowMessage(
+          DocumentTextWith(kDataShareErrorId, "Error on DataShare (|1): ", "ChannelView") + error);
+    }
   }
   MakeColumns();
   SetIntervalHeader();

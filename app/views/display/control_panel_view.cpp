@@ -11,6 +11,8 @@ namespace {
 
 constexpr int32_t kTitleId = 1313;
 constexpr char kTitle[] = "Quovex NT Control";
+constexpr int32_t kCallFailedId = 1497;
+constexpr int32_t kCannotBeCreatedId = 1498;
 constexpr int kPanelWidth = 5700;
 constexpr int kPanelHeight = 4500;
 
@@ -33,14 +35,14 @@ ControlPanelView::~ControlPanelView() {
 
 void ControlPanelView::Check(HRESULT hr, const char* what) {
   if (SUCCEEDED(hr) || host_->Embedded()) return;
-  std::string text = std::string("Quovex NT: ") + what + " failed";
+  std::string text = DocumentTextWith(kCallFailedId, "Quovex NT: |1 failed", what);
   if (remote_ != nullptr && !remote_->LastError().empty()) text += ": " + remote_->LastError();
   host_->ShowError(text);
 }
 
 void ControlPanelView::EnsureRemoteObject() {
   if (remote_ != nullptr) return;
-  std::string error = "cannot be created";
+  std::string error = DocumentTextOr(kCannotBeCreatedId, "cannot be created");
   if (factory_) remote_ = factory_(&error);
   if (remote_ == nullptr) {
     if (!host_->Embedded()) host_->ShowError("Quovex NT: " + error);

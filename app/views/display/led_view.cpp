@@ -11,6 +11,7 @@ namespace {
 
 constexpr int32_t kTitleId = 1182;
 constexpr char kTitle[] = "Bargraph View";
+constexpr int32_t kDataShareErrorId = 1494;
 constexpr int kLedWidth = 3000;
 constexpr int kLedHeight = 2000;
 // A main window with more inner height than this gets the view at the bottom.
@@ -38,7 +39,8 @@ LedView::LedView(GlowrowModel* control, DisplayWindow* window, DisplayViewHost* 
     }
   }
   if (server_ == nullptr && !host_->Embedded()) {
-    host_->ShowError("Error on DataShare (LED): " + error);
+    host_->ShowError(DocumentTextWith(kDataShareErrorId, "Error on DataShare (|1): ", "LED") +
+                     error);
   }
   if (host_->MainInnerSize().height <= kLowMainHeight) {
     window_->Resize(kLedWidth, kLedHeight);

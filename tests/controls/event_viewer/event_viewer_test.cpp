@@ -5,8 +5,13 @@
 
 #include <QApplication>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include "common/qt/string_table_translator.h"
+#include "common/string_table.h"
 
 #include "tests/testing/temp_dir.h"
 #include "tests/testing/test_application.h"
@@ -38,10 +43,32 @@ TEST_F(EventViewerTest, ShowsTheLogAndItsNewLinesOnReload) {
 TEST_F(EventViewerTest, MissingLogIsSaidInsteadOfShown) {
   std::string error;
   EXPECT_EQ("", ReadLogTail(dir_ + "/none.log", &error));
-  EXPECT_NE(std::string::npos, error.find("none.log"));
+  EXPECT_EQ(std::strerror(ENOENT), error);
   error.clear();
   EXPECT_EQ("", ReadLogTail("", &error));
   EXPECT_FALSE(error.empty());
+}
+
+// The window says which log cannot be read and why, in the program's
+// language.
+TEST_F(EventViewerTest, UnreadableLogIsSaidInTheProgramsLanguage) {
+  static constexpr StringTable::Entry kEntries[] = {
+      {1499, "The status log |1 cannot be read: |2"},
+      {3499, "Das Statusprotokoll |1 kann nicht gelesen werden: |2"}};
+  const StringTable table("EventViewerTexts", kEntries);
+  StringTableTranslator translator(table);
+  QCoreApplication::installTranslator(&translator);
+  EventViewer viewer;
+  for (const int offset : {kLangOffsetEnglish, kLangOffsetGerman}) {
+    translator.SetLangOffset(offset);
+    EventViewerWindow* window = viewer.ShowLog(dir_ + "/none.log", nullptr);
+    std::string want(*table.Find(1499 + offset));
+    want.replace(want.find("|1"), 2, dir_ + "/none.log");
+    want.replace(want.find("|2"), 2, std::strerror(ENOENT));
+    EXPECT_EQ(want, window->Text().toStdString());
+    window->close();
+  }
+  QCoreApplication::removeTranslator(&translator);
 }
 
 TEST_F(EventViewerTest, LongLogShowsItsLastWholeLines) {
