@@ -10,7 +10,7 @@
 // newest (merged into the rings) beside the same batches in order.
 //
 // After the timed loop each benchmark waits (at most 10 s) for every sink's
-// mailbox to empty, then prints one line per sink: the values it wants (the
+// handler to get what it is due, then prints one line per sink: the values it wants (the
 // mask-6 sink, status and trips, takes none; the LED view only its 100
 // selected channels), how many of those its minimum interval thins away by
 // design (computed with the server's own thinning), the values its handler
@@ -168,6 +168,16 @@ struct Server {
         batch.times.push_back(0);
       }
     }
+    // A first batch, not counted: it carries each channel's first-value
+    // marker, one value more per run than the batches after it.
+    NextBatch();
+    Require(module.AddValuesCore(batch), "AddValuesCore");
+    for (size_t i = 0; i < handlers.size(); ++i) {
+      const uint64_t due = static_cast<uint64_t>(kKinds[i].channels_wanted) *
+                           (ThinnedPerRun(kKinds[i].interval) + 1);
+      WaitUntil([&] { return handlers[i]->values.load() >= due; }, std::chrono::seconds(10));
+      handlers[i]->values.store(0);
+    }
   }
   ~Server() {
     // Teardown of a finished run: nothing is left to undo on a failure.
@@ -196,43 +206,6 @@ struct Server {
   FileTime now = 130'000'000'000'000'000ull;
 };
 
-void RunIntake(benchmark::State& state, std::chrono::milliseconds table_delay) {
-  Server server(table_delay);
-  for (auto _ : state) {
-    server.NextBatch();
-    if (server.module.AddValuesCore(server.batch) != S_OK) {
-      state.SkipWithError("AddValuesCore failed");
-      break;
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kChannels * kValuesPerChannel);
-  // Let the delivery threads finish what was queued before counting.
-  WaitUntil(
-      [&] {
-        for (const auto& sink : server.sinks) {
-          if (sink->queued() > 0) return false;
-        }
-        return true;
-      },
-      std::chrono::seconds(10));
-  const uint64_t batches = state.iterations();
-  g_last_reports.clear();
-  uint64_t overflow = 0;
-  for (size_t i = 0; i < server.handlers.size(); ++i) {
-    const SinkKind& k = kKinds[i];
-    SinkReport r;
-    const uint64_t runs = batches * static_cast<uint64_t>(k.channels_wanted);
-    r.wanted = runs * kValuesPerChannel;
-    r.thinned = r.wanted - runs * ThinnedPerRun(k.interval);
-    r.got = server.handlers[i]->values.load();
-    r.dropped_items = server.sinks[i]->dropped();
-    overflow += r.wanted - r.thinned - std::min(r.got, r.wanted - r.thinned);
-    g_last_reports.push_back(r);
-  }
-  state.counters["added"] = static_cast<double>(batches * kChannels * kValuesPerChannel);
-  state.counters["lost_to_overflow"] = static_cast<double>(overflow);
-}
-
 // What each sink's handler got so far, and what it was due for `batches`
 // batches after the thinning by design.
 struct SinkTotals {
@@ -248,6 +221,50 @@ std::vector<SinkTotals> Totals(Server& server, uint64_t batches) {
                                     ThinnedPerRun(k.interval)});
   }
   return totals;
+}
+
+// Waits (at most `deadline`) until every sink's handler got what it is due
+// for `batches` batches: an empty mailbox alone is not enough, its last read
+// may still be on its way through the handler.
+void WaitForDelivery(Server& server, uint64_t batches, std::chrono::seconds deadline) {
+  WaitUntil(
+      [&] {
+        for (const SinkTotals& t : Totals(server, batches)) {
+          if (t.got < t.due) return false;
+        }
+        return true;
+      },
+      deadline);
+}
+
+void RunIntake(benchmark::State& state, std::chrono::milliseconds table_delay) {
+  Server server(table_delay);
+  for (auto _ : state) {
+    server.NextBatch();
+    if (server.module.AddValuesCore(server.batch) != S_OK) {
+      state.SkipWithError("AddValuesCore failed");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kChannels * kValuesPerChannel);
+  // Let the delivery threads finish what was queued before counting.
+  const uint64_t batches = state.iterations();
+  WaitForDelivery(server, batches, std::chrono::seconds(10));
+  g_last_reports.clear();
+  uint64_t overflow = 0;
+  for (size_t i = 0; i < server.handlers.size(); ++i) {
+    const SinkKind& k = kKinds[i];
+    SinkReport r;
+    const uint64_t runs = batches * static_cast<uint64_t>(k.channels_wanted);
+    r.wanted = runs * kValuesPerChannel;
+    r.thinned = r.wanted - runs * ThinnedPerRun(k.interval);
+    r.got = server.handlers[i]->values.load();
+    r.dropped_items = server.sinks[i]->dropped();
+    overflow += r.wanted - r.thinned - std::min(r.got, r.wanted - r.thinned);
+    g_last_reports.push_back(r);
+  }
+  state.counters["added"] = static_cast<double>(batches * kChannels * kValuesPerChannel);
+  state.counters["lost_to_overflow"] = static_cast<double>(overflow);
 }
 
 // The highest rate at which the intake adds values with every sink getting
@@ -278,14 +295,7 @@ void BM_IntakeLosslessRate(benchmark::State& state) {
       }
       const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       batches += static_cast<uint64_t>(count);
-      WaitUntil(
-          [&] {
-            for (const auto& sink : server.sinks) {
-              if (sink->queued() > 0) return false;
-            }
-            return true;
-          },
-          std::chrono::seconds(10));
+      WaitForDelivery(server, batches, std::chrono::seconds(5));
       const std::vector<SinkTotals> after = Totals(server, batches);
       uint64_t lost = 0;
       for (size_t i = 0; i < after.size(); ++i) {

@@ -58,9 +58,8 @@ bool Mailbox::PostEntry(ItemKind kind, Payload payload, SharedPayload shared, in
       in_drop_burst_ = false;
     }
     if (dropped_total == 0) {
-      levels_[level].push_back(
-          Entry{kind, priority, std::this_thread::get_id(), beyond_bound, std::move(payload),
-                std::move(shared)});
+      levels_[level].push_back(Entry{kind, priority, std::this_thread::get_id(), ++posts_,
+                                     beyond_bound, std::move(payload), std::move(shared)});
       ++count_;
       // The reader waiting for a head needs a look only when this item is it.
       wake = waiting_ == Waiting::kAnyItem ||
@@ -95,7 +94,7 @@ MailboxStatus Mailbox::WaitLocked(std::chrono::milliseconds timeout) {
   return MailboxStatus::kWoken;
 }
 
-void Mailbox::TakeChainLocked(std::vector<Entry>* chain) {
+void Mailbox::TakeChainLocked(std::vector<Entry>* chain, uint64_t merge_before) {
   int level = TopLevelLocked();
   chain->push_back(std::move(levels_[level].front()));
   levels_[level].pop_front();
@@ -108,6 +107,7 @@ void Mailbox::TakeChainLocked(std::vector<Entry>* chain) {
     // else the first of the next lower non-empty level.
     while (level >= 1 && levels_[level].empty()) --level;
     if (level < 1 || levels_[level].front().kind != kind) break;
+    if (levels_[level].front().posted >= merge_before) break;
     taken_bytes += levels_[level].front().size();
     chain->push_back(std::move(levels_[level].front()));
     levels_[level].pop_front();
@@ -115,14 +115,15 @@ void Mailbox::TakeChainLocked(std::vector<Entry>* chain) {
   }
 }
 
-MailboxStatus Mailbox::Read(MailboxItem* item, std::chrono::milliseconds timeout) {
+MailboxStatus Mailbox::Read(MailboxItem* item, std::chrono::milliseconds timeout,
+                            uint64_t merge_before) {
   std::vector<Entry>& chain = chain_;
   chain.clear();
   {
     MutexLock lock(mutex_);
     const MailboxStatus status = WaitLocked(timeout);
     if (status != MailboxStatus::kOk) return status;
-    TakeChainLocked(&chain);
+    TakeChainLocked(&chain, merge_before);
   }
   // What the chain still holds goes as the read ends; its buffer stays.
   struct Release {
@@ -133,6 +134,7 @@ MailboxStatus Mailbox::Read(MailboxItem* item, std::chrono::milliseconds timeout
   item->kind = first.kind;
   item->priority = first.priority;
   item->sender = first.sender;
+  item->posted = first.posted;
   auto take = [](Entry& e) {
     return e.shared ? Payload(e.shared->begin(), e.shared->end()) : std::move(e.payload);
   };
@@ -171,12 +173,14 @@ MailboxStatus Mailbox::PeekHead(ItemKind* kind, std::chrono::milliseconds timeou
 }
 
 MailboxStatus Mailbox::WaitForHead(std::initializer_list<ItemKind> kinds,
-                                   std::chrono::milliseconds timeout) {
+                                   std::chrono::milliseconds timeout, uint64_t or_posted_before) {
   MutexLock lock(mutex_);
   auto matches = [&]() REQUIRES(mutex_) {
     const int level = TopLevelLocked();
-    return level != 0 &&
-           std::find(kinds.begin(), kinds.end(), levels_[level].front().kind) != kinds.end();
+    if (level == 0) return false;
+    const Entry& head = levels_[level].front();
+    return head.posted < or_posted_before ||
+           std::find(kinds.begin(), kinds.end(), head.kind) != kinds.end();
   };
   auto ready = [&]() REQUIRES(mutex_) { return matches() || woken_; };
   if (timeout <= kPoll) {

@@ -23,6 +23,9 @@ struct MailboxItem {
   ItemKind kind = ItemKind::kStop;
   int priority = 0;       // as the sender gave it, 1..16 (of the first item of a merged chain)
   std::thread::id sender;  // the posting thread (of the first item of a merged chain)
+  // The item's place in posting order over all levels (of the first item of
+  // a merged chain): 1 for the mailbox's first post, rising by one a post.
+  uint64_t posted = 0;
   Payload payload;
 };
 
@@ -78,6 +81,8 @@ class Mailbox {
   // until an item comes or Wake() is called.
   static constexpr std::chrono::milliseconds kPoll{0};
   static constexpr std::chrono::milliseconds kForever = std::chrono::milliseconds::max();
+  // No limit on the posting order of the items a read merges.
+  static constexpr uint64_t kAnyPost = UINT64_MAX;
 
   explicit Mailbox(std::string name);
   Mailbox(const Mailbox&) = delete;
@@ -96,21 +101,24 @@ class Mailbox {
   // in place).
   bool PostShared(ItemKind kind, SharedPayload payload, int priority);
 
-  // Takes the first item (merged with its followers where the kind merges).
-  // Waits up to `timeout` for one; kPoll returns kEmpty at once when empty.
-  // Returns kWoken when Wake() was called and no item is queued.
-  MailboxStatus Read(MailboxItem* item, std::chrono::milliseconds timeout = kForever);
+  // Takes the first item (merged with its followers where the kind merges,
+  // leaving out followers posted at or after `merge_before`, a posting
+  // number). Waits up to `timeout` for one; kPoll returns kEmpty at once
+  // when empty. Returns kWoken when Wake() was called and no item is queued.
+  MailboxStatus Read(MailboxItem* item, std::chrono::milliseconds timeout = kForever,
+                     uint64_t merge_before = kAnyPost);
 
   // Looks at the first item without taking it: its kind, waiting up to
   // `timeout` for one (kPoll: kEmpty at once).
   MailboxStatus PeekHead(ItemKind* kind, std::chrono::milliseconds timeout);
 
   // Waits up to `timeout` until the first item is of one of `kinds`
-  // (for example batch ends or stop, to leave batch mode) and returns kOk;
+  // (for example batch ends or stop, to leave batch mode), or was posted
+  // before the posting number `or_posted_before` (0: never), and returns kOk;
   // the item stays queued. kTimeout when the head stayed otherwise, kWoken
   // when Wake() was called before.
   MailboxStatus WaitForHead(std::initializer_list<ItemKind> kinds,
-                            std::chrono::milliseconds timeout);
+                            std::chrono::milliseconds timeout, uint64_t or_posted_before = 0);
 
   // Makes the reader's current or next wait on an empty mailbox (or
   // WaitForHead) return kWoken; consumed by the wait it ends.
@@ -127,6 +135,7 @@ class Mailbox {
     ItemKind kind;
     int priority;
     std::thread::id sender;
+    uint64_t posted;
     bool beyond_bound;  // a control item accepted while the mailbox was full
     Payload payload;       // owned, or empty when `shared` holds the bytes
     SharedPayload shared;
@@ -161,8 +170,8 @@ class Mailbox {
     return came;
   }
   // Moves the first item and the directly following items it merges with
-  // into `chain`.
-  void TakeChainLocked(std::vector<Entry>* chain) REQUIRES(mutex_);
+  // (posted before `merge_before`) into `chain`.
+  void TakeChainLocked(std::vector<Entry>* chain, uint64_t merge_before) REQUIRES(mutex_);
 
   const std::string name_;
   mutable Mutex mutex_;
@@ -171,6 +180,7 @@ class Mailbox {
   // buffers are kept, so posting and reading allocate nothing per item.
   RingQueue<Entry> levels_[kMaxPriority + 1] GUARDED_BY(mutex_);
   size_t count_ GUARDED_BY(mutex_) = 0;
+  uint64_t posts_ GUARDED_BY(mutex_) = 0;
   bool woken_ GUARDED_BY(mutex_) = false;
   Waiting waiting_ GUARDED_BY(mutex_) = Waiting::kNothing;
   bool in_drop_burst_ GUARDED_BY(mutex_) = false;

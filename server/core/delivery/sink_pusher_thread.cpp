@@ -103,17 +103,27 @@ bool CSinkPusherThread::IsRunning() const {
 }
 
 void CSinkPusherThread::ThreadLoop(std::shared_ptr<State> state) {
-  bool batch_mode = false;
+  // In batch mode: the posting number of the batch-begins read last.
+  uint64_t batch_begun = 0;
   while (!state->stop.load()) {
-    if (batch_mode) {
-      state->mailbox.WaitForHead({ItemKind::kBatchEnds, ItemKind::kStop}, kBatchWait);
-      batch_mode = false;
+    uint64_t merge_before = Mailbox::kAnyPost;
+    if (batch_begun != 0) {
+      // Items posted before the begin belong to batches already complete
+      // (the markers overtook them): they are read at once, merged only
+      // among themselves. The batch's own items wait for its end.
+      if (state->mailbox.WaitForHead({ItemKind::kBatchEnds, ItemKind::kStop}, kBatchWait,
+                                     batch_begun) == MailboxStatus::kOk) {
+        merge_before = batch_begun;
+      } else {
+        batch_begun = 0;
+      }
     }
     MailboxItem item;
-    const MailboxStatus status = state->mailbox.Read(&item, Mailbox::kForever);
+    const MailboxStatus status = state->mailbox.Read(&item, Mailbox::kForever, merge_before);
     if (status != MailboxStatus::kOk) continue;
     if (state->stop.load()) break;
-    Deliver(*state, item, &batch_mode);
+    if (item.posted > batch_begun) batch_begun = 0;
+    Deliver(*state, item, &batch_begun);
   }
   // Events still on their way to a client are handled before the thread
   // counts as ended, so none runs after the sink has stopped.
@@ -123,7 +133,7 @@ void CSinkPusherThread::ThreadLoop(std::shared_ptr<State> state) {
   state->ended_cv.NotifyAll();
 }
 
-void CSinkPusherThread::Deliver(State& state, const MailboxItem& item, bool* batch_mode) {
+void CSinkPusherThread::Deliver(State& state, const MailboxItem& item, uint64_t* batch_begun) {
   const SinkConnectionPoint& cp = *state.connection_point;
   const int32_t mask = cp.mask();
   const bool currency = (mask & dsskCurrencyTimes) != 0;
@@ -193,7 +203,7 @@ void CSinkPusherThread::Deliver(State& state, const MailboxItem& item, bool* bat
       return;
     }
     case ItemKind::kBatchBegins:
-      *batch_mode = true;
+      *batch_begun = item.posted;
       return;
     case ItemKind::kArchivedValues: {
       EventColumns e{state.columns, state.doubles};

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -20,9 +21,11 @@ namespace mv {
 //
 // Between a batch-begins and its batch-ends marker the thread waits until
 // the end marker heads the queue (markers travel above the value items), so
-// it can take the batch's values at once and raise one event for them. That
-// wait is bounded: should an end marker never come, the thread goes on after
-// kBatchWait rather than hang.
+// it can take the batch's values at once and raise one event for them.
+// Items queued before that begin (values of earlier batches the markers
+// overtook) are delivered meanwhile, without waiting. The wait is bounded:
+// should an end marker never come, the thread goes on after kBatchWait
+// rather than hang.
 //
 // The thread's state (mailbox, stop flag) is shared with the thread itself,
 // so Stop() can give up waiting for a thread stuck in a handler without
@@ -71,7 +74,7 @@ class CSinkPusherThread {
   };
 
   static void ThreadLoop(std::shared_ptr<State> state);
-  static void Deliver(State& state, const MailboxItem& item, bool* batch_mode);
+  static void Deliver(State& state, const MailboxItem& item, uint64_t* batch_begun);
 
   std::shared_ptr<State> state_;
   std::thread thread_;

@@ -273,5 +273,31 @@ TEST(MailboxWaitTest, WaitForHeadReturnsWhenTheBatchEndArrives) {
   EXPECT_EQ(box.size(), 2u);
 }
 
+// A reader in batch mode may take what was queued before the batch began:
+// the wait ends on such a head, and the read merges none of the batch's own.
+TEST(MailboxWaitTest, ItemsPostedBeforeAGivenPostEndTheHeadWaitAndMergeOnlyAmongThemselves) {
+  Mailbox box("PUSHER");
+  ASSERT_TRUE(box.Post(ItemKind::kChannelValues, EncodeChannelValues(ValuesRun(1, 1, 10, 1)), 1));
+  ASSERT_TRUE(box.Post(ItemKind::kChannelValues, EncodeChannelValues(ValuesRun(1, 1, 11, 1)), 1));
+  ASSERT_TRUE(box.Post(ItemKind::kBatchBegins, {}, 10));
+  ASSERT_TRUE(box.Post(ItemKind::kChannelValues, EncodeChannelValues(ValuesRun(1, 1, 12, 1)), 1));
+  const MailboxItem begin = ReadNow(box);
+  ASSERT_EQ(begin.kind, ItemKind::kBatchBegins);
+  EXPECT_EQ(begin.posted, 3u);
+  const std::initializer_list<ItemKind> ends = {ItemKind::kBatchEnds, ItemKind::kStop};
+  EXPECT_EQ(box.WaitForHead(ends, Mailbox::kPoll), MailboxStatus::kTimeout);
+  EXPECT_EQ(box.WaitForHead(ends, Mailbox::kPoll, begin.posted), MailboxStatus::kOk);
+
+  MailboxItem older;
+  ASSERT_EQ(box.Read(&older, Mailbox::kPoll, begin.posted), MailboxStatus::kOk);
+  EXPECT_EQ(older.posted, 1u);
+  ChannelValuesItem run;
+  ASSERT_TRUE(DecodeChannelValues(older.payload, &run));
+  ASSERT_EQ(run.run.records.size(), 2u);
+  EXPECT_EQ(run.run.records.back().time, 11u);
+  EXPECT_EQ(box.WaitForHead(ends, Mailbox::kPoll, begin.posted), MailboxStatus::kTimeout);
+  EXPECT_EQ(box.size(), 1u);
+}
+
 }  // namespace
 }  // namespace mv

@@ -102,5 +102,43 @@ TEST_F(SinkTest, BatchWithoutEndMarkerDoesNotStallDelivery) {
   EXPECT_TRUE(events_->WaitUntil([](const EventRecorder& r) { return r.log_status().size() == 1; }));
 }
 
+// The markers of the next batch overtake values of the last one still
+// queued: those are delivered at once, as one event of their own, while the
+// next batch's values wait for its end.
+TEST_F(SinkTest, ValuesOfACompleteBatchAreNotHeldBackByTheNextBatch) {
+  CSink sink(module_);
+  sink.Advise(events_);
+  events_->BlockOnLogStatus();
+  ASSERT_EQ(sink.RegisterSinkType(dsskStatus | dsskValues, 1), S_OK);
+  module_.PostLogStatus(kLogArchivingDisabled, -1, -1);
+  ASSERT_TRUE(events_->WaitBlocked());
+  auto post_values = [&](FileTime time) {
+    ChannelValuesItem item;
+    item.run.id = kA;
+    item.run.records.push_back(ValueRecord{1.0f, time, kQualityGood});
+    sink.PostToSink(ItemKind::kChannelValues, EncodeChannelValues(item), /*high=*/false);
+  };
+  {
+    MutexLock lock(module_.global_lock());
+    sink.PostToSink(ItemKind::kBatchBegins, {}, /*high=*/true);
+    post_values(1);
+    post_values(2);
+    sink.PostToSink(ItemKind::kBatchEnds, {}, /*high=*/true);
+    sink.PostToSink(ItemKind::kBatchBegins, {}, /*high=*/true);
+    post_values(3);
+  }
+  events_->Release();
+  ASSERT_TRUE(events_->WaitUntil([](const EventRecorder& r) { return r.values().size() >= 2; }));
+  EXPECT_EQ(events_->value_events(), std::vector<size_t>{2});
+  {
+    MutexLock lock(module_.global_lock());
+    post_values(4);
+    sink.PostToSink(ItemKind::kBatchEnds, {}, /*high=*/true);
+  }
+  ASSERT_TRUE(events_->WaitUntil([](const EventRecorder& r) { return r.values().size() == 4; }));
+  EXPECT_EQ(events_->value_events(), (std::vector<size_t>{2, 2}));
+  EXPECT_EQ(events_->values().back().record.time, 4u);
+}
+
 }  // namespace
 }  // namespace mv
