@@ -37,7 +37,7 @@ bool Mailbox::PostEntry(ItemKind kind, Payload payload, SharedPayload shared, in
     MutexLock lock(mutex_);
     bool beyond_bound = false;
     if (count_ >= kMaxItems) {
-      RingQueue<Entry>& same_level = levels_[level];
+      RingQueue<Entry, kKeptLevelSlots>& same_level = levels_[level];
       if (kind == ItemKind::kBatchEnds && !same_level.empty() &&
           same_level.back().kind == ItemKind::kBatchBegins && same_level.back().beyond_bound) {
         // The begin this end closes was queued beyond the bound and nothing

@@ -177,8 +177,12 @@ class Mailbox {
   mutable Mutex mutex_;
   CondVar cv_;
   // levels_[l] holds the items of level l (1..16) in posting order; their
-  // buffers are kept, so posting and reading allocate nothing per item.
-  RingQueue<Entry> levels_[kMaxPriority + 1] GUARDED_BY(mutex_);
+  // buffers are kept up to the mailbox's bound, so a reader that keeps
+  // emptying a deep mailbox does not make each refill grow it again, and
+  // posting and reading allocate nothing per item.
+  static constexpr size_t kKeptLevelSlots = 32768;  // the power of two above kMaxItems
+  static_assert(kKeptLevelSlots >= kMaxItems);
+  RingQueue<Entry, kKeptLevelSlots> levels_[kMaxPriority + 1] GUARDED_BY(mutex_);
   size_t count_ GUARDED_BY(mutex_) = 0;
   uint64_t posts_ GUARDED_BY(mutex_) = 0;
   bool woken_ GUARDED_BY(mutex_) = false;

@@ -10,14 +10,14 @@ namespace mv {
 // A first-in first-out queue in one circular buffer that keeps its memory
 // between uses, so a steady stream of pushes and pops allocates nothing once
 // the buffer has grown to the stream's depth. The buffer doubles when full;
-// when the queue empties and the buffer has grown beyond kKeptSlots it is
-// given back, so one burst does not hold its memory for good. Not
-// thread-safe. T must be default-constructible and movable; a popped slot
-// is reset to T{} at once, so what it owned is freed then.
-template <typename T>
+// when the queue empties and the buffer has grown beyond `kKeptSlots` it is
+// given back, so one burst does not hold its memory for good (a queue that
+// is often that deep keeps it). Not thread-safe. T must be
+// default-constructible and movable; a popped slot is reset to T{} at once,
+// so what it owned is freed then.
+template <typename T, size_t kKeptSlots = 4096>
 class RingQueue {
  public:
-  static constexpr size_t kKeptSlots = 4096;
 
   bool empty() const { return count_ == 0; }
   size_t size() const { return count_; }
