@@ -22,6 +22,7 @@ CChannel::CChannel(const ChannelDefinition& definition, bool archived,
   if (definition_.description == kKeepDescription) definition_.description.clear();
   archive_params_.directory = archive_directory;
   // The placeholder is no measurement: it never goes to the archive.
+  ring_.Reserve(capacity_);
   ring_.push_back(ValueRecord{0.0f, 0, kQualityOutOfService});
   first_unwritten_ = ring_.size();
 }
@@ -51,14 +52,18 @@ bool CChannel::IsArchivingNow() const {
 void CChannel::FillFromArchive(std::span<const ValueRecord> records) {
   if (records.empty()) return;
   if (records.size() > kMaxRingCapacity) records = records.last(kMaxRingCapacity);
-  ring_.assign(records.begin(), records.end());
-  capacity_ = std::max(capacity_, ring_.size());
+  capacity_ = std::max(capacity_, records.size());
+  ring_.Reserve(capacity_);
+  ring_.Assign(records);
   first_unwritten_ = ring_.size() - 1;
 }
 
 std::vector<ValueRecord> CChannel::History(size_t n) const {
   const size_t count = std::min(n, ring_.size());
-  return std::vector<ValueRecord>(ring_.end() - static_cast<ptrdiff_t>(count), ring_.end());
+  std::vector<ValueRecord> items;
+  items.reserve(count);
+  for (size_t i = ring_.size() - count; i < ring_.size(); ++i) items.push_back(ring_[i]);
+  return items;
 }
 
 bool CChannel::TakeFailureReport() {
@@ -110,8 +115,8 @@ void CChannel::WriteUnwritten(size_t n, ArchiveContext& ctx) {
   thread_local std::vector<ValueRecord> t_kept;
   std::vector<ValueRecord> items;
   items.swap(t_kept);
-  const auto begin = ring_.begin() + static_cast<ptrdiff_t>(first_unwritten_);
-  items.assign(begin, begin + static_cast<ptrdiff_t>(n));
+  items.clear();
+  for (size_t i = first_unwritten_; i < first_unwritten_ + n; ++i) items.push_back(ring_[i]);
   first_unwritten_ += n;
   Write(items, ctx);
   items.clear();
@@ -203,6 +208,7 @@ void CChannel::AppendToRing(std::span<const ValueRecord> values, ArchiveContext&
   const size_t needed = ring_.size() + values.size();
   if (needed > capacity_ && capacity_ < kMaxRingCapacity) {
     capacity_ = std::min(kMaxRingCapacity, needed * 3 / 2);
+    ring_.Reserve(capacity_);
   }
   if (needed > capacity_) {
     if (values.size() >= capacity_) {
@@ -220,7 +226,7 @@ void CChannel::AppendToRing(std::span<const ValueRecord> values, ArchiveContext&
       // hundred values per write instead of one per call's worth.
       const size_t drop = needed - capacity_;
       if (drop > first_unwritten_) WriteUnwritten(unwritten_count(), ctx);
-      ring_.erase(ring_.begin(), ring_.begin() + static_cast<ptrdiff_t>(drop));
+      ring_.DropOldest(drop);
       first_unwritten_ -= drop;
     }
   }
@@ -238,10 +244,7 @@ void CChannel::MergeIntoRing(std::span<const ValueRecord> values, ArchiveContext
   // times the stored item comes first), so only the ring's tail from there
   // is merged: a late or re-sent run costs its length and the items newer
   // than it, not the whole ring.
-  const size_t p = static_cast<size_t>(
-      std::upper_bound(ring_.begin(), ring_.end(), values.front().time,
-                       [](FileTime t, const ValueRecord& r) { return t < r.time; }) -
-      ring_.begin());
+  const size_t p = ring_.FirstLaterThan(values.front().time);
   // This thread's buffers, taken for the call (a nested call makes its own).
   thread_local std::vector<Slot> t_tail;
   thread_local std::vector<ValueRecord> t_spill;
@@ -287,9 +290,16 @@ void CChannel::MergeIntoRing(std::span<const ValueRecord> values, ArchiveContext
       }
     }
   }
-  ring_.erase(ring_.begin() + static_cast<ptrdiff_t>(p), ring_.end());
-  for (const Slot& slot : tail) ring_.push_back(slot.record);
-  ring_.erase(ring_.begin(), ring_.begin() + static_cast<ptrdiff_t>(leave));
+  // The merged sequence is the p items kept and the tail; its `leave`
+  // oldest go.
+  ring_.KeepOldest(p);
+  if (leave <= p) {
+    ring_.DropOldest(leave);
+    for (const Slot& slot : tail) ring_.push_back(slot.record);
+  } else {
+    ring_.clear();
+    for (size_t k = leave - p; k < tail.size(); ++k) ring_.push_back(tail[k].record);
+  }
   first_unwritten_ = first - leave;
   tail.swap(t_tail);
   spill.swap(t_spill);

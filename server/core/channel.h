@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +15,7 @@
 #include "server/core/base/channel_definition.h"
 #include "server/core/base/trip_table.h"
 #include "server/core/base/value_record.h"
+#include "server/core/base/value_ring.h"
 
 namespace mv {
 
@@ -171,7 +171,7 @@ class CChannel {
   bool archived_;
   ArchiveChannelParams archive_params_;
 
-  std::deque<ValueRecord> ring_;
+  ValueRing ring_;  // slots for capacity_ items
   size_t capacity_ = kInitialRingCapacity;
   size_t first_unwritten_ = 0;
 

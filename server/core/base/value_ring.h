@@ -1,0 +1,88 @@
+#ifndef MV_SERVER_CORE_BASE_VALUE_RING_H_
+#define MV_SERVER_CORE_BASE_VALUE_RING_H_
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "server/core/base/value_record.h"
+
+namespace mv {
+
+// The storage of a channel's ring: the items oldest first in one circular
+// array of a fixed number of slots, so adding a value and letting the oldest
+// go move no memory and allocate nothing. The slots change only through
+// Reserve (a channel's capacity grows a few times in its life). Index 0 is
+// the oldest item. Not thread-safe.
+class ValueRing {
+ public:
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  size_t slots() const { return slots_.size(); }
+
+  const ValueRecord& operator[](size_t i) const { return slots_[Slot(i)]; }
+  ValueRecord& operator[](size_t i) { return slots_[Slot(i)]; }
+  const ValueRecord& back() const { return (*this)[count_ - 1]; }
+
+  // Makes room for at least `n` items; the items stay.
+  void Reserve(size_t n) {
+    if (n <= slots_.size()) return;
+    std::vector<ValueRecord> bigger(n);
+    for (size_t i = 0; i < count_; ++i) bigger[i] = (*this)[i];
+    slots_.swap(bigger);
+    head_ = 0;
+  }
+
+  // Adds a newest item. Needs size() < slots().
+  void push_back(const ValueRecord& r) {
+    slots_[Slot(count_)] = r;
+    ++count_;
+  }
+  // Lets the `n` oldest items go (n <= size()).
+  void DropOldest(size_t n) {
+    head_ = Slot(n);
+    count_ -= n;
+  }
+  // Keeps the `n` oldest items only (n <= size()).
+  void KeepOldest(size_t n) { count_ = n; }
+  void clear() {
+    head_ = 0;
+    count_ = 0;
+  }
+  // Replaces the items with `records` (oldest first), making room for them.
+  void Assign(std::span<const ValueRecord> records) {
+    clear();
+    Reserve(records.size());
+    for (const ValueRecord& r : records) push_back(r);
+  }
+
+  // The index of the first item later than `t` (size() when none is); the
+  // items are in time order.
+  size_t FirstLaterThan(FileTime t) const {
+    size_t low = 0;
+    size_t high = count_;
+    while (low < high) {
+      const size_t mid = low + (high - low) / 2;
+      if ((*this)[mid].time <= t) {
+        low = mid + 1;
+      } else {
+        high = mid;
+      }
+    }
+    return low;
+  }
+
+ private:
+  size_t Slot(size_t i) const {
+    const size_t s = head_ + i;
+    return s < slots_.size() ? s : s - slots_.size();
+  }
+
+  std::vector<ValueRecord> slots_;
+  size_t head_ = 0;
+  size_t count_ = 0;
+};
+
+}  // namespace mv
+
+#endif  // MV_SERVER_CORE_BASE_VALUE_RING_H_

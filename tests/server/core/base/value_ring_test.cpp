@@ -1,0 +1,53 @@
+#include "server/core/base/value_ring.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+
+namespace mv {
+namespace {
+
+// Adds, drops from both ends and grows in a scrambled order that wraps
+// around the slots many times; the ring must always agree with a std::deque
+// given the same steps, and find the first later item as upper_bound does.
+TEST(ValueRingTest, AgreesWithADequeThroughWrapsDropsAndGrowth) {
+  ValueRing ring;
+  std::deque<ValueRecord> reference;
+  ring.Reserve(10);
+  uint32_t state = 777;
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) % 100;
+  };
+  FileTime time = 0;
+  for (int step = 0; step < 20000; ++step) {
+    const uint32_t r = next();
+    if (r < 60 && reference.size() < ring.slots()) {
+      time += r % 3;  // equal times too
+      const ValueRecord v{static_cast<float>(step), time, static_cast<Quality>(step)};
+      ring.push_back(v);
+      reference.push_back(v);
+    } else if (r < 80 && !reference.empty()) {
+      const size_t n = r % (reference.size() + 1);
+      ring.DropOldest(n);
+      reference.erase(reference.begin(), reference.begin() + static_cast<ptrdiff_t>(n));
+    } else if (r < 95 && !reference.empty()) {
+      const size_t n = r % (reference.size() + 1);
+      ring.KeepOldest(n);
+      reference.resize(n);
+    } else if (ring.slots() < 250) {
+      ring.Reserve(ring.slots() * 3 / 2);
+    }
+    ASSERT_EQ(reference.size(), ring.size());
+    for (size_t i = 0; i < reference.size(); ++i) ASSERT_EQ(reference[i], ring[i]) << step;
+    const FileTime probe = time - r % 5;
+    const auto later = std::upper_bound(reference.begin(), reference.end(), probe,
+                                        [](FileTime t, const ValueRecord& v) { return t < v.time; });
+    ASSERT_EQ(static_cast<size_t>(later - reference.begin()), ring.FirstLaterThan(probe));
+  }
+}
+
+}  // namespace
+}  // namespace mv
