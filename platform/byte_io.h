@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mv {
@@ -51,6 +52,11 @@ class ByteWriter {
  public:
   // `reserve`: bytes to allocate up front when the final size is known.
   explicit ByteWriter(size_t reserve = 0) { bytes_.reserve(reserve); }
+  // Writes into `reuse` from its start, keeping its memory.
+  ByteWriter(std::vector<uint8_t>&& reuse, size_t reserve) : bytes_(std::move(reuse)) {
+    bytes_.clear();
+    bytes_.reserve(reserve);
+  }
 
   void U8(uint8_t v) { bytes_.push_back(v); }
   void U16(uint16_t v) { Little(v); }

@@ -27,7 +27,7 @@ struct IntakeBuffers {
 
   std::vector<ValueEntry> entries;
   std::vector<ChannelValues> items;
-  CSink::ReducedRuns reduced;
+  ReducedRuns reduced;
 
   // A very large batch's memory is not kept for the ordinary ones.
   void GiveBackIfLarge() {
@@ -57,7 +57,7 @@ HRESULT CExeModule::AddValuesCore(const ValueBatch& batch) {
   // items and their records keep their memory from call to call.
   std::vector<ChannelValues>& items = buffers.items;
   size_t used = 0;
-  CSink::ReducedRuns& reduced = buffers.reduced;
+  ReducedRuns& reduced = buffers.reduced;
   for (size_t begin = 0; begin < entries.size();) {
     const ChannelID id = entries[begin].id;
     size_t end = begin;
@@ -76,7 +76,7 @@ HRESULT CExeModule::AddValuesCore(const ValueBatch& batch) {
       UpdateFileAlarm(*channel);
 
       if (stored.marker_time) InsertMarker(&run, *stored.marker_time);
-      reduced.clear();
+      reduced.Clear();
       for (CSink* s : sinks_) {
         if (s->WantsChannel(kValueBits, id)) s->PostValuesReduced(item, &reduced);
       }
@@ -84,7 +84,7 @@ HRESULT CExeModule::AddValuesCore(const ValueBatch& batch) {
     begin = end;
   }
   items.resize(used);
-  reduced.clear();
+  reduced.Clear();
 
   PostToSinks(kValueBits, ItemKind::kBatchEnds, {}, /*high=*/true);
   if (batch.to_vchannels && !items.empty()) vchannels_->OnNewValues(items);

@@ -45,14 +45,21 @@ bool ReadRunArrays(const ItemReader& r, const ColumnHeader& h, size_t first, Cha
 }
 
 // Writes a run item: the layout's head words, its offsets and the run.
-Payload EncodeRun(const ColumnLayout& layout, std::span<const uint32_t> head,
-                  const ChannelValues& run) {
+void EncodeRunInto(const ColumnLayout& layout, std::span<const uint32_t> head,
+                   const ChannelValues& run, Payload* out) {
   const size_t n = run.records.size();
-  ItemWriter w(layout.HeaderSize() + layout.FixedEntryBytes() * n);
+  ItemWriter w(std::move(*out), layout.HeaderSize() + layout.FixedEntryBytes() * n);
   for (uint32_t word : head) w.U32(word);
   layout.WriteOffsets(w, n);
   WriteRunArrays(w, run);
-  return w.Take();
+  *out = w.Take();
+}
+
+Payload EncodeRun(const ColumnLayout& layout, std::span<const uint32_t> head,
+                  const ChannelValues& run) {
+  Payload out;
+  EncodeRunInto(layout, head, run, &out);
+  return out;
 }
 
 }  // namespace
@@ -117,8 +124,14 @@ bool DecodeValues(PayloadView payload, ValuesItem* item) {
 }
 
 Payload EncodeChannelValues(const ChannelValuesItem& item) {
-  const uint32_t head[] = {item.header, static_cast<uint32_t>(item.run.records.size()), item.run.id};
-  return EncodeRun(kChannelValuesLayout, head, item.run);
+  Payload out;
+  EncodeChannelValuesInto(item.header, item.run, &out);
+  return out;
+}
+
+void EncodeChannelValuesInto(uint32_t header, const ChannelValues& run, Payload* out) {
+  const uint32_t head[] = {header, static_cast<uint32_t>(run.records.size()), run.id};
+  EncodeRunInto(kChannelValuesLayout, head, run, out);
 }
 
 bool DecodeChannelValues(PayloadView payload, ChannelValuesItem* item) {

@@ -93,6 +93,8 @@ struct ChannelValuesItem {
 inline constexpr uint8_t kRunColumns[] = {4, 8, 1};
 inline constexpr ColumnLayout kChannelValuesLayout{3, kRunColumns};
 Payload EncodeChannelValues(const ChannelValuesItem& item);
+// The same item of `header` and `run` into `out`, reusing its memory.
+void EncodeChannelValuesInto(uint32_t header, const ChannelValues& run, Payload* out);
 bool DecodeChannelValues(PayloadView payload, ChannelValuesItem* item);
 
 // Kind 10 for a peer link (the archive answer message): header, n, requester,

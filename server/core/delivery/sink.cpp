@@ -97,16 +97,7 @@ void CSink::PostToSink(ItemKind kind, Payload payload, bool high) {
 
 void CSink::PostValuesReduced(const ChannelValues& run, ReducedRuns* reduced) {
   if (!registered_ || !pusher_) return;
-  auto it = std::find_if(reduced->begin(), reduced->end(),
-                         [this](const auto& r) { return r.first == min_interval_; });
-  if (it == reduced->end()) {
-    ChannelValuesItem item;
-    item.run = ThinValues(run, min_interval_);
-    reduced->emplace_back(min_interval_,
-                          std::make_shared<const Payload>(EncodeChannelValues(item)));
-    it = reduced->end() - 1;
-  }
-  pusher_->mailbox().PostShared(ItemKind::kChannelValues, it->second, 1);
+  pusher_->mailbox().PostShared(ItemKind::kChannelValues, reduced->For(run, min_interval_), 1);
 }
 
 uint64_t CSink::dropped() const { return pusher_ ? pusher_->mailbox().dropped() : 0; }

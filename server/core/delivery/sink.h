@@ -12,6 +12,7 @@
 #include "platform/filetime.h"
 #include "platform/hresult.h"
 #include "server/core/base/queue_items.h"
+#include "server/core/delivery/reduced_runs.h"
 #include "server/core/delivery/sink_connection_point.h"
 #include "server/core/delivery/sink_events.h"
 #include "server/core/delivery/sink_pusher_thread.h"
@@ -73,12 +74,9 @@ class CSink {
   // Queues an item (priority 10 when high, else 1); discarded when the sink
   // is not registered.
   void PostToSink(ItemKind kind, Payload payload, bool high);
-  // One channel run thinned and encoded, by minimum interval: sinks of one
-  // interval share one encoding. Starts empty for each run.
-  using ReducedRuns = std::vector<std::pair<FileTime, SharedPayload>>;
   // Thins one channel run by the minimum interval and queues it as kind 9,
-  // taking the encoding from `reduced` when another sink of this interval
-  // made it already (and adding it there otherwise).
+  // taking the item from `reduced` (cleared for each run), which makes it
+  // once for all sinks of this interval.
   void PostValuesReduced(const ChannelValues& run, ReducedRuns* reduced);
   // Items dropped by the mailbox for lack of room (0 when not registered).
   uint64_t dropped() const;

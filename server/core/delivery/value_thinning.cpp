@@ -5,11 +5,18 @@
 namespace mv {
 
 ChannelValues ThinValues(const ChannelValues& run, FileTime min_interval) {
+  ChannelValues out;
+  ThinValuesInto(run, min_interval, &out);
+  return out;
+}
+
+void ThinValuesInto(const ChannelValues& run, FileTime min_interval, ChannelValues* thinned) {
   constexpr float kLowest = -1e33f;
   constexpr float kHighest = 1e33f;
-  ChannelValues out;
+  ChannelValues& out = *thinned;
   out.id = run.id;
-  if (run.records.empty()) return out;
+  out.records.clear();
+  if (run.records.empty()) return;
   min_interval = std::max<FileTime>(min_interval, 1);
 
   bool want_max = true;
@@ -26,7 +33,6 @@ ChannelValues ThinValues(const ChannelValues& run, FileTime min_interval) {
     want_max = !want_max;
     extreme = want_max ? kLowest : kHighest;
   }
-  return out;
 }
 
 }  // namespace mv

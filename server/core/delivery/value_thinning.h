@@ -16,6 +16,8 @@ namespace mv {
 // one (exclusive) up to itself: the first the maximum, the next the minimum,
 // and so on alternating. Times and qualities are the kept values' own.
 ChannelValues ThinValues(const ChannelValues& run, FileTime min_interval);
+// The same into `out` (not `run`), reusing its memory.
+void ThinValuesInto(const ChannelValues& run, FileTime min_interval, ChannelValues* out);
 
 }  // namespace mv
 
