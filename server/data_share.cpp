@@ -1,5 +1,7 @@
 #include "server/data_share.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "interfaces/data_share_methods.h"
@@ -35,10 +37,32 @@ CDataShare::~CDataShare() {
   }
 }
 
+namespace {
+
+// The batch methods only read their arrays, passed by reference as the
+// interface declares them: a client is not sent its batch back.
+constexpr DispIdNumber kReadsArgumentsOnly[] = {
+    kDispAddValues,
+    kDispAddValuesSingleChannel,
+    kDispAddValuesSingleTime,
+    kDispAddValuesSingleChannelAndQuality,
+    kDispAddValuesSingleTimeAndQuality,
+    kDispAddTyValues,
+    kDispAddTyValuesSingleChannel,
+    kDispAddTyValuesSingleTime,
+    kDispAddTyValuesSingleChannelAndQuality,
+    kDispAddTyValuesSingleTimeAndQuality,
+};
+
+}  // namespace
+
 InvokeResult CDataShare::Invoke(DispId dispid, ArgumentList& args) {
   InvokeResult result = InvokeDispatchRow(
       *this, Rows(), FindDataShareMethod(dispid), dispid, args,
       [](auto& text, auto& run, std::string*) { return GuardedCall(text, run); });
+  result.arguments_unchanged = std::find(std::begin(kReadsArgumentsOnly),
+                                         std::end(kReadsArgumentsOnly),
+                                         dispid) != std::end(kReadsArgumentsOnly);
   if (result.hr == RPC_E_SERVERFAULT) {
     if (std::optional<ErrorInfo> info = TakeThreadErrorInfo()) {
       result.error_text = info->description;

@@ -33,6 +33,9 @@ struct InvokeResult {
   HRESULT hr = S_OK;
   Variant value;
   std::string error_text;
+  // The call left every by-reference argument as it came: the reply carries
+  // none of them back, and the caller keeps its own (the same values).
+  bool arguments_unchanged = false;
 };
 
 // What became of an event raised without waiting (EventSink::Post).

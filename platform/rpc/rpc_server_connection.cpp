@@ -451,6 +451,7 @@ void ServerConnection::HandleInvoke(RpcMessage& m, RpcMessage* reply) {
   reply->hr = r.hr;
   reply->text = std::move(r.error_text);
   reply->result = std::move(r.value);
+  if (r.arguments_unchanged) return;
   for (uint32_t i = 0; i < m.args.size(); ++i) {
     if (m.args[i].by_ref) reply->outs.push_back(OutValue{i, std::move(m.args[i].value)});
   }

@@ -32,6 +32,26 @@ class DataShareValuesTest : public DataShareTest {
   std::unique_ptr<CDataShare> object_;
 };
 
+// The batch methods leave their by-reference arrays as they came, so the
+// answer need not carry a batch back; a method that fills arrays says not.
+TEST_F(DataShareValuesTest, BatchCallsLeaveTheirArraysAndSaySo) {
+  AddChannel(*object_, kOwn, "Force");
+  ArgumentList add{In(Variant(int32_t{2})), Ref(Ids({int32_t(kOwn), int32_t(kOwn)})),
+                   Ref(Doubles({1, 2})), Ref(Times({int64_t(kT0), int64_t(kT0 + 10)})),
+                   Ref(Qualities({192, 192}))};
+  const ArgumentList sent = add;
+  const InvokeResult added = Call(*object_, kDispAddValues, &add);
+  ASSERT_EQ(S_OK, added.hr);
+  EXPECT_TRUE(added.arguments_unchanged);
+  for (size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(sent[i].value, add[i].value) << i;
+
+  ArgumentList history{Ref(Variant()), Ref(Variant()), Ref(Variant())};
+  const InvokeResult read = History(kDispGetChannelHistory, 2, &history);
+  ASSERT_EQ(S_OK, read.hr);
+  EXPECT_FALSE(read.arguments_unchanged);
+  EXPECT_EQ(Doubles({1, 2}), history[2].value);
+}
+
 TEST_F(DataShareValuesTest, OutputArraysThatDoNotFitAreReplacedByZeroBasedOnes) {
   AddChannel(*object_, kOwn, "Force");
   ArgumentList add{In(Variant(int32_t{3})), Ref(Ids({int32_t(kOwn), int32_t(kOwn), int32_t(kOwn)})),

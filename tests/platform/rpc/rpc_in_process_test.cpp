@@ -85,6 +85,12 @@ TEST_F(InProcessServer, CallsCarryResultsOutValuesAndErrors) {
   ASSERT_EQ(S_OK, toy_->Invoke(kToyFill, args).hr);
   EXPECT_EQ(Variant(input), args[1].value);
   EXPECT_EQ(Variant(SafeArray::FromVector<double>(VT_R8, {0, 0.5, 1})), args[2].value);
+
+  // An object that answers that it left its arguments as they came is not
+  // answered with them: the caller keeps its own.
+  args[2].value = Variant(input);
+  ASSERT_EQ(S_OK, toy_->Invoke(kToyFillUnreported, args).hr);
+  EXPECT_EQ(Variant(input), args[2].value);
 }
 
 // What the reader on the other side would take for a broken connection is

@@ -67,6 +67,7 @@ InvokeResult ToyObject::Invoke(DispId dispid, ArgumentList& args) {
     case kToyEcho:
       if (!args.empty()) r.value = args[0].value;
       break;
+    case kToyFillUnreported:
     case kToyFill: {
       const int n = args.empty() ? 0 : args[0].value.I4();
       std::vector<double> values;
@@ -75,6 +76,7 @@ InvokeResult ToyObject::Invoke(DispId dispid, ArgumentList& args) {
         if (a.by_ref) a.value = Variant(SafeArray::FromVector(VT_R8, values));
         else if (SafeArray* array = a.value.MutableArray()) *array = SafeArray();
       }
+      r.arguments_unchanged = dispid == kToyFillUnreported;
       break;
     }
     case kToyPid:

@@ -43,6 +43,9 @@ enum ToyMethod : DispId {
   // flood to end and waits for its thread (10 s at most) → true once it
   // ended. Like a server that stops a sink's delivery thread.
   kToyFlood = 12,
+  // (I4 n, by-ref out) → as kToyFill, but the answer says the arguments were
+  // left unchanged (which they were not): the caller's stay as it sent them.
+  kToyFillUnreported = 13,
 };
 
 // Events the toy objects of this process have posted so far (Post returned).
