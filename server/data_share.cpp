@@ -39,9 +39,11 @@ CDataShare::~CDataShare() {
 
 namespace {
 
-// The batch methods only read their arrays, passed by reference as the
-// interface declares them: a client is not sent its batch back.
-constexpr DispIdNumber kReadsArgumentsOnly[] = {
+// The batch methods: they only read their arrays, passed by reference as the
+// interface declares them, so a client is not sent its batch back; and they
+// wait for no client (the intake takes the global lock only, whose holders
+// never wait for a client), so they run where the call was read.
+constexpr DispIdNumber kBatchMethods[] = {
     kDispAddValues,
     kDispAddValuesSingleChannel,
     kDispAddValuesSingleTime,
@@ -54,15 +56,20 @@ constexpr DispIdNumber kReadsArgumentsOnly[] = {
     kDispAddTyValuesSingleTimeAndQuality,
 };
 
+bool IsBatchMethod(DispId dispid) {
+  return std::find(std::begin(kBatchMethods), std::end(kBatchMethods), dispid) !=
+         std::end(kBatchMethods);
+}
+
 }  // namespace
+
+bool CDataShare::RunsWhereRead(DispId dispid) const { return IsBatchMethod(dispid); }
 
 InvokeResult CDataShare::Invoke(DispId dispid, ArgumentList& args) {
   InvokeResult result = InvokeDispatchRow(
       *this, Rows(), FindDataShareMethod(dispid), dispid, args,
       [](auto& text, auto& run, std::string*) { return GuardedCall(text, run); });
-  result.arguments_unchanged = std::find(std::begin(kReadsArgumentsOnly),
-                                         std::end(kReadsArgumentsOnly),
-                                         dispid) != std::end(kReadsArgumentsOnly);
+  result.arguments_unchanged = IsBatchMethod(dispid);
   if (result.hr == RPC_E_SERVERFAULT) {
     if (std::optional<ErrorInfo> info = TakeThreadErrorInfo()) {
       result.error_text = info->description;

@@ -58,6 +58,8 @@ class CDataShare : public DispatchObject {
   CDataShare& operator=(const CDataShare&) = delete;
 
   InvokeResult Invoke(DispId dispid, ArgumentList& args) override;
+  // The value batch methods run where the call was read.
+  bool RunsWhereRead(DispId dispid) const override;
   [[nodiscard]] HRESULT Advise(std::shared_ptr<EventSink> sink, uint32_t* cookie) override;
   HRESULT Unadvise(uint32_t cookie) override;
 

@@ -81,6 +81,16 @@ class DispatchObject {
   // values are returned to the caller.
   virtual InvokeResult Invoke(DispId dispid, ArgumentList& args) = 0;
 
+  // Whether a call of `dispid` may run on the thread that read it from the
+  // connection rather than be handed to the call pool: true only for
+  // methods that never wait for a client (nor for anything that may wait for
+  // one), since the connection reads nothing more until the call returns.
+  // Saves a hand-over and a wake-up per call. Default: none.
+  virtual bool RunsWhereRead(DispId dispid) const {
+    (void)dispid;
+    return false;
+  }
+
   // The connection point of the object's event interface. Advise keeps
   // `sink` and returns a non-zero cookie for Unadvise. The defaults refuse:
   // an object without events answers CONNECT_E_NOCONNECTION.

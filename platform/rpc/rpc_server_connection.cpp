@@ -209,7 +209,7 @@ void ServerConnection::ReadLoop() {
         Give(answers);
         continue;
       }
-      if (policy_.serial_calls) {
+      if (policy_.serial_calls || RunsWhereRead(m)) {
         Handle(std::move(m));
         continue;
       }
@@ -221,6 +221,12 @@ void ServerConnection::ReadLoop() {
   ReturnFreeMemory();
   MutexLock lock(mutex_);
   finished_ = true;
+}
+
+bool ServerConnection::RunsWhereRead(const RpcMessage& m) {
+  if (m.kind != RpcKind::kInvoke) return false;
+  const std::shared_ptr<LiveObject> live = FindObject(m.handle);
+  return live != nullptr && live->object->RunsWhereRead(m.dispid);
 }
 
 void ServerConnection::Schedule(RpcMessage m) {

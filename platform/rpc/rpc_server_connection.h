@@ -117,6 +117,8 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   // Runs `message` on the pool, or keeps it waiting while the client's
   // share of the pool is taken. Reader thread only.
   void Schedule(RpcMessage message);
+  // Whether `message` calls a method its object runs where read.
+  bool RunsWhereRead(const RpcMessage& message);
   // Runs `message`, then the waiting calls of this connection. Pool thread.
   void RunCalls(RpcMessage message);
   void Handle(RpcMessage message);

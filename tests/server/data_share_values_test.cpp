@@ -33,8 +33,9 @@ class DataShareValuesTest : public DataShareTest {
 };
 
 // The batch methods leave their by-reference arrays as they came, so the
-// answer need not carry a batch back; a method that fills arrays says not.
-TEST_F(DataShareValuesTest, BatchCallsLeaveTheirArraysAndSaySo) {
+// answer need not carry a batch back (a method that fills arrays says not),
+// and run on the thread that read the call.
+TEST_F(DataShareValuesTest, BatchCallsLeaveTheirArraysAndRunWhereRead) {
   AddChannel(*object_, kOwn, "Force");
   ArgumentList add{In(Variant(int32_t{2})), Ref(Ids({int32_t(kOwn), int32_t(kOwn)})),
                    Ref(Doubles({1, 2})), Ref(Times({int64_t(kT0), int64_t(kT0 + 10)})),
@@ -44,6 +45,10 @@ TEST_F(DataShareValuesTest, BatchCallsLeaveTheirArraysAndSaySo) {
   ASSERT_EQ(S_OK, added.hr);
   EXPECT_TRUE(added.arguments_unchanged);
   for (size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(sent[i].value, add[i].value) << i;
+  // They wait for no client, so they run where the call was read.
+  EXPECT_TRUE(object_->RunsWhereRead(kDispAddValues));
+  EXPECT_TRUE(object_->RunsWhereRead(kDispAddTyValuesSingleTimeAndQuality));
+  EXPECT_FALSE(object_->RunsWhereRead(kDispRegisterSink));
 
   ArgumentList history{Ref(Variant()), Ref(Variant()), Ref(Variant())};
   const InvokeResult read = History(kDispGetChannelHistory, 2, &history);
