@@ -284,7 +284,10 @@ TEST_P(EventDelivery, CallsFromTheEventThreadAreAnsweredWhileTheServerFloodsIt) 
   constexpr int kRounds = 10;
   std::mutex mutex;
   std::condition_variable cv;
-  bool armed = false;
+  // Each round floods under a dispid of its own: the events of an earlier
+  // round still queued behind its call run afterwards and must not stop
+  // the next round's flood.
+  DispId armed = 0;
   std::vector<bool> stopped;
   uint32_t cookie = 0;
   RemoteObject* toy = toy_.get();
@@ -292,8 +295,8 @@ TEST_P(EventDelivery, CallsFromTheEventThreadAreAnsweredWhileTheServerFloodsIt) 
                       [&, toy](DispId dispid, ArgumentList&) {
                         {
                           std::lock_guard<std::mutex> lock(mutex);
-                          if (!armed) return S_OK;
-                          armed = false;
+                          if (dispid != armed) return S_OK;
+                          armed = 0;
                         }
                         // More events keep arriving while this call waits.
                         ArgumentList stop = {Argument{Variant(dispid), false},
@@ -306,11 +309,12 @@ TEST_P(EventDelivery, CallsFromTheEventThreadAreAnsweredWhileTheServerFloodsIt) 
                       },
                       &cookie, Executor()));
   for (int round = 0; round < kRounds; ++round) {
+    const DispId dispid = 100 + round;
     {
       std::lock_guard<std::mutex> lock(mutex);
-      armed = true;
+      armed = dispid;
     }
-    ASSERT_TRUE(Call(kToyFlood, {Variant(int32_t{5}), Variant(int32_t{1})}).value.Bool());
+    ASSERT_TRUE(Call(kToyFlood, {Variant(int32_t{dispid}), Variant(int32_t{1})}).value.Bool());
     std::unique_lock<std::mutex> lock(mutex);
     ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30),
                             [&] { return stopped.size() == static_cast<size_t>(round + 1); }))

@@ -151,6 +151,7 @@ std::vector<std::shared_ptr<EventSink>> ToyObject::Sinks() {
 }
 
 bool ToyObject::Flood(DispId dispid, bool on) {
+  std::lock_guard<std::mutex> control(flood_control_);
   std::unique_lock<std::mutex> lock(flood_mutex_);
   if (!on) {
     flood_stop_ = true;

@@ -70,6 +70,7 @@ class ToyObject : public DispatchObject {
   ConnectionPoint events_;
   std::mutex sinks_mutex_;
   std::map<uint32_t, std::shared_ptr<EventSink>> sinks_;  // the advised sinks, for posting
+  std::mutex flood_control_;  // one start or stop of the flood at a time (both join flood_)
   std::mutex flood_mutex_;
   std::condition_variable flood_changed_;
   bool flood_stop_ = false;
