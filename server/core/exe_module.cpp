@@ -21,6 +21,7 @@ CExeModule::~CExeModule() {
   MutexLock lock(lock_);
   ArchiveContext ctx = MakeArchiveContext();
   for (auto& [id, channel] : channels_) channel->FlushAll(ctx);
+  by_id_.clear();
   channels_.clear();
 }
 
@@ -57,8 +58,8 @@ ArchiveContext CExeModule::MakeArchiveContext() {
 }
 
 CChannel* CExeModule::Find(ChannelID id) const {
-  auto it = channels_.find(id);
-  return it == channels_.end() ? nullptr : it->second.get();
+  auto it = by_id_.find(id);
+  return it == by_id_.end() ? nullptr : it->second;
 }
 
 // --- Sinks ---

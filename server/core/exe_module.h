@@ -307,6 +307,9 @@ class CExeModule final : public SinkRegistry, public PeerCore, public LogActivat
   ServerSettings settings_ GUARDED_BY(lock_);
   SourceSlots slots_ GUARDED_BY(lock_);
   ChannelMap channels_ GUARDED_BY(lock_);
+  // The channels of channels_ by identifier, kept in step with it: the
+  // intake finds each run's channel in constant time.
+  std::unordered_map<ChannelID, CChannel*> by_id_ GUARDED_BY(lock_);
   ChannelNameIndex names_ GUARDED_BY(lock_);
   uint64_t description_tickets_ GUARDED_BY(lock_) = 0;
   // Serialises description writes; taken inside the global lock or without
