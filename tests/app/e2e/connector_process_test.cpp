@@ -34,15 +34,9 @@ constexpr int kLoad = 1, kCloseConfig = 2, kCloseApplication = 3, kStopManualLog
               kChannel = 7;
 }  // namespace tvfc
 
-class Automation : public ::testing::Test {
+class Automation : public ConnectorHomeTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(suite_home_.ok()) << home_;
-    ASSERT_TRUE(suite_home_.Register(MV_VALDOCK_PATH));
-    ASSERT_TRUE(suite_home_.Register(MV_TESSAVO_PATH));
-    UserSettings settings(home_);
-    ASSERT_TRUE(settings.SaveSetting("Tessavo 7400", "Hintreels", "Startup", "N"));
-  }
+  Automation() : ConnectorHomeTest("tc") {}
 
   void TearDown() override {
     client_.reset();
@@ -69,9 +63,6 @@ class Automation : public ::testing::Test {
     return PerformOnConnector(*client_, code, parameter);
   }
 
-  const ScopedEnv offscreen_{"QT_QPA_PLATFORM", "offscreen"};
-  ScopedSuiteHome suite_home_{"tc"};
-  const std::string home_ = suite_home_.path();
   std::unique_ptr<ClientProcess> client_;
 };
 

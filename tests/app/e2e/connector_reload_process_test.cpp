@@ -111,19 +111,10 @@ class ChannelChurn {
   int32_t first_ = 0;
 };
 
-class ConnectorReload : public ::testing::Test {
+class ConnectorReload : public ConnectorHomeTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(suite_home_.ok()) << home_;
-    ASSERT_TRUE(suite_home_.Register(MV_VALDOCK_PATH));
-    ASSERT_TRUE(suite_home_.Register(MV_TESSAVO_PATH));
-    UserSettings settings(home_);
-    ASSERT_TRUE(settings.SaveSetting("Tessavo 7400", "Hintreels", "Startup", "N"));
-  }
+  ConnectorReload() : ConnectorHomeTest("cr") {}
 
-  const ScopedEnv offscreen_{"QT_QPA_PLATFORM", "offscreen"};
-  ScopedSuiteHome suite_home_{"cr"};
-  const std::string home_ = suite_home_.path();
 };
 
 TEST_F(ConnectorReload, GraphViewsReloadWhileChannelsChange) {

@@ -97,15 +97,9 @@ struct LoadFigures {
   long peak_resident = 0;
 };
 
-class DemoMutants : public ::testing::Test {
+class DemoMutants : public ConnectorHomeTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(suite_home_.ok()) << home_;
-    ASSERT_TRUE(suite_home_.Register(MV_VALDOCK_PATH));
-    ASSERT_TRUE(suite_home_.Register(MV_TESSAVO_PATH));
-    UserSettings settings(home_);
-    ASSERT_TRUE(settings.SaveSetting("Tessavo 7400", "Hintreels", "Startup", "N"));
-  }
+  DemoMutants() : ConnectorHomeTest("dm") {}
 
   // Creates the connector (tessavo starts with it); its process id, or -1.
   pid_t Connect() {
@@ -129,9 +123,6 @@ class DemoMutants : public ::testing::Test {
     return result;
   }
 
-  const ScopedEnv offscreen_{"QT_QPA_PLATFORM", "offscreen"};
-  ScopedSuiteHome suite_home_{"dm"};
-  const std::string home_ = suite_home_.path();
   ClientProcess client_{MV_VALDOCK_CLIENT_PATH};
 };
 

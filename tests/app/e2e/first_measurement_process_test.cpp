@@ -31,15 +31,9 @@ namespace {
 // The operation codes of PerformFunction.
 constexpr int kLoad = 1, kStartManualLog = 4, kStopManualLog = 6, kChannel = 7;
 
-class FirstMeasurement : public ::testing::Test {
+class FirstMeasurement : public ConnectorHomeTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(suite_home_.ok()) << home_;
-    ASSERT_TRUE(suite_home_.Register(MV_VALDOCK_PATH));
-    ASSERT_TRUE(suite_home_.Register(MV_TESSAVO_PATH));
-    UserSettings settings(home_);
-    ASSERT_TRUE(settings.SaveSetting("Tessavo 7400", "Hintreels", "Startup", "N"));
-  }
+  FirstMeasurement() : ConnectorHomeTest("fm") {}
   void TearDown() override {
     if (client_) (void)client_->CloseAndWait();
     ResetDocumentContext();
@@ -61,9 +55,6 @@ class FirstMeasurement : public ::testing::Test {
     return PerformOnConnector(*client_, code, parameter);
   }
 
-  const ScopedEnv offscreen_{"QT_QPA_PLATFORM", "offscreen"};
-  ScopedSuiteHome suite_home_{"fm"};
-  const std::string home_ = suite_home_.path();
   std::unique_ptr<ClientProcess> client_;
   RecordingSink sink_;
 };
