@@ -91,14 +91,10 @@ int32_t clsGantnerDevice::ChannelID(int16_t index) {
   return control_ && index >= 1 && index <= ChannelCount() ? control_->ChnID(index) : -1;
 }
 
-int16_t clsGantnerDevice::ChannelModule(int32_t id) {
-  const int16_t index = ChannelIndex(id);
-  return index < 0 ? int16_t{0} : control_->Channel(index).module;
-}
+int16_t clsGantnerDevice::ChannelModule(int32_t id) { return ModuleOfChannel(control_.get(), id); }
 
 std::string clsGantnerDevice::ModuleTextOfChannel(int32_t id) {
-  const int16_t index = ChannelIndex(id);
-  return index < 0 ? "" : control_->ModuleCaption(index);
+  return ModuleCaptionOfChannel(control_.get(), id);
 }
 
 ChannelPtr clsGantnerDevice::GetChannelByID(int32_t id) {

@@ -109,4 +109,14 @@ void clsEGateChannel::PutScanInterval(double interval_ms) {
   (void)control()->EditChannel(index, [rate](ModuleChannel& c) { c.rate_hz = rate; });
 }
 
+int16_t ModuleOfChannel(const ModuleNetworkCtrl* control, int32_t id) {
+  const int16_t index = control ? control->ChannelIndex(id) : int16_t{-1};
+  return index < 0 ? int16_t{0} : control->Channel(index).module;
+}
+
+std::string ModuleCaptionOfChannel(const ModuleNetworkCtrl* control, int32_t id) {
+  const int16_t index = control ? control->ChannelIndex(id) : int16_t{-1};
+  return index < 0 ? "" : control->ModuleCaption(index);
+}
+
 }  // namespace mv

@@ -100,6 +100,11 @@ class clsEGateChannel final : public ModuleChannelAdapter {
   void PutScanInterval(double interval_ms) override;
 };
 
+// The module of channel `id` of a module network's control and that
+// module's caption: 0 and "" when there is no control or no such channel.
+int16_t ModuleOfChannel(const ModuleNetworkCtrl* control, int32_t id);
+std::string ModuleCaptionOfChannel(const ModuleNetworkCtrl* control, int32_t id);
+
 }  // namespace mv
 
 #endif  // MV_APP_DEVICES_BUSNET_MODULE_CHANNEL_H_
