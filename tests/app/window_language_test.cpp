@@ -29,6 +29,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/devices/busnet/busnet_family.h"
@@ -257,10 +258,11 @@ class ProgramWindows : private DemoFamilies, public MainFormParts {
                                        .hub = &hub_, .form = form_.get(),
                                        .prompter = &answers_, .logging = &logging_};
     window_->SetDialogContext(window_context_);
-    logging_.SetWindow(LoggingWindow{
-        .experiment_name_dialog = [this](clsSettings& named) {
-          return ShowExperimentName(window_.get(), window_context_, named);
-        }});
+    LoggingWindow logging_window;
+    logging_window.experiment_name_dialog = [this](clsSettings& named) {
+      return ShowExperimentName(window_.get(), window_context_, named);
+    };
+    logging_.SetWindow(std::move(logging_window));
     window_->Attach(form_.get(), language_.offset);
     window_->resize(1400, 900);
     window_->show();

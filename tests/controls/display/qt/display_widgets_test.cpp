@@ -101,7 +101,9 @@ TEST(VXGraphicsTest, TimeLabelsStayWholeInsideTheGraphAtBothEnds) {
     const QRect label = TickLabelRect(c.x, c.width, 380, 30, area);
     EXPECT_EQ(label.left(), c.expected_left) << c.x;
     EXPECT_EQ(label.width(), c.width) << c.x;
-    if (c.width <= area.width()) EXPECT_LE(label.right(), area.right()) << c.x;
+    if (c.width <= area.width()) {
+      EXPECT_LE(label.right(), area.right()) << c.x;
+    }
   }
 }
 
