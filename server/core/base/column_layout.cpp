@@ -14,6 +14,16 @@ void ColumnLayout::WriteOffsets(ItemWriter& w, size_t n,
   }
 }
 
+uint8_t* ColumnLayout::PutOffsets(uint8_t* at, size_t n) const {
+  size_t pos = HeaderSize();
+  for (uint8_t width : widths) {
+    PutU32(at, static_cast<uint32_t>(pos));
+    at += 4;
+    pos += width * n;
+  }
+  return at;
+}
+
 bool ColumnHeader::Read(const ColumnLayout& layout, const ItemReader& r) {
   layout_ = &layout;
   for (size_t i = 0; i < layout.Words(); ++i) {

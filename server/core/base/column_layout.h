@@ -38,6 +38,10 @@ struct ColumnLayout {
   // of each string column in order, and must have one element per string
   // column.
   void WriteOffsets(ItemWriter& w, size_t n, std::span<const size_t> string_bytes = {}) const;
+  // The offset words of n entries of a layout without string columns,
+  // stored from `at` (4 bytes a column, room guaranteed by the caller).
+  // Returns the byte behind them.
+  uint8_t* PutOffsets(uint8_t* at, size_t n) const;
 };
 
 // The words of an array payload's header as a layout describes them.

@@ -22,13 +22,6 @@ size_t StringColumnBytes(const std::vector<Entry>& entries, std::string Entry::*
   return total;
 }
 
-// Writes the value, time and quality columns of a run.
-void WriteRunArrays(ItemWriter& w, const ChannelValues& run) {
-  for (const ValueRecord& v : run.records) w.F32(v.value);
-  for (const ValueRecord& v : run.records) w.U64(v.time);
-  for (const ValueRecord& v : run.records) w.U8(v.quality);
-}
-
 // Reads the run of h.count() values whose values, times and qualities are
 // the columns `first`, `first + 1` and `first + 2` of `h`.
 bool ReadRunArrays(const ItemReader& r, const ColumnHeader& h, size_t first, ChannelValues* run) {
@@ -44,15 +37,28 @@ bool ReadRunArrays(const ItemReader& r, const ColumnHeader& h, size_t first, Cha
   return true;
 }
 
-// Writes a run item: the layout's head words, its offsets and the run.
+// Writes a run item: the layout's head words (as many as the layout has),
+// its offsets and the run. The payload is sized once and every byte written
+// in place, so a reused payload keeps its memory and nothing of its former
+// contents survives.
 void EncodeRunInto(const ColumnLayout& layout, std::span<const uint32_t> head,
                    const ChannelValues& run, Payload* out) {
   const size_t n = run.records.size();
-  ItemWriter w(std::move(*out), layout.HeaderSize() + layout.FixedEntryBytes() * n);
-  for (uint32_t word : head) w.U32(word);
-  layout.WriteOffsets(w, n);
-  WriteRunArrays(w, run);
-  *out = w.Take();
+  out->resize(layout.HeaderSize() + layout.FixedEntryBytes() * n);
+  uint8_t* p = out->data();
+  for (uint32_t word : head) {
+    PutU32(p, word);
+    p += 4;
+  }
+  uint8_t* values = layout.PutOffsets(p, n);
+  uint8_t* times = values + 4 * n;
+  uint8_t* qualities = times + 8 * n;
+  for (size_t i = 0; i < n; ++i) {
+    const ValueRecord& v = run.records[i];
+    PutU32(values + 4 * i, FloatBits(v.value));
+    PutU64(times + 8 * i, v.time);
+    qualities[i] = v.quality;
+  }
 }
 
 Payload EncodeRun(const ColumnLayout& layout, std::span<const uint32_t> head,

@@ -41,6 +41,29 @@ TEST(QueueItemsTest, LayoutsHaveTheDocumentedSizesAndOffsets) {
   EXPECT_EQ(EncodeChannelDefinitions(empty_list).size(), 52u);
 }
 
+// A kind-9 item is the documented bytes whatever the payload it is written
+// into held before (the intake reuses its payloads from run to run).
+TEST(QueueItemsTest, ChannelValuesItemIsItsBytesInAReusedPayload) {
+  const ChannelValues run = MakeRun(0x09000001, {{1.5f, 0x0102030405060708, 0xC0},
+                                                 {-2.0f, 200, 0x41}});
+  Payload expected(24 + 13 * 2, 0);
+  const uint32_t head[] = {7, 2, 0x09000001, 24, 32, 48};
+  for (size_t i = 0; i < 6; ++i) PutU32(expected, 4 * i, head[i]);
+  PutU32(expected, 24, 0x3FC00000);  // 1.5f
+  PutU32(expected, 28, 0xC0000000);  // -2.0f
+  PutU32(expected, 32, 0x05060708);
+  PutU32(expected, 36, 0x01020304);
+  PutU32(expected, 40, 200);
+  expected[48] = 0xC0;
+  expected[49] = 0x41;
+  for (const Payload& before : {Payload{}, Payload(5, 0xAA), Payload(300, 0xAA)}) {
+    Payload p = before;
+    EncodeChannelValuesInto(7, run, &p);
+    EXPECT_EQ(p, expected) << "payload of " << before.size() << " bytes before";
+  }
+  EXPECT_EQ(EncodeChannelValues({7, run}), expected);
+}
+
 // Every kind is written and read back, and every shortened copy of the
 // payload is refused or read without touching a byte outside it.
 TEST(QueueItemsTest, EveryKindRoundTripsAndRefusesTruncation) {
