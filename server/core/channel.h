@@ -141,6 +141,8 @@ class CChannel {
   // True once when the failure state changed and the file alarm must hear
   // of it; clears the pending report.
   [[nodiscard]] bool TakeFailureReport();
+  // Whether TakeFailureReport would return true now.
+  bool failure_report_pending() const { return report_pending_; }
   // Whether the server's file-alarm counter counts this channel now.
   bool alarm_counted() const { return alarm_counted_; }
   void set_alarm_counted(bool counted) { alarm_counted_ = counted; }

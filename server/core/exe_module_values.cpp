@@ -28,6 +28,9 @@ struct IntakeBuffers {
   std::vector<ValueEntry> entries;
   std::vector<ChannelValues> items;
   ReducedRuns reduced;
+  // The kind-9 items collected for each sink (by its place in the sink
+  // list), posted together.
+  std::vector<std::vector<SharedPayload>> sink_runs;
 
   // A very large batch's memory is not kept for the ordinary ones.
   void GiveBackIfLarge() {
@@ -58,6 +61,15 @@ HRESULT CExeModule::AddValuesCore(const ValueBatch& batch) {
   std::vector<ChannelValues>& items = buffers.items;
   size_t used = 0;
   ReducedRuns& reduced = buffers.reduced;
+  // Each sink's items of the batch go to its mailbox in one post; whatever
+  // else the intake posts to sinks on the way (a file alarm, a logging
+  // session's end) goes after the items of the runs before it, as it would
+  // with one post per run.
+  std::vector<std::vector<SharedPayload>>& sink_runs = buffers.sink_runs;
+  if (sink_runs.size() < sinks_.size()) sink_runs.resize(sinks_.size());
+  auto post_collected = [&]() REQUIRES(lock_) {
+    for (size_t k = 0; k < sinks_.size(); ++k) sinks_[k]->PostValueRuns(&sink_runs[k]);
+  };
   for (size_t begin = 0; begin < entries.size();) {
     const ChannelID id = entries[begin].id;
     size_t end = begin;
@@ -72,17 +84,22 @@ HRESULT CExeModule::AddValuesCore(const ValueBatch& batch) {
       for (size_t i = begin; i < end; ++i) run.push_back(entries[i].record);
       const StoreResult stored = channel->StoreValues(run, single_time ? 1 : run.size(), ctx);
       for (size_t i = begin; i < end; ++i) entries[i].record.quality = run[i - begin].quality;
-      if (stored.one_value_taken) OneValueTaken(id);
-      UpdateFileAlarm(*channel);
+      if (stored.one_value_taken || channel->failure_report_pending()) {
+        post_collected();
+        if (stored.one_value_taken) OneValueTaken(id);
+        UpdateFileAlarm(*channel);
+      }
 
       if (stored.marker_time) InsertMarker(&run, *stored.marker_time);
       reduced.Clear();
-      for (CSink* s : sinks_) {
-        if (s->WantsChannel(kValueBits, id)) s->PostValuesReduced(item, &reduced);
+      for (size_t k = 0; k < sinks_.size(); ++k) {
+        CSink* s = sinks_[k];
+        if (s->WantsChannel(kValueBits, id)) s->CollectValuesReduced(item, &reduced, &sink_runs[k]);
       }
     }
     begin = end;
   }
+  post_collected();
   items.resize(used);
   reduced.Clear();
 

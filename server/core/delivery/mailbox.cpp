@@ -29,53 +29,86 @@ bool Mailbox::PostShared(ItemKind kind, SharedPayload payload, int priority) {
 
 bool Mailbox::PostEntry(ItemKind kind, Payload payload, SharedPayload shared, int priority) {
   if (priority < 1 || priority > kMaxPriority) return false;
-  const int level = LevelOf(priority);
-  bool report_drop = false;
+  bool first_drop = false;
   bool wake = false;
+  Pushed pushed;
   uint64_t dropped_total = 0;
   {
     MutexLock lock(mutex_);
-    bool beyond_bound = false;
-    if (count_ >= kMaxItems) {
-      RingQueue<Entry, kKeptLevelSlots>& same_level = levels_[level];
-      if (kind == ItemKind::kBatchEnds && !same_level.empty() &&
-          same_level.back().kind == ItemKind::kBatchBegins && same_level.back().beyond_bound) {
-        // The begin this end closes was queued beyond the bound and nothing
-        // of its level followed it: the pair would only announce an empty
-        // batch, so both go.
-        same_level.pop_back();
-        --count_;
-        return true;
-      }
-      if (!IsControlKind(kind)) {
-        dropped_total = ++dropped_;
-        report_drop = !in_drop_burst_;
-        in_drop_burst_ = true;
-      } else {
-        beyond_bound = true;
-      }
-    } else if (!IsControlKind(kind)) {
-      in_drop_burst_ = false;
-    }
-    if (dropped_total == 0) {
-      levels_[level].push_back(Entry{kind, priority, std::this_thread::get_id(), ++posts_,
-                                     beyond_bound, std::move(payload), std::move(shared)});
-      ++count_;
-      // The reader waiting for a head needs a look only when this item is it.
-      wake = waiting_ == Waiting::kAnyItem ||
-             (waiting_ == Waiting::kHead && levels_[level].size() == 1 && TopLevelLocked() == level);
-    }
+    pushed = PushLocked(kind, std::move(payload), std::move(shared), priority, LevelOf(priority),
+                        std::this_thread::get_id(), &first_drop, &wake);
+    if (first_drop) dropped_total = dropped_.load();
   }
-  if (dropped_total != 0) {
-    // Written outside the mailbox lock: the log has its own lock and does I/O.
-    if (report_drop) {
-      LogLine("Mailbox %s full: items dropped (kind %u first, %llu dropped in all)", name_.c_str(),
-              static_cast<unsigned>(kind), static_cast<unsigned long long>(dropped_total));
-    }
-    return false;
-  }
+  if (first_drop) ReportDrop(kind, dropped_total);
   if (wake) cv_.NotifyAll();
-  return true;
+  return pushed != Pushed::kDropped;
+}
+
+size_t Mailbox::PostSharedMany(ItemKind kind, std::span<SharedPayload> payloads, int priority) {
+  if (priority < 1 || priority > kMaxPriority || IsControlKind(kind)) return 0;
+  const int level = LevelOf(priority);
+  const std::thread::id sender = std::this_thread::get_id();
+  bool first_drop = false;
+  bool wake = false;
+  size_t queued = 0;
+  uint64_t dropped_total = 0;
+  {
+    MutexLock lock(mutex_);
+    for (SharedPayload& payload : payloads) {
+      bool first = false;
+      if (PushLocked(kind, Payload{}, std::move(payload), priority, level, sender, &first,
+                     &wake) == Pushed::kQueued) {
+        ++queued;
+      }
+      if (first) {
+        first_drop = true;
+        dropped_total = dropped_.load();
+      }
+    }
+  }
+  if (first_drop) ReportDrop(kind, dropped_total);
+  if (wake) cv_.NotifyAll();
+  return queued;
+}
+
+Mailbox::Pushed Mailbox::PushLocked(ItemKind kind, Payload payload, SharedPayload shared,
+                                    int priority, int level, std::thread::id sender,
+                                    bool* first_drop, bool* wake) {
+  bool beyond_bound = false;
+  if (count_ >= kMaxItems) {
+    RingQueue<Entry, kKeptLevelSlots>& same_level = levels_[level];
+    if (kind == ItemKind::kBatchEnds && !same_level.empty() &&
+        same_level.back().kind == ItemKind::kBatchBegins && same_level.back().beyond_bound) {
+      // The begin this end closes was queued beyond the bound and nothing
+      // of its level followed it: the pair would only announce an empty
+      // batch, so both go.
+      same_level.pop_back();
+      --count_;
+      return Pushed::kAbsorbed;
+    }
+    if (!IsControlKind(kind)) {
+      ++dropped_;
+      *first_drop = !in_drop_burst_;
+      in_drop_burst_ = true;
+      return Pushed::kDropped;
+    }
+    beyond_bound = true;
+  } else if (!IsControlKind(kind)) {
+    in_drop_burst_ = false;
+  }
+  levels_[level].push_back(
+      Entry{kind, priority, sender, ++posts_, beyond_bound, std::move(payload), std::move(shared)});
+  ++count_;
+  // The reader waiting for a head needs a look only when this item is it.
+  *wake = *wake || waiting_ == Waiting::kAnyItem ||
+          (waiting_ == Waiting::kHead && levels_[level].size() == 1 && TopLevelLocked() == level);
+  return Pushed::kQueued;
+}
+
+void Mailbox::ReportDrop(ItemKind kind, uint64_t dropped_total) const {
+  // Written outside the mailbox lock: the log has its own lock and does I/O.
+  LogLine("Mailbox %s full: items dropped (kind %u first, %llu dropped in all)", name_.c_str(),
+          static_cast<unsigned>(kind), static_cast<unsigned long long>(dropped_total));
 }
 
 int Mailbox::TopLevelLocked() const {

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,6 +101,13 @@ class Mailbox {
   // its own copy only when the item is read alone (a merged chain is read
   // in place).
   bool PostShared(ItemKind kind, SharedPayload payload, int priority);
+  // Queues `payloads` in their order as items of one ordinary (not control)
+  // kind, as PostShared would one after the other - the same bound, drops
+  // and drop report - but under one lock acquisition and with at most one
+  // wake-up of the reader. Takes the payloads (the span's elements are left
+  // empty). Returns how many were queued; 0 when the priority is outside
+  // 1..16 or `kind` is a control kind (then nothing changes).
+  size_t PostSharedMany(ItemKind kind, std::span<SharedPayload> payloads, int priority);
 
   // Takes the first item (merged with its followers where the kind merges,
   // leaving out followers posted at or after `merge_before`, a posting
@@ -151,6 +159,16 @@ class Mailbox {
   static bool IsControlKind(ItemKind kind);
   // Queues one item of either payload form (see Post).
   bool PostEntry(ItemKind kind, Payload payload, SharedPayload shared, int priority);
+  // What became of one post.
+  enum class Pushed { kQueued, kAbsorbed, kDropped };
+  // Queues one item at `level` by the rules of the bound (see the class
+  // comment); counts a drop and sets `*first_drop` when it is the first of a
+  // burst. `*wake` becomes true when the reader must hear of the item.
+  Pushed PushLocked(ItemKind kind, Payload payload, SharedPayload shared, int priority,
+                    int level, std::thread::id sender, bool* first_drop, bool* wake)
+      REQUIRES(mutex_);
+  // The diagnostic line of the first drop of a burst (outside the lock).
+  void ReportDrop(ItemKind kind, uint64_t dropped_total) const;
   // Highest non-empty level, or 0 when empty.
   int TopLevelLocked() const REQUIRES(mutex_);
   // Waits for an item, a wake-up or the deadline.

@@ -95,9 +95,18 @@ void CSink::PostToSink(ItemKind kind, Payload payload, bool high) {
   (void)pusher_->mailbox().Post(kind, std::move(payload), high ? 10 : 1);
 }
 
-void CSink::PostValuesReduced(const ChannelValues& run, ReducedRuns* reduced) {
+void CSink::CollectValuesReduced(const ChannelValues& run, ReducedRuns* reduced,
+                                 std::vector<SharedPayload>* runs) const {
   if (!registered_ || !pusher_) return;
-  pusher_->mailbox().PostShared(ItemKind::kChannelValues, reduced->For(run, min_interval_), 1);
+  runs->push_back(reduced->For(run, min_interval_));
+}
+
+void CSink::PostValueRuns(std::vector<SharedPayload>* runs) {
+  if (registered_ && pusher_ && !runs->empty()) {
+    // Drops for lack of room are counted by the mailbox.
+    (void)pusher_->mailbox().PostSharedMany(ItemKind::kChannelValues, *runs, 1);
+  }
+  runs->clear();
 }
 
 uint64_t CSink::dropped() const { return pusher_ ? pusher_->mailbox().dropped() : 0; }

@@ -74,10 +74,15 @@ class CSink {
   // Queues an item (priority 10 when high, else 1); discarded when the sink
   // is not registered.
   void PostToSink(ItemKind kind, Payload payload, bool high);
-  // Thins one channel run by the minimum interval and queues it as kind 9,
-  // taking the item from `reduced` (cleared for each run), which makes it
-  // once for all sinks of this interval.
-  void PostValuesReduced(const ChannelValues& run, ReducedRuns* reduced);
+  // Adds the kind-9 item of one channel run for this sink to `runs`: the run
+  // thinned by the minimum interval, taken from `reduced` (cleared for each
+  // run), which makes it once for all sinks of this interval. Nothing when
+  // the sink is not registered.
+  void CollectValuesReduced(const ChannelValues& run, ReducedRuns* reduced,
+                            std::vector<SharedPayload>* runs) const;
+  // Queues the collected items in their order as kind 9 under one lock of
+  // the mailbox (Mailbox::PostSharedMany) and empties `runs`.
+  void PostValueRuns(std::vector<SharedPayload>* runs);
   // Items dropped by the mailbox for lack of room (0 when not registered).
   uint64_t dropped() const;
   // Items waiting in the mailbox now (0 when not registered).

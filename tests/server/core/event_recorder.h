@@ -26,6 +26,7 @@ class EventRecorder : public SinkEvents {
     EAlarmTypes type;
     bool active;
     ChannelID id;
+    size_t values_before = 0;  // values handled before the alarm came
   };
 
   HRESULT NewMeasValue(ChannelID id, double v, FileTime t, Quality q) override {
@@ -52,7 +53,7 @@ class EventRecorder : public SinkEvents {
     return Record([&] { log_status_.push_back(type); });
   }
   HRESULT NewAlarmStatus(EAlarmTypes type, bool active, ChannelID id) override {
-    return Record([&] { alarms_.push_back(Alarm{type, active, id}); });
+    return Record([&] { alarms_.push_back(Alarm{type, active, id, values_.size()}); });
   }
 
   // Waits up to `deadline` for `done` (checked under the recorder's lock).

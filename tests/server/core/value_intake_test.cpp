@@ -263,6 +263,27 @@ TEST_F(ValueIntakeTest, FailingArchiveRaisesTheFileAlarmAndClosesTheWindow) {
   EXPECT_FALSE(events->alarms()[1].active);
 }
 
+// Sinks get what the intake tells them in the order it happened: the file
+// alarm raised by the second channel's run of a batch comes after the
+// values of the first channel's run and before its own.
+TEST_F(ValueIntakeTest, AnAlarmRaisedWithinABatchComesBetweenTheRunsBeforeAndAfterIt) {
+  auto events = AddSink(dsskValues | dsskStatus);
+  module_.SetChannelArchiving(kB, true, 0, false);
+  archive_.set_result(ArchiveWriteResult::kNoFile);
+  std::vector<ChannelID> ids = {kA};
+  std::vector<FileTime> times = {kT0};
+  for (int i = 0; i < 11; ++i) {
+    ids.push_back(kB);
+    times.push_back(kT0 + i * kTicksPerSecond);
+  }
+  EXPECT_EQ(S_OK, module_.AddValuesCore(Batch(ids, std::vector<float>(ids.size(), 1.0f), times)));
+  ASSERT_EQ(module_.file_alarm_count(), 1);
+  ASSERT_TRUE(events->WaitUntil([&](const EventRecorder& r) {
+    return r.alarms().size() == 1 && r.values().size() == ids.size() + 1;  // and kB's marker
+  }));
+  EXPECT_EQ(events->alarms()[0].values_before, 1u);
+}
+
 TEST_F(ValueIntakeTest, ArchivingSwitchesAreAnnouncedAndCounted) {
   auto events = AddSink(dsskStatus);
   module_.SetChannelArchiving(kA, true, kT0, false);

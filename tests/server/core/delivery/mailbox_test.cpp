@@ -8,6 +8,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/clock.h"
 #include "server/core/diagnostics/diagnostic_log.h"
@@ -118,6 +119,28 @@ TEST(MailboxTest, SharedPayloadReachesEveryMailboxAndMergesLikeAnOwnedOne) {
   EXPECT_EQ(*shared, original);
 }
 
+// Posting several shared items at once keeps their order, numbers them
+// like single posts and leaves the caller's slots empty; a priority outside
+// 1..16 or a control kind queues nothing.
+TEST(MailboxTest, ManySharedItemsAreQueuedInTheirOrderLikeSinglePosts) {
+  Mailbox box("PUSHER");
+  ASSERT_TRUE(box.Post(ItemKind::kLogStatus, Tag(1), 1));
+  std::vector<SharedPayload> many;
+  for (uint8_t tag : {2, 3, 4}) many.push_back(std::make_shared<const Payload>(Tag(tag)));
+  EXPECT_EQ(box.PostSharedMany(ItemKind::kLogStatus, many, 0), 0u);
+  EXPECT_EQ(box.PostSharedMany(ItemKind::kLogStatus, many, 17), 0u);
+  EXPECT_EQ(box.PostSharedMany(ItemKind::kBatchEnds, many, 10), 0u);
+  ASSERT_EQ(box.size(), 1u);
+  EXPECT_EQ(box.PostSharedMany(ItemKind::kLogStatus, many, 1), 3u);
+  for (const SharedPayload& p : many) EXPECT_EQ(p, nullptr);
+  ASSERT_TRUE(box.Post(ItemKind::kLogStatus, Tag(5), 1));
+  for (uint8_t expected : {1, 2, 3, 4, 5}) {
+    const MailboxItem item = ReadNow(box);
+    EXPECT_EQ(item.payload, Tag(expected));
+    EXPECT_EQ(item.posted, expected);
+  }
+}
+
 TEST(MailboxTest, OnlyDirectlyFollowingItemsOfOneKindMergeAndOnlyUpToTheSizeLimit) {
   Mailbox box("PUSHER");
   const ChannelID a[] = {1, 2};
@@ -204,6 +227,27 @@ TEST_F(MailboxBoundTest, FullMailboxDropsOrdinaryItemsAndLogsOnceEachBurst) {
   EXPECT_FALSE(box.Post(ItemKind::kLogStatus, Payload(6), 1));
   EXPECT_EQ(box.dropped(), 4u);
   EXPECT_EQ(LinesContaining("Mailbox PUSHER full"), 2);
+}
+
+// Posting many at once meets the bound as single posts would: the items
+// that fit are queued, the rest dropped and counted, one line a burst.
+TEST_F(MailboxBoundTest, ManySharedItemsFillTheMailboxAndTheRestAreDroppedAsOneBurst) {
+  Mailbox box("PUSHER");
+  for (size_t i = 0; i + 2 < Mailbox::kMaxItems; ++i) {
+    ASSERT_TRUE(box.Post(ItemKind::kLogStatus, Payload(6), 1));
+  }
+  std::vector<SharedPayload> many;
+  for (uint8_t tag = 0; tag < 5; ++tag) many.push_back(std::make_shared<const Payload>(Tag(tag)));
+  EXPECT_EQ(box.PostSharedMany(ItemKind::kChannelValues, many, 1), 2u);
+  EXPECT_EQ(box.size(), Mailbox::kMaxItems);
+  EXPECT_EQ(box.dropped(), 3u);
+  EXPECT_EQ(LinesContaining("Mailbox PUSHER full"), 1);
+  EXPECT_EQ(LinesContaining("1 dropped in all"), 1);  // the line counts up to the first drop
+  // Still full: the burst goes on without another line.
+  many.assign(2, std::make_shared<const Payload>(Tag(9)));
+  EXPECT_EQ(box.PostSharedMany(ItemKind::kChannelValues, many, 1), 0u);
+  EXPECT_EQ(box.dropped(), 5u);
+  EXPECT_EQ(LinesContaining("Mailbox PUSHER full"), 1);
 }
 
 TEST_F(MailboxBoundTest, StopAndBatchMarkersAreNeverLostWhenFull) {
