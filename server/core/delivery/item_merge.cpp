@@ -37,56 +37,13 @@ bool MergeIdLists(std::span<const PayloadView> chain, Payload* merged, size_t* s
   return any;
 }
 
-// Reads every decodable payload of a value chain into one set of columns;
-// `channels` (when given) receives the channel of each kind-9 item read.
-bool ReadValueChain(ItemKind kind, std::span<const PayloadView> chain, ValueColumns* columns,
-                    size_t* skipped, std::vector<ChannelID>* channels = nullptr) {
-  // A kind-9 entry takes 13 bytes, a kind-8 entry 17: room for all of them
-  // at once instead of growing the columns item by item.
-  size_t bytes = 0;
-  for (PayloadView p : chain) bytes += p.size();
-  columns->ids.reserve(bytes / 13);
-  columns->values.reserve(bytes / 13);
-  columns->times.reserve(bytes / 13);
-  columns->qualities.reserve(bytes / 13);
-  size_t read = 0;
-  for (PayloadView p : chain) {
-    ChannelID channel = 0;
-    if (AppendValuePayload(kind, p, columns, &channel)) {
-      ++read;
-      if (channels != nullptr) channels->push_back(channel);
-    } else {
-      ++*skipped;
-    }
-  }
-  return read != 0;
-}
-
-bool MergeChannelValues(std::span<const PayloadView> chain, ItemKind* result_kind, Payload* merged,
-                        size_t* skipped) {
+bool MergeValueItems(ItemKind kind, std::span<const PayloadView> chain, ItemKind* result_kind,
+                     Payload* merged, size_t* skipped) {
   ValueColumns columns;
-  std::vector<ChannelID> channels;
-  if (!ReadValueChain(ItemKind::kChannelValues, chain, &columns, skipped, &channels)) return false;
-  // With one channel throughout, the order by channel and time is the order
-  // by time.
-  SortByChannelAndTime(&columns);
-  const bool one_channel = std::all_of(channels.begin(), channels.end(),
-                                       [&](ChannelID id) { return id == channels.front(); });
-  if (one_channel) {
-    *result_kind = ItemKind::kChannelValues;
-    *merged = EncodeChannelColumns(columns, channels.front());
-    return true;
-  }
-  *result_kind = ItemKind::kValues;
-  *merged = EncodeValueColumns(columns);
-  return true;
-}
-
-bool MergeValues(std::span<const PayloadView> chain, Payload* merged, size_t* skipped) {
-  ValueColumns columns;
-  if (!ReadValueChain(ItemKind::kValues, chain, &columns, skipped)) return false;
-  SortByChannelAndTime(&columns);
-  *merged = EncodeValueColumns(columns);
+  ChannelID channel = 0;
+  if (!MergeValuePayloads(kind, chain, &columns, result_kind, &channel, skipped)) return false;
+  *merged = *result_kind == ItemKind::kChannelValues ? EncodeChannelColumns(columns, channel)
+                                                     : EncodeValueColumns(columns);
   return true;
 }
 
@@ -147,6 +104,42 @@ bool IsMergeableKind(ItemKind kind) {
   }
 }
 
+bool MergeValuePayloads(ItemKind kind, std::span<const PayloadView> chain, ValueColumns* columns,
+                        ItemKind* result_kind, ChannelID* channel, size_t* skipped) {
+  if (kind != ItemKind::kValues && kind != ItemKind::kChannelValues) return false;
+  columns->Clear();
+  // A kind-9 entry takes 13 bytes, a kind-8 entry 17: room for all of them
+  // at once instead of growing the columns item by item.
+  size_t bytes = 0;
+  for (PayloadView p : chain) bytes += p.size();
+  columns->Reserve(bytes / 13);
+  size_t read = 0;
+  size_t bad = 0;
+  bool one_channel = kind == ItemKind::kChannelValues;
+  ChannelID first_channel = 0;
+  // Runs of one batch come ordered by channel, each in time order, and then
+  // nothing moves: each run is checked as it is appended, while it is at
+  // hand.
+  bool ordered = true;
+  for (PayloadView p : chain) {
+    const size_t before = columns->size();
+    ChannelID run_channel = 0;
+    if (!AppendValuePayload(kind, p, columns, &run_channel)) {
+      ++bad;
+      continue;
+    }
+    if (read++ == 0) first_channel = run_channel;
+    one_channel = one_channel && run_channel == first_channel;
+    ordered = ordered && IsOrderedByChannelAndTime(*columns, before == 0 ? 0 : before - 1);
+  }
+  *skipped = bad;
+  if (read == 0) return false;
+  if (!ordered) SortByChannelAndTime(columns);
+  *result_kind = one_channel ? ItemKind::kChannelValues : ItemKind::kValues;
+  if (channel != nullptr) *channel = first_channel;
+  return true;
+}
+
 bool MergePayloads(ItemKind kind, std::span<const PayloadView> chain, ItemKind* result_kind,
                    Payload* merged, size_t* skipped) {
   size_t bad = 0;
@@ -157,8 +150,8 @@ bool MergePayloads(ItemKind kind, std::span<const PayloadView> chain, ItemKind* 
     case ItemKind::kChannelsChanged:
     case ItemKind::kChannelsRemoved: ok = MergeIdLists(chain, &out, &bad); break;
     case ItemKind::kChannelDefinitions: ok = MergeChannelDefinitions(chain, &out, &bad); break;
-    case ItemKind::kValues: ok = MergeValues(chain, &out, &bad); break;
-    case ItemKind::kChannelValues: ok = MergeChannelValues(chain, &out_kind, &out, &bad); break;
+    case ItemKind::kValues:
+    case ItemKind::kChannelValues: ok = MergeValueItems(kind, chain, &out_kind, &out, &bad); break;
     case ItemKind::kTripEvents: ok = MergeTripEvents(chain, &out, &bad); break;
     case ItemKind::kTripDefinitions: ok = MergeTripDefinitions(chain, &out, &bad); break;
     default: return false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "server/core/base/queue_items.h"
+#include "server/core/delivery/value_columns.h"
 
 namespace mv {
 
@@ -28,6 +29,17 @@ bool IsMergeableKind(ItemKind kind);
 // The same for a chain of owned payloads.
 bool MergePayloads(ItemKind kind, std::span<const Payload> chain, ItemKind* result_kind,
                    Payload* merged, size_t* skipped);
+
+// The entries of a chain of value payloads of `kind` (8, or 9 of one or
+// several channels) in `*columns` (emptied first, its memory kept), sorted by
+// identifier and time: what MergePayloads encodes for these kinds, without
+// the payload. *result_kind becomes 9 when every run was of one channel
+// (`*channel`, when given, receives it), else 8. A payload that does not
+// decode is left out; *skipped counts them. False when none decodes or the
+// kind is another.
+[[nodiscard]] bool MergeValuePayloads(ItemKind kind, std::span<const PayloadView> chain,
+                                      ValueColumns* columns, ItemKind* result_kind,
+                                      ChannelID* channel, size_t* skipped);
 
 // Sorts by identifier (unsigned) and then by time; entries with equal keys
 // keep their order. Leaves an already ordered list as it is.

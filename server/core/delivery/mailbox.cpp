@@ -150,6 +150,17 @@ void Mailbox::TakeChainLocked(std::vector<Entry>* chain, uint64_t merge_before) 
 
 MailboxStatus Mailbox::Read(MailboxItem* item, std::chrono::milliseconds timeout,
                             uint64_t merge_before) {
+  return ReadItem(item, nullptr, timeout, merge_before);
+}
+
+MailboxStatus Mailbox::ReadValues(MailboxItem* item, ValueColumns* values,
+                                  std::chrono::milliseconds timeout, uint64_t merge_before) {
+  values->Clear();
+  return ReadItem(item, values, timeout, merge_before);
+}
+
+MailboxStatus Mailbox::ReadItem(MailboxItem* item, ValueColumns* values,
+                                std::chrono::milliseconds timeout, uint64_t merge_before) {
   std::vector<Entry>& chain = chain_;
   chain.clear();
   {
@@ -171,18 +182,36 @@ MailboxStatus Mailbox::Read(MailboxItem* item, std::chrono::milliseconds timeout
   auto take = [](Entry& e) {
     return e.shared ? Payload(e.shared->begin(), e.shared->end()) : std::move(e.payload);
   };
+  const bool as_columns =
+      values != nullptr && (first.kind == ItemKind::kValues || first.kind == ItemKind::kChannelValues);
   if (chain.size() == 1) {
-    item->payload = take(first);
+    // A lone item comes as it was posted. One that does not decode is
+    // refused like a payload the reader cannot decode, without a word in
+    // the log.
+    if (!as_columns) {
+      item->payload = take(first);
+      return MailboxStatus::kOk;
+    }
+    item->payload.clear();
+    if (!AppendValuePayload(first.kind, first.bytes(), values)) values->Clear();
     return MailboxStatus::kOk;
   }
   std::vector<PayloadView>& payloads = views_;
   payloads.clear();
   for (const Entry& e : chain) payloads.push_back(e.bytes());
   ItemKind merged_kind = first.kind;
-  Payload merged;
   size_t skipped = 0;
-  if (MergePayloads(first.kind, std::span<const PayloadView>(payloads), &merged_kind, &merged,
-                    &skipped)) {
+  if (as_columns) {
+    item->payload.clear();
+    if (MergeValuePayloads(first.kind, std::span<const PayloadView>(payloads), values,
+                           &merged_kind, nullptr, &skipped)) {
+      item->kind = merged_kind;
+    } else {
+      values->Clear();
+      skipped = payloads.size() - 1;
+    }
+  } else if (Payload merged; MergePayloads(first.kind, std::span<const PayloadView>(payloads),
+                                           &merged_kind, &merged, &skipped)) {
     item->kind = merged_kind;
     item->payload = std::move(merged);
   } else {

@@ -16,6 +16,7 @@
 #include "platform/mutex.h"
 #include "server/core/base/queue_items.h"
 #include "server/core/delivery/ring_queue.h"
+#include "server/core/delivery/value_columns.h"
 
 namespace mv {
 
@@ -116,6 +117,15 @@ class Mailbox {
   MailboxStatus Read(MailboxItem* item, std::chrono::milliseconds timeout = kForever,
                      uint64_t merge_before = kAnyPost);
 
+  // The same, except that a value item (kind 8 or 9, alone or merged) comes
+  // as its entries in `*values`, sorted by identifier and time, and not as a
+  // payload: item->payload stays empty, and no payload is built, copied or
+  // decoded on the way. `*values` is emptied for every item and keeps its
+  // memory for the next read.
+  MailboxStatus ReadValues(MailboxItem* item, ValueColumns* values,
+                           std::chrono::milliseconds timeout = kForever,
+                           uint64_t merge_before = kAnyPost);
+
   // Looks at the first item without taking it: its kind, waiting up to
   // `timeout` for one (kPoll: kEmpty at once).
   MailboxStatus PeekHead(ItemKind* kind, std::chrono::milliseconds timeout);
@@ -187,6 +197,9 @@ class Mailbox {
     waiting_ = Waiting::kNothing;
     return came;
   }
+  // Read() and, with `values`, ReadValues().
+  MailboxStatus ReadItem(MailboxItem* item, ValueColumns* values,
+                         std::chrono::milliseconds timeout, uint64_t merge_before);
   // Moves the first item and the directly following items it merges with
   // (posted before `merge_before`) into `chain`.
   void TakeChainLocked(std::vector<Entry>* chain, uint64_t merge_before) REQUIRES(mutex_);

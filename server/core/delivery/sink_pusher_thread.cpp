@@ -9,24 +9,12 @@
 namespace mv {
 namespace {
 
-// A value event's entries, read from a payload into reused columns.
-struct EventColumns {
-  ValueColumns& c;
-  std::vector<double>& doubles;
-
-  // Reads a value payload of `kind` (8, 9 or 21). False when malformed.
-  bool Read(ItemKind kind, PayloadView payload) {
-    c.Clear();
-    if (!AppendValuePayload(kind, payload, &c)) return false;
-    doubles.assign(c.values.begin(), c.values.end());
-    return true;
-  }
-};
-
-void FireValues(const SinkConnectionPoint& cp, const EventColumns& e) {
-  const ValueColumns& c = e.c;
+// Raises the value events the sink's mask asks for; `doubles` receives the
+// values as doubles where an event carries them (its memory is reused).
+void FireValues(const SinkConnectionPoint& cp, const ValueColumns& c, std::vector<double>* doubles) {
   const int32_t mask = cp.mask();
   const bool currency = (mask & dsskCurrencyTimes) != 0;
+  if (mask & dsskValues) doubles->assign(c.values.begin(), c.values.end());
   if (c.size() == 1 && currency) {
     if (mask & dsskTypedValues) {
       cp.Raise("Fire_NewTyMeasValue", [&](SinkEvents& h) {
@@ -35,7 +23,7 @@ void FireValues(const SinkConnectionPoint& cp, const EventColumns& e) {
     }
     if (mask & dsskValues) {
       cp.Raise("Fire_NewMeasValue", [&](SinkEvents& h) {
-        return h.NewMeasValue(c.ids[0], e.doubles[0], c.times[0], c.qualities[0]);
+        return h.NewMeasValue(c.ids[0], (*doubles)[0], c.times[0], c.qualities[0]);
       });
     }
     return;
@@ -47,8 +35,8 @@ void FireValues(const SinkConnectionPoint& cp, const EventColumns& e) {
   }
   if (mask & dsskValues) {
     cp.Raise("Fire_NewMeasValues", [&](SinkEvents& h) {
-      return currency ? h.NewMeasValues(c.ids, e.doubles, c.times, c.qualities)
-                      : h.NewMeasValuesDN(c.ids, e.doubles, c.times, c.qualities);
+      return currency ? h.NewMeasValues(c.ids, *doubles, c.times, c.qualities)
+                      : h.NewMeasValuesDN(c.ids, *doubles, c.times, c.qualities);
     });
   }
 }
@@ -119,7 +107,8 @@ void CSinkPusherThread::ThreadLoop(std::shared_ptr<State> state) {
       }
     }
     MailboxItem item;
-    const MailboxStatus status = state->mailbox.Read(&item, Mailbox::kForever, merge_before);
+    const MailboxStatus status =
+        state->mailbox.ReadValues(&item, &state->columns, Mailbox::kForever, merge_before);
     if (status != MailboxStatus::kOk) continue;
     if (state->stop.load()) break;
     if (item.posted > batch_begun) batch_begun = 0;
@@ -148,11 +137,10 @@ void CSinkPusherThread::Deliver(State& state, const MailboxItem& item, uint64_t*
       FireIdList(cp, item, /*trips=*/true);
       return;
     case ItemKind::kValues:
-    case ItemKind::kChannelValues: {
-      EventColumns columns{state.columns, state.doubles};
-      if (columns.Read(item.kind, item.payload) && columns.c.size() != 0) FireValues(cp, columns);
+    case ItemKind::kChannelValues:
+      // The mailbox read them into the columns already.
+      if (state.columns.size() != 0) FireValues(cp, state.columns, &state.doubles);
       return;
-    }
     case ItemKind::kArchiveAnswer: {
       ChannelValuesItem answer;
       if (!DecodeChannelValues(item.payload, &answer)) return;
@@ -206,12 +194,14 @@ void CSinkPusherThread::Deliver(State& state, const MailboxItem& item, uint64_t*
       *batch_begun = item.posted;
       return;
     case ItemKind::kArchivedValues: {
-      EventColumns e{state.columns, state.doubles};
-      if (!e.Read(item.kind, item.payload)) return;
-      const ValueColumns& c = e.c;
+      ValueColumns& c = state.columns;
+      c.Clear();
+      if (!AppendValuePayload(item.kind, item.payload, &c)) return;
+      state.doubles.assign(c.values.begin(), c.values.end());
+      const std::vector<double>& doubles = state.doubles;
       cp.Raise("Fire_NewArchivedValues", [&](SinkEvents& h) {
-        return currency ? h.NewArchivedValues(c.ids, e.doubles, c.times, c.qualities)
-                        : h.NewArchivedValuesDN(c.ids, e.doubles, c.times, c.qualities);
+        return currency ? h.NewArchivedValues(c.ids, doubles, c.times, c.qualities)
+                        : h.NewArchivedValuesDN(c.ids, doubles, c.times, c.qualities);
       });
       return;
     }

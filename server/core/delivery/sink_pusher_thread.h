@@ -66,8 +66,8 @@ class CSinkPusherThread {
     mutable Mutex mutex;
     CondVar ended_cv;
     bool ended = false;
-    // The columns of the value event being raised and its values as
-    // doubles; kept across events so their memory is reused. Delivery
+    // The columns the mailbox reads a value event's entries into, and its
+    // values as doubles; kept across events so their memory is reused. Delivery
     // thread only.
     ValueColumns columns;
     std::vector<double> doubles;

@@ -101,8 +101,15 @@ bool AppendValuePayload(ItemKind kind, PayloadView payload, ValueColumns* column
   return true;
 }
 
-bool IsOrderedByChannelAndTime(const ValueColumns& c) {
-  for (size_t i = 1; i < c.size(); ++i) {
+void ValueColumns::Reserve(size_t n) {
+  ids.reserve(n);
+  values.reserve(n);
+  times.reserve(n);
+  qualities.reserve(n);
+}
+
+bool IsOrderedByChannelAndTime(const ValueColumns& c, size_t from) {
+  for (size_t i = from + 1; i < c.size(); ++i) {
     if (Less(c, i, i - 1)) return false;
   }
   return true;

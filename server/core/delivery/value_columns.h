@@ -28,6 +28,8 @@ struct ValueColumns {
   size_t size() const { return values.size(); }
   // Empties the columns and keeps their memory for the next use.
   void Clear();
+  // Makes room for `n` entries in every column.
+  void Reserve(size_t n);
 };
 
 // Appends the entries of a kind-8 or kind-21 payload (`kind` kValues or
@@ -40,8 +42,9 @@ struct ValueColumns {
 [[nodiscard]] bool AppendValuePayload(ItemKind kind, PayloadView payload, ValueColumns* columns,
                         ChannelID* channel = nullptr);
 
-// True when the entries are in ascending order of identifier, then time.
-bool IsOrderedByChannelAndTime(const ValueColumns& columns);
+// True when the entries from index `from` on are in ascending order of
+// identifier, then time.
+bool IsOrderedByChannelAndTime(const ValueColumns& columns, size_t from = 0);
 
 // Sorts by identifier, then time (both unsigned); entries with equal keys
 // keep their order. Leaves ordered columns as they are.

@@ -179,6 +179,82 @@ TEST(MailboxTest, MergingTripEventsSortsThem) {
   EXPECT_EQ(merged.events[2].time, 50u);
 }
 
+// Reading value items as columns gives the entries and kinds that reading
+// them as payloads gives, read for read: merged chains sorted, a lone item as
+// it was posted, malformed items left out, other kinds as payloads.
+TEST(MailboxTest, ValueItemsReadAsColumnsMatchTheirPayloadReads) {
+  auto run = [](ChannelID id, std::initializer_list<FileTime> times) {
+    ChannelValuesItem item;
+    item.run.id = id;
+    for (FileTime t : times) item.run.records.push_back({static_cast<float>(t) / 2, t, 0xC0});
+    return std::make_pair(ItemKind::kChannelValues, EncodeChannelValues(item));
+  };
+  auto values = [](std::initializer_list<std::pair<ChannelID, FileTime>> entries) {
+    ValuesItem item;
+    for (auto [id, t] : entries) item.entries.push_back({id, {static_cast<float>(t), t, 0x1C}});
+    return std::make_pair(ItemKind::kValues, EncodeValues(item));
+  };
+  const std::pair<ItemKind, Payload> malformed{ItemKind::kChannelValues, Payload(7, 0xFF)};
+  const ChannelID ids[] = {5};
+  const std::pair<ItemKind, Payload> other{ItemKind::kChannelsChanged, EncodeChannelIdList(ids)};
+  // A run of 1530 values: 19,914 bytes. Behind a run of four values (76
+  // bytes) a read takes one more item and stops at 20,027 bytes.
+  std::vector<FileTime> long_times(1530);
+  for (size_t i = 0; i < long_times.size(); ++i) long_times[i] = 1000 + i;
+  ChannelValuesItem long_item;
+  long_item.run.id = 3;
+  for (FileTime t : long_times) long_item.run.records.push_back({1.0f, t, 0xC0});
+  const std::pair<ItemKind, Payload> long_run{ItemKind::kChannelValues, EncodeChannelValues(long_item)};
+
+  const struct {
+    const char* name;
+    std::vector<std::pair<ItemKind, Payload>> posts;
+    size_t reads;
+  } cases[] = {
+      {"runs of a batch, ordered by channel", {run(1, {10, 20}), run(2, {10}), run(3, {5, 6, 7})}, 1},
+      {"channels out of order", {run(3, {10}), run(1, {30, 40}), run(2, {20})}, 1},
+      {"one channel, runs out of time order", {run(1, {30, 40}), run(1, {10, 20}), run(1, {50})}, 1},
+      {"a lone run keeps its own order", {run(1, {30, 10, 20})}, 1},
+      {"a lone values item keeps its own order", {values({{2, 5}, {1, 9}})}, 1},
+      {"values items merge sorted", {values({{2, 5}, {1, 9}}), values({{1, 3}})}, 1},
+      {"malformed items are left out", {malformed, run(2, {10}), malformed, run(1, {5})}, 1},
+      {"a lone malformed item gives nothing", {malformed}, 1},
+      {"other kinds come as payloads", {run(1, {1}), other, run(2, {2}), run(2, {1})}, 3},
+      {"the size limit splits chains alike", {run(1, {1, 2, 3, 4}), long_run, run(2, {1}), run(4, {1})}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mailbox as_payloads("PUSHER");
+    Mailbox as_columns("PUSHER");
+    for (const auto& [kind, payload] : c.posts) {
+      ASSERT_TRUE(as_payloads.Post(kind, payload, 1));
+      ASSERT_TRUE(as_columns.PostShared(kind, std::make_shared<const Payload>(payload), 1));
+    }
+    ValueColumns columns;
+    columns.ids = {99};  // whatever a read finds in them goes
+    for (size_t i = 0; i < c.reads; ++i) {
+      const MailboxItem expected = ReadNow(as_payloads);
+      MailboxItem item;
+      ASSERT_EQ(as_columns.ReadValues(&item, &columns, Mailbox::kPoll), MailboxStatus::kOk);
+      EXPECT_EQ(item.kind, expected.kind);
+      EXPECT_EQ(item.posted, expected.posted);
+      ValueColumns want;
+      if (expected.kind == ItemKind::kValues || expected.kind == ItemKind::kChannelValues) {
+        EXPECT_TRUE(item.payload.empty());
+        (void)AppendValuePayload(expected.kind, expected.payload, &want);
+      } else {
+        EXPECT_EQ(item.payload, expected.payload);
+      }
+      EXPECT_EQ(columns.ids, want.ids);
+      EXPECT_EQ(columns.values, want.values);
+      EXPECT_EQ(columns.times, want.times);
+      EXPECT_EQ(columns.qualities, want.qualities);
+    }
+    EXPECT_EQ(as_payloads.size(), 0u);
+    EXPECT_EQ(as_columns.size(), 0u);
+  }
+}
+
 class MailboxBoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
