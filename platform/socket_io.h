@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 
 #include "platform/unique_fd.h"
 
@@ -68,6 +70,11 @@ IoStatus WaitReady(int fd, short events, IoDeadline deadline, const WakeUp* wake
 // Sends all `size` bytes of `data`.
 IoResult SendAll(int fd, const void* data, size_t size, IoDeadline deadline,
                  const WakeUp* wake = nullptr);
+// Sends all of `head`, then all of `body`, gathered into one system call
+// while the socket has room for both (a frame's length word and payload
+// then cost the peer one wake-up, not two).
+IoResult SendAllParts(int fd, std::span<const uint8_t> head, std::span<const uint8_t> body,
+                      IoDeadline deadline, const WakeUp* wake = nullptr);
 // Receives exactly `size` bytes into `data`.
 IoResult ReceiveExactly(int fd, void* data, size_t size, IoDeadline deadline,
                         const WakeUp* wake = nullptr);

@@ -21,6 +21,9 @@ namespace {
 // at once leaves the server's window of posted events in force.
 constexpr auto kPatience = std::chrono::milliseconds(20);
 
+// Above this a connection's send buffer is given back after its frame.
+constexpr size_t kKeptSendBytes = 1u << 20;
+
 // How long a client waits for a server's greeting. A server answers it at
 // once; a longer silence means the server is stuck.
 constexpr int kHelloTimeoutSeconds = 10;
@@ -149,20 +152,19 @@ bool ClientConnection::alive() const {
   return alive_;
 }
 
-bool ClientConnection::Send(const RpcMessage& message) {
-  std::vector<uint8_t> frame;
-  if (EncodeRpcMessage(message, kMaxFrameBytes, &frame, nullptr) != S_OK) return false;
-  return SendFrame(frame);
-}
-
-bool ClientConnection::SendFrame(const std::vector<uint8_t>& frame) {
+HRESULT ClientConnection::Send(const RpcMessage& message, std::string* why) {
   MutexLock lock(write_mutex_);
-  if (WriteFrame(fd_.get(), frame)) return true;
-  ::shutdown(fd_.get(), SHUT_RDWR);  // the reader ends and fails every waiting call
-  return false;
+  const HRESULT encoded = EncodeRpcMessage(message, kMaxFrameBytes, &send_buffer_, why);
+  if (FAILED(encoded)) return encoded;
+  const bool written = WriteFrame(fd_.get(), send_buffer_);
+  // A buffer grown for one large call is not kept for the small ones.
+  if (send_buffer_.capacity() > kKeptSendBytes) std::vector<uint8_t>().swap(send_buffer_);
+  // The reader ends and fails every waiting call.
+  if (!written) ::shutdown(fd_.get(), SHUT_RDWR);
+  return S_OK;
 }
 
-RpcMessage ClientConnection::Call(RpcMessage request) {
+RpcMessage ClientConnection::Call(RpcMessage& request) {
   const bool on_reader = OnReaderThread();
   const bool one_way =
       on_reader && (request.kind == RpcKind::kRelease || request.kind == RpcKind::kUnadvise);
@@ -179,18 +181,16 @@ RpcMessage ClientConnection::Call(RpcMessage request) {
     if (!one_way) calls_[request.id] = &pending;
   }
   // A call the server could not read is refused here: the connection and
-  // the caller's objects stay.
-  std::vector<uint8_t> frame;
+  // the caller's objects stay. A failed write breaks the connection, which
+  // answers the waiting call; a one-way message's object goes with the
+  // connection all the same.
   std::string why;
-  const HRESULT encoded = EncodeRpcMessage(request, kMaxFrameBytes, &frame, &why);
+  const HRESULT encoded = Send(request, &why);
   if (FAILED(encoded)) {
     MutexLock lock(mutex_);
     calls_.erase(request.id);
     return FailedReply(encoded, std::move(why));
   }
-  // A failed write breaks the connection, which answers the waiting call;
-  // a one-way message's object goes with the connection all the same.
-  (void)SendFrame(frame);
   if (one_way) {
     // Its reply finds no waiting call and is dropped.
     return FailedReply(S_OK, std::string());
@@ -238,7 +238,7 @@ void ClientConnection::ReadLoop() {
         ack.kind = RpcKind::kEventAck;
         ack.id = m.id;
         ack.hr = CONNECT_E_NOCONNECTION;
-        Send(ack);
+        (void)Send(ack);
       }
     } else {
       break;  // a server sends nothing else
@@ -266,7 +266,7 @@ HRESULT ClientConnection::CreateObject(const std::string& prog_id,
   RpcMessage request;
   request.kind = RpcKind::kCreateObject;
   request.text = prog_id;
-  RpcMessage reply = Call(std::move(request));
+  RpcMessage reply = Call(request);
   if (FAILED(reply.hr)) {
     if (error) *error = reply.text;
     return reply.hr;
@@ -298,7 +298,7 @@ void RemoteObject::Release() {
   RpcMessage request;
   request.kind = RpcKind::kRelease;
   request.handle = handle_;
-  connection_->Call(std::move(request));
+  connection_->Call(request);
   for (auto& [cookie, a] : advised) {
     connection_->RemoveSink(a.sink);
     a.dispatcher->Stop();
@@ -319,8 +319,19 @@ InvokeResult RemoteObject::Invoke(DispId dispid, ArgumentList& args) {
   request.kind = RpcKind::kInvoke;
   request.handle = handle_;
   request.dispid = dispid;
-  request.args = args;
-  RpcMessage reply = connection_->Call(std::move(request));
+  // The arguments travel from the caller's list itself, not from a copy: a
+  // batch of values is encoded straight from its arrays.
+  request.args = std::move(args);
+  struct GiveBack {
+    ArgumentList& to;
+    ArgumentList& from;
+    ~GiveBack() { to = std::move(from); }
+  };
+  RpcMessage reply;
+  {
+    GiveBack give_back{args, request.args};
+    reply = connection_->Call(request);
+  }
   result.hr = reply.hr;
   result.error_text = std::move(reply.text);
   result.value = std::move(reply.result);
@@ -355,7 +366,7 @@ HRESULT RemoteObject::Advise(EventHandler handler, uint32_t* cookie, EventExecut
   request.kind = RpcKind::kAdvise;
   request.handle = handle_;
   request.sink = sink;
-  RpcMessage reply = connection_->Call(std::move(request));
+  RpcMessage reply = connection_->Call(request);
   HRESULT hr = reply.hr;
   const uint32_t new_cookie = SUCCEEDED(hr) ? reply.result.Ui4() : 0;
   if (SUCCEEDED(hr)) {
@@ -375,7 +386,7 @@ HRESULT RemoteObject::Advise(EventHandler handler, uint32_t* cookie, EventExecut
     undo.handle = handle_;
     undo.sink = sink;
     undo.cookie = new_cookie;
-    connection_->Call(std::move(undo));
+    connection_->Call(undo);
     hr = RPC_E_DISCONNECTED;
   }
   connection_->RemoveSink(sink);
@@ -399,7 +410,7 @@ HRESULT RemoteObject::Unadvise(uint32_t cookie) {
   request.handle = handle_;
   request.sink = a.sink;
   request.cookie = cookie;
-  const RpcMessage reply = connection_->Call(std::move(request));
+  const RpcMessage reply = connection_->Call(request);
   connection_->RemoveSink(a.sink);
   if (a.dispatcher->Stop()) {
     MutexLock lock(mutex_);

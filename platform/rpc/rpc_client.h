@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/mutex.h"
 #include "platform/rpc/rpc_dispatch.h"
@@ -81,10 +82,12 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   // answered S_OK; any other call fails with kRpcCallOnReaderThread.
   // A request the server could not read (see EncodeRpcMessage) is not sent
   // and gets that failure as its reply.
-  RpcMessage Call(RpcMessage request);
-  // False when the message cannot be carried or the connection is broken.
-  bool Send(const RpcMessage& message);
-  bool SendFrame(const std::vector<uint8_t>& frame);
+  // The request's arguments are left as they were.
+  RpcMessage Call(RpcMessage& request);
+  // Encodes `message` and writes it. The encoder's failure (and `why`) when
+  // the message cannot be carried, nothing sent; otherwise S_OK, also when
+  // the write failed: that breaks the connection, which fails every call.
+  HRESULT Send(const RpcMessage& message, std::string* why = nullptr);
   // Answers every waiting call with RPC_E_DISCONNECTED and refuses new ones.
   void FailCallsLocked() REQUIRES(mutex_);
   // Stops and forgets every sink. Waits for their handlers on other threads.
@@ -96,6 +99,9 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   std::thread reader_;   // set by Open under mutex_ before the reader reads it
   bool orphaned_ = false;  // the last reference went on the reader; reader thread only
   Mutex write_mutex_;
+  // Each frame is encoded here and written from here: its memory is kept
+  // from frame to frame.
+  std::vector<uint8_t> send_buffer_ GUARDED_BY(write_mutex_);
   mutable Mutex mutex_;
   CondVar replied_;
   bool alive_ GUARDED_BY(mutex_) = true;

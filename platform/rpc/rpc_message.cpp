@@ -60,7 +60,9 @@ HRESULT EncodeRpcMessage(const RpcMessage& m, uint32_t max_bytes, std::vector<ui
     if (why != nullptr) *why = std::move(reason);
     return hr;
   }
-  ByteWriter out;
+  // Written into the frame's own memory, so a caller that keeps its frame
+  // buffer allocates nothing once it has grown.
+  ByteWriter out(std::move(*frame), 0);
   out.U8(static_cast<uint8_t>(m.kind));
   switch (m.kind) {
     case RpcKind::kHello:
@@ -118,14 +120,16 @@ HRESULT EncodeRpcMessage(const RpcMessage& m, uint32_t max_bytes, std::vector<ui
       out.I32(m.hr);
       break;
   }
-  if (out.size() > max_bytes) {
+  const size_t size = out.size();
+  *frame = out.Take();
+  if (size > max_bytes) {
+    frame->clear();
     if (why != nullptr) {
-      *why = "A message of " + std::to_string(out.size()) + " bytes is larger than the " +
+      *why = "A message of " + std::to_string(size) + " bytes is larger than the " +
              std::to_string(max_bytes) + " the connection carries";
     }
     return E_OUTOFMEMORY;
   }
-  *frame = out.Take();
   return S_OK;
 }
 

@@ -69,6 +69,8 @@ struct RpcMessage {
 // kMaxRpcArguments arguments or a value nesting arrays deeper than the
 // reader takes, E_OUTOFMEMORY for a payload over `max_bytes`. The reader
 // would take such a message for a broken connection, so it is never sent.
+// The payload is written into `frame`'s own memory, which a caller may keep
+// from message to message.
 [[nodiscard]] HRESULT EncodeRpcMessage(const RpcMessage& message, uint32_t max_bytes,
                                        std::vector<uint8_t>* frame, std::string* why);
 

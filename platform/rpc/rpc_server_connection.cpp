@@ -30,7 +30,7 @@ RpcMessage Fault(uint32_t id, std::string text) {
 
 // The largest hello a client sends: its kind and version, with room to spare.
 constexpr uint32_t kMaxHelloBytes = 64;
-// Above this a connection's read buffer is given back after its call.
+// Above this a connection's read or send buffer is given back after its frame.
 constexpr size_t kKeptFrameBytes = 1u << 20;
 
 timeval TimevalOf(uint32_t ms) {
@@ -112,24 +112,29 @@ bool ServerConnection::finished() const {
 }
 
 HRESULT ServerConnection::Send(const RpcMessage& message) {
-  std::vector<uint8_t> frame;
-  std::string why;
-  const HRESULT encoded = EncodeRpcMessage(message, policy_.max_frame_bytes, &frame, &why);
-  if (FAILED(encoded)) {
-    if (message.kind != RpcKind::kReply) return encoded;
-    // A result the client could not read: the call fails with the reason.
-    RpcMessage failed;
-    failed.kind = RpcKind::kReply;
-    failed.id = message.id;
-    failed.hr = encoded;
-    failed.text = why;
-    if (EncodeRpcMessage(failed, policy_.max_frame_bytes, &frame, nullptr) != S_OK) return encoded;
-  }
   {
     MutexLock lock(write_mutex_);
+    std::string why;
+    const HRESULT encoded =
+        EncodeRpcMessage(message, policy_.max_frame_bytes, &send_buffer_, &why);
+    if (FAILED(encoded)) {
+      if (message.kind != RpcKind::kReply) return encoded;
+      // A result the client could not read: the call fails with the reason.
+      RpcMessage failed;
+      failed.kind = RpcKind::kReply;
+      failed.id = message.id;
+      failed.hr = encoded;
+      failed.text = why;
+      if (EncodeRpcMessage(failed, policy_.max_frame_bytes, &send_buffer_, nullptr) != S_OK) {
+        return encoded;
+      }
+    }
     if (write_failed_) return S_OK;
     const int timeout = policy_.reply_timeout_ms == 0 ? -1 : static_cast<int>(policy_.reply_timeout_ms);
-    if (WriteFrame(fd_.get(), frame, timeout)) return S_OK;
+    const bool written = WriteFrame(fd_.get(), send_buffer_, timeout);
+    // A buffer grown for one large frame is not kept for the small ones.
+    if (send_buffer_.capacity() > kKeptFrameBytes) std::vector<uint8_t>().swap(send_buffer_);
+    if (written) return S_OK;
     // A client that cannot be written to in time is dropped; the reader then
     // ends and releases its objects. Later frames are not even tried, so no
     // other call waits here long.

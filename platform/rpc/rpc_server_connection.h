@@ -154,6 +154,9 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   std::thread reader_;
   Mutex write_mutex_;  // serialises frames on fd_
   bool write_failed_ GUARDED_BY(write_mutex_) = false;
+  // Each frame is encoded here and written from here: its memory is kept
+  // from frame to frame.
+  std::vector<uint8_t> send_buffer_ GUARDED_BY(write_mutex_);
 
   mutable Mutex mutex_;
   CondVar event_done_;

@@ -84,7 +84,7 @@ void SinkDispatcher::SendAcks(const std::vector<uint32_t>& ids, HRESULT hr) {
     ack.kind = RpcKind::kEventAck;
     ack.id = id;
     ack.hr = hr;
-    connection->Send(ack);
+    (void)connection->Send(ack);
   }
 }
 

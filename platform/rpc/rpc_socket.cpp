@@ -85,8 +85,7 @@ bool WriteFrame(int fd, const std::vector<uint8_t>& payload, int timeout_ms) {
   uint8_t header[4];
   PutU32(header, size);
   const IoDeadline deadline = DeadlineAfter(std::chrono::milliseconds(timeout_ms));
-  return SendAll(fd, header, sizeof header, deadline).status == IoStatus::kDone &&
-         SendAll(fd, payload.data(), payload.size(), deadline).status == IoStatus::kDone;
+  return SendAllParts(fd, header, payload, deadline).status == IoStatus::kDone;
 }
 
 FrameStatus ReadFrame(int fd, std::vector<uint8_t>* payload) {

@@ -24,7 +24,8 @@ inline constexpr uint32_t kMaxFrameBytes = 64u << 20;
                                          std::string* error);
 
 // Sends one frame: the payload's length as a 32-bit little-endian word, then
-// the payload. Retries short writes and EINTR; never raises SIGPIPE. False
+// the payload, in one system call while the socket has room for the whole
+// frame. Retries short writes and EINTR; never raises SIGPIPE. False
 // when the peer is gone or the payload exceeds kMaxFrameBytes. Callers
 // serialise writers on one socket themselves.
 bool WriteFrame(int fd, const std::vector<uint8_t>& payload);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,6 +59,35 @@ TEST(SocketIoTest, MovesMoreThanTheSocketHoldsInEveryMode) {
     EXPECT_EQ(IoStatus::kDone, received.status);
     EXPECT_EQ(data.size(), received.bytes);
     EXPECT_TRUE(got == data);
+  }
+}
+
+TEST(SocketIoTest, TwoPartsArriveAsOneStreamWhereverTheSocketCutsThem) {
+  // Sizes far beyond the socket buffers make the sends come back short
+  // inside the first part, at the seam and inside the second.
+  struct Case {
+    size_t head;
+    size_t body;
+  };
+  for (const Case c : {Case{4, 8u << 20}, Case{3u << 20, 5u << 20}, Case{0, 3u << 20},
+                       Case{3u << 20, 0}, Case{4, 5}}) {
+    for (const IoDeadline deadline : {kNoDeadline, DeadlineAfter(milliseconds(60000))}) {
+      const std::vector<uint8_t> data = Pattern(c.head + c.body);
+      const std::span<const uint8_t> all(data);
+      SocketPair s;
+      IoResult sent;
+      std::thread sender([&] {
+        sent = SendAllParts(s.a.get(), all.first(c.head), all.subspan(c.head), deadline);
+      });
+      std::vector<uint8_t> got(data.size());
+      const IoResult received = ReceiveExactly(s.b.get(), got.data(), got.size(), deadline);
+      sender.join();
+      SCOPED_TRACE(std::to_string(c.head) + " + " + std::to_string(c.body));
+      EXPECT_EQ(IoStatus::kDone, sent.status);
+      EXPECT_EQ(data.size(), sent.bytes);
+      EXPECT_EQ(IoStatus::kDone, received.status);
+      EXPECT_TRUE(got == data);
+    }
   }
 }
 

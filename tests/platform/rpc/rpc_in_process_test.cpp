@@ -116,6 +116,7 @@ TEST_F(InProcessServer, ValuesTheOtherSideCouldNotReadFailOnlyTheirCall) {
   const InvokeResult too_large = toy_->Invoke(kToyFill, fill);
   EXPECT_EQ(E_OUTOFMEMORY, too_large.hr);
   EXPECT_NE(std::string::npos, too_large.error_text.find("larger than")) << too_large.error_text;
+  EXPECT_EQ(Variant(int32_t{kMaxFrameBytes / 8 + 1}), fill[0].value) << "the caller keeps its arguments";
 
   EXPECT_EQ(5, Call(kToyAdd, {Variant(2), Variant(3)}).value.I4()) << "the connection stays";
 }
