@@ -13,6 +13,7 @@
 #include "common/server_types.h"
 #include "server/core/archive/archive_writer.h"
 #include "server/core/base/channel_definition.h"
+#include "server/core/base/prefetch.h"
 #include "server/core/base/trip_table.h"
 #include "server/core/base/value_record.h"
 #include "server/core/base/value_ring.h"
@@ -150,6 +151,18 @@ class CChannel {
   // The channel's four trips. Redefining the channel leaves them as they are.
   TripTable& trips() { return trips_; }
   const TripTable& trips() const { return trips_; }
+
+  // Hints for the intake, which stores the runs of many channels one after
+  // the other; they change nothing. PrefetchMembers asks for the members
+  // StoreValues reads to be loaded from memory, PrefetchRingEnd (which reads
+  // those members) for the ring's newest item and the slots after it.
+  void PrefetchMembers() const {
+    PrefetchLine(&definition_.id);
+    PrefetchLine(&ring_);
+    PrefetchLine(&window_start_);
+    PrefetchLine(&report_pending_);
+  }
+  void PrefetchRingEnd() const { ring_.PrefetchEnd(); }
 
   // Number of items in the ring.
   size_t RingSize() const { return ring_.size(); }

@@ -21,7 +21,7 @@ CExeModule::~CExeModule() {
   MutexLock lock(lock_);
   ArchiveContext ctx = MakeArchiveContext();
   for (auto& [id, channel] : channels_) channel->FlushAll(ctx);
-  by_id_.clear();
+  by_id_.Clear();
   channels_.clear();
 }
 
@@ -58,8 +58,7 @@ ArchiveContext CExeModule::MakeArchiveContext() {
 }
 
 CChannel* CExeModule::Find(ChannelID id) const {
-  auto it = by_id_.find(id);
-  return it == by_id_.end() ? nullptr : it->second;
+  return by_id_.Find(id);
 }
 
 // --- Sinks ---

@@ -21,6 +21,7 @@
 #include "platform/mutex.h"
 #include "server/core/archive/archive_writer.h"
 #include "server/core/channel.h"
+#include "server/core/channel_index.h"
 #include "server/core/delivery/sink_registry.h"
 #include "server/core/logging/log_activator.h"
 #include "server/core/peers/peer_core.h"
@@ -309,7 +310,7 @@ class CExeModule final : public SinkRegistry, public PeerCore, public LogActivat
   ChannelMap channels_ GUARDED_BY(lock_);
   // The channels of channels_ by identifier, kept in step with it: the
   // intake finds each run's channel in constant time.
-  std::unordered_map<ChannelID, CChannel*> by_id_ GUARDED_BY(lock_);
+  ChannelIndex by_id_ GUARDED_BY(lock_);
   ChannelNameIndex names_ GUARDED_BY(lock_);
   uint64_t description_tickets_ GUARDED_BY(lock_) = 0;
   // Serialises description writes; taken inside the global lock or without

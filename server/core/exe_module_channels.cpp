@@ -125,7 +125,7 @@ void CExeModule::DefineChannel(const ChannelDefinition& definition, bool fill_fr
       }
     }
     names_.Add(def.id, channel->name());
-    by_id_.emplace(def.id, channel.get());
+    by_id_.Add(def.id, channel.get());
     channels_.emplace(def.id, std::move(channel));
     // A logging group may have named the channel before its source added it.
     if (archived && log_activator_ != nullptr) log_activator_->ChannelAppeared(def.id);
@@ -205,7 +205,7 @@ bool CExeModule::EraseChannel(ChannelID id) {
   it->second->FlushAll(ctx);
   const bool counted = it->second->alarm_counted();
   names_.Remove(id, it->second->name());
-  by_id_.erase(id);
+  by_id_.Remove(id);
   channels_.erase(it);
   // A channel that is gone no longer fails: it leaves the file alarm.
   if (counted && file_alarms_ > 0 && --file_alarms_ == 0) {
@@ -233,7 +233,7 @@ void CExeModule::RemoveAllChannels() {
   MutexLock lock(lock_);
   ArchiveContext ctx = MakeArchiveContext();
   for (auto& [id, channel] : channels_) channel->FlushAll(ctx);
-  by_id_.clear();
+  by_id_.Clear();
   channels_.clear();
   names_.Clear();
   PostArchivedValues();

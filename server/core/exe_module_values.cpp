@@ -6,6 +6,7 @@
 
 #include "platform/mutex.h"
 #include "server/core/exe_module.h"
+#include "server/core/base/prefetch.h"
 #include "server/core/delivery/sink.h"
 
 namespace mv {
@@ -70,14 +71,22 @@ HRESULT CExeModule::AddValuesCore(const ValueBatch& batch) {
   auto post_collected = [&]() REQUIRES(lock_) {
     for (size_t k = 0; k < sinks_.size(); ++k) sinks_[k]->PostValueRuns(&sink_runs[k]);
   };
-  for (size_t begin = 0; begin < entries.size();) {
+  size_t place = 0;
+  for (size_t begin = 0; begin < entries.size(); ++place) {
     const ChannelID id = entries[begin].id;
     size_t end = begin;
     while (end < entries.size() && entries[end].id == id) ++end;
-    CChannel* channel = Find(id);
+    by_id_.PrefetchAfter(place);
+    CChannel* channel = by_id_.FindRun(place, id);
     if (channel != nullptr) {
       if (used == items.size()) items.emplace_back();
       ChannelValues& item = items[used++];
+      if (used < items.size() && !items[used].records.empty()) {
+        // The next run's records are written next: their lines are loaded
+        // while this run is stored.
+        const char* next = reinterpret_cast<const char*>(items[used].records.data());
+        for (int line = 0; line < 4; ++line) PrefetchLineForWrite(next + 64 * line);
+      }
       item.id = id;
       std::vector<ValueRecord>& run = item.records;
       run.clear();

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "server/core/base/prefetch.h"
 #include "server/core/base/value_record.h"
 
 namespace mv {
@@ -54,6 +55,14 @@ class ValueRing {
     clear();
     Reserve(records.size());
     for (const ValueRecord& r : records) push_back(r);
+  }
+
+  // Asks for the newest item and the slot after it to be loaded from memory
+  // (a hint; changes nothing).
+  void PrefetchEnd() const {
+    if (slots_.empty()) return;
+    PrefetchLine(&slots_[Slot(count_ == 0 ? 0 : count_ - 1)]);
+    PrefetchLineForWrite(&slots_[Slot(count_ < slots_.size() ? count_ : 0)]);
   }
 
   // The index of the first item later than `t` (size() when none is); the
