@@ -31,7 +31,7 @@ struct IntakeBuffers {
   ReducedRuns reduced;
   // The kind-9 items collected for each sink (by its place in the sink
   // list), posted together.
-  std::vector<std::vector<SharedPayload>> sink_runs;
+  std::vector<std::vector<ItemPlace>> sink_runs;
 
   // A very large batch's memory is not kept for the ordinary ones.
   void GiveBackIfLarge() {
@@ -66,10 +66,11 @@ HRESULT CExeModule::AddValuesCore(const ValueBatch& batch) {
   // else the intake posts to sinks on the way (a file alarm, a logging
   // session's end) goes after the items of the runs before it, as it would
   // with one post per run.
-  std::vector<std::vector<SharedPayload>>& sink_runs = buffers.sink_runs;
+  std::vector<std::vector<ItemPlace>>& sink_runs = buffers.sink_runs;
   if (sink_runs.size() < sinks_.size()) sink_runs.resize(sinks_.size());
   auto post_collected = [&]() REQUIRES(lock_) {
     for (size_t k = 0; k < sinks_.size(); ++k) sinks_[k]->PostValueRuns(&sink_runs[k]);
+    reduced.Seal();
   };
   size_t place = 0;
   for (size_t begin = 0; begin < entries.size(); ++place) {
@@ -97,6 +98,8 @@ HRESULT CExeModule::AddValuesCore(const ValueBatch& batch) {
         post_collected();
         if (stored.one_value_taken) OneValueTaken(id);
         UpdateFileAlarm(*channel);
+        // What they called may have changed the sink list.
+        if (sink_runs.size() < sinks_.size()) sink_runs.resize(sinks_.size());
       }
 
       if (stored.marker_time) InsertMarker(&run, *stored.marker_time);

@@ -35,8 +35,8 @@ bool Mailbox::PostEntry(ItemKind kind, Payload payload, SharedPayload shared, in
   uint64_t dropped_total = 0;
   {
     MutexLock lock(mutex_);
-    pushed = PushLocked(kind, std::move(payload), std::move(shared), priority, LevelOf(priority),
-                        std::this_thread::get_id(), &first_drop, &wake);
+    pushed = PushLocked(kind, std::move(payload), std::move(shared), ItemRef(), priority,
+                        LevelOf(priority), std::this_thread::get_id(), &first_drop, &wake);
     if (first_drop) dropped_total = dropped_.load();
   }
   if (first_drop) ReportDrop(kind, dropped_total);
@@ -56,7 +56,34 @@ size_t Mailbox::PostSharedMany(ItemKind kind, std::span<SharedPayload> payloads,
     MutexLock lock(mutex_);
     for (SharedPayload& payload : payloads) {
       bool first = false;
-      if (PushLocked(kind, Payload{}, std::move(payload), priority, level, sender, &first,
+      if (PushLocked(kind, Payload{}, std::move(payload), ItemRef(), priority, level, sender,
+                     &first, &wake) == Pushed::kQueued) {
+        ++queued;
+      }
+      if (first) {
+        first_drop = true;
+        dropped_total = dropped_.load();
+      }
+    }
+  }
+  if (first_drop) ReportDrop(kind, dropped_total);
+  if (wake) cv_.NotifyAll();
+  return queued;
+}
+
+size_t Mailbox::PostItemsMany(ItemKind kind, std::span<ItemRef> items, int priority) {
+  if (priority < 1 || priority > kMaxPriority || IsControlKind(kind)) return 0;
+  const int level = LevelOf(priority);
+  const std::thread::id sender = std::this_thread::get_id();
+  bool first_drop = false;
+  bool wake = false;
+  size_t queued = 0;
+  uint64_t dropped_total = 0;
+  {
+    MutexLock lock(mutex_);
+    for (ItemRef& item : items) {
+      bool first = false;
+      if (PushLocked(kind, Payload{}, nullptr, std::move(item), priority, level, sender, &first,
                      &wake) == Pushed::kQueued) {
         ++queued;
       }
@@ -72,8 +99,8 @@ size_t Mailbox::PostSharedMany(ItemKind kind, std::span<SharedPayload> payloads,
 }
 
 Mailbox::Pushed Mailbox::PushLocked(ItemKind kind, Payload payload, SharedPayload shared,
-                                    int priority, int level, std::thread::id sender,
-                                    bool* first_drop, bool* wake) {
+                                    ItemRef ref, int priority, int level,
+                                    std::thread::id sender, bool* first_drop, bool* wake) {
   bool beyond_bound = false;
   if (count_ >= kMaxItems) {
     RingQueue<Entry, kKeptLevelSlots>& same_level = levels_[level];
@@ -96,8 +123,8 @@ Mailbox::Pushed Mailbox::PushLocked(ItemKind kind, Payload payload, SharedPayloa
   } else if (!IsControlKind(kind)) {
     in_drop_burst_ = false;
   }
-  levels_[level].push_back(
-      Entry{kind, priority, sender, ++posts_, beyond_bound, std::move(payload), std::move(shared)});
+  levels_[level].push_back(Entry{kind, priority, sender, ++posts_, beyond_bound,
+                                 std::move(payload), std::move(shared), std::move(ref)});
   ++count_;
   // The reader waiting for a head needs a look only when this item is it.
   *wake = *wake || waiting_ == Waiting::kAnyItem ||
@@ -172,7 +199,7 @@ MailboxStatus Mailbox::ReadItem(MailboxItem* item, ValueColumns* values,
   // What the chain still holds goes as the read ends; its buffer stays.
   struct Release {
     std::vector<Entry>& chain;
-    ~Release() { chain.clear(); }
+    ~Release() { ReleaseChain(&chain); }
   } release{chain};
   Entry& first = chain.front();
   item->kind = first.kind;
@@ -180,7 +207,11 @@ MailboxStatus Mailbox::ReadItem(MailboxItem* item, ValueColumns* values,
   item->sender = first.sender;
   item->posted = first.posted;
   auto take = [](Entry& e) {
-    return e.shared ? Payload(e.shared->begin(), e.shared->end()) : std::move(e.payload);
+    if (e.ref || e.shared) {
+      const PayloadView bytes = e.bytes();
+      return Payload(bytes.begin(), bytes.end());
+    }
+    return std::move(e.payload);
   };
   const bool as_columns =
       values != nullptr && (first.kind == ItemKind::kValues || first.kind == ItemKind::kChannelValues);
@@ -225,6 +256,25 @@ MailboxStatus Mailbox::ReadItem(MailboxItem* item, ValueColumns* values,
             static_cast<unsigned>(first.kind));
   }
   return MailboxStatus::kOk;
+}
+
+void Mailbox::ReleaseChain(std::vector<Entry>* chain) {
+  // Items of one batch lie in one shared buffer and follow each other in a
+  // chain: their holds go in one atomic operation.
+  SharedItems* group = nullptr;
+  size_t holds = 0;
+  for (Entry& e : *chain) {
+    SharedItems* items = e.ref.Forget();
+    if (items == nullptr) continue;
+    if (items != group) {
+      if (group != nullptr) group->Release(holds);
+      group = items;
+      holds = 0;
+    }
+    ++holds;
+  }
+  if (group != nullptr) group->Release(holds);
+  chain->clear();
 }
 
 MailboxStatus Mailbox::PeekHead(ItemKind* kind, std::chrono::milliseconds timeout) {

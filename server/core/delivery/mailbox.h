@@ -16,6 +16,7 @@
 #include "platform/mutex.h"
 #include "server/core/base/queue_items.h"
 #include "server/core/delivery/ring_queue.h"
+#include "server/core/delivery/shared_items.h"
 #include "server/core/delivery/value_columns.h"
 
 namespace mv {
@@ -109,6 +110,10 @@ class Mailbox {
   // empty). Returns how many were queued; 0 when the priority is outside
   // 1..16 or `kind` is a control kind (then nothing changes).
   size_t PostSharedMany(ItemKind kind, std::span<SharedPayload> payloads, int priority);
+  // The same for items in buffers several mailboxes share (SharedItems),
+  // each with its hold; the hold of an item dropped goes at once. A reader
+  // lets go of the holds of a chain together.
+  size_t PostItemsMany(ItemKind kind, std::span<ItemRef> items, int priority);
 
   // Takes the first item (merged with its followers where the kind merges,
   // leaving out followers posted at or after `merge_before`, a posting
@@ -155,11 +160,18 @@ class Mailbox {
     std::thread::id sender;
     uint64_t posted;
     bool beyond_bound;  // a control item accepted while the mailbox was full
-    Payload payload;       // owned, or empty when `shared` holds the bytes
+    Payload payload;       // owned, or empty when `shared` or `ref` holds the bytes
     SharedPayload shared;
+    ItemRef ref;
 
-    PayloadView bytes() const { return shared ? PayloadView(*shared) : PayloadView(payload); }
-    size_t size() const { return shared ? shared->size() : payload.size(); }
+    PayloadView bytes() const {
+      if (ref) return ref.bytes();
+      return shared ? PayloadView(*shared) : PayloadView(payload);
+    }
+    size_t size() const {
+      if (ref) return ref.size();
+      return shared ? shared->size() : payload.size();
+    }
   };
 
   // What the reader is waiting for, if anything.
@@ -174,9 +186,12 @@ class Mailbox {
   // Queues one item at `level` by the rules of the bound (see the class
   // comment); counts a drop and sets `*first_drop` when it is the first of a
   // burst. `*wake` becomes true when the reader must hear of the item.
-  Pushed PushLocked(ItemKind kind, Payload payload, SharedPayload shared, int priority,
-                    int level, std::thread::id sender, bool* first_drop, bool* wake)
-      REQUIRES(mutex_);
+  Pushed PushLocked(ItemKind kind, Payload payload, SharedPayload shared, ItemRef ref,
+                    int priority, int level, std::thread::id sender, bool* first_drop,
+                    bool* wake) REQUIRES(mutex_);
+  // Lets go of what the entries of a chain hold; the holds on one shared
+  // buffer together.
+  static void ReleaseChain(std::vector<Entry>* chain);
   // The diagnostic line of the first drop of a burst (outside the lock).
   void ReportDrop(ItemKind kind, uint64_t dropped_total) const;
   // Highest non-empty level, or 0 when empty.

@@ -1,39 +1,87 @@
 #include "server/core/delivery/reduced_runs.h"
 
-#include <atomic>
+#include <utility>
 
 #include "server/core/delivery/value_thinning.h"
 
 namespace mv {
 
-SharedPayload ReducedRuns::For(const ChannelValues& run, FileTime min_interval) {
-  for (const auto& [interval, item] : made_) {
-    if (interval == min_interval) return item;
+ReducedRuns::ReducedRuns(ReducedRuns&& other) noexcept { Swap(other); }
+
+ReducedRuns& ReducedRuns::operator=(ReducedRuns&& other) noexcept {
+  if (this != &other) {
+    ReleaseAll();
+    Swap(other);
+  }
+  return *this;
+}
+
+void ReducedRuns::Swap(ReducedRuns& other) noexcept {
+  std::swap(made_, other.made_);
+  std::swap(filling_, other.filling_);
+  std::swap(kept_, other.kept_);
+  std::swap(thinned_, other.thinned_);
+  std::swap(encoded_, other.encoded_);
+}
+
+ReducedRuns::~ReducedRuns() { ReleaseAll(); }
+
+void ReducedRuns::ReleaseAll() {
+  for (auto& [interval, items] : filling_) items->Release(1);
+  filling_.clear();
+  made_.clear();
+  while (!kept_.empty()) {
+    kept_.front()->Release(1);
+    kept_.pop_front();
+  }
+}
+
+ItemPlace ReducedRuns::For(const ChannelValues& run, FileTime min_interval) {
+  for (const auto& [interval, place] : made_) {
+    if (interval == min_interval) return place;
   }
   ThinValuesInto(run, min_interval, &thinned_);
-  std::shared_ptr<Payload> item = TakeFree();
-  EncodeChannelValuesInto(0, thinned_, item.get());
-  made_.emplace_back(min_interval, item);
-  return item;
+  EncodeChannelValuesInto(0, thinned_, &encoded_);
+  SharedItems* items = Filling(min_interval);
+  Payload& bytes = items->bytes();
+  const ItemPlace place{items, static_cast<uint32_t>(bytes.size()),
+                        static_cast<uint32_t>(encoded_.size())};
+  bytes.insert(bytes.end(), encoded_.begin(), encoded_.end());
+  made_.emplace_back(min_interval, place);
+  return place;
 }
 
-void ReducedRuns::Clear() {
-  for (auto& made : made_) {
-    if (kept_.size() >= kMaxKept) kept_.pop_front();
-    kept_.push_back(std::move(made.second));
-  }
+void ReducedRuns::Clear() { made_.clear(); }
+
+void ReducedRuns::Seal() {
   made_.clear();
+  for (auto& [interval, items] : filling_) {
+    if (kept_.size() >= kMaxKept) {
+      kept_.front()->Release(1);
+      kept_.pop_front();
+    }
+    kept_.push_back(items);
+  }
+  filling_.clear();
 }
 
-std::shared_ptr<Payload> ReducedRuns::TakeFree() {
-  if (!kept_.empty() && kept_.front().use_count() == 1) {
-    // The readers' last release of the item happens before its reuse here.
-    std::atomic_thread_fence(std::memory_order_acquire);
-    std::shared_ptr<Payload> item = std::move(kept_.front());
-    kept_.pop_front();
-    return item;
+SharedItems* ReducedRuns::Filling(FileTime min_interval) {
+  for (const auto& [interval, items] : filling_) {
+    if (interval == min_interval) return items;
   }
-  return std::make_shared<Payload>();
+  SharedItems* items = TakeFree();
+  filling_.emplace_back(min_interval, items);
+  return items;
+}
+
+SharedItems* ReducedRuns::TakeFree() {
+  if (!kept_.empty() && kept_.front()->HeldOnlyByCaller()) {
+    SharedItems* items = kept_.front();
+    kept_.pop_front();
+    items->bytes().clear();
+    return items;
+  }
+  return SharedItems::Make();
 }
 
 }  // namespace mv

@@ -2,43 +2,65 @@
 #define MV_SERVER_CORE_DELIVERY_REDUCED_RUNS_H_
 
 #include <cstddef>
-#include <memory>
 #include <utility>
 #include <vector>
 
 #include "platform/filetime.h"
 #include "server/core/base/queue_items.h"
 #include "server/core/base/value_record.h"
-#include "server/core/delivery/mailbox.h"
 #include "server/core/delivery/ring_queue.h"
+#include "server/core/delivery/shared_items.h"
 
 namespace mv {
 
-// The kind-9 items of one channel run as the sinks receive it, thinned by
-// each sink's minimum interval: sinks of one interval share one item. The
-// items' memory is reused: once every mailbox has let go of an item, a
-// later run is written into it, so a steady stream of runs allocates
+// The kind-9 items of the channel runs of a batch as the sinks receive them,
+// thinned by each sink's minimum interval: sinks of one interval share one
+// item. The items of one interval are written back to back into one shared
+// buffer (SharedItems) until Seal(); a buffer is written again once every
+// mailbox has let go of its items, so a steady stream of batches allocates
 // nothing. Used by one thread (the intake's) at a time.
 class ReducedRuns {
  public:
-  // Items kept for reuse at most; beyond, the oldest is let go.
-  static constexpr size_t kMaxKept = 8192;
+  // Sealed buffers kept for reuse at most; beyond, the oldest is let go.
+  static constexpr size_t kMaxKept = 1024;
+
+  ReducedRuns() = default;
+  ReducedRuns(const ReducedRuns&) = delete;
+  ReducedRuns& operator=(const ReducedRuns&) = delete;
+  ReducedRuns(ReducedRuns&& other) noexcept;
+  ReducedRuns& operator=(ReducedRuns&& other) noexcept;
+  // Lets go of every buffer (those still queued live on in the mailboxes).
+  ~ReducedRuns();
 
   // The run thinned by `min_interval` and encoded: made on the first ask for
-  // this interval since Clear(), then the same item.
-  SharedPayload For(const ChannelValues& run, FileTime min_interval);
+  // this interval since Clear(), then the same item. The place holds no
+  // hold of its own: the poster adds the holds of the items it posts
+  // (SharedItems::AddHolds) before Seal() or the next batch may let go.
+  ItemPlace For(const ChannelValues& run, FileTime min_interval);
   // Starts afresh for the next run.
   void Clear();
+  // Ends the buffers being written: items asked for from now on go into
+  // other ones. Needed before the items made so far are posted, since a
+  // buffer must not grow while a reader may look at it.
+  void Seal();
 
  private:
-  // An item no mailbox holds any more, emptied, or a new one.
-  std::shared_ptr<Payload> TakeFree();
+  // The buffer being written for `min_interval`.
+  SharedItems* Filling(FileTime min_interval);
+  // A sealed buffer no mailbox holds any more, emptied, or a new one.
+  SharedItems* TakeFree();
+  void ReleaseAll();
+  void Swap(ReducedRuns& other) noexcept;
 
-  std::vector<std::pair<FileTime, std::shared_ptr<Payload>>> made_;
-  // Items handed out before, oldest first: readers take items in posting
-  // order, so the oldest is the first to be free again.
-  RingQueue<std::shared_ptr<Payload>, kMaxKept> kept_;
+  // This run's items by interval.
+  std::vector<std::pair<FileTime, ItemPlace>> made_;
+  // The buffers being written, by interval (this object holds each once).
+  std::vector<std::pair<FileTime, SharedItems*>> filling_;
+  // Sealed buffers, oldest first (held once each): readers take items in
+  // posting order, so the oldest is the first to be free again.
+  RingQueue<SharedItems*, kMaxKept> kept_;
   ChannelValues thinned_;
+  Payload encoded_;
 };
 
 }  // namespace mv

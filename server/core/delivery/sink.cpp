@@ -96,15 +96,26 @@ void CSink::PostToSink(ItemKind kind, Payload payload, bool high) {
 }
 
 void CSink::CollectValuesReduced(const ChannelValues& run, ReducedRuns* reduced,
-                                 std::vector<SharedPayload>* runs) const {
+                                 std::vector<ItemPlace>* runs) const {
   if (!registered_ || !pusher_) return;
   runs->push_back(reduced->For(run, min_interval_));
 }
 
-void CSink::PostValueRuns(std::vector<SharedPayload>* runs) {
+void CSink::PostValueRuns(std::vector<ItemPlace>* runs) {
   if (registered_ && pusher_ && !runs->empty()) {
+    // One hold per item, added for the items of one buffer at once.
+    size_t group = 0;
+    for (size_t i = 1; i <= runs->size(); ++i) {
+      if (i == runs->size() || (*runs)[i].items != (*runs)[group].items) {
+        (*runs)[group].items->AddHolds(i - group);
+        group = i;
+      }
+    }
+    post_refs_.clear();
+    for (const ItemPlace& place : *runs) post_refs_.emplace_back(place);
     // Drops for lack of room are counted by the mailbox.
-    (void)pusher_->mailbox().PostSharedMany(ItemKind::kChannelValues, *runs, 1);
+    (void)pusher_->mailbox().PostItemsMany(ItemKind::kChannelValues, post_refs_, 1);
+    post_refs_.clear();
   }
   runs->clear();
 }

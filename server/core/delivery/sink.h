@@ -79,10 +79,12 @@ class CSink {
   // run), which makes it once for all sinks of this interval. Nothing when
   // the sink is not registered.
   void CollectValuesReduced(const ChannelValues& run, ReducedRuns* reduced,
-                            std::vector<SharedPayload>* runs) const;
+                            std::vector<ItemPlace>* runs) const;
   // Queues the collected items in their order as kind 9 under one lock of
-  // the mailbox (Mailbox::PostSharedMany) and empties `runs`.
-  void PostValueRuns(std::vector<SharedPayload>* runs);
+  // the mailbox (Mailbox::PostItemsMany), adding their holds on their shared
+  // buffers, and empties `runs`. Must come before the buffers are sealed
+  // (ReducedRuns::Seal).
+  void PostValueRuns(std::vector<ItemPlace>* runs);
   // Items dropped by the mailbox for lack of room (0 when not registered).
   uint64_t dropped() const;
   // Items waiting in the mailbox now (0 when not registered).
@@ -100,6 +102,8 @@ class CSink {
   bool selected_only_ = false;
   std::unordered_set<ChannelID> selected_;
   std::unique_ptr<CSinkPusherThread> pusher_;
+  // The holds of the items PostValueRuns posts; kept between posts.
+  std::vector<ItemRef> post_refs_;
 };
 
 }  // namespace mv

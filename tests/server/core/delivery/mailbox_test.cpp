@@ -141,6 +141,41 @@ TEST(MailboxTest, ManySharedItemsAreQueuedInTheirOrderLikeSinglePosts) {
   }
 }
 
+// Items in a shared buffer are queued in their order like single posts,
+// read alone or merged, and the buffer lives exactly as long as a queued or
+// dropped item still holds it.
+TEST(MailboxTest, ItemsOfASharedBufferAreReadInOrderAndTheirHoldsLetGo) {
+  SharedItems* items = SharedItems::Make();
+  std::vector<ItemPlace> places;
+  for (FileTime start : {100, 0, 200}) {
+    const Payload p = EncodeChannelValues(ValuesRun(0x09000001, 2, start, 10));
+    places.push_back({items, static_cast<uint32_t>(items->bytes().size()),
+                      static_cast<uint32_t>(p.size())});
+    items->bytes().insert(items->bytes().end(), p.begin(), p.end());
+  }
+  Mailbox alone("PUSHER");
+  Mailbox merged("PUSHER");
+  items->AddHolds(4);
+  std::vector<ItemRef> refs;
+  refs.emplace_back(places[0]);
+  EXPECT_EQ(alone.PostItemsMany(ItemKind::kChannelValues, refs, 1), 1u);
+  EXPECT_FALSE(refs[0]);
+  refs.clear();
+  for (const ItemPlace& place : places) refs.emplace_back(place);
+  EXPECT_EQ(merged.PostItemsMany(ItemKind::kChannelValues, refs, 0), 0u);  // bad priority
+  EXPECT_EQ(merged.PostItemsMany(ItemKind::kChannelValues, refs, 1), 3u);
+  items->Release(1);  // the maker lets go: the queued items keep it
+
+  EXPECT_EQ(ReadNow(alone).payload, EncodeChannelValues(ValuesRun(0x09000001, 2, 100, 10)));
+  const MailboxItem item = ReadNow(merged);
+  ChannelValuesItem run;
+  ASSERT_TRUE(DecodeChannelValues(item.payload, &run));
+  ASSERT_EQ(run.run.records.size(), 6u);
+  EXPECT_EQ(run.run.records[0].time, 0u);
+  EXPECT_EQ(run.run.records[5].time, 210u);
+  EXPECT_EQ(merged.size(), 0u);
+}
+
 TEST(MailboxTest, OnlyDirectlyFollowingItemsOfOneKindMergeAndOnlyUpToTheSizeLimit) {
   Mailbox box("PUSHER");
   const ChannelID a[] = {1, 2};
@@ -324,6 +359,26 @@ TEST_F(MailboxBoundTest, ManySharedItemsFillTheMailboxAndTheRestAreDroppedAsOneB
   EXPECT_EQ(box.PostSharedMany(ItemKind::kChannelValues, many, 1), 0u);
   EXPECT_EQ(box.dropped(), 5u);
   EXPECT_EQ(LinesContaining("Mailbox PUSHER full"), 1);
+}
+
+// A full mailbox drops shared items as it drops single posts, and lets go
+// of their holds at once.
+TEST_F(MailboxBoundTest, SharedItemsBeyondTheBoundAreDroppedWithTheirHolds) {
+  Mailbox box("PUSHER");
+  for (size_t i = 0; i + 1 < Mailbox::kMaxItems; ++i) {
+    ASSERT_TRUE(box.Post(ItemKind::kLogStatus, Payload(6), 1));
+  }
+  SharedItems* items = SharedItems::Make();
+  items->bytes() = Payload(37, 0);
+  items->AddHolds(3);
+  std::vector<ItemRef> refs;
+  for (int i = 0; i < 3; ++i) refs.emplace_back(ItemPlace{items, 0, 37});
+  EXPECT_EQ(box.PostItemsMany(ItemKind::kChannelValues, refs, 1), 1u);
+  EXPECT_EQ(box.dropped(), 2u);
+  EXPECT_EQ(LinesContaining("Mailbox PUSHER full"), 1);
+  items->AddHolds(1);
+  items->Release(2);  // the maker's and the one just added: the queued item's is left
+  EXPECT_TRUE(items->HeldOnlyByCaller());
 }
 
 TEST_F(MailboxBoundTest, StopAndBatchMarkersAreNeverLostWhenFull) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "server/core/delivery/value_thinning.h"
 
 namespace mv {
@@ -16,9 +18,10 @@ ChannelValues TenValues(ChannelID id, float first) {
   return run;
 }
 
-ChannelValues Decoded(const SharedPayload& item) {
+ChannelValues Decoded(const ItemPlace& place) {
   ChannelValuesItem decoded;
-  EXPECT_TRUE(DecodeChannelValues(*item, &decoded));
+  EXPECT_TRUE(DecodeChannelValues(
+      PayloadView(place.items->bytes().data() + place.offset, place.size), &decoded));
   return decoded.run;
 }
 
@@ -27,35 +30,73 @@ void ExpectRun(const ChannelValues& expected, const ChannelValues& actual) {
   EXPECT_EQ(expected.records, actual.records);
 }
 
+bool SamePlace(const ItemPlace& a, const ItemPlace& b) {
+  return a.items == b.items && a.offset == b.offset && a.size == b.size;
+}
+
 TEST(ReducedRunsTest, SinksOfOneIntervalShareOneThinnedItem) {
   ReducedRuns reduced;
   const ChannelValues run = TenValues(7, 0);
-  const SharedPayload every = reduced.For(run, 1);
-  const SharedPayload thinned = reduced.For(run, 300);
-  EXPECT_EQ(reduced.For(run, 1), every);
-  EXPECT_NE(thinned, every);
+  const ItemPlace every = reduced.For(run, 1);
+  const ItemPlace thinned = reduced.For(run, 300);
+  EXPECT_TRUE(SamePlace(reduced.For(run, 1), every));
+  EXPECT_NE(thinned.items, every.items);
   ExpectRun(run, Decoded(every));
   ExpectRun(ThinValues(run, 300), Decoded(thinned));
 }
 
-// An item a mailbox still holds is never written again; once every holder
-// let go, its memory carries a later run.
-TEST(ReducedRunsTest, AnItemIsReusedOnlyOnceNoMailboxHoldsIt) {
+// The runs of a batch lie back to back in one buffer per interval until it
+// is sealed; then the next runs go into another.
+TEST(ReducedRunsTest, RunsOfABatchShareABufferUntilItIsSealed) {
   ReducedRuns reduced;
-  SharedPayload held = reduced.For(TenValues(1, 0), 1);
-  const Payload* first_storage = held.get();
-  reduced.Clear();
-  const SharedPayload second = reduced.For(TenValues(2, 50), 1);
-  EXPECT_NE(second.get(), first_storage);
-  ExpectRun(TenValues(1, 0), Decoded(held));
-  ExpectRun(TenValues(2, 50), Decoded(second));
+  std::vector<ItemPlace> places;
+  for (ChannelID id = 1; id <= 3; ++id) {
+    places.push_back(reduced.For(TenValues(id, static_cast<float>(id)), 1));
+    reduced.Clear();
+  }
+  EXPECT_EQ(places[1].items, places[0].items);
+  EXPECT_EQ(places[2].items, places[0].items);
+  EXPECT_EQ(places[1].offset, places[0].offset + places[0].size);
+  places[0].items->AddHolds(1);  // a mailbox holds the first run
+  reduced.Seal();
+  const ItemPlace after = reduced.For(TenValues(4, 4), 1);
+  EXPECT_NE(after.items, places[0].items);
+  for (ChannelID id = 1; id <= 3; ++id) {
+    ExpectRun(TenValues(id, static_cast<float>(id)), Decoded(places[id - 1]));
+  }
+  ExpectRun(TenValues(4, 4), Decoded(after));
+  places[0].items->Release(1);
+}
 
-  held.reset();
-  reduced.Clear();
-  const SharedPayload third = reduced.For(TenValues(3, 90), 1);
-  EXPECT_EQ(third.get(), first_storage);
-  ExpectRun(TenValues(3, 90), Decoded(third));
-  ExpectRun(TenValues(2, 50), Decoded(second));
+// A buffer a mailbox still holds is never written again; once every holder
+// let go, it carries later runs. A buffer outlives the intake's own hold
+// while a mailbox holds it.
+TEST(ReducedRunsTest, ABufferIsReusedOnlyOnceNoMailboxHoldsIt) {
+  SharedItems* first = nullptr;
+  {
+    ReducedRuns reduced;
+    const ItemPlace held = reduced.For(TenValues(1, 0), 1);
+    first = held.items;
+    first->AddHolds(1);  // posted: a mailbox holds it
+    reduced.Seal();
+    const ItemPlace second = reduced.For(TenValues(2, 50), 1);
+    EXPECT_NE(second.items, first);
+    reduced.Seal();
+    ExpectRun(TenValues(1, 0), Decoded(held));
+
+    first->Release(1);  // the mailbox let go
+    const ItemPlace third = reduced.For(TenValues(3, 90), 1);
+    EXPECT_EQ(third.items, first);
+    ExpectRun(TenValues(3, 90), Decoded(third));
+    ExpectRun(TenValues(2, 50), Decoded(second));
+
+    third.items->AddHolds(1);  // posted again, and the intake goes away
+    reduced.Seal();
+  }
+  EXPECT_TRUE(first->HeldOnlyByCaller());  // the mailbox's hold is the last
+  ExpectRun(TenValues(3, 90),
+            Decoded(ItemPlace{first, 0, static_cast<uint32_t>(first->bytes().size())}));
+  first->Release(1);  // frees it (the sanitized build checks nothing leaks)
 }
 
 }  // namespace
