@@ -1,5 +1,6 @@
 #include "platform/safe_array.h"
 
+#include <type_traits>
 
 namespace mv {
 
@@ -27,20 +28,33 @@ bool SafeArray::IsSupportedElementType(VARTYPE vt) {
   }
 }
 
-HRESULT SafeArray::Create(VARTYPE vt, std::vector<SafeArrayBound> bounds, SafeArray* out) {
-  if (out == nullptr) return E_POINTER;
-  if (!IsSupportedElementType(vt) || bounds.empty()) return E_INVALIDARG;
-  size_t count = 1;
+namespace {
+
+// The element count of an array of `vt` with `bounds`, or false when Create
+// refuses them.
+bool CountOf(VARTYPE vt, std::span<const SafeArrayBound> bounds, size_t* count) {
+  if (!SafeArray::IsSupportedElementType(vt) || bounds.empty()) return false;
+  size_t n = 1;
   for (const SafeArrayBound& b : bounds) {
-    if (b.elements != 0 && count > kMaxElements / b.elements) return E_INVALIDARG;
-    count *= b.elements;
+    if (b.elements != 0 && n > kMaxElements / b.elements) return false;
+    n *= b.elements;
     // The last index must stay representable as an int32_t.
     if (b.elements != 0 &&
         static_cast<int64_t>(b.lower_bound) + b.elements - 1 > INT32_MAX) {
-      return E_INVALIDARG;
+      return false;
     }
   }
-  if (count > kMaxElements) return E_INVALIDARG;
+  if (n > kMaxElements) return false;
+  *count = n;
+  return true;
+}
+
+}  // namespace
+
+HRESULT SafeArray::Create(VARTYPE vt, std::vector<SafeArrayBound> bounds, SafeArray* out) {
+  if (out == nullptr) return E_POINTER;
+  size_t count = 0;
+  if (!CountOf(vt, bounds, &count)) return E_INVALIDARG;
   SafeArray array;
   array.vt_ = vt;
   array.bounds_ = std::move(bounds);
@@ -57,6 +71,23 @@ HRESULT SafeArray::Create(VARTYPE vt, std::vector<SafeArrayBound> bounds, SafeAr
     case VT_VARIANT: array.data_ = MakeStorage<Variant>(count); break;
   }
   *out = std::move(array);
+  return S_OK;
+}
+
+HRESULT SafeArray::Reshape(VARTYPE vt, std::span<const SafeArrayBound> bounds) {
+  size_t count = 0;
+  if (!CountOf(vt, bounds, &count)) return E_INVALIDARG;
+  if (vt != vt_) {
+    return Create(vt, std::vector<SafeArrayBound>(bounds.begin(), bounds.end()), this);
+  }
+  bounds_.assign(bounds.begin(), bounds.end());
+  std::visit(
+      [count](auto& storage) {
+        if constexpr (!std::is_same_v<std::decay_t<decltype(storage)>, std::monostate>) {
+          storage.resize(count);
+        }
+      },
+      data_);
   return S_OK;
 }
 

@@ -42,6 +42,14 @@ class SafeArray {
   // dimensions, or more than 2^28 elements in all; `out` is left alone then.
   [[nodiscard]] static HRESULT Create(VARTYPE vt, std::vector<SafeArrayBound> bounds,
                                       SafeArray* out);
+  // Makes this an array of `vt` with `bounds` as Create does, but keeps the
+  // memory of its elements when it already holds `vt`: a reader that decodes
+  // array after array into one SafeArray allocates only when one outgrows
+  // the memory of those before it. The elements' values are then left as
+  // they were (the caller overwrites them all); elements beyond the old
+  // count are zero, null or empty. E_INVALIDARG as Create, the array then
+  // unchanged.
+  [[nodiscard]] HRESULT Reshape(VARTYPE vt, std::span<const SafeArrayBound> bounds);
   // A one-dimensional array of `count` elements starting at `lower_bound`.
   // `vt` must be one of the element types above (checked by assertion of
   // Create; an unknown type yields an empty VT_EMPTY array).

@@ -242,7 +242,8 @@ bool DecodeArray(VariantFraming f, VARTYPE vt, ByteReader* in, int depth, Varian
     return true;
   }
   if (!SafeArray::IsSupportedElementType(vt)) return false;
-  std::vector<SafeArrayBound> bounds(dims);
+  SafeArrayBound bounds_read[kMaxArrayDims];
+  const std::span<SafeArrayBound> bounds(bounds_read, dims);
   uint64_t count = 1;
   for (SafeArrayBound& b : bounds) {
     if (!in->U32(&b.elements) || !in->I32(&b.lower_bound)) return false;
@@ -251,8 +252,12 @@ bool DecodeArray(VariantFraming f, VARTYPE vt, ByteReader* in, int depth, Varian
     if (count > in->remaining()) return false;  // also keeps the product from overflowing
   }
   if (count > in->remaining() / MinElementBytes(f, vt)) return false;
-  SafeArray array;
-  if (FAILED(SafeArray::Create(vt, std::move(bounds), &array))) return false;
+  // An array of the same element type already in `out` is decoded into in
+  // place, keeping its memory; any other value is replaced.
+  SafeArray* const reused = out->vt() == (VT_ARRAY | vt) ? out->MutableArray() : nullptr;
+  SafeArray fresh;
+  SafeArray& array = reused != nullptr ? *reused : fresh;
+  if (FAILED(array.Reshape(vt, bounds))) return false;
   bool ok = true;
   switch (vt) {
     case VT_I1: ok = GetNumbers(array.Elements<int8_t>(), in); break;
@@ -273,7 +278,7 @@ bool DecodeArray(VariantFraming f, VARTYPE vt, ByteReader* in, int depth, Varian
       return false;
   }
   if (!ok) return false;
-  *out = Variant(std::move(array));
+  if (reused == nullptr) *out = Variant(std::move(fresh));
   return true;
 }
 

@@ -37,7 +37,8 @@ void EncodeVariantBytes(VariantFraming framing, const Variant& value, ByteWriter
 // bytes could hold (checked before any allocation); `value` is then
 // unspecified but valid. A stored value holds at most kMaxValueNesting
 // levels of arrays; a transported one may hold one more level of arrays of
-// scalars.
+// scalars. When `value` holds an array of the element type read already,
+// the elements are read into its memory instead of a new array's.
 [[nodiscard]] bool DecodeVariantBytes(VariantFraming framing, ByteReader* in, Variant* value);
 
 // Whether DecodeVariantBytes in `framing` takes `value`'s nesting of

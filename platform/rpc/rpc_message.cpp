@@ -17,7 +17,9 @@ void EncodeArguments(const ArgumentList& args, ByteWriter* out) {
 bool DecodeArguments(ByteReader* in, ArgumentList* args) {
   uint32_t count;
   if (!in->U32(&count) || count > kMaxRpcArguments) return false;
-  args->assign(count, Argument{});
+  // The arguments already in the list lend their arrays' memory to the
+  // ones read (see DecodeVariant); the list keeps its first `count`.
+  args->resize(count);
   for (Argument& a : *args) {
     uint8_t flags;
     if (!in->U8(&flags) || flags > 1) return false;
@@ -137,6 +139,9 @@ bool DecodeRpcMessage(const uint8_t* data, size_t size, RpcMessage* m) {
   ByteReader in(data, size);
   uint8_t kind;
   if (!in.U8(&kind)) return false;
+  // The arguments a message held before are read into again, so that their
+  // arrays' memory serves the new ones (see DecodeArguments).
+  ArgumentList earlier = std::move(m->args);
   *m = RpcMessage{};
   m->kind = static_cast<RpcKind>(kind);
   bool ok = false;
@@ -151,6 +156,7 @@ bool DecodeRpcMessage(const uint8_t* data, size_t size, RpcMessage* m) {
       ok = in.U32(&m->id) && in.String(&m->text, kMaxRpcText);
       break;
     case RpcKind::kInvoke:
+      m->args = std::move(earlier);
       ok = in.U32(&m->id) && in.U32(&m->handle) && in.I32(&m->dispid) &&
            DecodeArguments(&in, &m->args);
       break;
@@ -176,6 +182,7 @@ bool DecodeRpcMessage(const uint8_t* data, size_t size, RpcMessage* m) {
     }
     case RpcKind::kEvent:
     case RpcKind::kPostedEvent:
+      m->args = std::move(earlier);
       ok = in.U32(&m->id) && in.U32(&m->sink) && in.I32(&m->dispid) &&
            DecodeArguments(&in, &m->args);
       break;

@@ -76,7 +76,8 @@ struct RpcMessage {
 
 // Parses a frame payload. False for an unknown kind, a short or overlong
 // payload, an out-of-range count or a malformed value; `message` is then
-// unspecified but valid.
+// unspecified but valid. A reader that decodes each frame into the same
+// message has the arguments' arrays read into the memory of the last ones.
 [[nodiscard]] bool DecodeRpcMessage(const uint8_t* data, size_t size, RpcMessage* message);
 
 }  // namespace mv

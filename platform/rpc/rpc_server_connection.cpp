@@ -193,11 +193,15 @@ bool ServerConnection::Greet() {
 void ServerConnection::ReadLoop() {
   if (Greet()) {
     std::vector<uint8_t> payload;
+    // Each frame is decoded into the message before: a call run here leaves
+    // its arguments' arrays for the next call's to be read into.
+    RpcMessage m;
     while (ReadFrame(fd_.get(), &payload, policy_.max_frame_bytes) == FrameStatus::kOk) {
-      RpcMessage m;
       if (!DecodeRpcMessage(payload.data(), payload.size(), &m)) break;  // protocol error
-      // A buffer grown for one large call is not kept for the small ones.
-      if (payload.capacity() > kKeptFrameBytes) std::vector<uint8_t>().swap(payload);
+      // A buffer grown for one large call is not kept for the small ones,
+      // nor are its arrays.
+      const bool large = payload.capacity() > kKeptFrameBytes;
+      if (large) std::vector<uint8_t>().swap(payload);
       if (m.kind == RpcKind::kEventAck) {
         Answers answers;
         {
@@ -215,10 +219,11 @@ void ServerConnection::ReadLoop() {
         continue;
       }
       if (policy_.serial_calls || RunsWhereRead(m)) {
-        Handle(std::move(m));
+        Handle(m);
+        if (large) m = RpcMessage{};
         continue;
       }
-      Schedule(std::move(m));
+      Schedule(std::exchange(m, RpcMessage{}));
     }
   }
   Break();
@@ -255,7 +260,7 @@ void ServerConnection::Schedule(RpcMessage m) {
 
 void ServerConnection::RunCalls(RpcMessage m) {
   for (;;) {
-    Handle(std::move(m));
+    Handle(m);
     MutexLock lock(mutex_);
     if (broken_) waiting_.clear();  // nobody would read their replies
     if (waiting_.empty()) {
@@ -397,7 +402,7 @@ std::shared_ptr<ServerConnection::LiveObject> ServerConnection::FindObject(uint3
   return it == objects_.end() ? nullptr : it->second;
 }
 
-void ServerConnection::Handle(RpcMessage m) {
+void ServerConnection::Handle(RpcMessage& m) {
   RpcMessage reply;
   reply.kind = RpcKind::kReply;
   reply.id = m.id;

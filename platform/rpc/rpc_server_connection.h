@@ -121,7 +121,9 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   bool RunsWhereRead(const RpcMessage& message);
   // Runs `message`, then the waiting calls of this connection. Pool thread.
   void RunCalls(RpcMessage message);
-  void Handle(RpcMessage message);
+  // Runs the call `message` and sends its reply; by-reference arguments
+  // that go back to the client are moved out of `message`.
+  void Handle(RpcMessage& message);
   void HandleCreate(const RpcMessage& m, RpcMessage* reply);
   void HandleInvoke(RpcMessage& m, RpcMessage* reply);
   void HandleRelease(const RpcMessage& m, RpcMessage* reply);

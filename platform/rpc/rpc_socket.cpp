@@ -99,16 +99,19 @@ FrameStatus ReadFrame(int fd, std::vector<uint8_t>* payload, uint32_t max_bytes)
   if (r < 0) return FrameStatus::kBroken;
   const uint32_t size = GetU32(header);
   if (size > kMaxFrameBytes || size > max_bytes) return FrameStatus::kTooLarge;
-  // The length word alone is no reason to allocate: the buffer grows step
-  // by step as the bytes arrive, each step at most as large as what came.
-  payload->clear();
+  // The length word alone is no reason to allocate: beyond the memory the
+  // buffer has from earlier frames it grows step by step as the bytes
+  // arrive, each step at most as large as what came. What it has is read
+  // into at once.
   size_t done = 0;
   while (done < size) {
-    const size_t step = std::min<size_t>(size - done, std::max(kReadStepBytes, done));
-    payload->resize(done + step);
+    const size_t had = payload->size() > done ? payload->size() - done : 0;
+    const size_t step = std::min(size - done, std::max({kReadStepBytes, done, had}));
+    if (payload->size() < done + step) payload->resize(done + step);
     if (ReadAll(fd, payload->data() + done, step) != 1) return FrameStatus::kBroken;
     done += step;
   }
+  payload->resize(size);
   return FrameStatus::kOk;
 }
 

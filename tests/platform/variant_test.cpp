@@ -261,5 +261,48 @@ TEST(SafeArrayTest, CreateRefusesBadShapes) {
   EXPECT_EQ(SafeArray::Vector(VT_CY, 1).ElementSize(), 8u);
 }
 
+TEST(SafeArrayTest, ReshapeKeepsTheMemoryOfItsElementTypeOnly) {
+  struct Case {
+    const char* name;
+    VARTYPE vt;
+    std::vector<SafeArrayBound> bounds;
+    bool same_memory;
+  };
+  const std::vector<Case> cases = {
+      {"fewer elements, other bounds", VT_R8, {{3, 1}, {2, -1}}, true},
+      {"as many", VT_R8, {{100, 0}}, true},
+      {"another element type", VT_I4, {{4, 0}}, false},
+      {"strings", VT_BSTR, {{2, 0}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SafeArray a = SafeArray::FromVector<double>(VT_R8, std::vector<double>(100, 7.5));
+    const void* memory = a.Elements<double>().data();
+    ASSERT_EQ(S_OK, a.Reshape(c.vt, c.bounds));
+    EXPECT_EQ(c.vt, a.ElementType());
+    EXPECT_EQ(c.bounds, a.Bounds());
+    size_t count = 1;
+    for (const SafeArrayBound& b : c.bounds) count *= b.elements;
+    EXPECT_EQ(count, a.ElementCount());
+    Variant last;
+    EXPECT_EQ(S_OK, a.GetFlat(count - 1, &last)) << "every element is addressable";
+    EXPECT_EQ(c.same_memory, a.Elements<double>().data() == memory);
+    if (!c.same_memory) {
+      Variant first;
+      ASSERT_EQ(S_OK, a.GetFlat(0, &first));
+      EXPECT_NE(Variant(7.5), first) << "a new element type starts from fresh elements";
+    }
+  }
+  // Growing beyond the old count zeroes only the new elements.
+  SafeArray a = SafeArray::FromVector<int32_t>(VT_I4, {4, 5});
+  ASSERT_EQ(S_OK, a.Reshape(VT_I4, std::vector<SafeArrayBound>{{3, 0}}));
+  EXPECT_EQ(a, SafeArray::FromVector<int32_t>(VT_I4, {4, 5, 0}));
+  // A refused shape leaves the array alone.
+  EXPECT_EQ(E_INVALIDARG, a.Reshape(VT_I4, std::vector<SafeArrayBound>{}));
+  EXPECT_EQ(E_INVALIDARG, a.Reshape(VT_DISPATCH, std::vector<SafeArrayBound>{{1, 0}}));
+  EXPECT_EQ(E_INVALIDARG, a.Reshape(VT_I4, std::vector<SafeArrayBound>{{2, INT32_MAX}}));
+  EXPECT_EQ(a, SafeArray::FromVector<int32_t>(VT_I4, {4, 5, 0}));
+}
+
 }  // namespace
 }  // namespace mv

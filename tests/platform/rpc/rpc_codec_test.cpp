@@ -3,6 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "platform/byte_io.h"
@@ -109,6 +112,35 @@ TEST(RpcValueCodecTest, NumberArraysTravelAsLittleEndianElementsAndShortOnesAreR
   }
 }
 
+TEST(RpcValueCodecTest, ValuesDecodedOverEarlierOnesComeOutAsDecodedAfresh) {
+  const Variant big(SafeArray::FromVector<double>(VT_R8, std::vector<double>(1000, 1.25)));
+  const Variant small(SafeArray::FromVector<double>(VT_R8, {3.5, -1}));
+  const std::vector<Variant> values = {
+      big, small, Variant(TwoDimensional()), Variant(VariantArray()),
+      Variant(SafeArray::FromVector<uint8_t>(VT_UI1, {192, 0, 7})), Variant(2.5), Variant(),
+      Variant(SafeArray::Vector(VT_VARIANT, 0))};
+  for (const Variant& earlier : values) {
+    for (const Variant& value : values) {
+      SCOPED_TRACE(earlier.DebugString() + " then " + value.DebugString());
+      ByteWriter out;
+      EncodeVariant(value, &out);
+      Variant v = earlier;
+      ByteReader in(out.bytes().data(), out.bytes().size());
+      ASSERT_TRUE(DecodeVariant(&in, &v));
+      EXPECT_EQ(value, v);
+    }
+  }
+  // An array of the same element type lends its memory, however many
+  // elements it had.
+  Variant v = big;
+  const double* memory = v.Array().Elements<double>().data();
+  ByteWriter out;
+  EncodeVariant(small, &out);
+  ByteReader in(out.bytes().data(), out.bytes().size());
+  ASSERT_TRUE(DecodeVariant(&in, &v));
+  EXPECT_EQ(memory, v.Array().Elements<double>().data());
+}
+
 RpcMessage SampleInvoke() {
   RpcMessage m;
   m.kind = RpcKind::kInvoke;
@@ -167,6 +199,18 @@ TEST(RpcMessageCodecTest, EachKindRoundTrips) {
     RpcMessage back;
     ASSERT_TRUE(DecodeRpcMessage(bytes.data(), bytes.size(), &back));
     EXPECT_EQ(bytes, FrameOf(back));
+  }
+  // A reader decodes every frame into the same message: nothing of one
+  // message may show in the next, whatever their order.
+  RpcMessage reused;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const RpcMessage& original : messages) {
+      const std::vector<uint8_t> bytes = FrameOf(original);
+      ASSERT_TRUE(DecodeRpcMessage(bytes.data(), bytes.size(), &reused));
+      EXPECT_EQ(bytes, FrameOf(reused)) << static_cast<int>(original.kind);
+      EXPECT_EQ(original.args.size(), reused.args.size()) << static_cast<int>(original.kind);
+    }
+    std::reverse(messages.begin(), messages.end());
   }
 }
 
@@ -268,6 +312,30 @@ TEST(RpcValueCodecTest, ElementCountBeyondTheFrameIsRefusedBeforeAllocating) {
   ASSERT_EQ(child, ::waitpid(child, &status, 0));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(0, WEXITSTATUS(status)) << "1: accepted, 2: no limit, 3: tried to allocate";
+}
+
+TEST(RpcFrameTest, FramesOfEverySizeTravelThroughOneReadBuffer) {
+  // Larger frames than the buffer had, smaller ones, and larger again: each
+  // arrives whole whatever the buffer held before.
+  const std::vector<size_t> sizes = {300000, 3, 0, 200000, 70000, 1u << 20, 64 * 1024 + 1};
+  int fds[2];
+  ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
+  UniqueFd writer(fds[0]), reader(fds[1]);
+  std::vector<std::vector<uint8_t>> frames;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    std::vector<uint8_t> frame(sizes[i]);
+    for (size_t j = 0; j < frame.size(); ++j) frame[j] = static_cast<uint8_t>(j * 31 + i);
+    frames.push_back(std::move(frame));
+  }
+  std::thread sender([&] {
+    for (const std::vector<uint8_t>& frame : frames) EXPECT_TRUE(WriteFrame(writer.get(), frame));
+  });
+  std::vector<uint8_t> got;
+  for (const std::vector<uint8_t>& frame : frames) {
+    ASSERT_EQ(FrameStatus::kOk, ReadFrame(reader.get(), &got));
+    EXPECT_TRUE(got == frame) << frame.size() << " bytes, got " << got.size();
+  }
+  sender.join();
 }
 
 TEST(RpcFrameTest, FramesTravelAndOversizeIsRefusedWithoutReading) {

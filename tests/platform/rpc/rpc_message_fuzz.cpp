@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the transport's message decoder. A message that
-// decodes must encode back to bytes that decode to the same encoding.
+// decodes must encode back to bytes that decode to the same encoding, also
+// when decoded over the message it came from.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,5 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mv::RpcMessage second;
   if (!mv::DecodeRpcMessage(again.data(), again.size(), &second)) std::abort();
   if (mv::FrameOf(second) != again) std::abort();
+  // Read once more into the message it came from, as a connection's reader
+  // does: every array is then read into its own earlier memory.
+  if (!mv::DecodeRpcMessage(again.data(), again.size(), &message)) std::abort();
+  if (mv::FrameOf(message) != again) std::abort();
   return 0;
 }
