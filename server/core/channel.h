@@ -158,6 +158,7 @@ class CChannel {
   // those members) for the ring's newest item and the slots after it.
   void PrefetchMembers() const {
     PrefetchLine(&definition_.id);
+    PrefetchLine(&archived_);
     PrefetchLine(&ring_);
     PrefetchLine(&window_start_);
     PrefetchLine(&report_pending_);

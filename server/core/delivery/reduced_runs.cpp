@@ -1,5 +1,6 @@
 #include "server/core/delivery/reduced_runs.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "server/core/delivery/value_thinning.h"
@@ -20,6 +21,7 @@ void ReducedRuns::Swap(ReducedRuns& other) noexcept {
   std::swap(made_, other.made_);
   std::swap(filling_, other.filling_);
   std::swap(kept_, other.kept_);
+  std::swap(last_sealed_bytes_, other.last_sealed_bytes_);
   std::swap(thinned_, other.thinned_);
   std::swap(encoded_, other.encoded_);
 }
@@ -30,10 +32,8 @@ void ReducedRuns::ReleaseAll() {
   for (auto& [interval, items] : filling_) items->Release(1);
   filling_.clear();
   made_.clear();
-  while (!kept_.empty()) {
-    kept_.front()->Release(1);
-    kept_.pop_front();
-  }
+  for (SharedItems* items : kept_) items->Release(1);
+  kept_.clear();
 }
 
 ItemPlace ReducedRuns::For(const ChannelValues& run, FileTime min_interval) {
@@ -55,10 +55,13 @@ void ReducedRuns::Clear() { made_.clear(); }
 
 void ReducedRuns::Seal() {
   made_.clear();
+  if (filling_.empty()) return;
+  last_sealed_bytes_ = 0;
   for (auto& [interval, items] : filling_) {
+    last_sealed_bytes_ = std::max(last_sealed_bytes_, items->bytes().size());
     if (kept_.size() >= kMaxKept) {
       kept_.front()->Release(1);
-      kept_.pop_front();
+      kept_.erase(kept_.begin());
     }
     kept_.push_back(items);
   }
@@ -75,13 +78,19 @@ SharedItems* ReducedRuns::Filling(FileTime min_interval) {
 }
 
 SharedItems* ReducedRuns::TakeFree() {
-  if (!kept_.empty() && kept_.front()->HeldOnlyByCaller()) {
-    SharedItems* items = kept_.front();
-    kept_.pop_front();
-    items->bytes().clear();
-    return items;
+  SharedItems* items = nullptr;
+  for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+    if ((*it)->HeldOnlyByCaller()) {
+      items = *it;
+      kept_.erase(it);
+      break;
+    }
   }
-  return SharedItems::Make();
+  if (items == nullptr) items = SharedItems::Make();
+  items->bytes().clear();
+  // Written in place, not grown run by run.
+  items->bytes().reserve(last_sealed_bytes_);
+  return items;
 }
 
 }  // namespace mv

@@ -8,7 +8,6 @@
 #include "platform/filetime.h"
 #include "server/core/base/queue_items.h"
 #include "server/core/base/value_record.h"
-#include "server/core/delivery/ring_queue.h"
 #include "server/core/delivery/shared_items.h"
 
 namespace mv {
@@ -21,8 +20,9 @@ namespace mv {
 // nothing. Used by one thread (the intake's) at a time.
 class ReducedRuns {
  public:
-  // Sealed buffers kept for reuse at most; beyond, the oldest is let go.
-  static constexpr size_t kMaxKept = 1024;
+  // Sealed buffers kept for reuse at most; beyond, the oldest is let go
+  // (the last mailbox to let go of its items frees it).
+  static constexpr size_t kMaxKept = 64;
 
   ReducedRuns() = default;
   ReducedRuns(const ReducedRuns&) = delete;
@@ -47,7 +47,8 @@ class ReducedRuns {
  private:
   // The buffer being written for `min_interval`.
   SharedItems* Filling(FileTime min_interval);
-  // A sealed buffer no mailbox holds any more, emptied, or a new one.
+  // A sealed buffer no mailbox holds any more, emptied, or a new one; with
+  // room for as many bytes as the largest buffer sealed last.
   SharedItems* TakeFree();
   void ReleaseAll();
   void Swap(ReducedRuns& other) noexcept;
@@ -56,9 +57,12 @@ class ReducedRuns {
   std::vector<std::pair<FileTime, ItemPlace>> made_;
   // The buffers being written, by interval (this object holds each once).
   std::vector<std::pair<FileTime, SharedItems*>> filling_;
-  // Sealed buffers, oldest first (held once each): readers take items in
-  // posting order, so the oldest is the first to be free again.
-  RingQueue<SharedItems*, kMaxKept> kept_;
+  // Sealed buffers, oldest first (held once each). Readers take items in
+  // posting order, so the oldest is usually the first to be free again; a
+  // full mailbox drops items, which frees later ones first.
+  std::vector<SharedItems*> kept_;
+  // The size of the largest buffer sealed by the last Seal().
+  size_t last_sealed_bytes_ = 0;
   ChannelValues thinned_;
   Payload encoded_;
 };

@@ -99,5 +99,20 @@ TEST(ReducedRunsTest, ABufferIsReusedOnlyOnceNoMailboxHoldsIt) {
   first->Release(1);  // frees it (the sanitized build checks nothing leaks)
 }
 
+// A full mailbox drops the newer items first: a buffer freed that way is
+// reused even while an older one is still held.
+TEST(ReducedRunsTest, AFreeBufferIsReusedWhileAnOlderOneIsStillHeld) {
+  ReducedRuns reduced;
+  const ItemPlace older = reduced.For(TenValues(1, 0), 1);
+  older.items->AddHolds(1);
+  reduced.Seal();
+  const ItemPlace dropped = reduced.For(TenValues(2, 0), 1);
+  reduced.Seal();
+  const ItemPlace next = reduced.For(TenValues(3, 0), 1);
+  EXPECT_EQ(next.items, dropped.items);
+  ExpectRun(TenValues(1, 0), Decoded(older));
+  older.items->Release(1);
+}
+
 }  // namespace
 }  // namespace mv
