@@ -108,35 +108,15 @@ bool MergeValuePayloads(ItemKind kind, std::span<const PayloadView> chain, Value
                         ItemKind* result_kind, ChannelID* channel, size_t* skipped) {
   if (kind != ItemKind::kValues && kind != ItemKind::kChannelValues) return false;
   columns->Clear();
-  // A kind-9 entry takes 13 bytes, a kind-8 entry 17: room for all of them
-  // at once instead of growing the columns item by item.
-  size_t bytes = 0;
-  for (PayloadView p : chain) bytes += p.size();
-  columns->Reserve(bytes / 13);
-  size_t read = 0;
-  size_t bad = 0;
-  bool one_channel = kind == ItemKind::kChannelValues;
-  ChannelID first_channel = 0;
-  // Runs of one batch come ordered by channel, each in time order, and then
-  // nothing moves: each run is checked as it is appended, while it is at
-  // hand.
-  bool ordered = true;
-  for (PayloadView p : chain) {
-    const size_t before = columns->size();
-    ChannelID run_channel = 0;
-    if (!AppendValuePayload(kind, p, columns, &run_channel)) {
-      ++bad;
-      continue;
-    }
-    if (read++ == 0) first_channel = run_channel;
-    one_channel = one_channel && run_channel == first_channel;
-    ordered = ordered && IsOrderedByChannelAndTime(*columns, before == 0 ? 0 : before - 1);
-  }
-  *skipped = bad;
-  if (read == 0) return false;
-  if (!ordered) SortByChannelAndTime(columns);
-  *result_kind = one_channel ? ItemKind::kChannelValues : ItemKind::kValues;
-  if (channel != nullptr) *channel = first_channel;
+  const ValueChainRead read = AppendValuePayloads(kind, chain, columns);
+  *skipped = read.skipped;
+  if (read.read == 0) return false;
+  // Runs of one batch come ordered by channel, each in time order: then
+  // nothing moves.
+  if (!read.ordered) SortByChannelAndTime(columns);
+  *result_kind = kind == ItemKind::kChannelValues && read.one_channel ? ItemKind::kChannelValues
+                                                                      : ItemKind::kValues;
+  if (channel != nullptr) *channel = read.channel;
   return true;
 }
 

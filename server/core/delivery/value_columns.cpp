@@ -6,35 +6,95 @@
 #include <numeric>
 #include <type_traits>
 
+#include "platform/byte_io.h"
 #include "server/core/base/column_layout.h"
 #include "server/core/base/item_bytes.h"
 
 namespace mv {
 namespace {
 
-// Appends `n` little-endian elements read at `offset`. The caller has
-// checked that they fit.
+bool Less(const ValueColumns& c, size_t a, size_t b) {
+  return c.ids[a] != c.ids[b] ? c.ids[a] < c.ids[b] : c.times[a] < c.times[b];
+}
+
+// Copies `n` little-endian elements at `offset` of `payload` to `out`. The
+// caller has checked that they fit.
 template <typename T>
-void AppendArray(const ItemReader& r, PayloadView payload, uint64_t offset, size_t n,
-                 std::vector<T>* out) {
-  const size_t old = out->size();
-  out->resize(old + n);
+void CopyArray(PayloadView payload, uint64_t offset, size_t n, T* out) {
   if constexpr (std::endian::native == std::endian::little) {
-    if (n != 0) std::memcpy(out->data() + old, payload.data() + offset, n * sizeof(T));
+    if (n != 0) std::memcpy(out, payload.data() + offset, n * sizeof(T));
   } else {
+    using Bits = std::conditional_t<sizeof(T) == 1, uint8_t,
+                 std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>;
     for (size_t i = 0; i < n; ++i) {
-      const uint64_t at = offset + uint64_t{sizeof(T)} * i;
-      if constexpr (std::is_same_v<T, float>) {
-        r.F32(at, &(*out)[old + i]);
-      } else if constexpr (sizeof(T) == 1) {
-        r.U8(at, &(*out)[old + i]);
-      } else if constexpr (sizeof(T) == 4) {
-        r.U32(at, &(*out)[old + i]);
-      } else {
-        r.U64(at, &(*out)[old + i]);
-      }
+      out[i] = std::bit_cast<T>(LoadLe<Bits>(payload.data() + offset + sizeof(T) * i));
     }
   }
+}
+
+// Where the entries of one value payload lie.
+struct ValueRun {
+  uint32_t header = 0;      // header word 0
+  uint32_t count = 0;
+  bool one_channel = false;  // kind 9: every entry of `channel`, no identifier column
+  ChannelID channel = 0;
+  uint32_t ids_at = 0;
+  uint32_t values_at = 0;
+  uint32_t times_at = 0;
+  uint32_t qualities_at = 0;
+};
+
+// Reads the head of a kind-8, -21 or -9 payload and checks that every
+// column it gives lies inside the payload. False for a malformed payload
+// or another kind.
+bool FindValueRun(ItemKind kind, PayloadView payload, ValueRun* run) {
+  const bool one_channel = kind == ItemKind::kChannelValues;
+  if (!one_channel && kind != ItemKind::kValues && kind != ItemKind::kArchivedValues) return false;
+  const ColumnLayout& layout = one_channel ? kChannelValuesLayout : kValuesLayout;
+  if (payload.size() < layout.HeaderSize()) return false;
+  uint32_t words[ColumnHeader::kMaxWords];
+  CopyArray(payload, 0, layout.Words(), words);
+  const uint32_t count = words[1];
+  for (size_t k = 0; k < layout.widths.size(); ++k) {
+    const uint64_t at = words[layout.head_words + k];
+    // No overflow: a count below 2^32 times a width below 2^8.
+    if (at > payload.size() || uint64_t{count} * layout.widths[k] > payload.size() - at) return false;
+  }
+  const uint32_t* columns = words + layout.head_words;
+  run->header = words[0];
+  run->count = count;
+  run->one_channel = one_channel;
+  run->channel = one_channel ? words[2] : 0;
+  run->ids_at = one_channel ? 0 : *columns++;
+  run->values_at = columns[0];
+  run->times_at = columns[1];
+  run->qualities_at = columns[2];
+  return true;
+}
+
+// Copies a run's entries into the columns from entry `at` on; the columns
+// have room for them.
+void CopyValueRun(const ValueRun& run, PayloadView payload, ValueColumns* c, size_t at) {
+  if (run.one_channel) {
+    std::fill_n(c->ids.data() + at, run.count, run.channel);
+  } else {
+    CopyArray(payload, run.ids_at, run.count, c->ids.data() + at);
+  }
+  CopyArray(payload, run.values_at, run.count, c->values.data() + at);
+  CopyArray(payload, run.times_at, run.count, c->times.data() + at);
+  CopyArray(payload, run.qualities_at, run.count, c->qualities.data() + at);
+}
+
+// True when the run just copied to entries [from, to) keeps the order by
+// identifier, then time, with the entry before it. Within a run of one
+// channel only the times need a look.
+bool RunKeepsOrder(const ValueColumns& c, size_t from, size_t to, bool one_channel) {
+  if (from == to) return true;
+  if (from != 0 && Less(c, from, from - 1)) return false;
+  for (size_t i = from + 1; i < to; ++i) {
+    if (one_channel ? c.times[i] < c.times[i - 1] : Less(c, i, i - 1)) return false;
+  }
+  return true;
 }
 
 template <typename T>
@@ -56,10 +116,6 @@ void PutArray(const std::vector<T>& column, size_t n, ItemWriter* w) {
   }
 }
 
-bool Less(const ValueColumns& c, size_t a, size_t b) {
-  return c.ids[a] != c.ids[b] ? c.ids[a] < c.ids[b] : c.times[a] < c.times[b];
-}
-
 template <typename T>
 void Permute(const std::vector<uint32_t>& order, std::vector<T>* column) {
   std::vector<T> out(order.size());
@@ -77,35 +133,52 @@ void ValueColumns::Clear() {
   qualities.clear();
 }
 
+ValueChainRead AppendValuePayloads(ItemKind kind, std::span<const PayloadView> chain,
+                                  ValueColumns* columns) {
+  ValueChainRead out;
+  const size_t entry_bytes =
+      (kind == ItemKind::kChannelValues ? kChannelValuesLayout : kValuesLayout).FixedEntryBytes();
+  // The columns are sized once for as many entries as the payloads' bytes
+  // could hold, filled run by run and cut to what was read: no growing per
+  // run.
+  size_t room = 0;
+  for (PayloadView p : chain) room += p.size() / entry_bytes;
+  size_t at = columns->size();
+  columns->Resize(at + room);
+  for (PayloadView p : chain) {
+    ValueRun run;
+    if (!FindValueRun(kind, p, &run)) {
+      ++out.skipped;
+      continue;
+    }
+    if (at == 0) columns->header = run.header;
+    // Columns that overlap hold more entries than the bytes would one
+    // after the other.
+    if (run.count > columns->size() - at) columns->Resize(at + run.count);
+    if (out.read++ == 0) out.channel = run.channel;
+    out.one_channel = out.one_channel && run.one_channel && run.channel == out.channel;
+    CopyValueRun(run, p, columns, at);
+    out.ordered = out.ordered && RunKeepsOrder(*columns, at, at + run.count, run.one_channel);
+    at += run.count;
+  }
+  columns->Resize(at);
+  return out;
+}
+
 bool AppendValuePayload(ItemKind kind, PayloadView payload, ValueColumns* columns,
                         ChannelID* channel) {
-  const bool one_channel = kind == ItemKind::kChannelValues;
-  if (!one_channel && kind != ItemKind::kValues && kind != ItemKind::kArchivedValues) return false;
-  const ColumnLayout& layout = one_channel ? kChannelValuesLayout : kValuesLayout;
-  const ItemReader r(payload);
-  ColumnHeader h;
-  if (!h.Read(layout, r) || !h.FixedColumnsFit(r)) return false;
-  const uint32_t n = h.count();
-  // A run of one channel has its identifier in the head and no id column.
-  const size_t first = one_channel ? 0 : 1;
-  if (columns->size() == 0) columns->header = h.word(0);
-  if (one_channel) {
-    if (channel != nullptr) *channel = h.word(2);
-    columns->ids.insert(columns->ids.end(), n, h.word(2));
-  } else {
-    AppendArray(r, payload, h.column(0), n, &columns->ids);
-  }
-  AppendArray(r, payload, h.column(first), n, &columns->values);
-  AppendArray(r, payload, h.column(first + 1), n, &columns->times);
-  AppendArray(r, payload, h.column(first + 2), n, &columns->qualities);
+  const ValueChainRead read =
+      AppendValuePayloads(kind, std::span<const PayloadView>(&payload, 1), columns);
+  if (read.read == 0) return false;
+  if (channel != nullptr && kind == ItemKind::kChannelValues) *channel = read.channel;
   return true;
 }
 
-void ValueColumns::Reserve(size_t n) {
-  ids.reserve(n);
-  values.reserve(n);
-  times.reserve(n);
-  qualities.reserve(n);
+void ValueColumns::Resize(size_t n) {
+  ids.resize(n);
+  values.resize(n);
+  times.resize(n);
+  qualities.resize(n);
 }
 
 bool IsOrderedByChannelAndTime(const ValueColumns& c, size_t from) {

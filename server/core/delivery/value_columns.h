@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "common/channel_id.h"
@@ -28,8 +29,8 @@ struct ValueColumns {
   size_t size() const { return values.size(); }
   // Empties the columns and keeps their memory for the next use.
   void Clear();
-  // Makes room for `n` entries in every column.
-  void Reserve(size_t n);
+  // Gives every column `n` entries (new ones zero).
+  void Resize(size_t n);
 };
 
 // Appends the entries of a kind-8 or kind-21 payload (`kind` kValues or
@@ -41,6 +42,24 @@ struct ValueColumns {
 // empty run).
 [[nodiscard]] bool AppendValuePayload(ItemKind kind, PayloadView payload, ValueColumns* columns,
                         ChannelID* channel = nullptr);
+
+// What AppendValuePayloads read.
+struct ValueChainRead {
+  size_t read = 0;     // payloads appended
+  size_t skipped = 0;  // payloads that did not decode, left out
+  // Kind 9: every run appended was of `channel`, the first one's.
+  bool one_channel = true;
+  ChannelID channel = 0;
+  // The entries appended keep the order by identifier, then time, also
+  // with the entry before them.
+  bool ordered = true;
+};
+
+// Appends the entries of every payload of a chain of `kind` as
+// AppendValuePayload does one after the other, leaving out those that do
+// not decode.
+ValueChainRead AppendValuePayloads(ItemKind kind, std::span<const PayloadView> chain,
+                                   ValueColumns* columns);
 
 // True when the entries from index `from` on are in ascending order of
 // identifier, then time.

@@ -68,6 +68,25 @@ TEST(ValueColumnsTest, HonoursHeaderOffsetsAndRefusesMalformedPayloads) {
   ASSERT_TRUE(AppendValuePayload(ItemKind::kChannelValues, run, &c));
   EXPECT_EQ(c.qualities, (std::vector<Quality>{0xC0, 0xE0, 0xC0}));
 
+  // Columns may share bytes: eight entries whose values, times and
+  // qualities all start at one offset take fewer bytes than eight entries
+  // one after the other, alone or behind another run.
+  Payload overlapping(24 + 64);
+  PutU32(overlapping.data() + 4, 8);  // entries
+  PutU32(overlapping.data() + 8, 5);  // channel
+  for (size_t k = 0; k < 3; ++k) PutU32(overlapping.data() + 12 + 4 * k, 24);
+  for (size_t i = 0; i < 64; ++i) overlapping[24 + i] = static_cast<uint8_t>(i);
+  const Payload before_it = EncodeChannelValues(SomeRun());
+  const PayloadView chain[] = {before_it, overlapping};
+  ValueColumns o;
+  const ValueChainRead read = AppendValuePayloads(ItemKind::kChannelValues, chain, &o);
+  EXPECT_EQ(read.read, 2u);
+  EXPECT_FALSE(read.one_channel);
+  ASSERT_EQ(o.size(), 11u);
+  EXPECT_EQ(o.ids.back(), 5u);
+  EXPECT_EQ(o.qualities, (std::vector<Quality>{0xC0, 0xE0, 0xC0, 0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(o.times[4], GetU64(overlapping.data() + 32));
+
   const Payload good = EncodeValues(SomeValues());
   struct Case {
     const char* what;
