@@ -7,11 +7,13 @@
 #include <chrono>
 #include <vector>
 
+#include "platform/byte_io.h"
 #include "platform/mutex.h"
 #include "platform/rpc/rpc_calling_thread.h"
 #include "platform/rpc/rpc_server_connection.h"
 #include "platform/rpc/rpc_sink_dispatcher.h"
 #include "platform/rpc/rpc_socket.h"
+#include "platform/socket_io.h"
 
 namespace mv {
 namespace {
@@ -164,6 +166,30 @@ HRESULT ClientConnection::Send(const RpcMessage& message, std::string* why) {
   return S_OK;
 }
 
+void ClientConnection::SendAcks(std::span<const EventAck> acks) {
+  if (acks.empty()) return;
+  MutexLock lock(write_mutex_);
+  // The frames lie one after another in the send buffer, each its length
+  // word and its payload, and leave in one write.
+  send_buffer_.clear();
+  RpcMessage ack;
+  ack.kind = RpcKind::kEventAck;
+  std::vector<uint8_t> payload;
+  for (const EventAck& a : acks) {
+    ack.id = a.id;
+    ack.hr = a.hr;
+    if (EncodeRpcMessage(ack, kMaxFrameBytes, &payload, nullptr) != S_OK) continue;  // cannot fail
+    uint8_t length[4];
+    PutU32(length, static_cast<uint32_t>(payload.size()));
+    send_buffer_.insert(send_buffer_.end(), length, length + sizeof length);
+    send_buffer_.insert(send_buffer_.end(), payload.begin(), payload.end());
+  }
+  if (SendAll(fd_.get(), send_buffer_.data(), send_buffer_.size(), kNoDeadline).status !=
+      IoStatus::kDone) {
+    ::shutdown(fd_.get(), SHUT_RDWR);  // the reader ends and fails every waiting call
+  }
+}
+
 RpcMessage ClientConnection::Call(RpcMessage& request) {
   const bool on_reader = OnReaderThread();
   const bool one_way =
@@ -234,11 +260,8 @@ void ClientConnection::ReadLoop() {
       if (sink) {
         sink->Post(std::move(m), payload.size());
       } else {
-        RpcMessage ack;
-        ack.kind = RpcKind::kEventAck;
-        ack.id = m.id;
-        ack.hr = CONNECT_E_NOCONNECTION;
-        (void)Send(ack);
+        const EventAck ack{m.id, CONNECT_E_NOCONNECTION};
+        SendAcks({&ack, 1});
       }
     } else {
       break;  // a server sends nothing else

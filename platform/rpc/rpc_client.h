@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -33,6 +34,12 @@ inline constexpr HRESULT kRpcCallOnReaderThread = static_cast<HRESULT>(0x8001010
 
 class SinkDispatcher;
 class RemoteObject;
+
+// The acknowledgement of one event: its id and its handler's outcome.
+struct EventAck {
+  uint32_t id = 0;
+  HRESULT hr = S_OK;
+};
 
 // One connection of a client process to a local server, shared by every
 // object the process created there. Calls from several threads travel at
@@ -88,6 +95,8 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   // the message cannot be carried, nothing sent; otherwise S_OK, also when
   // the write failed: that breaks the connection, which fails every call.
   HRESULT Send(const RpcMessage& message, std::string* why = nullptr);
+  // Sends an acknowledgement frame for each of `acks`, all in one write.
+  void SendAcks(std::span<const EventAck> acks);
   // Answers every waiting call with RPC_E_DISCONNECTED and refuses new ones.
   void FailCallsLocked() REQUIRES(mutex_);
   // Stops and forgets every sink. Waits for their handlers on other threads.

@@ -48,12 +48,15 @@ void SinkDispatcher::Post(RpcMessage event, size_t bytes) {
 
 void SinkDispatcher::ThreadWaits(const CallingThread* thread) {
   std::vector<uint32_t> early;
+  std::vector<EventAck> held;
   {
     MutexLock lock(mutex_);
     if (home_.get() != thread) return;  // moved on to another thread since
     AnswerEarly(&early);
+    held.swap(held_);
   }
-  SendAcks(early, S_OK);
+  for (uint32_t id : early) held.push_back(EventAck{id, S_OK});
+  SendAcks(held);
 }
 
 void SinkDispatcher::AnswerEarly(std::vector<uint32_t>* ids) {
@@ -77,15 +80,16 @@ SinkDispatcher::Queued SinkDispatcher::PopFront() {
 
 void SinkDispatcher::SendAcks(const std::vector<uint32_t>& ids, HRESULT hr) {
   if (ids.empty()) return;
+  std::vector<EventAck> acks;
+  acks.reserve(ids.size());
+  for (uint32_t id : ids) acks.push_back(EventAck{id, hr});
+  SendAcks(acks);
+}
+
+void SinkDispatcher::SendAcks(std::span<const EventAck> acks) {
+  if (acks.empty()) return;
   std::shared_ptr<ClientConnection> connection = connection_.lock();
-  if (!connection) return;
-  for (uint32_t id : ids) {
-    RpcMessage ack;
-    ack.kind = RpcKind::kEventAck;
-    ack.id = id;
-    ack.hr = hr;
-    (void)connection->Send(ack);
-  }
+  if (connection) connection->SendAcks(acks);
 }
 
 void SinkDispatcher::MarkStopped() {
@@ -160,7 +164,23 @@ void SinkDispatcher::Run(Queued& queued) {
     running_ = false;
     changed_.NotifyAll();
   }
-  if (!queued.answered) SendAcks({queued.event.id}, hr);
+  if (queued.answered) return;
+  std::vector<EventAck> acks;
+  {
+    MutexLock lock(mutex_);
+    held_.push_back(EventAck{queued.event.id, hr});
+    // While the next event waits already, the acknowledgements of a few
+    // posted events wait for it and then leave together: one write here and
+    // one wake-up of the server for several events. The last one of a burst
+    // goes at once, as do those held when the thread begins to wait for a
+    // reply (ThreadWaits). Not with an executor, which may drop the task
+    // that would send them.
+    const bool hold = !executor_ && queued.event.kind == RpcKind::kPostedEvent && !stopped_ &&
+                      !queue_.empty() && held_.size() < kMaxHeldAcks;
+    if (hold) return;
+    acks.swap(held_);
+  }
+  SendAcks(acks);
 }
 
 }  // namespace mv

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -18,11 +19,19 @@ namespace mv {
 // client whose thread stays in a call holds no more than this per sink.
 inline constexpr size_t kMaxEarlyAnsweredBytes = 8u << 20;
 
+// Most acknowledgements of posted events that leave in one write. A sink's
+// own thread holds back fewer than this while its next event is queued
+// already, so the server's window keeps room to post ahead.
+inline constexpr size_t kMaxHeldAcks = 4;
+
 // Runs the events of one advised sink in the client, in arrival order, one
 // at a time: on a thread of its own, or through the client's executor. After
 // each event it acknowledges to the server with the handler's HRESULT
 // (DISP_E_EXCEPTION when the handler threw; CONNECT_E_NOCONNECTION without
-// running it once the sink is stopped).
+// running it once the sink is stopped). On its own thread, the
+// acknowledgements of posted events run back to back leave a few at a time
+// (kMaxHeldAcks): held while the next event is queued, sent with the last
+// event of a burst or when the thread begins to wait for a reply.
 //
 // The sink's home is the thread that runs its handlers: its own thread, or
 // with an executor the thread that advised it until a task runs elsewhere.
@@ -74,6 +83,7 @@ class SinkDispatcher : public std::enable_shared_from_this<SinkDispatcher> {
   // Takes the oldest queued event.
   Queued PopFront() REQUIRES(mutex_);
   void SendAcks(const std::vector<uint32_t>& ids, HRESULT hr);
+  void SendAcks(std::span<const EventAck> acks);
   // Makes the current thread the home.
   void MoveHomeHere() REQUIRES(mutex_);
 
@@ -85,6 +95,9 @@ class SinkDispatcher : public std::enable_shared_from_this<SinkDispatcher> {
   Mutex mutex_;
   CondVar changed_;
   std::deque<Queued> queue_ GUARDED_BY(mutex_);
+  // Acknowledgements of events run, held back while the next is queued
+  // (at most kMaxHeldAcks; see Run).
+  std::vector<EventAck> held_ GUARDED_BY(mutex_);
   std::shared_ptr<CallingThread> home_ GUARDED_BY(mutex_);
   size_t early_bytes_ GUARDED_BY(mutex_) = 0;  // charges of the answered events queued
   // The queued events from the front that AnswerEarly has looked at.
