@@ -126,9 +126,16 @@ Mailbox::Pushed Mailbox::PushLocked(ItemKind kind, Payload payload, SharedPayloa
   levels_[level].push_back(Entry{kind, priority, sender, ++posts_, beyond_bound,
                                  std::move(payload), std::move(shared), std::move(ref)});
   ++count_;
-  // The reader waiting for a head needs a look only when this item is it.
-  *wake = *wake || waiting_ == Waiting::kAnyItem ||
-          (waiting_ == Waiting::kHead && levels_[level].size() == 1 && TopLevelLocked() == level);
+  // A batch-begins wakes no one: the items of its batch or its end follow
+  // it. The reader waiting for a head needs a look only when this item is
+  // it and is what it waits for.
+  if (waiting_ == Waiting::kAnyItem) {
+    *wake = *wake || kind != ItemKind::kBatchBegins;
+  } else if (waiting_ == Waiting::kHead && levels_[level].size() == 1 &&
+             TopLevelLocked() == level) {
+    *wake = *wake || posts_ < head_posted_before_ ||
+            std::find(head_kinds_.begin(), head_kinds_.end(), kind) != head_kinds_.end();
+  }
   return Pushed::kQueued;
 }
 
@@ -299,7 +306,11 @@ MailboxStatus Mailbox::WaitForHead(std::initializer_list<ItemKind> kinds,
     if (matches()) return MailboxStatus::kOk;
     return count_ == 0 ? MailboxStatus::kEmpty : MailboxStatus::kTimeout;
   }
-  if (!WaitAs(Waiting::kHead, timeout, ready)) return MailboxStatus::kTimeout;
+  head_kinds_ = std::span<const ItemKind>(kinds.begin(), kinds.size());
+  head_posted_before_ = or_posted_before;
+  const bool came = WaitAs(Waiting::kHead, timeout, ready);
+  head_kinds_ = {};
+  if (!came) return MailboxStatus::kTimeout;
   if (matches()) return MailboxStatus::kOk;
   woken_ = false;
   return MailboxStatus::kWoken;

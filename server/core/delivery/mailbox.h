@@ -69,8 +69,9 @@ enum class MailboxStatus {
 //
 // Wake-ups: a post wakes the reader only when it waits for an item and
 // none was there, or waits for a head of given kinds and the posted item
-// became the head; so a batch of many value items costs the reader a few
-// wake-ups, not one per item.
+// became the head and is one of them; a batch-begins wakes no one, since its
+// batch's items or its end follow. So a batch of many value items costs the
+// reader one or two wake-ups, not one per item.
 //
 // Locking: the mailbox lock guards the lists only and is never held while
 // waiting, merging or logging; it may be taken while the caller holds the
@@ -233,6 +234,10 @@ class Mailbox {
   uint64_t posts_ GUARDED_BY(mutex_) = 0;
   bool woken_ GUARDED_BY(mutex_) = false;
   Waiting waiting_ GUARDED_BY(mutex_) = Waiting::kNothing;
+  // What the reader waiting for a head waits for (the kinds live as long as
+  // its WaitForHead call, during which alone they are looked at).
+  std::span<const ItemKind> head_kinds_ GUARDED_BY(mutex_);
+  uint64_t head_posted_before_ GUARDED_BY(mutex_) = 0;
   bool in_drop_burst_ GUARDED_BY(mutex_) = false;
   std::atomic<uint64_t> dropped_{0};
   // The reader's buffers for the chain it takes and its payloads' views;

@@ -434,6 +434,21 @@ TEST(MailboxWaitTest, BlockedReaderGetsAPostFromAnotherThreadOrAWakeUp) {
   EXPECT_EQ(box.Read(&item, milliseconds(1)), MailboxStatus::kTimeout);
 }
 
+// A batch-begins alone wakes no reader; the batch's first item does, and
+// the reader then gets the begins first.
+TEST(MailboxWaitTest, BlockedReaderGetsTheBatchBeginsWithTheBatchsFirstItem) {
+  Mailbox box("PUSHER");
+  auto reader = std::async(std::launch::async, [&box] {
+    MailboxItem item;
+    const MailboxStatus status = box.Read(&item, Mailbox::kForever);
+    return std::make_pair(status, item.kind);
+  });
+  ASSERT_TRUE(box.Post(ItemKind::kBatchBegins, {}, 10));
+  ASSERT_TRUE(box.Post(ItemKind::kChannelValues, EncodeChannelValues(ValuesRun(1, 1, 0, 1)), 1));
+  ASSERT_EQ(reader.wait_for(kTestDeadline), std::future_status::ready);
+  EXPECT_EQ(reader.get(), std::make_pair(MailboxStatus::kOk, ItemKind::kBatchBegins));
+}
+
 TEST(MailboxWaitTest, WaitForHeadReturnsWhenTheBatchEndArrives) {
   Mailbox box("PUSHER");
   EXPECT_TRUE(box.Post(ItemKind::kChannelValues, EncodeChannelValues(ValuesRun(1, 1, 0, 1)), 1));
