@@ -239,7 +239,8 @@ RpcMessage ClientConnection::Call(RpcMessage& request) {
 
 void ClientConnection::ReadLoop() {
   std::vector<uint8_t> payload;
-  while (ReadFrame(fd_.get(), &payload) == FrameStatus::kOk) {
+  FrameReader frames(fd_.get(), kMaxFrameBytes);
+  while (frames.Next(&payload) == FrameStatus::kOk) {
     RpcMessage m;
     if (!DecodeRpcMessage(payload.data(), payload.size(), &m)) break;
     if (m.kind == RpcKind::kReply) {

@@ -196,7 +196,8 @@ void ServerConnection::ReadLoop() {
     // Each frame is decoded into the message before: a call run here leaves
     // its arguments' arrays for the next call's to be read into.
     RpcMessage m;
-    while (ReadFrame(fd_.get(), &payload, policy_.max_frame_bytes) == FrameStatus::kOk) {
+    FrameReader frames(fd_.get(), policy_.max_frame_bytes);
+    while (frames.Next(&payload) == FrameStatus::kOk) {
       if (!DecodeRpcMessage(payload.data(), payload.size(), &m)) break;  // protocol error
       // A buffer grown for one large call is not kept for the small ones,
       // nor are its arrays.

@@ -47,6 +47,24 @@ int ReadAll(int fd, uint8_t* data, size_t size) {
   return r.status == IoStatus::kClosed && r.bytes == 0 ? 0 : -1;
 }
 
+// Reads the bytes of a `size`-byte payload after the first `done` (already
+// in `payload`) and leaves `payload` holding exactly the frame. The length
+// word alone is no reason to allocate: beyond the memory the buffer has
+// from earlier frames it grows step by step as the bytes arrive, each step
+// at most as large as what came. What it has is read into at once. False
+// when the stream breaks first.
+bool ReadRest(int fd, size_t size, size_t done, std::vector<uint8_t>* payload) {
+  while (done < size) {
+    const size_t had = payload->size() > done ? payload->size() - done : 0;
+    const size_t step = std::min(size - done, std::max({kReadStepBytes, done, had}));
+    if (payload->size() < done + step) payload->resize(done + step);
+    if (ReadAll(fd, payload->data() + done, step) != 1) return false;
+    done += step;
+  }
+  payload->resize(size);
+  return true;
+}
+
 }  // namespace
 
 HRESULT EnsureRunDirectory(const std::string& home, std::string* run_dir, std::string* error) {
@@ -99,19 +117,44 @@ FrameStatus ReadFrame(int fd, std::vector<uint8_t>* payload, uint32_t max_bytes)
   if (r < 0) return FrameStatus::kBroken;
   const uint32_t size = GetU32(header);
   if (size > kMaxFrameBytes || size > max_bytes) return FrameStatus::kTooLarge;
-  // The length word alone is no reason to allocate: beyond the memory the
-  // buffer has from earlier frames it grows step by step as the bytes
-  // arrive, each step at most as large as what came. What it has is read
-  // into at once.
-  size_t done = 0;
-  while (done < size) {
-    const size_t had = payload->size() > done ? payload->size() - done : 0;
-    const size_t step = std::min(size - done, std::max({kReadStepBytes, done, had}));
-    if (payload->size() < done + step) payload->resize(done + step);
-    if (ReadAll(fd, payload->data() + done, step) != 1) return FrameStatus::kBroken;
-    done += step;
+  return ReadRest(fd, size, 0, payload) ? FrameStatus::kOk : FrameStatus::kBroken;
+}
+
+FrameReader::FrameReader(int fd, uint32_t max_bytes)
+    : fd_(fd), max_bytes_(std::min(max_bytes, kMaxFrameBytes)), buffer_(kReadStepBytes) {}
+
+int FrameReader::Fill() {
+  if (begin_ == end_) {
+    begin_ = end_ = 0;
+  } else if (begin_ > 0 && buffer_.size() - end_ < sizeof(uint32_t)) {
+    // Too little room behind a partial length word: move it to the front.
+    std::memmove(buffer_.data(), buffer_.data() + begin_, held());
+    end_ -= begin_;
+    begin_ = 0;
   }
-  payload->resize(size);
+  const IoResult r = ReceiveSome(fd_, buffer_.data() + end_, buffer_.size() - end_, kNoDeadline);
+  end_ += r.bytes;
+  if (r.status == IoStatus::kDone) return 1;
+  return r.status == IoStatus::kClosed ? 0 : -1;
+}
+
+FrameStatus FrameReader::Next(std::vector<uint8_t>* payload) {
+  while (held() < sizeof(uint32_t)) {
+    const bool between_frames = held() == 0;
+    const int r = Fill();
+    if (r == 0 && between_frames && held() == 0) return FrameStatus::kClosed;
+    if (r != 1) return FrameStatus::kBroken;
+  }
+  const uint32_t size = GetU32(buffer_.data() + begin_);
+  if (size > max_bytes_) return FrameStatus::kTooLarge;
+  begin_ += sizeof(uint32_t);
+  // What arrived with the length word is taken from the buffer; the rest
+  // is read straight into the payload as ReadFrame reads it.
+  const size_t taken = std::min<size_t>(size, held());
+  if (payload->size() < taken) payload->resize(taken);
+  if (taken > 0) std::memcpy(payload->data(), buffer_.data() + begin_, taken);
+  begin_ += taken;
+  if (!ReadRest(fd_, size, taken, payload)) return FrameStatus::kBroken;
   return FrameStatus::kOk;
 }
 

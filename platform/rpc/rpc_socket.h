@@ -47,6 +47,31 @@ FrameStatus ReadFrame(int fd, std::vector<uint8_t>* payload);
 // able to make the server allocate much.
 FrameStatus ReadFrame(int fd, std::vector<uint8_t>* payload, uint32_t max_bytes);
 
+// Reads the frames of one stream socket through a buffer of its own, so
+// that one receive takes whatever has arrived: an event's length word with
+// its payload, a burst of acknowledgements. Each frame is checked and
+// reported as ReadFrame does (the payload grows with the bytes received,
+// never from the length word alone); what the buffer holds beyond it is
+// kept for the next frame. Not thread-safe: one reader per socket.
+class FrameReader {
+ public:
+  FrameReader(int fd, uint32_t max_bytes);
+
+  FrameStatus Next(std::vector<uint8_t>* payload);
+
+ private:
+  // Receives what has arrived into the buffer, behind what it holds.
+  // 1 with at least one byte more, 0 at the end of the stream, -1 on an error.
+  int Fill();
+  size_t held() const { return end_ - begin_; }
+
+  const int fd_;
+  const uint32_t max_bytes_;
+  std::vector<uint8_t> buffer_;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+};
+
 // Creates a listening Unix-domain socket at `path` so that it appears only
 // once it listens: bound under a temporary name, then renamed over `path`
 // (which also replaces a stale socket of a dead server). Close-on-exec.

@@ -14,6 +14,7 @@
 #include "platform/rpc/rpc_socket.h"
 #include "platform/rpc/rpc_value_codec.h"
 #include "platform/safe_array.h"
+#include "platform/socket_io.h"
 #include "tests/platform/rpc/helpers/frame_of.h"
 
 namespace mv {
@@ -336,6 +337,102 @@ TEST(RpcFrameTest, FramesOfEverySizeTravelThroughOneReadBuffer) {
     EXPECT_TRUE(got == frame) << frame.size() << " bytes, got " << got.size();
   }
   sender.join();
+}
+
+std::vector<uint8_t> FramePattern(size_t size, size_t seed) {
+  std::vector<uint8_t> frame(size);
+  for (size_t j = 0; j < frame.size(); ++j) frame[j] = static_cast<uint8_t>(j * 31 + seed);
+  return frame;
+}
+
+// The bytes of `frames` as they go over the socket: length word, payload.
+std::vector<uint8_t> StreamOf(const std::vector<std::vector<uint8_t>>& frames) {
+  std::vector<uint8_t> stream;
+  for (const std::vector<uint8_t>& frame : frames) {
+    uint8_t length[4];
+    PutU32(length, static_cast<uint32_t>(frame.size()));
+    stream.insert(stream.end(), length, length + 4);
+    stream.insert(stream.end(), frame.begin(), frame.end());
+  }
+  return stream;
+}
+
+TEST(RpcFrameTest, AFrameReaderTakesFramesHoweverTheyArrive) {
+  std::vector<std::vector<uint8_t>> frames;
+  for (const size_t size : {size_t{9}, size_t{9}, size_t{0}, size_t{65536 - 4}, size_t{65536 + 1},
+                            size_t{300000}, size_t{3}, size_t{1} << 20, size_t{9}}) {
+    frames.push_back(FramePattern(size, frames.size()));
+  }
+  const std::vector<uint8_t> stream = StreamOf(frames);
+  // The whole stream in one write; in pieces that cut length words and
+  // payloads anywhere; one byte at a time at the start.
+  const std::vector<size_t> piece_sizes = {stream.size(), 7, 4093, 1};
+  for (const size_t piece : piece_sizes) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece));
+    int fds[2];
+    ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
+    UniqueFd writer(fds[0]), reader(fds[1]);
+    std::thread sender([&] {
+      // Single bytes only for the first frames: enough to cut every field.
+      const size_t limit = piece == 1 ? 200 : stream.size();
+      size_t done = 0;
+      while (done < stream.size()) {
+        const size_t n = std::min(done < limit ? piece : stream.size() - done, stream.size() - done);
+        ASSERT_EQ(IoStatus::kDone, SendAll(writer.get(), stream.data() + done, n, kNoDeadline).status);
+        done += n;
+      }
+      ::shutdown(writer.get(), SHUT_WR);
+    });
+    FrameReader in(reader.get(), kMaxFrameBytes);
+    std::vector<uint8_t> got;
+    for (const std::vector<uint8_t>& frame : frames) {
+      ASSERT_EQ(FrameStatus::kOk, in.Next(&got));
+      EXPECT_TRUE(got == frame) << frame.size() << " bytes, got " << got.size();
+    }
+    EXPECT_EQ(FrameStatus::kClosed, in.Next(&got)) << "the end between frames is a clean close";
+    sender.join();
+  }
+}
+
+TEST(RpcFrameTest, AFrameReaderRefusesWhatReadFrameRefuses) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;  // then the writer closes
+    uint32_t max_bytes;
+    FrameStatus status;
+  };
+  const std::vector<uint8_t> big_word = {0x00, 0x00, 0x00, 0x04};  // 64 MiB
+  const std::vector<Case> cases = {
+      {"nothing", {}, kMaxFrameBytes, FrameStatus::kClosed},
+      {"half a length word", {5, 0}, kMaxFrameBytes, FrameStatus::kBroken},
+      {"a payload cut short", {5, 0, 0, 0, 1, 2}, kMaxFrameBytes, FrameStatus::kBroken},
+      {"above the reader's cap", {101, 0, 0, 0}, 100, FrameStatus::kTooLarge},
+      {"above the frame cap", {0x01, 0x00, 0x00, 0x04}, UINT32_MAX, FrameStatus::kTooLarge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int fds[2];
+    ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
+    UniqueFd writer(fds[0]), reader(fds[1]);
+    if (!c.bytes.empty()) ASSERT_EQ(static_cast<ssize_t>(c.bytes.size()), ::write(fds[0], c.bytes.data(), c.bytes.size()));
+    writer.reset();
+    FrameReader in(reader.get(), c.max_bytes);
+    std::vector<uint8_t> got;
+    EXPECT_EQ(c.status, in.Next(&got));
+  }
+  // A length word of 64 MiB with 100 bytes behind it costs no more memory
+  // than the bytes that came.
+  int fds[2];
+  ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
+  UniqueFd writer(fds[0]), reader(fds[1]);
+  std::vector<uint8_t> bytes = big_word;
+  bytes.resize(bytes.size() + 100, 7);
+  ASSERT_EQ(static_cast<ssize_t>(bytes.size()), ::write(fds[0], bytes.data(), bytes.size()));
+  writer.reset();
+  FrameReader in(reader.get(), kMaxFrameBytes);
+  std::vector<uint8_t> got;
+  EXPECT_EQ(FrameStatus::kBroken, in.Next(&got));
+  EXPECT_LT(got.capacity(), 1u << 20);
 }
 
 TEST(RpcFrameTest, FramesTravelAndOversizeIsRefusedWithoutReading) {
