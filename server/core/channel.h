@@ -155,7 +155,8 @@ class CChannel {
   // Hints for the intake, which stores the runs of many channels one after
   // the other; they change nothing. PrefetchMembers asks for the members
   // StoreValues reads to be loaded from memory, PrefetchRingEnd (which reads
-  // those members) for the ring's newest item and the slots after it.
+  // those members) for the ring's newest item and the slots after it, and
+  // the oldest item not yet handed to the archive.
   void PrefetchMembers() const {
     PrefetchLine(&definition_.id);
     PrefetchLine(&archived_);
@@ -163,7 +164,10 @@ class CChannel {
     PrefetchLine(&window_start_);
     PrefetchLine(&report_pending_);
   }
-  void PrefetchRingEnd() const { ring_.PrefetchEnd(); }
+  void PrefetchRingEnd() const {
+    ring_.PrefetchEnd();
+    if (archived_ && first_unwritten_ < ring_.size()) PrefetchLine(&ring_[first_unwritten_]);
+  }
 
   // Number of items in the ring.
   size_t RingSize() const { return ring_.size(); }

@@ -56,6 +56,7 @@ HRESULT CExeModule::AddValuesCore(const ValueBatch& batch) {
   MutexLock lock(lock_);
   ArchiveContext ctx = MakeArchiveContext();
   PostToSinks(kValueBits, ItemKind::kBatchBegins, {}, /*high=*/true);
+  const bool to_peers = batch.to_peers && Sharing() && peers_->HasLinks();
 
   // One item per channel run, for the sinks and the virtual channels; the
   // items and their records keep their memory from call to call.
@@ -90,10 +91,13 @@ HRESULT CExeModule::AddValuesCore(const ValueBatch& batch) {
       }
       item.id = id;
       std::vector<ValueRecord>& run = item.records;
-      run.clear();
-      for (size_t i = begin; i < end; ++i) run.push_back(entries[i].record);
+      run.resize(end - begin);
+      for (size_t i = begin; i < end; ++i) run[i - begin] = entries[i].record;
       const StoreResult stored = channel->StoreValues(run, single_time ? 1 : run.size(), ctx);
-      for (size_t i = begin; i < end; ++i) entries[i].record.quality = run[i - begin].quality;
+      // The entries go on to the peers with the qualities the channel set.
+      if (to_peers) {
+        for (size_t i = begin; i < end; ++i) entries[i].record.quality = run[i - begin].quality;
+      }
       if (stored.one_value_taken || channel->failure_report_pending()) {
         post_collected();
         if (stored.one_value_taken) OneValueTaken(id);
@@ -117,7 +121,7 @@ HRESULT CExeModule::AddValuesCore(const ValueBatch& batch) {
 
   PostToSinks(kValueBits, ItemKind::kBatchEnds, {}, /*high=*/true);
   if (batch.to_vchannels && !items.empty()) vchannels_->OnNewValues(items);
-  if (batch.to_peers && Sharing() && peers_->HasLinks()) {
+  if (to_peers) {
     ValuesItem message;
     message.entries = entries;
     peers_->PostToLinks(ItemKind::kValues, EncodeValues(message), kValuesToPeersPriority);

@@ -47,8 +47,10 @@ void OrderBatchInto(const ValueBatch& batch, std::vector<ValueEntry>* result) {
   }
   // A stable sort keeps entries of equal key in the order given, so "the
   // later wins" below holds for unordered batches too.
-  if (!std::is_sorted(entries.begin(), entries.end(), Before)) {
-    std::stable_sort(entries.begin(), entries.end(), Before);
+  // A lambda rather than the function itself, so the comparison is inlined.
+  const auto before = [](const ValueEntry& a, const ValueEntry& b) { return Before(a, b); };
+  if (!std::is_sorted(entries.begin(), entries.end(), before)) {
+    std::stable_sort(entries.begin(), entries.end(), before);
   }
   if (many_ids && many_times) {
     size_t out = 0;
