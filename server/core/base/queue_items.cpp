@@ -37,15 +37,15 @@ bool ReadRunArrays(const ItemReader& r, const ColumnHeader& h, size_t first, Cha
   return true;
 }
 
-// Writes a run item: the layout's head words (as many as the layout has),
-// its offsets and the run. The payload is sized once and every byte written
-// in place, so a reused payload keeps its memory and nothing of its former
-// contents survives.
-void EncodeRunInto(const ColumnLayout& layout, std::span<const uint32_t> head,
-                   const ChannelValues& run, Payload* out) {
+// Writes a run item from byte `at` of `out`, which ends behind it: the
+// layout's head words (as many as the layout has), its offsets and the run.
+// The payload is sized once and every byte written in place, so a reused
+// payload keeps its memory and nothing of its former contents survives.
+void EncodeRunAt(const ColumnLayout& layout, std::span<const uint32_t> head,
+                 const ChannelValues& run, size_t at, Payload* out) {
   const size_t n = run.records.size();
-  out->resize(layout.HeaderSize() + layout.FixedEntryBytes() * n);
-  uint8_t* p = out->data();
+  out->resize(at + layout.HeaderSize() + layout.FixedEntryBytes() * n);
+  uint8_t* p = out->data() + at;
   for (uint32_t word : head) {
     PutU32(p, word);
     p += 4;
@@ -64,7 +64,7 @@ void EncodeRunInto(const ColumnLayout& layout, std::span<const uint32_t> head,
 Payload EncodeRun(const ColumnLayout& layout, std::span<const uint32_t> head,
                   const ChannelValues& run) {
   Payload out;
-  EncodeRunInto(layout, head, run, &out);
+  EncodeRunAt(layout, head, run, 0, &out);
   return out;
 }
 
@@ -137,7 +137,12 @@ Payload EncodeChannelValues(const ChannelValuesItem& item) {
 
 void EncodeChannelValuesInto(uint32_t header, const ChannelValues& run, Payload* out) {
   const uint32_t head[] = {header, static_cast<uint32_t>(run.records.size()), run.id};
-  EncodeRunInto(kChannelValuesLayout, head, run, out);
+  EncodeRunAt(kChannelValuesLayout, head, run, 0, out);
+}
+
+void AppendChannelValues(uint32_t header, const ChannelValues& run, Payload* out) {
+  const uint32_t head[] = {header, static_cast<uint32_t>(run.records.size()), run.id};
+  EncodeRunAt(kChannelValuesLayout, head, run, out->size(), out);
 }
 
 bool DecodeChannelValues(PayloadView payload, ChannelValuesItem* item) {

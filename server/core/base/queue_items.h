@@ -95,6 +95,8 @@ inline constexpr ColumnLayout kChannelValuesLayout{3, kRunColumns};
 Payload EncodeChannelValues(const ChannelValuesItem& item);
 // The same item of `header` and `run` into `out`, reusing its memory.
 void EncodeChannelValuesInto(uint32_t header, const ChannelValues& run, Payload* out);
+// The same item appended to the bytes of `out`.
+void AppendChannelValues(uint32_t header, const ChannelValues& run, Payload* out);
 bool DecodeChannelValues(PayloadView payload, ChannelValuesItem* item);
 
 // Kind 10 for a peer link (the archive answer message): header, n, requester,

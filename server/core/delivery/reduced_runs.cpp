@@ -23,7 +23,6 @@ void ReducedRuns::Swap(ReducedRuns& other) noexcept {
   std::swap(kept_, other.kept_);
   std::swap(last_sealed_bytes_, other.last_sealed_bytes_);
   std::swap(thinned_, other.thinned_);
-  std::swap(encoded_, other.encoded_);
 }
 
 ReducedRuns::~ReducedRuns() { ReleaseAll(); }
@@ -40,13 +39,16 @@ ItemPlace ReducedRuns::For(const ChannelValues& run, FileTime min_interval) {
   for (const auto& [interval, place] : made_) {
     if (interval == min_interval) return place;
   }
-  ThinValuesInto(run, min_interval, &thinned_);
-  EncodeChannelValuesInto(0, thinned_, &encoded_);
+  // Thinning often keeps a run as it is (always at the shortest interval
+  // for rising times): then the run is written without a thinned copy.
+  const bool as_is = ThinningKeepsRun(run, min_interval);
+  if (!as_is) ThinValuesInto(run, min_interval, &thinned_);
   SharedItems* items = Filling(min_interval);
   Payload& bytes = items->bytes();
-  const ItemPlace place{items, static_cast<uint32_t>(bytes.size()),
-                        static_cast<uint32_t>(encoded_.size())};
-  bytes.insert(bytes.end(), encoded_.begin(), encoded_.end());
+  const size_t offset = bytes.size();
+  AppendChannelValues(0, as_is ? run : thinned_, &bytes);
+  const ItemPlace place{items, static_cast<uint32_t>(offset),
+                        static_cast<uint32_t>(bytes.size() - offset)};
   made_.emplace_back(min_interval, place);
   return place;
 }

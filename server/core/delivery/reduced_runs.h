@@ -64,7 +64,6 @@ class ReducedRuns {
   // The size of the largest buffer sealed by the last Seal().
   size_t last_sealed_bytes_ = 0;
   ChannelValues thinned_;
-  Payload encoded_;
 };
 
 }  // namespace mv

@@ -10,9 +10,29 @@ ChannelValues ThinValues(const ChannelValues& run, FileTime min_interval) {
   return out;
 }
 
+namespace {
+
+// The starting points of the extremes a kept value carries.
+constexpr float kLowest = -1e33f;
+constexpr float kHighest = 1e33f;
+
+}  // namespace
+
+bool ThinningKeepsRun(const ChannelValues& run, FileTime min_interval) {
+  min_interval = std::max<FileTime>(min_interval, 1);
+  for (size_t i = 0; i < run.records.size(); ++i) {
+    const ValueRecord& r = run.records[i];
+    // Also false for NaN, which the extremes replace.
+    if (!(r.value >= kLowest && r.value <= kHighest)) return false;
+    if (i > 0) {
+      const FileTime previous = run.records[i - 1].time;
+      if (r.time < previous || r.time - previous < min_interval) return false;
+    }
+  }
+  return true;
+}
+
 void ThinValuesInto(const ChannelValues& run, FileTime min_interval, ChannelValues* thinned) {
-  constexpr float kLowest = -1e33f;
-  constexpr float kHighest = 1e33f;
   ChannelValues& out = *thinned;
   out.id = run.id;
   out.records.clear();
