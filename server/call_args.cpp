@@ -1,5 +1,6 @@
 #include "server/call_args.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -51,6 +52,17 @@ template <typename T, typename U>
 void CopyAs(const SafeArray& array, size_t n, std::vector<U>* out) {
   const auto elements = array.Elements<T>();
   for (size_t i = 0; i < n && i < elements.size(); ++i) (*out)[i] = static_cast<U>(elements[i]);
+}
+
+// The first n elements of `array` as U into `out` (n elements; zero where
+// the array is shorter), each element written once.
+template <typename T, typename U>
+void ReadAs(const SafeArray& array, size_t n, std::vector<U>* out) {
+  out->resize(n);
+  const auto elements = array.Elements<T>();
+  const size_t copied = std::min(n, elements.size());
+  for (size_t i = 0; i < copied; ++i) (*out)[i] = static_cast<U>(elements[i]);
+  std::fill(out->begin() + static_cast<std::ptrdiff_t>(copied), out->end(), U{});
 }
 
 }  // namespace
@@ -210,31 +222,27 @@ std::vector<ChannelID> ReadIds(const SafeArray& array, size_t n) {
 }
 
 void ReadIdsInto(const SafeArray& array, size_t n, std::vector<ChannelID>* out) {
-  out->assign(n, 0);
   if (array.ElementType() == VT_UI4) {
-    CopyAs<uint32_t>(array, n, out);
+    ReadAs<uint32_t>(array, n, out);
   } else {
-    CopyAs<int32_t>(array, n, out);
+    ReadAs<int32_t>(array, n, out);
   }
 }
 
 void ReadTimesInto(const SafeArray& array, size_t n, std::vector<FileTime>* out) {
-  out->assign(n, 0);
-  CopyAs<int64_t>(array, n, out);
+  ReadAs<int64_t>(array, n, out);
 }
 
 void ReadQualitiesInto(const SafeArray& array, size_t n, std::vector<Quality>* out) {
-  out->assign(n, 0);
   if (array.ElementType() == VT_I1) {
-    CopyAs<int8_t>(array, n, out);
+    ReadAs<int8_t>(array, n, out);
   } else {
-    CopyAs<uint8_t>(array, n, out);
+    ReadAs<uint8_t>(array, n, out);
   }
 }
 
 void ReadDoublesAsFloatsInto(const SafeArray& array, size_t n, std::vector<float>* out) {
-  out->assign(n, 0.0f);
-  CopyAs<double>(array, n, out);
+  ReadAs<double>(array, n, out);
 }
 
 std::vector<double> ReadDoubles(const SafeArray& array, size_t n) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <sstream>
 
+#include "server/call_args.h"
 #include "server/core/diagnostics/diagnostic_log.h"
 #include "tests/server/data_share_fixture.h"
 
@@ -151,6 +152,46 @@ TEST_F(DataShareTest, RefusedArrayLeavesALineInTheDiagnosticLog) {
   text << in.rdbuf();
   EXPECT_NE(std::string::npos, text.str().find("AddValues Values-array contents"))
       << text.str();
+}
+
+// The readers of a batch's arrays write every one of the n elements into
+// the vector they reuse: what it held before never shows, and elements the
+// array lacks are zero.
+TEST(CallArgsReadersTest, ReusedVectorsHoldExactlyTheArraysElements) {
+  SafeArray ids = SafeArray::Vector(VT_I4, 2);
+  ids.Elements<int32_t>()[0] = -1;
+  ids.Elements<int32_t>()[1] = 7;
+  SafeArray times = SafeArray::Vector(VT_CY, 2);
+  times.Elements<int64_t>()[0] = 5;
+  times.Elements<int64_t>()[1] = 6;
+  SafeArray values = SafeArray::Vector(VT_R8, 2);
+  values.Elements<double>()[0] = 1.5;
+  values.Elements<double>()[1] = -2.0;
+  SafeArray qualities = SafeArray::Vector(VT_I1, 2);
+  qualities.Elements<int8_t>()[0] = -64;
+  qualities.Elements<int8_t>()[1] = 1;
+  for (size_t n : {2u, 3u}) {
+    std::vector<ChannelID> id_out(5, 99);
+    std::vector<FileTime> time_out(1, 99);
+    std::vector<float> value_out(4, 99.0f);
+    std::vector<Quality> quality_out(7, 99);
+    ReadIdsInto(ids, n, &id_out);
+    ReadTimesInto(times, n, &time_out);
+    ReadDoublesAsFloatsInto(values, n, &value_out);
+    ReadQualitiesInto(qualities, n, &quality_out);
+    std::vector<ChannelID> want_ids = {0xFFFFFFFFu, 7};
+    std::vector<FileTime> want_times = {5, 6};
+    std::vector<float> want_values = {1.5f, -2.0f};
+    std::vector<Quality> want_qualities = {0xC0, 1};
+    want_ids.resize(n);
+    want_times.resize(n);
+    want_values.resize(n);
+    want_qualities.resize(n);
+    EXPECT_EQ(id_out, want_ids) << n;
+    EXPECT_EQ(time_out, want_times) << n;
+    EXPECT_EQ(value_out, want_values) << n;
+    EXPECT_EQ(quality_out, want_qualities) << n;
+  }
 }
 
 }  // namespace
