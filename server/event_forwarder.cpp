@@ -1,5 +1,7 @@
 #include "server/event_forwarder.h"
 
+#include <algorithm>
+#include <span>
 #include <vector>
 
 #include "common/server_types.h"
@@ -22,40 +24,70 @@ Argument ArrayArg(SafeArray array, bool currency) {
 
 Variant Int(int32_t v) { return Variant(v); }
 
-SafeArray IdArray(std::span<const ChannelID> ids) {
-  SafeArray a = SafeArray::Vector(VT_I4, static_cast<uint32_t>(ids.size()));
-  auto e = a.Elements<int32_t>();
-  for (size_t i = 0; i < ids.size(); ++i) e[i] = static_cast<int32_t>(ids[i]);
-  return a;
+// The array argument `arg` as a vector of `count` elements of `vt`, passed
+// by reference or by value, built in the memory of the array it held before
+// when that was one of `vt`. The caller sets every element.
+template <typename T>
+std::span<T> VectorArgument(Argument* arg, VARTYPE vt, size_t count, bool by_ref) {
+  arg->by_ref = by_ref;
+  SafeArray* array = arg->value.MutableArray();
+  const SafeArrayBound bound{static_cast<uint32_t>(count), 0};
+  if (array == nullptr || array->ElementType() != vt ||
+      FAILED(array->Reshape(vt, std::span<const SafeArrayBound>(&bound, 1)))) {
+    arg->value = Variant(SafeArray::Vector(vt, static_cast<uint32_t>(count)));
+    array = arg->value.MutableArray();
+  }
+  return array->Elements<T>();
 }
 
-SafeArray QualityArray(std::span<const Quality> qualities) {
-  SafeArray a = SafeArray::Vector(VT_UI1, static_cast<uint32_t>(qualities.size()));
-  auto e = a.Elements<uint8_t>();
-  for (size_t i = 0; i < qualities.size(); ++i) e[i] = qualities[i];
-  return a;
+void PutIds(Argument* arg, std::span<const ChannelID> ids, bool by_ref) {
+  std::span<int32_t> e = VectorArgument<int32_t>(arg, VT_I4, ids.size(), by_ref);
+  for (size_t i = 0; i < ids.size(); ++i) e[i] = static_cast<int32_t>(ids[i]);
+}
+
+void PutQualities(Argument* arg, std::span<const Quality> qualities, bool by_ref) {
+  std::span<uint8_t> e = VectorArgument<uint8_t>(arg, VT_UI1, qualities.size(), by_ref);
+  std::copy(qualities.begin(), qualities.end(), e.begin());
 }
 
 // CURRENCY sinks get one VT_CY per time; the others 8 little-endian bytes
 // per time in a byte array.
-SafeArray TimeArray(std::span<const FileTime> times, bool currency) {
+void PutTimes(Argument* arg, std::span<const FileTime> times, bool currency, bool by_ref) {
   if (currency) {
-    SafeArray a = SafeArray::Vector(VT_CY, static_cast<uint32_t>(times.size()));
-    auto e = a.Elements<int64_t>();
+    std::span<int64_t> e = VectorArgument<int64_t>(arg, VT_CY, times.size(), by_ref);
     for (size_t i = 0; i < times.size(); ++i) e[i] = FileTimeToCurrencyBits(times[i]);
-    return a;
+    return;
   }
-  SafeArray a = SafeArray::Vector(VT_UI1, static_cast<uint32_t>(times.size() * 8));
-  auto e = a.Elements<uint8_t>();
+  std::span<uint8_t> e = VectorArgument<uint8_t>(arg, VT_UI1, times.size() * 8, by_ref);
   for (size_t i = 0; i < times.size(); ++i) PutU64(e.data() + i * 8, times[i]);
-  return a;
 }
 
+void PutDoubles(Argument* arg, std::span<const double> values, bool by_ref) {
+  std::span<double> e = VectorArgument<double>(arg, VT_R8, values.size(), by_ref);
+  std::copy(values.begin(), values.end(), e.begin());
+}
+
+// The same arrays alone, for the events built afresh each time.
+SafeArray TakeArray(Argument&& arg) { return std::move(*arg.value.MutableArray()); }
+SafeArray IdArray(std::span<const ChannelID> ids) {
+  Argument a;
+  PutIds(&a, ids, false);
+  return TakeArray(std::move(a));
+}
+SafeArray QualityArray(std::span<const Quality> qualities) {
+  Argument a;
+  PutQualities(&a, qualities, false);
+  return TakeArray(std::move(a));
+}
+SafeArray TimeArray(std::span<const FileTime> times, bool currency) {
+  Argument a;
+  PutTimes(&a, times, currency, false);
+  return TakeArray(std::move(a));
+}
 SafeArray DoubleArray(std::span<const double> values) {
-  SafeArray a = SafeArray::Vector(VT_R8, static_cast<uint32_t>(values.size()));
-  auto e = a.Elements<double>();
-  for (size_t i = 0; i < values.size(); ++i) e[i] = values[i];
-  return a;
+  Argument a;
+  PutDoubles(&a, values, false);
+  return TakeArray(std::move(a));
 }
 
 SafeArray FloatVariantArray(std::span<const float> values) {
@@ -104,11 +136,31 @@ HRESULT EventForwarder::NewArchivedValuesDN(std::span<const ChannelID> ids,
 HRESULT EventForwarder::Values(DispId dispid, const char* context, bool currency, std::span<const ChannelID> ids,
                                std::span<const double> values, std::span<const FileTime> times,
                                std::span<const Quality> qualities) {
-  ArgumentList args{ByValue(Int(static_cast<int32_t>(ids.size()))),
-                    ArrayArg(IdArray(ids), currency), ArrayArg(DoubleArray(values), currency),
-                    ArrayArg(TimeArray(times, currency), currency),
-                    ArrayArg(QualityArray(qualities), currency)};
-  return Raise(dispid, std::move(args), context);
+  // Built in the memory of the last value event's arrays. Should a delivery
+  // thread that was let go (CSinkPusherThread::Stop) still be in here with
+  // them, this event gets arrays of its own.
+  if (values_mutex_.TryLock()) {
+    const HRESULT hr = RaiseValues(&values_args_, dispid, context, currency, ids, values, times,
+                                   qualities);
+    values_mutex_.Unlock();
+    return hr;
+  }
+  ArgumentList own;
+  return RaiseValues(&own, dispid, context, currency, ids, values, times, qualities);
+}
+
+HRESULT EventForwarder::RaiseValues(ArgumentList* args, DispId dispid, const char* context,
+                                    bool currency, std::span<const ChannelID> ids,
+                                    std::span<const double> values,
+                                    std::span<const FileTime> times,
+                                    std::span<const Quality> qualities) {
+  args->resize(5);
+  (*args)[0] = ByValue(Int(static_cast<int32_t>(ids.size())));
+  PutIds(&(*args)[1], ids, currency);
+  PutDoubles(&(*args)[2], values, currency);
+  PutTimes(&(*args)[3], times, currency, currency);
+  PutQualities(&(*args)[4], qualities, currency);
+  return RaiseKeeping(dispid, args, context);
 }
 
 HRESULT EventForwarder::ChannelChanged(ChannelID id) {
@@ -222,11 +274,15 @@ HRESULT EventForwarder::Network(DispId dispid, const char* context, bool currenc
 }
 
 HRESULT EventForwarder::Raise(DispId dispid, ArgumentList args, const char* context) {
+  return RaiseKeeping(dispid, &args, context);
+}
+
+HRESULT EventForwarder::RaiseKeeping(DispId dispid, ArgumentList* args, const char* context) {
   {
     MutexLock lock(outstanding_->mutex);
     ++outstanding_->count;
   }
-  sink_->Post(dispid, std::move(args), [outstanding = outstanding_, context](HRESULT hr) {
+  sink_->PostKeeping(dispid, args, [outstanding = outstanding_, context](HRESULT hr) {
     if (FAILED(hr)) LogComError(context, hr);
     MutexLock lock(outstanding->mutex);
     --outstanding->count;

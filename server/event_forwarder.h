@@ -81,10 +81,20 @@ class EventForwarder final : public SinkEvents {
 
   // Posts one event; a failed answer is logged under `context`.
   HRESULT Raise(DispId dispid, ArgumentList args, const char* context);
+  // The same with the arguments in `*args`, which keeps what the sink hands
+  // back for the next event.
+  HRESULT RaiseKeeping(DispId dispid, ArgumentList* args, const char* context);
   [[nodiscard]] HRESULT Values(DispId dispid, const char* context, bool currency,
                                std::span<const ChannelID> ids,
                                std::span<const double> values, std::span<const FileTime> times,
                                std::span<const Quality> qualities);
+  // Builds a value event's arguments in `*args` and posts it, keeping what
+  // the sink hands back.
+  [[nodiscard]] HRESULT RaiseValues(ArgumentList* args, DispId dispid, const char* context,
+                                    bool currency, std::span<const ChannelID> ids,
+                                    std::span<const double> values,
+                                    std::span<const FileTime> times,
+                                    std::span<const Quality> qualities);
   [[nodiscard]] HRESULT Archive(DispId dispid, const char* context, bool currency, ChannelID id,
                                 std::span<const float> values, std::span<const FileTime> times,
                                 std::span<const Quality> qualities);
@@ -96,6 +106,10 @@ class EventForwarder final : public SinkEvents {
   const std::shared_ptr<EventSink> sink_;
   const std::shared_ptr<std::atomic<int32_t>> mask_;
   const std::shared_ptr<Outstanding> outstanding_ = std::make_shared<Outstanding>();
+  // The arguments of the last value event, whose arrays the next one is
+  // built in.
+  Mutex values_mutex_;
+  ArgumentList values_args_ GUARDED_BY(values_mutex_);
 };
 
 }  // namespace mv

@@ -66,6 +66,15 @@ class EventSink {
     const HRESULT hr = Invoke(dispid, args);
     if (done) done(hr);
   }
+  // Post for a raiser that builds each event in the memory of the one
+  // before: takes the arguments from `*args` and leaves there what it is
+  // done with, so arrays reshaped in place need no new memory. The default
+  // posts the list and leaves `*args` empty; a remote sink hands the list
+  // back once its frame is written.
+  virtual void PostKeeping(DispId dispid, ArgumentList* args, EventDone done) {
+    Post(dispid, std::move(*args), std::move(done));
+    args->clear();
+  }
 };
 
 // An object served to clients: the dispatch side of a COM object. Invoke may

@@ -57,7 +57,16 @@ class RemoteEventSink final : public EventSink {
       if (done) done(RPC_E_DISCONNECTED);
       return;
     }
-    connection->PostEvent(sink_, dispid, std::move(args), std::move(done));
+    connection->PostEvent(sink_, dispid, &args, std::move(done));
+  }
+
+  void PostKeeping(DispId dispid, ArgumentList* args, EventDone done) override {
+    std::shared_ptr<ServerConnection> connection = connection_.lock();
+    if (!connection) {
+      if (done) done(RPC_E_DISCONNECTED);
+      return;
+    }
+    connection->PostEvent(sink_, dispid, args, std::move(done));
   }
 
  private:
@@ -327,13 +336,19 @@ void ServerConnection::Give(Answers& answers) {
   answers.clear();
 }
 
-void ServerConnection::PostEvent(uint32_t sink, DispId dispid, ArgumentList args,
+void ServerConnection::PostEvent(uint32_t sink, DispId dispid, ArgumentList* args,
                                  EventDone done) {
   RpcMessage m;
   m.kind = RpcKind::kPostedEvent;
   m.sink = sink;
   m.dispid = dispid;
-  m.args = std::move(args);
+  m.args = std::move(*args);
+  // The frame is written before PostEvent returns: the arguments go back.
+  struct GiveBack {
+    ArgumentList* to;
+    RpcMessage& from;
+    ~GiveBack() { *to = std::move(from.args); }
+  } give_back{args, m};
   HRESULT refused = S_OK;
   {
     MutexLock lock(mutex_);

@@ -95,8 +95,9 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   // `done` hears the acknowledgement's HRESULT, or RPC_E_DISCONNECTED /
   // CONNECT_E_NOCONNECTION / the reason it could not be sent. A client that
   // stops reading is cut off by the reply timeout of the frames that then
-  // cannot be written. Used by RemoteEventSink.
-  void PostEvent(uint32_t sink, DispId dispid, ArgumentList args, EventDone done);
+  // cannot be written. The arguments are taken from `*args` and put back
+  // once the frame is written. Used by RemoteEventSink.
+  void PostEvent(uint32_t sink, DispId dispid, ArgumentList* args, EventDone done);
 
  private:
   struct LiveObject;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "interfaces/data_share_events.h"
+#include "platform/byte_io.h"
 #include "tests/server/data_share_fixture.h"
 
 namespace mv {
@@ -31,6 +32,12 @@ class RecordingSink : public EventSink {
     events_.push_back({dispid, args, std::this_thread::get_id()});
     changed_.notify_all();
     return S_OK;
+  }
+  // As the remote sink does: the list goes back to the raiser, which may
+  // build its next event in it.
+  void PostKeeping(DispId dispid, ArgumentList* args, EventDone done) override {
+    const HRESULT hr = Invoke(dispid, *args);
+    if (done) done(hr);
   }
 
   // Waits (up to 10 s) until `done(events)` holds; returns whether it did.
@@ -79,10 +86,14 @@ class DataShareSinkTest : public DataShareTest {
     source_.reset();
   }
 
-  void AddThreeValues() {
-    ArgumentList args{In(Variant(int32_t{3})), In(Variant(int32_t(kOwn))), Ref(Doubles({1, 2, 3})),
-                      Ref(Times({int64_t(kT0), int64_t(kT0 + 1), int64_t(kT0 + 2)})),
-                      Ref(Qualities({192, 192, 192}))};
+  void AddThreeValues() { AddValues({1, 2, 3}, kT0); }
+  // Values of the own channel, one tick apart from `first`.
+  void AddValues(const std::vector<double>& values, FileTime first) {
+    std::vector<int64_t> times;
+    for (size_t i = 0; i < values.size(); ++i) times.push_back(static_cast<int64_t>(first + i));
+    ArgumentList args{In(Variant(static_cast<int32_t>(values.size()))), In(Variant(int32_t(kOwn))),
+                      Ref(Doubles(values)), Ref(Times(times)),
+                      Ref(Qualities(std::vector<uint8_t>(values.size(), 192)))};
     ASSERT_EQ(S_OK, Call(*source_, kDispAddValuesSingleChannel, &args).hr);
   }
 
@@ -126,6 +137,42 @@ TEST_F(DataShareSinkTest, SinkWithoutCurrencyTimesGetsEightBytesPerTimeByValue) 
   FileTime first = 0;
   for (int b = 7; b >= 0; --b) first = (first << 8) | times.Elements<uint8_t>()[b];
   EXPECT_EQ(kT0, first);
+}
+
+// Each value event is built in the arrays of the one before: it still
+// carries exactly its own entries, also when it is shorter or the time form
+// changed in between.
+TEST_F(DataShareSinkTest, EachValueEventCarriesItsOwnEntriesInTheArraysOfTheOneBefore) {
+  ASSERT_EQ(S_OK, Call(*watcher_, kDispRegisterSinkType,
+                       {In(Variant(int32_t{dsskValues})), In(Variant::Currency(0))})
+                      .hr);
+  AddValues({1, 2, 3}, kT0);
+  ASSERT_TRUE(events_->WaitFor([](const auto& e) { return CountValues(e, kEventNewMeasValues) == 3; }));
+  AddValues({4, 5}, kT0 + 3);
+  ASSERT_TRUE(events_->WaitFor([](const auto& e) { return CountValues(e, kEventNewMeasValues) == 5; }));
+  const auto currency = events_->Of(kEventNewMeasValues);
+  const ArgumentList& b = currency.back().args;
+  EXPECT_EQ(Variant(int32_t{2}), b[0].value);
+  EXPECT_EQ(Ids({int32_t(kOwn), int32_t(kOwn)}), b[1].value);
+  EXPECT_EQ(Doubles({4, 5}), b[2].value);
+  EXPECT_EQ(Times({int64_t(kT0 + 3), int64_t(kT0 + 4)}), b[3].value);
+  EXPECT_EQ(2u, b[4].value.Array().ElementCount());
+
+  ASSERT_EQ(S_OK, Call(*watcher_, kDispRegisterSinkTypeDN,
+                       {In(Variant(int32_t{dsskValues})), In(Variant(int64_t{0}))})
+                      .hr);
+  AddValues({6, 7}, kT0 + 5);
+  ASSERT_TRUE(
+      events_->WaitFor([](const auto& e) { return CountValues(e, kEventNewMeasValuesDN) == 2; }));
+  const auto dn = events_->Of(kEventNewMeasValuesDN);
+  const ArgumentList& c = dn.back().args;
+  EXPECT_EQ(Ids({int32_t(kOwn), int32_t(kOwn)}), c[1].value);
+  EXPECT_EQ(Doubles({6, 7}), c[2].value);
+  EXPECT_FALSE(c[3].by_ref);
+  std::vector<uint8_t> dn_times(16);
+  PutU64(dn_times.data(), kT0 + 5);
+  PutU64(dn_times.data() + 8, kT0 + 6);
+  EXPECT_EQ(Qualities(dn_times), c[3].value);
 }
 
 TEST_F(DataShareSinkTest, ArchiveRequestIsAnsweredOnlyToASinkOfArchiveAnswers) {
