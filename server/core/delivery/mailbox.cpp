@@ -163,8 +163,7 @@ MailboxStatus Mailbox::WaitLocked(std::chrono::milliseconds timeout) {
 
 void Mailbox::TakeChainLocked(std::vector<Entry>* chain, uint64_t merge_before) {
   int level = TopLevelLocked();
-  chain->push_back(std::move(levels_[level].front()));
-  levels_[level].pop_front();
+  chain->push_back(levels_[level].take_front());
   --count_;
   const ItemKind kind = chain->front().kind;
   if (!IsMergeableKind(kind)) return;
@@ -176,8 +175,7 @@ void Mailbox::TakeChainLocked(std::vector<Entry>* chain, uint64_t merge_before) 
     if (level < 1 || levels_[level].front().kind != kind) break;
     if (levels_[level].front().posted >= merge_before) break;
     taken_bytes += levels_[level].front().size();
-    chain->push_back(std::move(levels_[level].front()));
-    levels_[level].pop_front();
+    chain->push_back(levels_[level].take_front());
     --count_;
   }
 }

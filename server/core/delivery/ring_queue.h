@@ -40,6 +40,18 @@ class RingQueue {
     if (count_ == 0) Rewind();
   }
 
+  // Moves the first element out and removes it. Its slot keeps the
+  // moved-from element until a push overwrites it: for a T whose move leaves
+  // nothing owned behind (a vector, a smart pointer) that costs no reset,
+  // and what the element owned now belongs to the caller.
+  T take_front() {
+    T value = std::move(slots_[head_]);
+    head_ = Index(1);
+    --count_;
+    if (count_ == 0) Rewind();
+    return value;
+  }
+
   void pop_back() {
     slots_[Index(count_ - 1)] = T{};
     --count_;

@@ -9,7 +9,7 @@
 namespace mv {
 namespace {
 
-// Pushes and pops from both ends in a scrambled order that wraps around the
+// Pushes, pops from both ends and takes from the front in a scrambled order that wraps around the
 // buffer, grows it and empties it again; the queue must always agree with a
 // std::deque given the same steps.
 TEST(RingQueueTest, AgreesWithADequeThroughWrapsGrowthAndEmptying) {
@@ -33,6 +33,9 @@ TEST(RingQueueTest, AgreesWithADequeThroughWrapsGrowthAndEmptying) {
       ASSERT_EQ(reference.back(), ring.back());
       ring.pop_back();
       reference.pop_back();
+    } else if (r % 5 == 1) {
+      ASSERT_EQ(reference.front(), ring.take_front());
+      reference.pop_front();
     } else {
       ASSERT_EQ(reference.front(), ring.front());
       ring.pop_front();
@@ -52,6 +55,13 @@ TEST(RingQueueTest, PoppedItemsAreFreedAtOnce) {
   ring.pop_front();
   EXPECT_TRUE(watch.expired());
   EXPECT_EQ(8, *ring.front());
+
+  // A taken item belongs to the taker alone.
+  std::shared_ptr<int> taken = ring.take_front();
+  watch = taken;
+  EXPECT_TRUE(ring.empty());
+  taken.reset();
+  EXPECT_TRUE(watch.expired());
 }
 
 }  // namespace
