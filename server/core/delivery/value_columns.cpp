@@ -189,11 +189,40 @@ bool IsOrderedByChannelAndTime(const ValueColumns& c, size_t from) {
 }
 
 void SortByChannelAndTime(ValueColumns* c) {
-  if (IsOrderedByChannelAndTime(*c)) return;
-  std::vector<uint32_t> order(c->size());
+  // Where each stretch of entries already in order begins: the runs of a
+  // chain that spans batches come as a few such stretches, one a batch,
+  // which are merged instead of sorted.
+  constexpr size_t kMaxMergedStretches = 8;
+  size_t starts[kMaxMergedStretches];
+  size_t stretches = 1;
+  starts[0] = 0;
+  bool few = true;
+  const size_t n = c->size();
+  for (size_t i = 1; i < n && few; ++i) {
+    if (!Less(*c, i, i - 1)) continue;
+    if (stretches == kMaxMergedStretches) {
+      few = false;
+    } else {
+      starts[stretches++] = i;
+    }
+  }
+  if (few && stretches == 1) return;
+  std::vector<uint32_t> order(n);
   std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(),
-                   [c](uint32_t a, uint32_t b) { return Less(*c, a, b); });
+  auto less = [c](uint32_t a, uint32_t b) { return Less(*c, a, b); };
+  if (few) {
+    // Each stretch in turn merged into the ordered ones before it; on equal
+    // keys the earlier entry stays first.
+    std::vector<uint32_t> merged(n);
+    for (size_t k = 1; k < stretches; ++k) {
+      const size_t end = k + 1 < stretches ? starts[k + 1] : n;
+      std::merge(order.begin(), order.begin() + starts[k], order.begin() + starts[k],
+                 order.begin() + end, merged.begin(), less);
+      std::copy(merged.begin(), merged.begin() + end, order.begin());
+    }
+  } else {
+    std::stable_sort(order.begin(), order.end(), less);
+  }
   Permute(order, &c->ids);
   Permute(order, &c->values);
   Permute(order, &c->times);

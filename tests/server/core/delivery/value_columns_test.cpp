@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/byte_io.h"
 
 namespace mv {
@@ -131,6 +133,54 @@ TEST(ValueColumnsTest, SortsByChannelThenTimeKeepingTheOrderOfEqualKeys) {
   EXPECT_EQ(c.times, (std::vector<FileTime>{1, 8, 8, 5, 5}));
   EXPECT_EQ(c.values, (std::vector<float>{5, 2, 4, 1, 3}));
   EXPECT_EQ(c.qualities, (std::vector<Quality>{5, 2, 4, 1, 3}));
+}
+
+// Columns made of a number of stretches each in order (as a chain of runs
+// spanning batches brings them), with repeated keys: the sort must give the
+// order and the tie order of a stable sort, from one stretch to many.
+TEST(ValueColumnsTest, SortsStretchesInOrderLikeAStableSort) {
+  uint32_t state = 99;
+  auto next = [&state](uint32_t below) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) % below;
+  };
+  for (int stretches : {1, 2, 3, 8, 9, 20}) {
+    SCOPED_TRACE(stretches);
+    struct Entry {
+      ChannelID id;
+      FileTime time;
+      float value;
+    };
+    std::vector<Entry> entries;
+    for (int s = 0; s < stretches; ++s) {
+      std::vector<Entry> stretch;
+      for (int i = 0; i < 40; ++i) {
+        stretch.push_back({next(6), next(5), static_cast<float>(entries.size() + stretch.size())});
+      }
+      std::stable_sort(stretch.begin(), stretch.end(), [](const Entry& a, const Entry& b) {
+        return a.id != b.id ? a.id < b.id : a.time < b.time;
+      });
+      entries.insert(entries.end(), stretch.begin(), stretch.end());
+    }
+    ValueColumns c;
+    for (const Entry& e : entries) {
+      c.ids.push_back(e.id);
+      c.times.push_back(e.time);
+      c.values.push_back(e.value);
+      c.qualities.push_back(static_cast<Quality>(e.value));
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+      return a.id != b.id ? a.id < b.id : a.time < b.time;
+    });
+    SortByChannelAndTime(&c);
+    ASSERT_EQ(c.size(), entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+      ASSERT_EQ(c.values[i], entries[i].value) << i;
+      ASSERT_EQ(c.ids[i], entries[i].id) << i;
+      ASSERT_EQ(c.times[i], entries[i].time) << i;
+      ASSERT_EQ(c.qualities[i], static_cast<Quality>(entries[i].value)) << i;
+    }
+  }
 }
 
 }  // namespace
