@@ -1,6 +1,8 @@
 #include "server/event_forwarder.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -42,7 +44,9 @@ std::span<T> VectorArgument(Argument* arg, VARTYPE vt, size_t count, bool by_ref
 
 void PutIds(Argument* arg, std::span<const ChannelID> ids, bool by_ref) {
   std::span<int32_t> e = VectorArgument<int32_t>(arg, VT_I4, ids.size(), by_ref);
-  for (size_t i = 0; i < ids.size(); ++i) e[i] = static_cast<int32_t>(ids[i]);
+  // An identifier travels as the VT_I4 of the same 32 bits.
+  static_assert(sizeof(ChannelID) == sizeof(int32_t));
+  if (!ids.empty()) std::memcpy(e.data(), ids.data(), ids.size_bytes());
 }
 
 void PutQualities(Argument* arg, std::span<const Quality> qualities, bool by_ref) {
@@ -59,7 +63,11 @@ void PutTimes(Argument* arg, std::span<const FileTime> times, bool currency, boo
     return;
   }
   std::span<uint8_t> e = VectorArgument<uint8_t>(arg, VT_UI1, times.size() * 8, by_ref);
-  for (size_t i = 0; i < times.size(); ++i) PutU64(e.data() + i * 8, times[i]);
+  if constexpr (std::endian::native == std::endian::little) {
+    if (!times.empty()) std::memcpy(e.data(), times.data(), times.size_bytes());
+  } else {
+    for (size_t i = 0; i < times.size(); ++i) PutU64(e.data() + i * 8, times[i]);
+  }
 }
 
 void PutDoubles(Argument* arg, std::span<const double> values, bool by_ref) {
