@@ -126,11 +126,10 @@ Mailbox::Pushed Mailbox::PushLocked(ItemKind kind, Payload payload, SharedPayloa
   levels_[level].push_back(Entry{kind, priority, sender, ++posts_, beyond_bound,
                                  std::move(payload), std::move(shared), std::move(ref)});
   ++count_;
-  // A batch-begins wakes no one: the items of its batch or its end follow
-  // it. The reader waiting for a head needs a look only when this item is
-  // it and is what it waits for.
+  // The reader waiting for a head needs a look only when this item is it
+  // and is what it waits for.
   if (waiting_ == Waiting::kAnyItem) {
-    *wake = *wake || kind != ItemKind::kBatchBegins;
+    *wake = true;
   } else if (waiting_ == Waiting::kHead && levels_[level].size() == 1 &&
              TopLevelLocked() == level) {
     *wake = *wake || posts_ < head_posted_before_ ||

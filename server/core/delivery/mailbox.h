@@ -69,9 +69,9 @@ enum class MailboxStatus {
 //
 // Wake-ups: a post wakes the reader only when it waits for an item and
 // none was there, or waits for a head of given kinds and the posted item
-// became the head and is one of them; a batch-begins wakes no one, since its
-// batch's items or its end follow. So a batch of many value items costs the
-// reader one or two wake-ups, not one per item.
+// became the head and is one of them (a batch's items do not wake a reader
+// waiting for the batch's end); so a batch of many value items costs the
+// reader two wake-ups, not one per item.
 //
 // Locking: the mailbox lock guards the lists only and is never held while
 // waiting, merging or logging; it may be taken while the caller holds the

@@ -434,9 +434,9 @@ TEST(MailboxWaitTest, BlockedReaderGetsAPostFromAnotherThreadOrAWakeUp) {
   EXPECT_EQ(box.Read(&item, milliseconds(1)), MailboxStatus::kTimeout);
 }
 
-// A batch-begins alone wakes no reader; the batch's first item does, and
-// the reader then gets the begins first.
-TEST(MailboxWaitTest, BlockedReaderGetsTheBatchBeginsWithTheBatchsFirstItem) {
+// A reader blocked on an empty mailbox gets a batch's begins before the
+// batch's items, whichever post woke it.
+TEST(MailboxWaitTest, BlockedReaderGetsTheBatchBeginsBeforeTheBatchsItems) {
   Mailbox box("PUSHER");
   auto reader = std::async(std::launch::async, [&box] {
     MailboxItem item;
