@@ -217,8 +217,8 @@ MailboxStatus Mailbox::ReadItem(MailboxItem* item, ValueColumns* values,
     }
     return std::move(e.payload);
   };
-  const bool as_columns =
-      values != nullptr && (first.kind == ItemKind::kValues || first.kind == ItemKind::kChannelValues);
+  const bool as_columns = values != nullptr && (first.kind == ItemKind::kValues ||
+                                                first.kind == ItemKind::kChannelValues);
   if (chain.size() == 1) {
     // A lone item comes as it was posted. One that does not decode is
     // refused like a payload the reader cannot decode, without a word in

@@ -58,7 +58,9 @@ bool FindValueRun(ItemKind kind, PayloadView payload, ValueRun* run) {
   for (size_t k = 0; k < layout.widths.size(); ++k) {
     const uint64_t at = words[layout.head_words + k];
     // No overflow: a count below 2^32 times a width below 2^8.
-    if (at > payload.size() || uint64_t{count} * layout.widths[k] > payload.size() - at) return false;
+    if (at > payload.size() || uint64_t{count} * layout.widths[k] > payload.size() - at) {
+      return false;
+    }
   }
   const uint32_t* columns = words + layout.head_words;
   run->header = words[0];

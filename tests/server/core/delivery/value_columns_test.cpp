@@ -167,7 +167,7 @@ TEST(ValueColumnsTest, SortsStretchesInOrderLikeAStableSort) {
       c.ids.push_back(e.id);
       c.times.push_back(e.time);
       c.values.push_back(e.value);
-      c.qualities.push_back(static_cast<Quality>(e.value));
+      c.qualities.push_back(static_cast<Quality>(static_cast<uint32_t>(e.value)));
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
       return a.id != b.id ? a.id < b.id : a.time < b.time;
@@ -178,7 +178,8 @@ TEST(ValueColumnsTest, SortsStretchesInOrderLikeAStableSort) {
       ASSERT_EQ(c.values[i], entries[i].value) << i;
       ASSERT_EQ(c.ids[i], entries[i].id) << i;
       ASSERT_EQ(c.times[i], entries[i].time) << i;
-      ASSERT_EQ(c.qualities[i], static_cast<Quality>(entries[i].value)) << i;
+      ASSERT_EQ(c.qualities[i], static_cast<Quality>(static_cast<uint32_t>(entries[i].value)))
+          << i;
     }
   }
 }
