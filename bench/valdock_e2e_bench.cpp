@@ -468,7 +468,9 @@ class Rig {
 
   // Calls batches [next, next + count) every `period_ns` (0: back to back)
   // and waits until every consumer has the last or all stayed quiet.
+  // A phase of no batches (asked for with a count of 0) measures nothing.
   PhaseResult Run(int count, int64_t period_ns) {
+    if (count <= 0) return PhaseResult{};
     const int first = next_batch_;
     next_batch_ += count;
     PhaseResult r;
@@ -594,8 +596,10 @@ struct Summary {
 };
 
 void PrintPhase(const char* what, const PhaseResult& r) {
-  std::vector<double> rates = r.per_consumer;
-  std::sort(rates.begin(), rates.end());
+  if (r.batches == 0) {
+    std::printf("  %-12s not run\n", what);
+    return;
+  }
   std::string each;
   for (double v : r.per_consumer) {
     if (!each.empty()) each += ' ';
