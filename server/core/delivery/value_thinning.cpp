@@ -1,6 +1,7 @@
 #include "server/core/delivery/value_thinning.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace mv {
 
@@ -10,23 +11,13 @@ ChannelValues ThinValues(const ChannelValues& run, FileTime min_interval) {
   return out;
 }
 
-namespace {
-
-// The starting points of the extremes a kept value carries.
-constexpr float kLowest = -1e33f;
-constexpr float kHighest = 1e33f;
-
-}  // namespace
-
 bool ThinningKeepsRun(const ChannelValues& run, FileTime min_interval) {
   min_interval = std::max<FileTime>(min_interval, 1);
   for (size_t i = 0; i < run.records.size(); ++i) {
-    const ValueRecord& r = run.records[i];
-    // Also false for NaN, which the extremes replace.
-    if (!(r.value >= kLowest && r.value <= kHighest)) return false;
     if (i > 0) {
+      const FileTime time = run.records[i].time;
       const FileTime previous = run.records[i - 1].time;
-      if (r.time < previous || r.time - previous < min_interval) return false;
+      if (time < previous || time - previous < min_interval) return false;
     }
   }
   return true;
@@ -40,10 +31,19 @@ void ThinValuesInto(const ChannelValues& run, FileTime min_interval, ChannelValu
   min_interval = std::max<FileTime>(min_interval, 1);
 
   bool want_max = true;
-  float extreme = kLowest;
+  // The extreme of the values since the last kept one: it starts at the
+  // first of them, so any value, however large, is carried as it is, and a
+  // NaN only when the span holds nothing else.
+  bool span_begins = true;
+  float extreme = 0;
   const ValueRecord* last_kept = nullptr;
   for (const ValueRecord& r : run.records) {
-    extreme = want_max ? std::max(extreme, r.value) : std::min(extreme, r.value);
+    if (span_begins || std::isnan(extreme)) {
+      extreme = r.value;
+    } else if (!std::isnan(r.value)) {
+      extreme = want_max ? std::max(extreme, r.value) : std::min(extreme, r.value);
+    }
+    span_begins = false;
     const bool keep = last_kept == nullptr ||
                       (r.time >= last_kept->time && r.time - last_kept->time >= min_interval) ||
                       r.quality != last_kept->quality;
@@ -51,7 +51,7 @@ void ThinValuesInto(const ChannelValues& run, FileTime min_interval, ChannelValu
     out.records.push_back(ValueRecord{extreme, r.time, r.quality});
     last_kept = &r;
     want_max = !want_max;
-    extreme = want_max ? kLowest : kHighest;
+    span_begins = true;
   }
 }
 

@@ -14,13 +14,14 @@ namespace mv {
 // one or its quality differs from that one's. So that peaks are not lost,
 // each kept value carries an extreme of the values since the previous kept
 // one (exclusive) up to itself: the first the maximum, the next the minimum,
-// and so on alternating. Times and qualities are the kept values' own.
+// and so on alternating; NaNs count only in a span of nothing else. Times
+// and qualities are the kept values' own.
 ChannelValues ThinValues(const ChannelValues& run, FileTime min_interval);
 // The same into `out` (not `run`), reusing its memory.
 void ThinValuesInto(const ChannelValues& run, FileTime min_interval, ChannelValues* out);
 // True when ThinValues would return `run` unchanged because it keeps every
-// value as it is (times rising by at least the interval, values inside the
-// extremes' range); false may also mean it just was not worth finding out.
+// value as it is (times rising by at least the interval); false may also
+// mean it just was not worth finding out.
 bool ThinningKeepsRun(const ChannelValues& run, FileTime min_interval);
 
 }  // namespace mv
