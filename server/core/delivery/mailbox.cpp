@@ -19,15 +19,6 @@ bool Mailbox::IsControlKind(ItemKind kind) {
 }
 
 bool Mailbox::Post(ItemKind kind, Payload payload, int priority) {
-  return PostEntry(kind, std::move(payload), nullptr, priority);
-}
-
-bool Mailbox::PostShared(ItemKind kind, SharedPayload payload, int priority) {
-  if (!payload) return PostEntry(kind, Payload{}, nullptr, priority);
-  return PostEntry(kind, Payload{}, std::move(payload), priority);
-}
-
-bool Mailbox::PostEntry(ItemKind kind, Payload payload, SharedPayload shared, int priority) {
   if (priority < 1 || priority > kMaxPriority) return false;
   bool first_drop = false;
   bool wake = false;
@@ -35,40 +26,13 @@ bool Mailbox::PostEntry(ItemKind kind, Payload payload, SharedPayload shared, in
   uint64_t dropped_total = 0;
   {
     MutexLock lock(mutex_);
-    pushed = PushLocked(kind, std::move(payload), std::move(shared), ItemRef(), priority,
-                        LevelOf(priority), std::this_thread::get_id(), &first_drop, &wake);
+    pushed = PushLocked(kind, std::move(payload), ItemRef(), priority, LevelOf(priority),
+                        std::this_thread::get_id(), &first_drop, &wake);
     if (first_drop) dropped_total = dropped_.load();
   }
   if (first_drop) ReportDrop(kind, dropped_total);
   if (wake) cv_.NotifyAll();
   return pushed != Pushed::kDropped;
-}
-
-size_t Mailbox::PostSharedMany(ItemKind kind, std::span<SharedPayload> payloads, int priority) {
-  if (priority < 1 || priority > kMaxPriority || IsControlKind(kind)) return 0;
-  const int level = LevelOf(priority);
-  const std::thread::id sender = std::this_thread::get_id();
-  bool first_drop = false;
-  bool wake = false;
-  size_t queued = 0;
-  uint64_t dropped_total = 0;
-  {
-    MutexLock lock(mutex_);
-    for (SharedPayload& payload : payloads) {
-      bool first = false;
-      if (PushLocked(kind, Payload{}, std::move(payload), ItemRef(), priority, level, sender,
-                     &first, &wake) == Pushed::kQueued) {
-        ++queued;
-      }
-      if (first) {
-        first_drop = true;
-        dropped_total = dropped_.load();
-      }
-    }
-  }
-  if (first_drop) ReportDrop(kind, dropped_total);
-  if (wake) cv_.NotifyAll();
-  return queued;
 }
 
 size_t Mailbox::PostItemsMany(ItemKind kind, std::span<ItemRef> items, int priority) {
@@ -83,8 +47,8 @@ size_t Mailbox::PostItemsMany(ItemKind kind, std::span<ItemRef> items, int prior
     MutexLock lock(mutex_);
     for (ItemRef& item : items) {
       bool first = false;
-      if (PushLocked(kind, Payload{}, nullptr, std::move(item), priority, level, sender, &first,
-                     &wake) == Pushed::kQueued) {
+      if (PushLocked(kind, Payload{}, std::move(item), priority, level, sender, &first, &wake) ==
+          Pushed::kQueued) {
         ++queued;
       }
       if (first) {
@@ -98,9 +62,9 @@ size_t Mailbox::PostItemsMany(ItemKind kind, std::span<ItemRef> items, int prior
   return queued;
 }
 
-Mailbox::Pushed Mailbox::PushLocked(ItemKind kind, Payload payload, SharedPayload shared,
-                                    ItemRef ref, int priority, int level,
-                                    std::thread::id sender, bool* first_drop, bool* wake) {
+Mailbox::Pushed Mailbox::PushLocked(ItemKind kind, Payload payload, ItemRef ref, int priority,
+                                    int level, std::thread::id sender, bool* first_drop,
+                                    bool* wake) {
   bool beyond_bound = false;
   if (count_ >= kMaxItems) {
     RingQueue<Entry, kKeptLevelSlots>& same_level = levels_[level];
@@ -124,7 +88,7 @@ Mailbox::Pushed Mailbox::PushLocked(ItemKind kind, Payload payload, SharedPayloa
     in_drop_burst_ = false;
   }
   levels_[level].push_back(Entry{kind, priority, sender, ++posts_, beyond_bound,
-                                 std::move(payload), std::move(shared), std::move(ref)});
+                                 std::move(payload), std::move(ref)});
   ++count_;
   // The reader waiting for a head needs a look only when this item is it
   // and is what it waits for.
@@ -211,7 +175,7 @@ MailboxStatus Mailbox::ReadItem(MailboxItem* item, ValueColumns* values,
   item->sender = first.sender;
   item->posted = first.posted;
   auto take = [](Entry& e) {
-    if (e.ref || e.shared) {
+    if (e.ref) {
       const PayloadView bytes = e.bytes();
       return Payload(bytes.begin(), bytes.end());
     }

@@ -32,11 +32,6 @@ struct MailboxItem {
   Payload payload;
 };
 
-// A payload several mailboxes hold at once (one channel run for every sink
-// that wants it): posted without a copy per mailbox. Never changed once
-// posted.
-using SharedPayload = std::shared_ptr<const Payload>;
-
 enum class MailboxStatus {
   kOk,       // an item was returned / the head matched
   kEmpty,    // polled (timeout 0) and nothing was there
@@ -100,20 +95,16 @@ class Mailbox {
   // 1..16 (then nothing changes). Senders may ignore it: drops are counted
   // (dropped()) and control items are never dropped.
   [[nodiscard]] bool Post(ItemKind kind, Payload payload, int priority);
-  // The same with a payload shared with other mailboxes; the reader gets
-  // its own copy only when the item is read alone (a merged chain is read
-  // in place).
-  bool PostShared(ItemKind kind, SharedPayload payload, int priority);
-  // Queues `payloads` in their order as items of one ordinary (not control)
-  // kind, as PostShared would one after the other - the same bound, drops
-  // and drop report - but under one lock acquisition and with at most one
-  // wake-up of the reader. Takes the payloads (the span's elements are left
-  // empty). Returns how many were queued; 0 when the priority is outside
-  // 1..16 or `kind` is a control kind (then nothing changes).
-  size_t PostSharedMany(ItemKind kind, std::span<SharedPayload> payloads, int priority);
-  // The same for items in buffers several mailboxes share (SharedItems),
-  // each with its hold; the hold of an item dropped goes at once. A reader
-  // lets go of the holds of a chain together.
+  // Queues `items`, which lie in buffers several mailboxes share
+  // (SharedItems), in their order as items of one ordinary (not control)
+  // kind, as Post would one after the other - the same bound, drops and drop
+  // report - but under one lock acquisition and with at most one wake-up of
+  // the reader. Takes each item with its hold (the span's elements are left
+  // empty); the hold of an item dropped goes at once, and a reader lets go
+  // of the holds of a chain together; the reader gets its own copy only
+  // when an item is read alone (a merged chain is read in place). Returns
+  // how many were queued; 0 when the priority is outside 1..16 or `kind` is
+  // a control kind (then nothing changes).
   size_t PostItemsMany(ItemKind kind, std::span<ItemRef> items, int priority);
 
   // Takes the first item (merged with its followers where the kind merges,
@@ -161,18 +152,11 @@ class Mailbox {
     std::thread::id sender;
     uint64_t posted;
     bool beyond_bound;  // a control item accepted while the mailbox was full
-    Payload payload;       // owned, or empty when `shared` or `ref` holds the bytes
-    SharedPayload shared;
+    Payload payload;  // owned, or empty when `ref` holds the bytes
     ItemRef ref;
 
-    PayloadView bytes() const {
-      if (ref) return ref.bytes();
-      return shared ? PayloadView(*shared) : PayloadView(payload);
-    }
-    size_t size() const {
-      if (ref) return ref.size();
-      return shared ? shared->size() : payload.size();
-    }
+    PayloadView bytes() const { return ref ? ref.bytes() : PayloadView(payload); }
+    size_t size() const { return ref ? ref.size() : payload.size(); }
   };
 
   // What the reader is waiting for, if anything.
@@ -180,16 +164,13 @@ class Mailbox {
 
   static int LevelOf(int priority) { return priority + 1 > kMaxPriority ? kMaxPriority : priority + 1; }
   static bool IsControlKind(ItemKind kind);
-  // Queues one item of either payload form (see Post).
-  bool PostEntry(ItemKind kind, Payload payload, SharedPayload shared, int priority);
   // What became of one post.
   enum class Pushed { kQueued, kAbsorbed, kDropped };
   // Queues one item at `level` by the rules of the bound (see the class
   // comment); counts a drop and sets `*first_drop` when it is the first of a
   // burst. `*wake` becomes true when the reader must hear of the item.
-  Pushed PushLocked(ItemKind kind, Payload payload, SharedPayload shared, ItemRef ref,
-                    int priority, int level, std::thread::id sender, bool* first_drop,
-                    bool* wake) REQUIRES(mutex_);
+  Pushed PushLocked(ItemKind kind, Payload payload, ItemRef ref, int priority, int level,
+                    std::thread::id sender, bool* first_drop, bool* wake) REQUIRES(mutex_);
   // Lets go of what the entries of a chain hold; the holds on one shared
   // buffer together.
   static void ReleaseChain(std::vector<Entry>* chain);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,24 @@ using std::chrono::milliseconds;
 constexpr milliseconds kTestDeadline{10000};
 
 Payload Tag(uint8_t tag) { return Payload{tag}; }
+
+// The payloads back to back in one shared buffer, one reference with its
+// hold for each; the maker's own hold is let go, so the buffer lives as
+// long as the references and the items queued from them.
+std::vector<ItemRef> SharedRefs(const std::vector<Payload>& payloads) {
+  SharedItems* items = SharedItems::Make();
+  std::vector<ItemPlace> places;
+  for (const Payload& p : payloads) {
+    places.push_back({items, static_cast<uint32_t>(items->bytes().size()),
+                      static_cast<uint32_t>(p.size())});
+    items->bytes().insert(items->bytes().end(), p.begin(), p.end());
+  }
+  items->AddHolds(places.size());
+  std::vector<ItemRef> refs;
+  for (const ItemPlace& place : places) refs.emplace_back(place);
+  items->Release(1);
+  return refs;
+}
 
 ChannelValuesItem ValuesRun(ChannelID id, int count, FileTime first_time, FileTime step) {
   ChannelValuesItem item;
@@ -98,16 +117,15 @@ TEST(MailboxTest, ChannelValuesOfSeveralChannelsMergeIntoOneValuesItem) {
 // One run posted to several mailboxes without a copy each: every reader gets
 // the same values, alone or merged with owned items, and the shared bytes
 // stay as they were.
-TEST(MailboxTest, SharedPayloadReachesEveryMailboxAndMergesLikeAnOwnedOne) {
-  const SharedPayload shared =
-      std::make_shared<const Payload>(EncodeChannelValues(ValuesRun(0x09000001, 3, 100, 10)));
-  const Payload original = *shared;
+TEST(MailboxTest, SharedItemReachesEveryMailboxAndMergesLikeAnOwnedOne) {
+  const Payload original = EncodeChannelValues(ValuesRun(0x09000001, 3, 100, 10));
+  std::vector<ItemRef> refs = SharedRefs({original, original});
   Mailbox alone("PUSHER");
   Mailbox merged("PUSHER");
-  ASSERT_TRUE(alone.PostShared(ItemKind::kChannelValues, shared, 1));
+  ASSERT_EQ(alone.PostItemsMany(ItemKind::kChannelValues, std::span(refs).first(1), 1), 1u);
   ASSERT_TRUE(merged.Post(ItemKind::kChannelValues,
                           EncodeChannelValues(ValuesRun(0x09000001, 2, 0, 10)), 1));
-  ASSERT_TRUE(merged.PostShared(ItemKind::kChannelValues, shared, 1));
+  ASSERT_EQ(merged.PostItemsMany(ItemKind::kChannelValues, std::span(refs).subspan(1), 1), 1u);
 
   EXPECT_EQ(ReadNow(alone).payload, original);
   const MailboxItem item = ReadNow(merged);
@@ -116,7 +134,6 @@ TEST(MailboxTest, SharedPayloadReachesEveryMailboxAndMergesLikeAnOwnedOne) {
   ASSERT_TRUE(DecodeChannelValues(item.payload, &run));
   ASSERT_EQ(run.run.records.size(), 5u);
   EXPECT_EQ(run.run.records[2].time, 100u);
-  EXPECT_EQ(*shared, original);
 }
 
 // Posting several shared items at once keeps their order, numbers them
@@ -125,14 +142,13 @@ TEST(MailboxTest, SharedPayloadReachesEveryMailboxAndMergesLikeAnOwnedOne) {
 TEST(MailboxTest, ManySharedItemsAreQueuedInTheirOrderLikeSinglePosts) {
   Mailbox box("PUSHER");
   ASSERT_TRUE(box.Post(ItemKind::kLogStatus, Tag(1), 1));
-  std::vector<SharedPayload> many;
-  for (uint8_t tag : {2, 3, 4}) many.push_back(std::make_shared<const Payload>(Tag(tag)));
-  EXPECT_EQ(box.PostSharedMany(ItemKind::kLogStatus, many, 0), 0u);
-  EXPECT_EQ(box.PostSharedMany(ItemKind::kLogStatus, many, 17), 0u);
-  EXPECT_EQ(box.PostSharedMany(ItemKind::kBatchEnds, many, 10), 0u);
+  std::vector<ItemRef> many = SharedRefs({Tag(2), Tag(3), Tag(4)});
+  EXPECT_EQ(box.PostItemsMany(ItemKind::kLogStatus, many, 0), 0u);
+  EXPECT_EQ(box.PostItemsMany(ItemKind::kLogStatus, many, 17), 0u);
+  EXPECT_EQ(box.PostItemsMany(ItemKind::kBatchEnds, many, 10), 0u);
   ASSERT_EQ(box.size(), 1u);
-  EXPECT_EQ(box.PostSharedMany(ItemKind::kLogStatus, many, 1), 3u);
-  for (const SharedPayload& p : many) EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(box.PostItemsMany(ItemKind::kLogStatus, many, 1), 3u);
+  for (const ItemRef& ref : many) EXPECT_FALSE(ref);
   ASSERT_TRUE(box.Post(ItemKind::kLogStatus, Tag(5), 1));
   for (uint8_t expected : {1, 2, 3, 4, 5}) {
     const MailboxItem item = ReadNow(box);
@@ -263,7 +279,8 @@ TEST(MailboxTest, ValueItemsReadAsColumnsMatchTheirPayloadReads) {
     Mailbox as_columns("PUSHER");
     for (const auto& [kind, payload] : c.posts) {
       ASSERT_TRUE(as_payloads.Post(kind, payload, 1));
-      ASSERT_TRUE(as_columns.PostShared(kind, std::make_shared<const Payload>(payload), 1));
+      std::vector<ItemRef> shared = SharedRefs({payload});
+      ASSERT_EQ(as_columns.PostItemsMany(kind, shared, 1), 1u);
     }
     ValueColumns columns;
     columns.ids = {99};  // whatever a read finds in them goes
@@ -326,7 +343,8 @@ TEST_F(MailboxBoundTest, FullMailboxDropsOrdinaryItemsAndLogsOnceEachBurst) {
   Fill(box);
   EXPECT_FALSE(box.Post(ItemKind::kChannelValues, Payload(100), 1));
   EXPECT_FALSE(box.Post(ItemKind::kLogStatus, Payload(6), 10));
-  EXPECT_FALSE(box.PostShared(ItemKind::kChannelValues, std::make_shared<const Payload>(100), 1));
+  std::vector<ItemRef> shared = SharedRefs({Payload(100)});
+  EXPECT_EQ(box.PostItemsMany(ItemKind::kChannelValues, shared, 1), 0u);
   EXPECT_EQ(box.size(), Mailbox::kMaxItems);
   EXPECT_EQ(box.dropped(), 3u);
   EXPECT_EQ(LinesContaining("Mailbox PUSHER full"), 1);
@@ -347,16 +365,15 @@ TEST_F(MailboxBoundTest, ManySharedItemsFillTheMailboxAndTheRestAreDroppedAsOneB
   for (size_t i = 0; i + 2 < Mailbox::kMaxItems; ++i) {
     ASSERT_TRUE(box.Post(ItemKind::kLogStatus, Payload(6), 1));
   }
-  std::vector<SharedPayload> many;
-  for (uint8_t tag = 0; tag < 5; ++tag) many.push_back(std::make_shared<const Payload>(Tag(tag)));
-  EXPECT_EQ(box.PostSharedMany(ItemKind::kChannelValues, many, 1), 2u);
+  std::vector<ItemRef> many = SharedRefs({Tag(0), Tag(1), Tag(2), Tag(3), Tag(4)});
+  EXPECT_EQ(box.PostItemsMany(ItemKind::kChannelValues, many, 1), 2u);
   EXPECT_EQ(box.size(), Mailbox::kMaxItems);
   EXPECT_EQ(box.dropped(), 3u);
   EXPECT_EQ(LinesContaining("Mailbox PUSHER full"), 1);
   EXPECT_EQ(LinesContaining("1 dropped in all"), 1);  // the line counts up to the first drop
   // Still full: the burst goes on without another line.
-  many.assign(2, std::make_shared<const Payload>(Tag(9)));
-  EXPECT_EQ(box.PostSharedMany(ItemKind::kChannelValues, many, 1), 0u);
+  many = SharedRefs({Tag(9), Tag(9)});
+  EXPECT_EQ(box.PostItemsMany(ItemKind::kChannelValues, many, 1), 0u);
   EXPECT_EQ(box.dropped(), 5u);
   EXPECT_EQ(LinesContaining("Mailbox PUSHER full"), 1);
 }
