@@ -325,8 +325,9 @@ class MailboxBoundTest : public ::testing::Test {
     for (std::string line; std::getline(in, line);) n += line.find(text) != std::string::npos;
     return n;
   }
-  void Fill(Mailbox& box) {
-    for (size_t i = 0; i < Mailbox::kMaxItems; ++i) {
+  // Posts ordinary items until only `room` more fit.
+  void Fill(Mailbox& box, size_t room = 0) {
+    for (size_t i = 0; i + room < Mailbox::kMaxItems; ++i) {
       ASSERT_TRUE(box.Post(ItemKind::kLogStatus, Payload(6), 1));
     }
   }
@@ -362,9 +363,7 @@ TEST_F(MailboxBoundTest, FullMailboxDropsOrdinaryItemsAndLogsOnceEachBurst) {
 // that fit are queued, the rest dropped and counted, one line a burst.
 TEST_F(MailboxBoundTest, ManySharedItemsFillTheMailboxAndTheRestAreDroppedAsOneBurst) {
   Mailbox box("PUSHER");
-  for (size_t i = 0; i + 2 < Mailbox::kMaxItems; ++i) {
-    ASSERT_TRUE(box.Post(ItemKind::kLogStatus, Payload(6), 1));
-  }
+  Fill(box, 2);
   std::vector<ItemRef> many = SharedRefs({Tag(0), Tag(1), Tag(2), Tag(3), Tag(4)});
   EXPECT_EQ(box.PostItemsMany(ItemKind::kChannelValues, many, 1), 2u);
   EXPECT_EQ(box.size(), Mailbox::kMaxItems);
@@ -382,9 +381,7 @@ TEST_F(MailboxBoundTest, ManySharedItemsFillTheMailboxAndTheRestAreDroppedAsOneB
 // of their holds at once.
 TEST_F(MailboxBoundTest, SharedItemsBeyondTheBoundAreDroppedWithTheirHolds) {
   Mailbox box("PUSHER");
-  for (size_t i = 0; i + 1 < Mailbox::kMaxItems; ++i) {
-    ASSERT_TRUE(box.Post(ItemKind::kLogStatus, Payload(6), 1));
-  }
+  Fill(box, 1);
   SharedItems* items = SharedItems::Make();
   items->bytes() = Payload(37, 0);
   items->AddHolds(3);
