@@ -64,7 +64,7 @@ inline constexpr size_t kMaxWaitingCalls = 256;
 // once; a further event waits until the oldest is answered. The client
 // runs them one after another, so this bounds what it holds queued, while
 // the next events are already on their way as a handler runs.
-inline constexpr size_t kEventWindow = 8;
+inline constexpr size_t kEventWindow = 32;
 
 // One client connection of the server: reads the client's messages on its
 // own thread, runs calls on the shared CallPool (so calls of one client run
