@@ -393,23 +393,33 @@ void Tell(Child& child, const std::string& line) {
   }
 }
 
+// Moves a complete line of the child's output read so far into `line`.
+bool TakeLine(Child& child, std::string* line) {
+  const size_t end = child.pending.find('\n');
+  if (end == std::string::npos) return false;
+  *line = child.pending.substr(0, end);
+  child.pending.erase(0, end + 1);
+  return true;
+}
+
+// Reads what the child has written (at least one byte, or it closed its
+// output: false).
+bool ReadOutput(Child& child) {
+  char chunk[65536];
+  const ssize_t n = ::read(child.out, chunk, sizeof chunk);
+  if (n <= 0) return false;
+  child.pending.append(chunk, static_cast<size_t>(n));
+  return true;
+}
+
 // The child's next output line, waiting at most `ms` (-1: without limit).
 // False when none came in time or the child closed its output.
 bool NextLine(Child& child, std::string* line, int ms = -1) {
-  while (true) {
-    const size_t end = child.pending.find('\n');
-    if (end != std::string::npos) {
-      *line = child.pending.substr(0, end);
-      child.pending.erase(0, end + 1);
-      return true;
-    }
+  while (!TakeLine(child, line)) {
     pollfd p{child.out, POLLIN, 0};
-    if (::poll(&p, 1, ms) != 1) return false;
-    char chunk[65536];
-    const ssize_t n = ::read(child.out, chunk, sizeof chunk);
-    if (n <= 0) return false;
-    child.pending.append(chunk, static_cast<size_t>(n));
+    if (::poll(&p, 1, ms) != 1 || !ReadOutput(child)) return false;
   }
+  return true;
 }
 
 void Reap(Child& child) {
@@ -482,7 +492,7 @@ class Rig {
                         std::to_string(period_ns));
     std::map<int, std::pair<int64_t, int64_t>> calls;
     std::string line;
-    while (NextLine(producer_, &line) && line != "done") {
+    while (NextProducerLine(&line) && line != "done") {
       long long b = 0, begin = 0, end = 0;
       if (std::sscanf(line.c_str(), "call %lld %lld %lld", &b, &begin, &end) == 3) {
         calls[static_cast<int>(b)] = {begin, end};
@@ -543,6 +553,27 @@ class Rig {
       if (std::sscanf(line.c_str(), "batch %lld %lld", &b, &ns) == 2) complete_[i][static_cast<int>(b)] = ns;
       ms = 0;
     }
+  }
+  // The producer's next line. The consumers' lines are taken meanwhile: a
+  // consumer whose output pipe filled up would stop in its handler, and its
+  // sink would lose values to the bench rather than to the server.
+  bool NextProducerLine(std::string* line) {
+    std::vector<pollfd> fds(1 + consumers_.size());
+    std::vector<bool> closed(consumers_.size(), false);
+    while (!TakeLine(producer_, line)) {
+      fds[0] = pollfd{producer_.out, POLLIN, 0};
+      for (size_t i = 0; i < consumers_.size(); ++i) {
+        fds[i + 1] = pollfd{closed[i] ? -1 : consumers_[i].out, POLLIN, 0};
+      }
+      if (::poll(fds.data(), fds.size(), -1) <= 0) return false;
+      for (size_t i = 0; i < consumers_.size(); ++i) {
+        if (fds[i + 1].revents == 0) continue;
+        if (!ReadOutput(consumers_[i])) closed[i] = true;
+        Drain(i, 0);
+      }
+      if (fds[0].revents != 0 && !ReadOutput(producer_)) return false;
+    }
+    return true;
   }
   bool AllHave(int batch) {
     bool all = true;
