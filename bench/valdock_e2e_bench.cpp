@@ -176,16 +176,19 @@ void ServeCoordinator(BatchCounter& counter) {
   }
 }
 
-// The producer's side: a batch's columns, the same for every system.
+// The producer's side: a batch's columns, the same for every system. Each
+// producer writes them into the memory its system's client sends from and
+// keeps that memory from batch to batch, as a data source would.
 struct BatchColumns {
-  std::vector<int32_t> ids;
-  std::vector<double> values;
-  std::vector<int64_t> times;
-  std::vector<uint8_t> qualities;
+  std::span<int32_t> ids;
+  std::span<double> values;
+  std::span<int64_t> times;
+  std::span<uint8_t> qualities;
 
-  BatchColumns(int32_t base, int64_t t0, int batch)
-      : ids(kBatchValues), values(kBatchValues, static_cast<double>(batch)), times(kBatchValues),
-        qualities(kBatchValues, 192) {
+  // Writes batch `batch` of the channels after `base` into the columns.
+  void Fill(int32_t base, int64_t t0, int batch) const {
+    std::fill(values.begin(), values.end(), static_cast<double>(batch));
+    std::fill(qualities.begin(), qualities.end(), uint8_t{192});
     for (int i = 0; i < kBatchValues; ++i) {
       ids[i] = base + 1 + i / kValuesPerChannel;
       times[i] = t0 + (static_cast<int64_t>(batch) * kValuesPerChannel + i % kValuesPerChannel) * kTicksPerMs;
@@ -272,15 +275,20 @@ int RunProducer() {
     if (FAILED(hr)) return Fail("AddChannel", hr);
   }
   const int64_t t0 = static_cast<int64_t>(SystemClock::Instance().Now());
-  ArgumentList args;
+  // The batch is written straight into the call's arrays, which stay from
+  // call to call.
+  ArgumentList args = {{Variant(int32_t{kBatchValues}), false},
+                       {Variant(SafeArray::Vector(VT_I4, kBatchValues)), true},
+                       {Variant(SafeArray::Vector(VT_R8, kBatchValues)), true},
+                       {Variant(SafeArray::Vector(VT_CY, kBatchValues)), true},
+                       {Variant(SafeArray::Vector(VT_UI1, kBatchValues)), true}};
   const int result = ServeProducer(
       [&](int batch) {
-        BatchColumns c(base, t0, batch);
-        args = {{Variant(int32_t{kBatchValues}), false},
-                {Variant(SafeArray::FromVector(VT_I4, c.ids)), true},
-                {Variant(SafeArray::FromVector(VT_R8, c.values)), true},
-                {Variant(SafeArray::FromVector(VT_CY, c.times)), true},
-                {Variant(SafeArray::FromVector(VT_UI1, c.qualities)), true}};
+        const BatchColumns c{args[1].value.MutableArray()->Elements<int32_t>(),
+                             args[2].value.MutableArray()->Elements<double>(),
+                             args[3].value.MutableArray()->Elements<int64_t>(),
+                             args[4].value.MutableArray()->Elements<uint8_t>()};
+        c.Fill(base, t0, batch);
       },
       [&] { return object->Invoke(kDispAddValues, args).hr; });
   object->Release();
@@ -293,15 +301,15 @@ int RunProducer() {
 constexpr char kRedisChannel[] = "values";
 
 // A batch as one message: n, then the ids, values, times and qualities.
-std::string PackBatch(const BatchColumns& c) {
+// `out` keeps its memory from batch to batch.
+void PackBatch(const BatchColumns& c, std::string* out) {
   const int32_t n = kBatchValues;
-  std::string out;
-  out.append(reinterpret_cast<const char*>(&n), sizeof n);
-  out.append(reinterpret_cast<const char*>(c.ids.data()), c.ids.size() * sizeof(int32_t));
-  out.append(reinterpret_cast<const char*>(c.values.data()), c.values.size() * sizeof(double));
-  out.append(reinterpret_cast<const char*>(c.times.data()), c.times.size() * sizeof(int64_t));
-  out.append(reinterpret_cast<const char*>(c.qualities.data()), c.qualities.size());
-  return out;
+  out->clear();
+  out->append(reinterpret_cast<const char*>(&n), sizeof n);
+  out->append(reinterpret_cast<const char*>(c.ids.data()), c.ids.size_bytes());
+  out->append(reinterpret_cast<const char*>(c.values.data()), c.values.size_bytes());
+  out->append(reinterpret_cast<const char*>(c.times.data()), c.times.size_bytes());
+  out->append(reinterpret_cast<const char*>(c.qualities.data()), c.qualities.size_bytes());
 }
 
 int RunRedisConsumer(const std::string& socket) {
@@ -353,9 +361,18 @@ int RunRedisProducer(const std::string& socket) {
   redisContext* ctx = redisConnectUnix(socket.c_str());
   if (ctx == nullptr || ctx->err) return Fail("redisConnectUnix", E_FAIL, ctx ? ctx->errstr : "");
   const int64_t t0 = static_cast<int64_t>(SystemClock::Instance().Now());
+  // The producer's columns, packed into the message each batch.
+  std::vector<int32_t> ids(kBatchValues);
+  std::vector<double> values(kBatchValues);
+  std::vector<int64_t> times(kBatchValues);
+  std::vector<uint8_t> qualities(kBatchValues);
+  const BatchColumns c{ids, values, times, qualities};
   std::string message;
   const int result = ServeProducer(
-      [&](int batch) { message = PackBatch(BatchColumns(0x01010000, t0, batch)); },
+      [&](int batch) {
+        c.Fill(0x01010000, t0, batch);
+        PackBatch(c, &message);
+      },
       [&] {
         auto* reply = static_cast<redisReply*>(
             redisCommand(ctx, "PUBLISH %s %b", kRedisChannel, message.data(), message.size()));
