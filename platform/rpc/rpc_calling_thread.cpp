@@ -17,6 +17,12 @@ void CallingThread::AddSink(std::weak_ptr<SinkDispatcher> sink) {
   sinks_.push_back(std::move(sink));
 }
 
+bool CallingThread::HomesSinks() {
+  MutexLock lock(mutex_);
+  return std::any_of(sinks_.begin(), sinks_.end(),
+                     [](const std::weak_ptr<SinkDispatcher>& s) { return !s.expired(); });
+}
+
 std::vector<std::shared_ptr<SinkDispatcher>> CallingThread::LiveSinks() {
   std::vector<std::shared_ptr<SinkDispatcher>> live;
   MutexLock lock(mutex_);

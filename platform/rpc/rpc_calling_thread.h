@@ -30,6 +30,9 @@ class CallingThread {
   // Adds `sink` to the sinks whose handlers run on this thread. A sink that
   // has moved on to another thread since is skipped by its own check.
   void AddSink(std::weak_ptr<SinkDispatcher> sink);
+  // True when sinks may run their handlers on this thread (some of them
+  // may have moved on to another since).
+  bool HomesSinks();
 
  private:
   friend class ReplyWait;

@@ -4,7 +4,9 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "platform/byte_io.h"
@@ -75,17 +77,12 @@ HRESULT ClientConnection::Open(const std::string& socket_path,
     return reply.hr;
   }
   SetReceiveTimeout(fd.get(), 0);
-  std::shared_ptr<ClientConnection> connection(new ClientConnection(fd.release()),
-                                               &ClientConnection::Destroy);
-  {
-    MutexLock lock(connection->mutex_);
-    connection->reader_ = std::thread([c = connection.get()] { c->ReaderMain(); });
-  }
-  *out = std::move(connection);
+  *out = std::shared_ptr<ClientConnection>(new ClientConnection(fd.release()),
+                                           &ClientConnection::Destroy);
   return S_OK;
 }
 
-ClientConnection::ClientConnection(int fd) : fd_(fd) {}
+ClientConnection::ClientConnection(int fd) : fd_(fd), frames_(fd_.get(), kMaxFrameBytes) {}
 
 void ClientConnection::Destroy(ClientConnection* connection) {
   if (!connection->OnReaderThread()) {
@@ -120,7 +117,7 @@ ClientConnection::~ClientConnection() {
 }
 
 void ClientConnection::ReaderMain() {
-  // Open stores reader_ under mutex_; taking it once orders that store
+  // AddSink stores reader_ under mutex_; taking it once orders that store
   // before the destructor may read reader_ on this thread.
   { MutexLock lock(mutex_); }
   t_reading = this;
@@ -149,8 +146,18 @@ void ClientConnection::FailCallsLocked() {
   replied_.NotifyAll();
 }
 
-bool ClientConnection::alive() const {
+bool ClientConnection::alive() {
   MutexLock lock(mutex_);
+  if (alive_ && !reading_ && !reader_started_) {
+    // Nobody reads the socket: a server that has gone has left the end of
+    // the stream there (or an error) for a look ahead.
+    uint8_t next;
+    const ssize_t n = ::recv(fd_.get(), &next, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+      ::shutdown(fd_.get(), SHUT_RDWR);
+      FailCallsLocked();
+    }
+  }
   return alive_;
 }
 
@@ -221,52 +228,120 @@ RpcMessage ClientConnection::Call(RpcMessage& request) {
     // Its reply finds no waiting call and is dropped.
     return FailedReply(S_OK, std::string());
   }
+  // A thread that runs handlers waits for its reply as below, so that its
+  // sinks can answer their events once it has waited a while.
+  const bool runs_handlers = CallingThread::Current()->HomesSinks();
   MutexLock lock(mutex_);
-  const auto replied = [&]() REQUIRES(mutex_) { return pending.done; };
-  if (!replied_.WaitFor(mutex_, kPatience, replied)) {
+  if (runs_handlers) StartReaderLocked();
+  // Nobody reads the socket before the first sink is advised, nor while
+  // another caller reads for a while: the call then reads its reply itself.
+  const auto may_read = [&]() REQUIRES(mutex_) { return !reading_ && !reader_started_; };
+  const auto go_on = [&]() REQUIRES(mutex_) { return pending.done || may_read(); };
+  const auto patience_ends = std::chrono::steady_clock::now() + kPatience;
+  std::optional<ReplyWait> waiting;
+  while (!pending.done) {
+    if (may_read()) {
+      reading_ = true;
+      lock.Unlock();
+      ReadForCall(pending);
+      lock.Lock();
+      reading_ = false;
+      replied_.NotifyAll();  // another caller, or the reader thread, reads on
+      continue;
+    }
+    if (waiting) {
+      replied_.Wait(mutex_, go_on);
+      continue;
+    }
+    const auto left = patience_ends - std::chrono::steady_clock::now();
+    if (left > left.zero() && replied_.WaitFor(mutex_, left, go_on)) continue;
     // The server may be waiting for room to post events that this very
     // thread holds: from now on the posted events of the sinks whose
     // handlers it runs are acknowledged as they come (they run once the
     // call has returned).
     lock.Unlock();
-    ReplyWait waiting;
+    waiting.emplace();
     lock.Lock();
-    replied_.Wait(mutex_, replied);
   }
   calls_.erase(request.id);
   return std::move(pending.reply);
 }
 
-void ClientConnection::ReadLoop() {
-  std::vector<uint8_t> payload;
-  FrameReader frames(fd_.get(), kMaxFrameBytes);
-  while (frames.Next(&payload) == FrameStatus::kOk) {
+void ClientConnection::ReadForCall(const PendingCall& pending) {
+  for (;;) {
     RpcMessage m;
-    if (!DecodeRpcMessage(payload.data(), payload.size(), &m)) break;
+    if (frames_.Next(&frame_) != FrameStatus::kOk ||
+        !DecodeRpcMessage(frame_.data(), frame_.size(), &m)) {
+      break;
+    }
     if (m.kind == RpcKind::kReply) {
       MutexLock lock(mutex_);
-      auto it = calls_.find(m.id);
-      if (it != calls_.end()) {
-        it->second->reply = std::move(m);
-        it->second->done = true;
-        replied_.NotifyAll();
-      }
-    } else if (m.kind == RpcKind::kEvent || m.kind == RpcKind::kPostedEvent) {
-      std::shared_ptr<SinkDispatcher> sink;
-      {
-        MutexLock lock(mutex_);
-        auto it = sinks_.find(m.sink);
-        if (it != sinks_.end()) sink = it->second;
-      }
-      if (sink) {
-        sink->Post(std::move(m), payload.size());
-      } else {
-        const EventAck ack{m.id, CONNECT_E_NOCONNECTION};
-        SendAcks({&ack, 1});
-      }
-    } else {
-      break;  // a server sends nothing else
+      DeliverLocked(m);
+      if (pending.done) return;
+      continue;
     }
+    if (m.kind != RpcKind::kEvent && m.kind != RpcKind::kPostedEvent) break;  // a server sends nothing else
+    {
+      // A handler must not run on a waiting caller: the reader thread,
+      // started with the sink, takes the event and the reading over.
+      MutexLock lock(mutex_);
+      if (sinks_.count(m.sink) != 0) {
+        handed_.emplace_back(std::move(m), frame_.size());
+        return;
+      }
+    }
+    const EventAck ack{m.id, CONNECT_E_NOCONNECTION};
+    SendAcks({&ack, 1});
+  }
+  ::shutdown(fd_.get(), SHUT_RDWR);
+  MutexLock lock(mutex_);
+  FailCallsLocked();
+}
+
+void ClientConnection::DeliverLocked(RpcMessage& reply) {
+  auto it = calls_.find(reply.id);
+  if (it == calls_.end()) return;
+  it->second->reply = std::move(reply);
+  it->second->done = true;
+  replied_.NotifyAll();
+}
+
+bool ClientConnection::Dispatch(RpcMessage& m, size_t bytes) {
+  if (m.kind == RpcKind::kReply) {
+    MutexLock lock(mutex_);
+    DeliverLocked(m);
+    return true;
+  }
+  if (m.kind != RpcKind::kEvent && m.kind != RpcKind::kPostedEvent) return false;  // a server sends nothing else
+  std::shared_ptr<SinkDispatcher> sink;
+  {
+    MutexLock lock(mutex_);
+    auto it = sinks_.find(m.sink);
+    if (it != sinks_.end()) sink = it->second;
+  }
+  if (sink) {
+    sink->Post(std::move(m), bytes);
+  } else {
+    const EventAck ack{m.id, CONNECT_E_NOCONNECTION};
+    SendAcks({&ack, 1});
+  }
+  return true;
+}
+
+void ClientConnection::ReadLoop() {
+  std::vector<std::pair<RpcMessage, size_t>> handed;
+  {
+    MutexLock lock(mutex_);
+    replied_.Wait(mutex_, [this]() REQUIRES(mutex_) { return !reading_; });
+    reading_ = true;  // for good: callers wait for their replies from now on
+    handed.swap(handed_);
+  }
+  bool ok = true;
+  for (auto& [m, bytes] : handed) ok = ok && Dispatch(m, bytes);
+  handed.clear();
+  while (ok && frames_.Next(&frame_) == FrameStatus::kOk) {
+    RpcMessage m;
+    ok = DecodeRpcMessage(frame_.data(), frame_.size(), &m) && Dispatch(m, frame_.size());
   }
   ::shutdown(fd_.get(), SHUT_RDWR);
   MutexLock lock(mutex_);
@@ -277,7 +352,15 @@ uint32_t ClientConnection::AddSink(std::shared_ptr<SinkDispatcher> sink) {
   MutexLock lock(mutex_);
   const uint32_t id = next_sink_++;
   sinks_[id] = std::move(sink);
+  // Events may come from now on: a thread of the connection reads them.
+  StartReaderLocked();
   return id;
+}
+
+void ClientConnection::StartReaderLocked() {
+  if (reader_started_) return;
+  reader_started_ = true;
+  reader_ = std::thread([this] { ReaderMain(); });
 }
 
 void ClientConnection::RemoveSink(uint32_t sink) {

@@ -9,12 +9,14 @@
 #include <string>
 #include <span>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/mutex.h"
 #include "platform/rpc/rpc_dispatch.h"
 #include "platform/unique_fd.h"
 #include "platform/rpc/rpc_message.h"
+#include "platform/rpc/rpc_socket.h"
 
 namespace mv {
 
@@ -43,9 +45,12 @@ struct EventAck {
 
 // One connection of a client process to a local server, shared by every
 // object the process created there. Calls from several threads travel at
-// once, each waiting for its own reply. A reader thread takes replies and
-// events off the socket and never runs a handler itself, so a handler may
-// call the server. An executor may still run a handler inline on the reader;
+// once, each waiting for its own reply. Until the first sink is advised, a
+// waiting caller reads the replies off the socket itself, so that a reply
+// wakes only its caller (not so a thread that runs handlers of sinks: its
+// sinks must answer their events while it waits). From then on a reader
+// thread takes replies and events off the socket and never runs a handler
+// itself, so a handler may call the server. An executor may still run a handler inline on the reader;
 // such a handler can release objects and unadvise (sent without waiting),
 // and may drop the last reference: the reader then frees the connection
 // itself once its loop has ended. Thread-safe.
@@ -62,7 +67,7 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   [[nodiscard]] HRESULT CreateObject(const std::string& prog_id,
                                      std::shared_ptr<RemoteObject>* object, std::string* error);
   // False once the server has gone or the socket broke.
-  [[nodiscard]] bool alive() const;
+  [[nodiscard]] bool alive();
 
  private:
   friend class RemoteObject;
@@ -80,7 +85,21 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   static void Destroy(ClientConnection* connection);
   // The reader thread's body: ReadLoop, then the deferred delete.
   void ReaderMain();
+  // Takes the reading over from a caller, runs the frames it handed over,
+  // then reads every frame until the connection ends.
   void ReadLoop();
+  // Runs one frame read by the reader thread: a reply goes to its call, an
+  // event to its sink. False for a frame a server never sends.
+  bool Dispatch(RpcMessage& message, size_t bytes);
+  // Starts the reader thread unless it runs already.
+  void StartReaderLocked() REQUIRES(mutex_);
+  // Hands a reply to its waiting call, if any still waits.
+  void DeliverLocked(RpcMessage& reply) REQUIRES(mutex_);
+  // Reads frames as the connection's reader for a caller waiting for
+  // `pending`: replies go to their calls. Returns once `pending` is
+  // answered, when the connection breaks (every call is then failed) or at
+  // an event, which is left in handed_ for the reader thread.
+  void ReadForCall(const PendingCall& pending);
   // True on this connection's reader thread.
   bool OnReaderThread() const;
   // Sends `request` (its id is assigned here) and waits for the reply.
@@ -105,8 +124,12 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   void RemoveSink(uint32_t sink);
 
   const UniqueFd fd_;
-  std::thread reader_;   // set by Open under mutex_ before the reader reads it
+  std::thread reader_;   // set by the first AddSink under mutex_ before the reader reads it
   bool orphaned_ = false;  // the last reference went on the reader; reader thread only
+  // The socket's frames and the last one read; used only by the thread that
+  // holds the reading (reading_).
+  FrameReader frames_;
+  std::vector<uint8_t> frame_;
   Mutex write_mutex_;
   // Each frame is encoded here and written from here: its memory is kept
   // from frame to frame.
@@ -114,6 +137,12 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   mutable Mutex mutex_;
   CondVar replied_;
   bool alive_ GUARDED_BY(mutex_) = true;
+  // A thread reads the socket: a waiting caller for a while, or the reader
+  // thread for good once it has taken over.
+  bool reading_ GUARDED_BY(mutex_) = false;
+  bool reader_started_ GUARDED_BY(mutex_) = false;
+  // Events a caller read, with their frame sizes, for the reader thread.
+  std::vector<std::pair<RpcMessage, size_t>> handed_ GUARDED_BY(mutex_);
   uint32_t next_call_ GUARDED_BY(mutex_) = 1;
   uint32_t next_sink_ GUARDED_BY(mutex_) = 1;
   std::map<uint32_t, PendingCall*> calls_ GUARDED_BY(mutex_);

@@ -45,7 +45,7 @@ class InProcessServer : public ::testing::Test {
     toy_.reset();
     connection_.reset();
     server_->RequestStop();
-    serving_.join();
+    if (serving_.joinable()) serving_.join();
     server_.reset();
   }
 
@@ -133,6 +133,27 @@ TEST_F(InProcessServer, CallsOfSeveralClientThreadsRunConcurrently) {
   }
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(std::vector<int>(kThreads, 1), met);
+}
+
+// Whether a reader thread reads the connection (once a sink is advised) or
+// the callers read their replies themselves, a server that has gone is
+// noticed, and calls then fail at once.
+TEST_F(InProcessServer, AServerThatHasGoneIsNoticedWithOrWithoutASink) {
+  for (const bool with_sink : {false, true}) {
+    SCOPED_TRACE(with_sink ? "with a sink" : "without a sink");
+    if (with_sink) {
+      TearDown();  // a fresh server and connection
+      SetUp();
+      uint32_t cookie = 0;
+      ASSERT_EQ(S_OK, toy_->Advise([](DispId, ArgumentList&) { return S_OK; }, &cookie));
+    }
+    EXPECT_EQ(5, Call(kToyAdd, {Variant(2), Variant(3)}).value.I4());
+    EXPECT_TRUE(toy_->connected());
+    server_->RequestStop();
+    serving_.join();
+    EXPECT_TRUE(WaitUntil([&] { return !toy_->connected(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(RPC_E_DISCONNECTED, Call(kToyAdd, {Variant(2), Variant(3)}).hr);
+  }
 }
 
 TEST_F(InProcessServer, ReleasedObjectsLeaveTheServer) {
@@ -322,6 +343,36 @@ TEST_P(EventDelivery, CallsFromTheEventThreadAreAnsweredWhileTheServerFloodsIt) 
         << "round " << round;
   }
   EXPECT_EQ(std::vector<bool>(kRounds, true), stopped);
+  EXPECT_EQ(S_OK, toy_->Unadvise(cookie));
+}
+
+// A call made while nobody reads the connection reads its own reply. A
+// sink advised while it waits gets its events all the same: the waiting
+// caller hands the first one and the reading over to the connection's
+// reader, which runs them as it runs every event.
+TEST_P(EventDelivery, EventsComingWhileACallerReadsForItsReplyReachTheirSink) {
+  ASSERT_EQ(0, g_toy_waiting_live.load());
+  // Answered once a second toy object lives.
+  std::future<InvokeResult> waiting = std::async(std::launch::async, [&] {
+    return Call(kToyWaitLive, {Variant(int32_t{2})});
+  });
+  ASSERT_TRUE(WaitUntil([] { return g_toy_waiting_live == 1; }, std::chrono::seconds(10)));
+  std::vector<int32_t> seen;
+  uint32_t cookie = 0;
+  ASSERT_EQ(S_OK, toy_->Advise(
+                      [&](DispId, ArgumentList& args) {
+                        seen.push_back(args.at(0).value.I4());
+                        return S_OK;
+                      },
+                      &cookie, Executor()));
+  // A raised event is answered by its handler before the raise returns.
+  EXPECT_EQ(1, Call(kToyRaise, {Variant(7), Variant(100)}).value.I4());
+  EXPECT_EQ(1, Call(kToyRaise, {Variant(8), Variant(200)}).value.I4());
+  EXPECT_EQ((std::vector<int32_t>{100, 200}), seen);
+  std::shared_ptr<RemoteObject> second;
+  std::string error;
+  ASSERT_EQ(S_OK, connection_->CreateObject(kToyProgId, &second, &error)) << error;
+  EXPECT_TRUE(waiting.get().value.Bool());
   EXPECT_EQ(S_OK, toy_->Unadvise(cookie));
 }
 

@@ -14,6 +14,7 @@ namespace mv {
 
 std::atomic<int> g_live_toys{0};
 std::atomic<int> g_toy_posted{0};
+std::atomic<int> g_toy_waiting_live{0};
 
 namespace {
 
@@ -35,7 +36,10 @@ std::condition_variable g_live_cv;
 
 bool WaitLive(int n) {
   std::unique_lock<std::mutex> lock(g_live_mutex);
-  return g_live_cv.wait_for(lock, std::chrono::seconds(20), [&] { return g_live_toys == n; });
+  ++g_toy_waiting_live;
+  const bool met = g_live_cv.wait_for(lock, std::chrono::seconds(20), [&] { return g_live_toys == n; });
+  --g_toy_waiting_live;
+  return met;
 }
 
 }  // namespace

@@ -53,6 +53,8 @@ extern std::atomic<int> g_toy_posted;
 
 // The live toy objects of this process.
 extern std::atomic<int> g_live_toys;
+// Calls of kToyWaitLive inside the toy objects of this process now.
+extern std::atomic<int> g_toy_waiting_live;
 
 class ToyObject : public DispatchObject {
  public:
