@@ -290,7 +290,8 @@ HRESULT EventForwarder::RaiseKeeping(DispId dispid, ArgumentList* args, const ch
     MutexLock lock(outstanding_->mutex);
     ++outstanding_->count;
   }
-  sink_->PostKeeping(dispid, args, [outstanding = outstanding_, context](HRESULT hr) {
+  // Kept back until the delivery thread has raised what it has ready (Flush).
+  sink_->PostKeepingHeld(dispid, args, [outstanding = outstanding_, context](HRESULT hr) {
     if (FAILED(hr)) LogComError(context, hr);
     MutexLock lock(outstanding->mutex);
     --outstanding->count;
@@ -299,7 +300,10 @@ HRESULT EventForwarder::RaiseKeeping(DispId dispid, ArgumentList* args, const ch
   return S_OK;
 }
 
+void EventForwarder::Flush() { sink_->FlushPosted(); }
+
 void EventForwarder::Drain(std::chrono::milliseconds timeout) {
+  sink_->FlushPosted();
   Outstanding& o = *outstanding_;
   MutexLock lock(o.mutex);
   (void)o.answered.WaitFor(o.mutex, timeout, [&o]() REQUIRES(o.mutex) { return o.count == 0; });

@@ -25,7 +25,8 @@ namespace mv {
 // bounded window of them on their way, in order), so each method answers
 // S_OK once its event is sent; a handler's failure is written to the
 // diagnostic log under the event's "Fire_" name when its answer arrives.
-// Drain waits for the answers.
+// The transport may keep events back until Flush, to send several at once.
+// Drain sends them and waits for the answers.
 class EventForwarder final : public SinkEvents {
  public:
   EventForwarder(std::shared_ptr<EventSink> sink, std::shared_ptr<std::atomic<int32_t>> mask)
@@ -68,6 +69,7 @@ class EventForwarder final : public SinkEvents {
                                             std::span<const double> values,
                                             std::span<const FileTime> times,
                                             std::span<const Quality> qualities) override;
+  void Flush() override;
   void Drain(std::chrono::milliseconds timeout) override;
 
  private:

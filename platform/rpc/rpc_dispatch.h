@@ -75,6 +75,16 @@ class EventSink {
     Post(dispid, std::move(*args), std::move(done));
     args->clear();
   }
+  // PostKeeping for a raiser with more events ready to follow at once: the
+  // sink may keep the event back and send it together with the following
+  // ones. A raiser that posts this way calls FlushPosted once it has posted
+  // what it had ready, before it waits for anything else. The default posts
+  // at once.
+  virtual void PostKeepingHeld(DispId dispid, ArgumentList* args, EventDone done) {
+    PostKeeping(dispid, args, std::move(done));
+  }
+  // Sends the events kept back by PostKeepingHeld. The default keeps none.
+  virtual void FlushPosted() {}
 };
 
 // An object served to clients: the dispatch side of a COM object. Invoke may

@@ -5,14 +5,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include <exception>
 #include <iterator>
 #include <vector>
 
+#include "platform/byte_io.h"
 #include "platform/heap.h"
 #include "platform/mutex.h"
 #include "platform/rpc/rpc_socket.h"
+#include "platform/socket_io.h"
 
 namespace mv {
 
@@ -57,19 +60,32 @@ class RemoteEventSink final : public EventSink {
       if (done) done(RPC_E_DISCONNECTED);
       return;
     }
-    connection->PostEvent(sink_, dispid, &args, std::move(done));
+    connection->PostEvent(sink_, dispid, &args, std::move(done), false);
   }
 
   void PostKeeping(DispId dispid, ArgumentList* args, EventDone done) override {
+    PostFrom(dispid, args, std::move(done), false);
+  }
+
+  void PostKeepingHeld(DispId dispid, ArgumentList* args, EventDone done) override {
+    PostFrom(dispid, args, std::move(done), true);
+  }
+
+  void FlushPosted() override {
+    std::shared_ptr<ServerConnection> connection = connection_.lock();
+    if (connection) connection->FlushEvents();
+  }
+
+ private:
+  void PostFrom(DispId dispid, ArgumentList* args, EventDone done, bool hold) {
     std::shared_ptr<ServerConnection> connection = connection_.lock();
     if (!connection) {
       if (done) done(RPC_E_DISCONNECTED);
       return;
     }
-    connection->PostEvent(sink_, dispid, args, std::move(done));
+    connection->PostEvent(sink_, dispid, args, std::move(done), hold);
   }
 
- private:
   const std::weak_ptr<ServerConnection> connection_;
   const uint32_t sink_;
 };
@@ -120,7 +136,31 @@ bool ServerConnection::finished() const {
   return finished_;
 }
 
-HRESULT ServerConnection::Send(const RpcMessage& message) {
+bool ServerConnection::WriteFrames(std::span<const uint8_t> bytes) {
+  const int timeout = policy_.reply_timeout_ms == 0 ? -1 : static_cast<int>(policy_.reply_timeout_ms);
+  return SendAll(fd_.get(), bytes.data(), bytes.size(),
+                 DeadlineAfter(std::chrono::milliseconds(timeout)))
+             .status == IoStatus::kDone;
+}
+
+bool ServerConnection::WriteHeldLocked() {
+  if (held_frames_.empty()) return true;
+  const bool written = write_failed_ || WriteFrames(held_frames_);
+  held_frames_.clear();
+  if (held_frames_.capacity() > kKeptFrameBytes) std::vector<uint8_t>().swap(held_frames_);
+  return written;
+}
+
+void ServerConnection::FlushEvents() {
+  {
+    MutexLock lock(write_mutex_);
+    if (WriteHeldLocked()) return;
+    write_failed_ = true;
+  }
+  Break();
+}
+
+HRESULT ServerConnection::Send(const RpcMessage& message, bool hold) {
   {
     MutexLock lock(write_mutex_);
     std::string why;
@@ -138,9 +178,24 @@ HRESULT ServerConnection::Send(const RpcMessage& message) {
         return encoded;
       }
     }
-    if (write_failed_) return S_OK;
-    const int timeout = policy_.reply_timeout_ms == 0 ? -1 : static_cast<int>(policy_.reply_timeout_ms);
-    const bool written = WriteFrame(fd_.get(), send_buffer_, timeout);
+    if (write_failed_) {
+      held_frames_.clear();
+      return S_OK;
+    }
+    bool written;
+    if (hold || !held_frames_.empty()) {
+      // Behind the frames kept back, and written with them unless it may
+      // wait for more.
+      uint8_t length[4];
+      PutU32(length, static_cast<uint32_t>(send_buffer_.size()));
+      held_frames_.insert(held_frames_.end(), length, length + sizeof length);
+      held_frames_.insert(held_frames_.end(), send_buffer_.begin(), send_buffer_.end());
+      written = (hold && held_frames_.size() < kMaxHeldEventBytes) || WriteHeldLocked();
+    } else {
+      const int timeout =
+          policy_.reply_timeout_ms == 0 ? -1 : static_cast<int>(policy_.reply_timeout_ms);
+      written = WriteFrame(fd_.get(), send_buffer_, timeout);
+    }
     // A buffer grown for one large frame is not kept for the small ones.
     if (send_buffer_.capacity() > kKeptFrameBytes) std::vector<uint8_t>().swap(send_buffer_);
     if (written) return S_OK;
@@ -337,7 +392,7 @@ void ServerConnection::Give(Answers& answers) {
 }
 
 void ServerConnection::PostEvent(uint32_t sink, DispId dispid, ArgumentList* args,
-                                 EventDone done) {
+                                 EventDone done, bool hold) {
   RpcMessage m;
   m.kind = RpcKind::kPostedEvent;
   m.sink = sink;
@@ -354,10 +409,18 @@ void ServerConnection::PostEvent(uint32_t sink, DispId dispid, ArgumentList* arg
     MutexLock lock(mutex_);
     // The window bounds what one sink's client holds; a client that reads
     // no more ends with the frames that then cannot be written in time.
-    window_.Wait(mutex_, [&]() REQUIRES(mutex_) {
+    const auto has_room = [&]() REQUIRES(mutex_) {
       auto it = sinks_.find(sink);
       return closed_ || broken_ || it == sinks_.end() || it->second.posted < kEventWindow;
-    });
+    };
+    if (!has_room()) {
+      // The events kept back go before waiting: their acknowledgements make
+      // the room.
+      lock.Unlock();
+      FlushEvents();
+      lock.Lock();
+      window_.Wait(mutex_, has_room);
+    }
     auto it = sinks_.find(sink);
     if (closed_ || broken_) {
       refused = RPC_E_DISCONNECTED;
@@ -376,7 +439,7 @@ void ServerConnection::PostEvent(uint32_t sink, DispId dispid, ArgumentList* arg
     if (done) done(refused);
     return;
   }
-  const HRESULT sent = Send(m);
+  const HRESULT sent = Send(m, hold);
   if (SUCCEEDED(sent)) return;  // a write that timed out broke the connection, which answers
   Answers answers;
   {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -66,6 +67,11 @@ inline constexpr size_t kMaxWaitingCalls = 256;
 // the next events are already on their way as a handler runs.
 inline constexpr size_t kEventWindow = 32;
 
+// Bytes of posted-event frames a connection keeps back while their raiser
+// has more ready (ServerConnection::PostEvent with `hold`): beyond them the
+// frames kept go out at once.
+inline constexpr size_t kMaxHeldEventBytes = 256u << 10;
+
 // One client connection of the server: reads the client's messages on its
 // own thread, runs calls on the shared CallPool (so calls of one client run
 // concurrently), and owns the objects the client created. Each object holds
@@ -96,8 +102,13 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   // CONNECT_E_NOCONNECTION / the reason it could not be sent. A client that
   // stops reading is cut off by the reply timeout of the frames that then
   // cannot be written. The arguments are taken from `*args` and put back
-  // once the frame is written. Used by RemoteEventSink.
-  void PostEvent(uint32_t sink, DispId dispid, ArgumentList* args, EventDone done);
+  // once the frame is written. With `hold` the frame may be kept back, to
+  // be written together with the frames that follow, until FlushEvents, any
+  // frame posted or sent without `hold`, kMaxHeldEventBytes kept, or a wait
+  // for room in the window. Used by RemoteEventSink.
+  void PostEvent(uint32_t sink, DispId dispid, ArgumentList* args, EventDone done, bool hold);
+  // Writes the frames of posted events kept back.
+  void FlushEvents();
 
  private:
   struct LiveObject;
@@ -133,8 +144,15 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   // Writes one frame within the reply timeout; a client that does not take
   // it is disconnected (S_OK all the same: the break answers what waits).
   // A message the client could not read is not sent: a reply goes out as a
-  // failed reply with the reason, anything else returns the reason.
-  [[nodiscard]] HRESULT Send(const RpcMessage& message);
+  // failed reply with the reason, anything else returns the reason. The
+  // frames kept back go first; with `hold` this one may be kept back too.
+  [[nodiscard]] HRESULT Send(const RpcMessage& message, bool hold = false);
+  // Writes `bytes` (whole frames) within the reply timeout; false when the
+  // client did not take them.
+  bool WriteFrames(std::span<const uint8_t> bytes) REQUIRES(write_mutex_);
+  // Writes the frames kept back, if any; false when the client did not
+  // take them (the connection then has to break).
+  bool WriteHeldLocked() REQUIRES(write_mutex_);
   // Ends the connection from any thread: the reader stops, waiting calls
   // are dropped.
   void Break();
@@ -160,6 +178,8 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   // Each frame is encoded here and written from here: its memory is kept
   // from frame to frame.
   std::vector<uint8_t> send_buffer_ GUARDED_BY(write_mutex_);
+  // Frames of posted events kept back, each its length word and payload.
+  std::vector<uint8_t> held_frames_ GUARDED_BY(write_mutex_);
 
   mutable Mutex mutex_;
   CondVar event_done_;

@@ -39,6 +39,12 @@ class SinkConnectionPoint {
     }
   }
 
+  // Sends what the handlers keep of the events raised so far
+  // (SinkEvents::Flush).
+  void Flush() const {
+    for (const std::shared_ptr<SinkEvents>& h : Snapshot()) h->Flush();
+  }
+
   // Waits until every handler connected now has handled the events raised
   // on it so far (SinkEvents::Drain), at most `timeout` for each.
   void Drain(std::chrono::milliseconds timeout) const {

@@ -107,6 +107,12 @@ class SinkEvents {
     return S_OK;
   }
 
+  // A handler in another process may keep events raised back to back and
+  // send them together. The delivery thread calls Flush once it has raised
+  // the events it had ready, before it waits for more. Nothing is kept by
+  // default.
+  virtual void Flush() {}
+
   // A handler in another process may take events without waiting for each
   // one to be handled (its methods then answer once the event is on its
   // way). Drain returns once every event raised so far has been handled or

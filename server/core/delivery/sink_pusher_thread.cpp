@@ -1,5 +1,6 @@
 #include "server/core/delivery/sink_pusher_thread.h"
 
+#include <initializer_list>
 #include <vector>
 
 #include "common/server_types.h"
@@ -93,26 +94,43 @@ bool CSinkPusherThread::IsRunning() const {
 void CSinkPusherThread::ThreadLoop(std::shared_ptr<State> state) {
   // In batch mode: the posting number of the batch-begins read last.
   uint64_t batch_begun = 0;
+  // Events raised since the handlers were last told to send what they keep:
+  // they are, before each wait, so events raised back to back leave together.
+  bool raised = false;
+  const auto flush = [&] {
+    if (raised) state->connection_point->Flush();
+    raised = false;
+  };
   while (!state->stop.load()) {
     uint64_t merge_before = Mailbox::kAnyPost;
     if (batch_begun != 0) {
       // Items posted before the begin belong to batches already complete
       // (the markers overtook them): they are read at once, merged only
       // among themselves. The batch's own items wait for its end.
-      if (state->mailbox.WaitForHead({ItemKind::kBatchEnds, ItemKind::kStop}, kBatchWait,
-                                     batch_begun) == MailboxStatus::kOk) {
+      const std::initializer_list<ItemKind> ends = {ItemKind::kBatchEnds, ItemKind::kStop};
+      MailboxStatus head = state->mailbox.WaitForHead(ends, Mailbox::kPoll, batch_begun);
+      if (head != MailboxStatus::kOk) {
+        flush();
+        head = state->mailbox.WaitForHead(ends, kBatchWait, batch_begun);
+      }
+      if (head == MailboxStatus::kOk) {
         merge_before = batch_begun;
       } else {
         batch_begun = 0;
       }
     }
     MailboxItem item;
-    const MailboxStatus status =
-        state->mailbox.ReadValues(&item, &state->columns, Mailbox::kForever, merge_before);
+    MailboxStatus status =
+        state->mailbox.ReadValues(&item, &state->columns, Mailbox::kPoll, merge_before);
+    if (status == MailboxStatus::kEmpty) {
+      flush();
+      status = state->mailbox.ReadValues(&item, &state->columns, Mailbox::kForever, merge_before);
+    }
     if (status != MailboxStatus::kOk) continue;
     if (state->stop.load()) break;
     if (item.posted > batch_begun) batch_begun = 0;
     Deliver(*state, item, &batch_begun);
+    raised = true;
   }
   // Events still on their way to a client are handled before the thread
   // counts as ended, so none runs after the sink has stopped.

@@ -296,6 +296,39 @@ TEST_P(EventDelivery, PostedEventsKeepTheirOrderWithABoundedWindowOnTheirWay) {
   EXPECT_EQ(expected, seen);
 }
 
+// Events posted as several ready at once may leave together; they still
+// reach the handler in order, each answered with its own result, whether
+// small ones fill the window long before the connection's bound on what it
+// keeps back or large ones pass that bound many times.
+TEST_P(EventDelivery, EventsPostedBackToBackArriveInOrderPastTheWindowAndTheKeptBound) {
+  std::mutex mutex;
+  std::vector<int32_t> seen;
+  uint32_t cookie = 0;
+  ASSERT_EQ(S_OK, toy_->Advise(
+                      [&](DispId, ArgumentList& args) {
+                        const int32_t i = args.at(0).value.I4();
+                        std::lock_guard<std::mutex> lock(mutex);
+                        seen.push_back(i);
+                        return static_cast<HRESULT>(i);
+                      },
+                      &cookie, Executor()));
+  constexpr int32_t kCount = 4 * static_cast<int32_t>(kEventWindow);
+  std::vector<int32_t> expected(kCount);
+  for (int32_t i = 0; i < kCount; ++i) expected[i] = i;
+  for (const int32_t bytes : {int32_t{16}, static_cast<int32_t>(kMaxHeldEventBytes / 8)}) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      seen.clear();
+    }
+    EXPECT_EQ(0, Call(kToyPost, {Variant(int32_t{5}), Variant(kCount), Variant(bytes),
+                                 Variant(int32_t{1})})
+                     .value.I4())
+        << bytes << " bytes";
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(expected, seen) << bytes << " bytes";
+  }
+}
+
 // The thread that runs a sink's handlers calls the server while the server
 // floods that sink, and the call waits for the flood to end, as a client
 // unregistering its sink waits for the server's delivery thread. The events

@@ -105,11 +105,12 @@ InvokeResult ToyObject::Invoke(DispId dispid, ArgumentList& args) {
       r.value = Variant(WaitLive(args.empty() ? 0 : args[0].value.I4()));
       break;
     case kToyPost:
-      if (args.size() != 3) {
+      if (args.size() != 3 && args.size() != 4) {
         r.hr = DISP_E_BADPARAMCOUNT;
         break;
       }
-      return PostEvents(args[0].value.I4(), args[1].value.I4(), args[2].value.I4());
+      return PostEvents(args[0].value.I4(), args[1].value.I4(), args[2].value.I4(),
+                        args.size() == 4 && args[3].value.I4() != 0);
     case kToyFlood:
       if (args.size() != 2) {
         r.hr = DISP_E_BADPARAMCOUNT;
@@ -192,7 +193,7 @@ bool ToyObject::Flood(DispId dispid, bool on) {
   return true;
 }
 
-InvokeResult ToyObject::PostEvents(DispId dispid, int count, int bytes) {
+InvokeResult ToyObject::PostEvents(DispId dispid, int count, int bytes, bool held) {
   const std::vector<std::shared_ptr<EventSink>> sinks = Sinks();
   struct Answers {
     std::mutex mutex;
@@ -206,14 +207,20 @@ InvokeResult ToyObject::PostEvents(DispId dispid, int count, int bytes) {
     for (int i = 0; i < count; ++i) {
       ArgumentList event{Argument{Variant(int32_t{i}), false},
                          Argument{Variant(SafeArray::FromVector(VT_UI1, payload)), false}};
-      sink->Post(dispid, std::move(event), [answers, i](HRESULT hr) {
+      auto done = [answers, i](HRESULT hr) {
         std::lock_guard<std::mutex> lock(answers->mutex);
         ++answers->answered;
         if (hr != static_cast<HRESULT>(i)) ++answers->wrong;
         answers->cv.notify_all();
-      });
+      };
+      if (held) {
+        sink->PostKeepingHeld(dispid, &event, std::move(done));
+      } else {
+        sink->Post(dispid, std::move(event), std::move(done));
+      }
       ++g_toy_posted;
     }
+    if (held) sink->FlushPosted();
   }
   const int expected = count * static_cast<int>(sinks.size());
   std::unique_lock<std::mutex> lock(answers->mutex);

@@ -32,10 +32,12 @@ enum ToyMethod : DispId {
   kToyThrow = 8,       // () throws
   kToyFail = 9,        // () → E_INVALIDARG with the text "bad argument"
   kToyWaitLive = 10,   // (I4 n) → true once exactly n toy objects live (20 s at most)
-  // (I4 dispid, I4 count, I4 bytes) → posts events dispid(I4 i, UI1 array of
-  // `bytes`) for i = 0 … count-1 on every sink without waiting for each, then
-  // waits for their answers (20 s at most) → how many answers were not the
-  // HRESULT i (a handler answering i gives 0), or -1 when some never came.
+  // (I4 dispid, I4 count, I4 bytes[, I4 held]) → posts events dispid(I4 i,
+  // UI1 array of `bytes`) for i = 0 … count-1 on every sink without waiting
+  // for each (held: each as one of several ready at once, then the sink is
+  // flushed), then waits for their answers (20 s at most) → how many answers
+  // were not the HRESULT i (a handler answering i gives 0), or -1 when some
+  // never came.
   kToyPost = 11,
   // (I4 dispid, I4 on) → on: starts a flood, a thread of the object that
   // posts events dispid(I4 i, empty UI1 array) for i = 0, 1, … to every sink
@@ -65,7 +67,7 @@ class ToyObject : public DispatchObject {
   HRESULT Unadvise(uint32_t cookie) override;
 
  private:
-  InvokeResult PostEvents(DispId dispid, int count, int bytes);
+  InvokeResult PostEvents(DispId dispid, int count, int bytes, bool held);
   bool Flood(DispId dispid, bool on);
   std::vector<std::shared_ptr<EventSink>> Sinks();
 
