@@ -5,6 +5,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <utility>
@@ -25,16 +26,26 @@ inline double BitsToDouble(uint64_t bits) { return std::bit_cast<double>(bits); 
 
 // Stores `v` as sizeof(T) little-endian bytes at `p`. The caller guarantees
 // the room; the bounds-checked classes below are for untrusted lengths.
+// On a little-endian host that is one plain store: the compiler does not
+// always merge the byte loop into one.
 template <std::unsigned_integral T>
 inline void StoreLe(uint8_t* p, T v) {
-  for (size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, sizeof(T));
+  } else {
+    for (size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+  }
 }
 
 // Loads sizeof(T) little-endian bytes from `p`; the caller guarantees them.
 template <std::unsigned_integral T>
 inline T LoadLe(const uint8_t* p) {
   T v = 0;
-  for (size_t i = 0; i < sizeof(T); ++i) v |= static_cast<T>(static_cast<T>(p[i]) << (8 * i));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, sizeof(T));
+  } else {
+    for (size_t i = 0; i < sizeof(T); ++i) v |= static_cast<T>(static_cast<T>(p[i]) << (8 * i));
+  }
   return v;
 }
 
