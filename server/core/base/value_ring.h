@@ -2,10 +2,11 @@
 #define MV_SERVER_CORE_BASE_VALUE_RING_H_
 
 #include <cstddef>
+#include <memory>
 #include <span>
-#include <vector>
 
 #include "server/core/base/prefetch.h"
+#include "server/core/base/ring_memory.h"
 #include "server/core/base/value_record.h"
 
 namespace mv {
@@ -13,13 +14,19 @@ namespace mv {
 // The storage of a channel's ring: the items oldest first in one circular
 // array of a fixed number of slots, so adding a value and letting the oldest
 // go move no memory and allocate nothing. The slots change only through
-// Reserve (a channel's capacity grows a few times in its life). Index 0 is
-// the oldest item. Not thread-safe.
+// Reserve (a channel's capacity grows a few times in its life); they lie in
+// RingMemory, beside the other channels' rings. Index 0 is the oldest item.
+// Not thread-safe.
 class ValueRing {
  public:
+  ValueRing() = default;
+  ~ValueRing() { RingMemory::Free(slots_, slot_count_ * sizeof(ValueRecord)); }
+  ValueRing(const ValueRing&) = delete;
+  ValueRing& operator=(const ValueRing&) = delete;
+
   size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
-  size_t slots() const { return slots_.size(); }
+  size_t slots() const { return slot_count_; }
 
   const ValueRecord& operator[](size_t i) const { return slots_[Slot(i)]; }
   ValueRecord& operator[](size_t i) { return slots_[Slot(i)]; }
@@ -27,10 +34,13 @@ class ValueRing {
 
   // Makes room for at least `n` items; the items stay.
   void Reserve(size_t n) {
-    if (n <= slots_.size()) return;
-    std::vector<ValueRecord> bigger(n);
+    if (n <= slot_count_) return;
+    auto* bigger = static_cast<ValueRecord*>(RingMemory::Allocate(n * sizeof(ValueRecord)));
+    std::uninitialized_value_construct_n(bigger, n);
     for (size_t i = 0; i < count_; ++i) bigger[i] = (*this)[i];
-    slots_.swap(bigger);
+    RingMemory::Free(slots_, slot_count_ * sizeof(ValueRecord));
+    slots_ = bigger;
+    slot_count_ = n;
     head_ = 0;
   }
 
@@ -60,9 +70,9 @@ class ValueRing {
   // Asks for the newest item and the slot after it to be loaded from memory
   // (a hint; changes nothing).
   void PrefetchEnd() const {
-    if (slots_.empty()) return;
+    if (slot_count_ == 0) return;
     PrefetchLine(&slots_[Slot(count_ == 0 ? 0 : count_ - 1)]);
-    PrefetchLineForWrite(&slots_[Slot(count_ < slots_.size() ? count_ : 0)]);
+    PrefetchLineForWrite(&slots_[Slot(count_ < slot_count_ ? count_ : 0)]);
   }
 
   // The index of the first item later than `t` (size() when none is); the
@@ -84,10 +94,11 @@ class ValueRing {
  private:
   size_t Slot(size_t i) const {
     const size_t s = head_ + i;
-    return s < slots_.size() ? s : s - slots_.size();
+    return s < slot_count_ ? s : s - slot_count_;
   }
 
-  std::vector<ValueRecord> slots_;
+  ValueRecord* slots_ = nullptr;
+  size_t slot_count_ = 0;
   size_t head_ = 0;
   size_t count_ = 0;
 };
