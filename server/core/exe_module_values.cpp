@@ -49,14 +49,24 @@ HRESULT CExeModule::AddValuesCore(const ValueBatch& batch) {
   thread_local IntakeBuffers t_kept;
   IntakeBuffers buffers;
   std::swap(buffers, t_kept);
+  // A batch in order as given is read from its own arrays; any other is
+  // ordered into entries.
   std::vector<ValueEntry>& entries = buffers.entries;
-  OrderBatchInto(batch, &entries);
+  bool as_given = BatchInOrder(batch);
+  if (!as_given) OrderBatchInto(batch, &entries);
+  const size_t count = as_given ? batch.values.size() : entries.size();
+  const auto id_at = [&](size_t i) { return as_given ? IdAt(batch, i) : entries[i].id; };
   const bool single_time = batch.times.size() == 1 && batch.values.size() > 1;
 
   MutexLock lock(lock_);
   ArchiveContext ctx = MakeArchiveContext();
   PostToSinks(kValueBits, ItemKind::kBatchBegins, {}, /*high=*/true);
   const bool to_peers = batch.to_peers && Sharing() && peers_->HasLinks();
+  // The peers get the entries, with the qualities the channels set.
+  if (to_peers && as_given) {
+    OrderBatchInto(batch, &entries);
+    as_given = false;
+  }
 
   // One item per channel run, for the sinks and the virtual channels; the
   // items and their records keep their memory from call to call.
@@ -74,10 +84,10 @@ HRESULT CExeModule::AddValuesCore(const ValueBatch& batch) {
     reduced.Seal();
   };
   size_t place = 0;
-  for (size_t begin = 0; begin < entries.size(); ++place) {
-    const ChannelID id = entries[begin].id;
+  for (size_t begin = 0; begin < count; ++place) {
+    const ChannelID id = id_at(begin);
     size_t end = begin;
-    while (end < entries.size() && entries[end].id == id) ++end;
+    while (end < count && id_at(end) == id) ++end;
     by_id_.PrefetchAfter(place);
     CChannel* channel = by_id_.FindRun(place, id);
     if (channel != nullptr) {
@@ -92,7 +102,11 @@ HRESULT CExeModule::AddValuesCore(const ValueBatch& batch) {
       item.id = id;
       std::vector<ValueRecord>& run = item.records;
       run.resize(end - begin);
-      for (size_t i = begin; i < end; ++i) run[i - begin] = entries[i].record;
+      if (as_given) {
+        for (size_t i = begin; i < end; ++i) run[i - begin] = RecordAt(batch, i);
+      } else {
+        for (size_t i = begin; i < end; ++i) run[i - begin] = entries[i].record;
+      }
       const StoreResult stored = channel->StoreValues(run, single_time ? 1 : run.size(), ctx);
       // The entries go on to the peers with the qualities the channel set.
       if (to_peers) {

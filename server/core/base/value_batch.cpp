@@ -32,19 +32,33 @@ std::vector<ValueEntry> OrderBatch(const ValueBatch& batch) {
   return entries;
 }
 
-void OrderBatchInto(const ValueBatch& batch, std::vector<ValueEntry>* result) {
-  std::vector<ValueEntry>& entries = *result;
+bool BatchInOrder(const ValueBatch& batch) {
   const size_t n = batch.values.size();
   const bool many_ids = batch.ids.size() == n && n > 1;
   const bool many_times = batch.times.size() == n && n > 1;
-  entries.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    ValueEntry& e = entries[i];
-    e.id = batch.ids[many_ids ? i : 0];
-    e.record.value = batch.values[i];
-    e.record.time = batch.times[many_times ? i : 0];
-    e.record.quality = batch.qualities[batch.qualities.size() == n ? i : 0];
+  if (many_ids && many_times) {
+    // Strictly ascending keys: in order, and no key twice.
+    for (size_t i = 1; i < n; ++i) {
+      const ChannelID a = batch.ids[i - 1];
+      const ChannelID b = batch.ids[i];
+      if (a > b || (a == b && batch.times[i - 1] >= batch.times[i])) return false;
+    }
+    return true;
   }
+  // Equal keys stay, in the order given.
+  if (many_ids) return std::is_sorted(batch.ids.begin(), batch.ids.end());
+  if (many_times) return std::is_sorted(batch.times.begin(), batch.times.end());
+  return true;
+}
+
+void OrderBatchInto(const ValueBatch& batch, std::vector<ValueEntry>* result) {
+  std::vector<ValueEntry>& entries = *result;
+  const size_t n = batch.values.size();
+  entries.resize(n);
+  for (size_t i = 0; i < n; ++i) entries[i] = ValueEntry{IdAt(batch, i), RecordAt(batch, i)};
+  if (BatchInOrder(batch)) return;
+  const bool many_ids = batch.ids.size() == n && n > 1;
+  const bool many_times = batch.times.size() == n && n > 1;
   // A stable sort keeps entries of equal key in the order given, so "the
   // later wins" below holds for unordered batches too.
   // A lambda rather than the function itself, so the comparison is inlined.
