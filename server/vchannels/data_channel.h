@@ -1,6 +1,7 @@
 #ifndef MV_SERVER_VCHANNELS_DATA_CHANNEL_H_
 #define MV_SERVER_VCHANNELS_DATA_CHANNEL_H_
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <set>
@@ -9,6 +10,7 @@
 #include "common/channel_id.h"
 #include "platform/filetime.h"
 #include "common/quality.h"
+#include "server/core/base/prefetch.h"
 #include "server/vchannels/formula/formula_lookups.h"
 #include "server/vchannels/vchannel.h"
 
@@ -65,6 +67,13 @@ class CDataChannel {
   void SetSamples(const InputSample& latest, const InputSample& previous) {
     latest_ = latest;
     previous_ = previous;
+  }
+
+  // Asks for the record to be loaded from memory ahead of its use (a hint
+  // that changes nothing).
+  void Prefetch() const {
+    const char* bytes = reinterpret_cast<const char*>(this);
+    for (size_t at = 0; at < sizeof(CDataChannel); at += 64) PrefetchLine(bytes + at);
   }
 
   void SetSubscriber(CVChannel* channel, bool on);

@@ -53,7 +53,13 @@ void CVChannelServer::OnNewValues(const std::vector<ChannelValues>& runs) {
     ApplyInTimeOrder(runs, /*with_unknown=*/true);
     return;
   }
+  constexpr size_t kAhead = 4;
   for (size_t i = 0; i < runs.size(); ++i) {
+    // The records lie scattered in memory: the ones a few runs on are loaded
+    // while this one is applied.
+    if (i + kAhead < runs.size() && intake_records_[i + kAhead] != nullptr) {
+      intake_records_[i + kAhead]->Prefetch();
+    }
     CDataChannel* record = intake_records_[i];
     if (record == nullptr || !IsUnreadRun(runs[i], *record)) continue;
     ApplyUnreadRun(runs[i].records, *record);
@@ -63,12 +69,30 @@ void CVChannelServer::OnNewValues(const std::vector<ChannelValues>& runs) {
 }
 
 bool CVChannelServer::LookUpRunRecords(const std::vector<ChannelValues>& runs) {
+  // A source sends the same channels in the same order batch after batch:
+  // a run's record is looked for at its place in the last batch first. The
+  // places are forgotten whenever a record comes or goes.
+  if (run_places_generation_ != generation_) {
+    run_places_.clear();
+    run_places_generation_ = generation_;
+  }
   intake_records_.clear();
   bool ascending = true;
   bool any = false;
   ChannelID last = 0;
-  for (const ChannelValues& run : runs) {
-    CDataChannel* record = Record(run.id);
+  for (size_t place = 0; place < runs.size(); ++place) {
+    const ChannelValues& run = runs[place];
+    CDataChannel* record = nullptr;
+    if (place < run_places_.size() && run_places_[place].first == run.id) {
+      record = run_places_[place].second;
+    } else {
+      record = Record(run.id);
+      if (place < run_places_.size()) {
+        run_places_[place] = {run.id, record};
+      } else if (place == run_places_.size()) {
+        run_places_.emplace_back(run.id, record);
+      }
+    }
     if (record != nullptr) {
       if (any && run.id <= last) ascending = false;
       any = true;

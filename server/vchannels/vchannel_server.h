@@ -306,6 +306,10 @@ class CVChannelServer final : public VChannelPort, private FormulaLookups {
   };
   std::vector<IntakeEntry> intake_entries_ GUARDED_BY(core_.GlobalLock());
   std::vector<CDataChannel*> intake_records_ GUARDED_BY(core_.GlobalLock());
+  // The last batch's runs in order, with their records (null: none), for
+  // the records_ of generation run_places_generation_.
+  std::vector<std::pair<ChannelID, CDataChannel*>> run_places_ GUARDED_BY(core_.GlobalLock());
+  uint64_t run_places_generation_ GUARDED_BY(core_.GlobalLock()) = 0;
   uint64_t generation_ GUARDED_BY(core_.GlobalLock()) = 1;
   // Formula texts that name channels not known yet, by virtual channel.
   std::map<ChannelID, std::string> awaited_formulas_ GUARDED_BY(core_.GlobalLock());

@@ -108,6 +108,39 @@ TEST_F(VChannelServerTest, CoreChannelChangesUpdateOnlyForeignInputRecords) {
   EXPECT_EQ(core.ValuesOf(sum)[0].value, 2.0);
 }
 
+// Each run's record is looked for at the run's place in the batch before:
+// other channels at those places, a record made again and a record gone
+// since then must still each get exactly their own runs.
+TEST_F(VChannelServerTest, RunsReachTheirRecordsWhateverChangedSinceTheBatchBefore) {
+  server.OnNewValues({ChannelValues{kA, {{1.0f, 100, 0xC0}}}, ChannelValues{kB, {{2.0f, 100, 0xC0}}}});
+  EXPECT_EQ(Latest(kA), 1.0);
+  EXPECT_EQ(Latest(kB), 2.0);
+  server.OnNewValues({ChannelValues{kB, {{3.0f, 200, 0xC0}}}, ChannelValues{kC, {{4.0f, 200, 0xC0}}}});
+  EXPECT_EQ(Latest(kA), 1.0);
+  EXPECT_EQ(Latest(kB), 3.0);
+  EXPECT_EQ(Latest(kC), 4.0);
+
+  // kB's record goes, another channel's comes (likely where it was) and kB's
+  // is made again.
+  constexpr ChannelID kD = MakeChannelId(1, 1, 13);
+  core.channels.erase(kB);
+  server.OnChannelChanged(kB);
+  core.AddForeign(kD, "d");
+  server.OnChannelChanged(kD);
+  core.AddForeign(kB, "b");
+  server.OnChannelChanged(kB);
+  server.OnNewValues({ChannelValues{kB, {{5.0f, 50, 0xC0}}}, ChannelValues{kC, {{6.0f, 300, 0xC0}}}});
+  EXPECT_EQ(Latest(kB), 5.0);  // a new record: older than the old one's latest
+  EXPECT_EQ(Latest(kC), 6.0);
+  EXPECT_EQ(server.GetChannelVTQ(kD).time, 0u);
+
+  core.channels.erase(kC);
+  server.OnChannelChanged(kC);
+  server.OnNewValues({ChannelValues{kB, {{7.0f, 400, 0xC0}}}, ChannelValues{kC, {{8.0f, 400, 0xC0}}}});
+  EXPECT_EQ(Latest(kB), 7.0);
+  EXPECT_EQ(server.FindRecord(kC), nullptr);
+}
+
 TEST_F(VChannelServerTest, EventDrivenChannelIsCalculatedOncePerTimeStampAndDeliveredAtOnce) {
   const ChannelID sum = Formula("sum", "a + b");
   server.OnNewValues({ChannelValues{kA, {{1.0f, 100, 0xC0}, {2.0f, 200, 0xC0}}},
