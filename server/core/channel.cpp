@@ -115,8 +115,8 @@ void CChannel::WriteUnwritten(size_t n, ArchiveContext& ctx) {
   thread_local std::vector<ValueRecord> t_kept;
   std::vector<ValueRecord> items;
   items.swap(t_kept);
-  items.clear();
-  for (size_t i = first_unwritten_; i < first_unwritten_ + n; ++i) items.push_back(ring_[i]);
+  items.resize(n);
+  for (size_t i = 0; i < n; ++i) items[i] = ring_[first_unwritten_ + i];
   first_unwritten_ += n;
   Write(items, ctx);
   items.clear();
