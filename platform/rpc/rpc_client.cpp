@@ -148,9 +148,10 @@ void ClientConnection::FailCallsLocked() {
 
 bool ClientConnection::alive() {
   MutexLock lock(mutex_);
-  if (alive_ && !reading_ && !reader_started_) {
-    // Nobody reads the socket: a server that has gone has left the end of
-    // the stream there (or an error) for a look ahead.
+  if (alive_ && !reading_ && !reader_started_ && calls_.empty()) {
+    // Nobody reads the socket, nor waits to (a waiting call reads what came
+    // for it before it finds the end): a server that has gone has left the
+    // end of the stream there (or an error) for a look ahead.
     uint8_t next;
     const ssize_t n = ::recv(fd_.get(), &next, 1, MSG_PEEK | MSG_DONTWAIT);
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
