@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <vector>
@@ -27,6 +28,10 @@ constexpr auto kPatience = std::chrono::milliseconds(20);
 
 // Above this a connection's send buffer is given back after its frame.
 constexpr size_t kKeptSendBytes = 1u << 20;
+
+// Messages of handled events a connection keeps for the reader to decode
+// into (see ClientConnection::Recycle).
+constexpr size_t kKeptSpareMessages = 8;
 
 // How long a client waits for a server's greeting. A server answers it at
 // once; a longer silence means the server is stuck.
@@ -198,6 +203,19 @@ void ClientConnection::SendAcks(std::span<const EventAck> acks) {
   }
 }
 
+void ClientConnection::Recycle(RpcMessage message) {
+  MutexLock lock(spare_mutex_);
+  if (spares_.size() < kKeptSpareMessages) spares_.push_back(std::move(message));
+}
+
+RpcMessage ClientConnection::SpareMessage() {
+  MutexLock lock(spare_mutex_);
+  if (spares_.empty()) return RpcMessage{};
+  RpcMessage m = std::move(spares_.back());
+  spares_.pop_back();
+  return m;
+}
+
 RpcMessage ClientConnection::Call(RpcMessage& request) {
   const bool on_reader = OnReaderThread();
   const bool one_way =
@@ -307,7 +325,8 @@ void ClientConnection::DeliverLocked(RpcMessage& reply) {
   replied_.NotifyAll();
 }
 
-bool ClientConnection::Dispatch(RpcMessage& m, size_t bytes) {
+bool ClientConnection::Dispatch(RpcMessage& m, size_t bytes,
+                                std::vector<std::shared_ptr<SinkDispatcher>>* unwoken) {
   if (m.kind == RpcKind::kReply) {
     MutexLock lock(mutex_);
     DeliverLocked(m);
@@ -321,7 +340,10 @@ bool ClientConnection::Dispatch(RpcMessage& m, size_t bytes) {
     if (it != sinks_.end()) sink = it->second;
   }
   if (sink) {
-    sink->Post(std::move(m), bytes);
+    sink->Post(std::move(m), bytes, /*wake=*/false);
+    if (std::find(unwoken->begin(), unwoken->end(), sink) == unwoken->end()) {
+      unwoken->push_back(std::move(sink));
+    }
   } else {
     const EventAck ack{m.id, CONNECT_E_NOCONNECTION};
     SendAcks({&ack, 1});
@@ -337,13 +359,26 @@ void ClientConnection::ReadLoop() {
     reading_ = true;  // for good: callers wait for their replies from now on
     handed.swap(handed_);
   }
+  // Sinks given events whose thread has not been woken for them yet: it is
+  // once no further frame is read already, so the events that came in one
+  // read cost their sink's thread one wake-up.
+  std::vector<std::shared_ptr<SinkDispatcher>> unwoken;
+  const auto wake = [&unwoken] {
+    for (const std::shared_ptr<SinkDispatcher>& sink : unwoken) sink->Wake();
+    unwoken.clear();
+  };
   bool ok = true;
-  for (auto& [m, bytes] : handed) ok = ok && Dispatch(m, bytes);
+  for (auto& [m, bytes] : handed) ok = ok && Dispatch(m, bytes, &unwoken);
   handed.clear();
+  wake();
   while (ok && frames_.Next(&frame_) == FrameStatus::kOk) {
-    RpcMessage m;
-    ok = DecodeRpcMessage(frame_.data(), frame_.size(), &m) && Dispatch(m, frame_.size());
+    // An event is decoded into the arrays of one handled before.
+    RpcMessage m = SpareMessage();
+    ok = DecodeRpcMessage(frame_.data(), frame_.size(), &m) &&
+         Dispatch(m, frame_.size(), &unwoken);
+    if (!frames_.HasFrame()) wake();
   }
+  wake();
   ::shutdown(fd_.get(), SHUT_RDWR);
   MutexLock lock(mutex_);
   FailCallsLocked();

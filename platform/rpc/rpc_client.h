@@ -89,8 +89,10 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   // then reads every frame until the connection ends.
   void ReadLoop();
   // Runs one frame read by the reader thread: a reply goes to its call, an
-  // event to its sink. False for a frame a server never sends.
-  bool Dispatch(RpcMessage& message, size_t bytes);
+  // event to its sink, which is added to `unwoken` for the reader to wake
+  // (SinkDispatcher::Wake). False for a frame a server never sends.
+  bool Dispatch(RpcMessage& message, size_t bytes,
+                std::vector<std::shared_ptr<SinkDispatcher>>* unwoken);
   // Starts the reader thread unless it runs already.
   void StartReaderLocked() REQUIRES(mutex_);
   // Hands a reply to its waiting call, if any still waits.
@@ -116,6 +118,11 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   HRESULT Send(const RpcMessage& message, std::string* why = nullptr);
   // Sends an acknowledgement frame for each of `acks`, all in one write.
   void SendAcks(std::span<const EventAck> acks);
+  // Takes back the message of an event whose handler has run, so the reader
+  // decodes a later event into its arrays (a few are kept).
+  void Recycle(RpcMessage message);
+  // A message given back by Recycle, or a new one.
+  RpcMessage SpareMessage();
   // Answers every waiting call with RPC_E_DISCONNECTED and refuses new ones.
   void FailCallsLocked() REQUIRES(mutex_);
   // Stops and forgets every sink. Waits for their handlers on other threads.
@@ -134,6 +141,8 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   // Each frame is encoded here and written from here: its memory is kept
   // from frame to frame.
   std::vector<uint8_t> send_buffer_ GUARDED_BY(write_mutex_);
+  Mutex spare_mutex_;
+  std::vector<RpcMessage> spares_ GUARDED_BY(spare_mutex_);
   mutable Mutex mutex_;
   CondVar replied_;
   bool alive_ GUARDED_BY(mutex_) = true;

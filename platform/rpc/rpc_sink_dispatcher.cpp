@@ -33,17 +33,22 @@ void SinkDispatcher::MoveHomeHere() {
   home_->AddSink(weak_from_this());
 }
 
-void SinkDispatcher::Post(RpcMessage event, size_t bytes) {
+void SinkDispatcher::Post(RpcMessage event, size_t bytes, bool wake) {
   std::vector<uint32_t> early;
   {
     MutexLock lock(mutex_);
     queue_.push_back(Queued{std::move(event), bytes + sizeof(Queued), false});
     // Its thread waits for a reply: the server hears of the event now.
     if (home_ && home_->waiting()) AnswerEarly(&early);
-    changed_.NotifyAll();
+    if (wake) changed_.NotifyAll();
   }
   SendAcks(early, S_OK);
   if (executor_) executor_([self = shared_from_this()] { self->RunNext(); });
+}
+
+void SinkDispatcher::Wake() {
+  MutexLock lock(mutex_);
+  changed_.NotifyAll();
 }
 
 void SinkDispatcher::ThreadWaits(const CallingThread* thread) {
@@ -126,6 +131,7 @@ void SinkDispatcher::Loop() {
     Queued next = PopFront();
     lock.Unlock();
     Run(next);
+    Recycle(next);
     lock.Lock();
   }
 }
@@ -141,6 +147,13 @@ void SinkDispatcher::RunNext() {
     next = PopFront();
   }
   Run(next);
+  Recycle(next);
+}
+
+void SinkDispatcher::Recycle(Queued& queued) {
+  if (queued.charge > kMaxRecycledEventBytes) return;
+  std::shared_ptr<ClientConnection> connection = connection_.lock();
+  if (connection) connection->Recycle(std::move(queued.event));
 }
 
 void SinkDispatcher::Run(Queued& queued) {

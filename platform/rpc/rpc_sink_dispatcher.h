@@ -24,6 +24,10 @@ inline constexpr size_t kMaxEarlyAnsweredBytes = 8u << 20;
 // already, so the server's window keeps room to post ahead.
 inline constexpr size_t kMaxHeldAcks = 4;
 
+// Events up to this size on the wire leave their message, once handled, for
+// the connection to decode a later event into.
+inline constexpr size_t kMaxRecycledEventBytes = 256u << 10;
+
 // Runs the events of one advised sink in the client, in arrival order, one
 // at a time: on a thread of its own, or through the client's executor. After
 // each event it acknowledges to the server with the handler's HRESULT
@@ -52,9 +56,12 @@ class SinkDispatcher : public std::enable_shared_from_this<SinkDispatcher> {
   // Starts the sink's thread, or with an executor makes the calling thread
   // its home.
   void Start();
-  // Queues one event message of `bytes` on the wire. Called by the
-  // connection's reader; never blocks on a handler.
-  void Post(RpcMessage event, size_t bytes);
+  // Queues one event message of `bytes` on the wire and, with `wake`, wakes
+  // the sink's thread for it. Called by the connection's reader; never
+  // blocks on a handler.
+  void Post(RpcMessage event, size_t bytes, bool wake);
+  // Wakes the sink's thread for the events posted without waking it.
+  void Wake();
   // From now on events are acknowledged without running the handler.
   void MarkStopped();
   // MarkStopped, then waits until no handler of this sink runs on another
@@ -77,6 +84,9 @@ class SinkDispatcher : public std::enable_shared_from_this<SinkDispatcher> {
   // Runs the oldest queued event. Executor tasks; one per posted event.
   void RunNext();
   void Run(Queued& queued);
+  // Gives the message of an event handled to the connection to decode a
+  // later one into.
+  void Recycle(Queued& queued);
   // Marks the queued posted events not looked at yet answered while the
   // budget lasts and adds their ids to `ids`.
   void AnswerEarly(std::vector<uint32_t>* ids) REQUIRES(mutex_);

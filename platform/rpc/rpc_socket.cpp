@@ -138,6 +138,11 @@ int FrameReader::Fill() {
   return r.status == IoStatus::kClosed ? 0 : -1;
 }
 
+bool FrameReader::HasFrame() const {
+  return held() >= sizeof(uint32_t) &&
+         held() - sizeof(uint32_t) >= GetU32(buffer_.data() + begin_);
+}
+
 FrameStatus FrameReader::Next(std::vector<uint8_t>* payload) {
   while (held() < sizeof(uint32_t)) {
     const bool between_frames = held() == 0;

@@ -58,6 +58,9 @@ class FrameReader {
   FrameReader(int fd, uint32_t max_bytes);
 
   FrameStatus Next(std::vector<uint8_t>* payload);
+  // Whether a whole frame is read already, so that Next returns it without
+  // waiting for the socket.
+  bool HasFrame() const;
 
  private:
   // Receives what has arrived into the buffer, behind what it holds.

@@ -1,11 +1,13 @@
 #include <stdlib.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -299,33 +301,46 @@ TEST_P(EventDelivery, PostedEventsKeepTheirOrderWithABoundedWindowOnTheirWay) {
 // Events posted as several ready at once may leave together; they still
 // reach the handler in order, each answered with its own result, whether
 // small ones fill the window long before the connection's bound on what it
-// keeps back or large ones pass that bound many times.
+// keeps back or large ones pass that bound many times. The client decodes
+// events into the arrays of events handled before: each handler still sees
+// exactly its own event's array, after larger and after smaller ones.
 TEST_P(EventDelivery, EventsPostedBackToBackArriveInOrderPastTheWindowAndTheKeptBound) {
   std::mutex mutex;
   std::vector<int32_t> seen;
+  int32_t bytes = 0;
+  int wrong_arrays = 0;
   uint32_t cookie = 0;
   ASSERT_EQ(S_OK, toy_->Advise(
                       [&](DispId, ArgumentList& args) {
                         const int32_t i = args.at(0).value.I4();
+                        const std::span<const uint8_t> array =
+                            args.at(1).value.Array().Elements<uint8_t>();
                         std::lock_guard<std::mutex> lock(mutex);
                         seen.push_back(i);
+                        if (array.size() != static_cast<size_t>(bytes) ||
+                            std::count(array.begin(), array.end(), 0x5A) != bytes) {
+                          ++wrong_arrays;
+                        }
                         return static_cast<HRESULT>(i);
                       },
                       &cookie, Executor()));
   constexpr int32_t kCount = 4 * static_cast<int32_t>(kEventWindow);
   std::vector<int32_t> expected(kCount);
   for (int32_t i = 0; i < kCount; ++i) expected[i] = i;
-  for (const int32_t bytes : {int32_t{16}, static_cast<int32_t>(kMaxHeldEventBytes / 8)}) {
+  const int32_t large = static_cast<int32_t>(kMaxHeldEventBytes / 8);
+  for (const int32_t size : {int32_t{16}, large, int32_t{0}, large / 2}) {
     {
       std::lock_guard<std::mutex> lock(mutex);
       seen.clear();
+      bytes = size;
     }
-    EXPECT_EQ(0, Call(kToyPost, {Variant(int32_t{5}), Variant(kCount), Variant(bytes),
+    EXPECT_EQ(0, Call(kToyPost, {Variant(int32_t{5}), Variant(kCount), Variant(size),
                                  Variant(int32_t{1})})
                      .value.I4())
-        << bytes << " bytes";
+        << size << " bytes";
     std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_EQ(expected, seen) << bytes << " bytes";
+    EXPECT_EQ(expected, seen) << size << " bytes";
+    EXPECT_EQ(0, wrong_arrays) << size << " bytes";
   }
 }
 
