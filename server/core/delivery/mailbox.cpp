@@ -87,8 +87,8 @@ Mailbox::Pushed Mailbox::PushLocked(ItemKind kind, Payload payload, ItemRef ref,
   } else if (!IsControlKind(kind)) {
     in_drop_burst_ = false;
   }
-  levels_[level].push_back(Entry{kind, priority, sender, ++posts_, beyond_bound,
-                                 std::move(payload), std::move(ref)});
+  levels_[level].push_back(Entry{kind, static_cast<int16_t>(priority), beyond_bound, sender,
+                                 ++posts_, std::move(payload), std::move(ref)});
   ++count_;
   // The reader waiting for a head needs a look only when this item is it
   // and is what it waits for.

@@ -146,18 +146,21 @@ class Mailbox {
   uint64_t dropped() const { return dropped_.load(); }
 
  private:
-  struct Entry {
+  // One cache line: a post writes one line per item, and the reader on
+  // another processor reads one.
+  struct alignas(64) Entry {
     ItemKind kind;
-    int priority;
+    int16_t priority;
+    bool beyond_bound;  // a control item accepted while the mailbox was full
     std::thread::id sender;
     uint64_t posted;
-    bool beyond_bound;  // a control item accepted while the mailbox was full
     Payload payload;  // owned, or empty when `ref` holds the bytes
     ItemRef ref;
 
     PayloadView bytes() const { return ref ? ref.bytes() : PayloadView(payload); }
     size_t size() const { return ref ? ref.size() : payload.size(); }
   };
+  static_assert(sizeof(Entry) == 64);
 
   // What the reader is waiting for, if anything.
   enum class Waiting { kNothing, kAnyItem, kHead };
