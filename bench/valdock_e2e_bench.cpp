@@ -36,6 +36,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -196,11 +197,22 @@ struct BatchColumns {
   }
 };
 
+// A producer's allocator keeps the memory of a call's large buffers (the
+// client library's own, such as hiredis's formatted command) for the next
+// call, as it does in a process that has freed buffers of that size before,
+// instead of giving it back to the system and faulting it in afresh on every
+// call. Page faults are costly enough on some machines to dominate a call.
+void KeepLargeBuffers() {
+  ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
+
 // Runs the producer's commands: "run first count period_ns" calls `send`
 // for batches first.. at an absolute schedule (period 0: back to back) and
 // reports each call's start and end; "stop" ends. `prepare` builds a batch's
 // message before the clock starts.
 int ServeProducer(const std::function<void(int batch)>& prepare, const std::function<HRESULT()>& send) {
+  KeepLargeBuffers();
   Say("ready");
   std::string line;
   while (ReadLine(stdin, &line) && line != "stop") {
