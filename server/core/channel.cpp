@@ -256,15 +256,21 @@ void CChannel::MergeIntoRing(std::span<const ValueRecord> values, ArchiveContext
   spill.clear();
   size_t i = p;
   size_t j = 0;
-  while (i < ring_.size() || j < values.size()) {
+  // Each slot is written field by field where it lies: a slot built aside
+  // and copied in whole is read back before its parts have reached memory,
+  // which stalls the processor once per value.
+  tail.resize(ring_.size() - p + values.size());
+  for (Slot& slot : tail) {
     if (j == values.size() || (i < ring_.size() && ring_[i].time <= values[j].time)) {
-      tail.push_back(Slot{ring_[i], i >= first_unwritten_});
+      slot.record = ring_[i];
+      slot.unwritten = i >= first_unwritten_;
       ++i;
     } else {
       const ValueRecord& v = values[j++];
-      tail.push_back(
-          Slot{ValueRecord{v.value, v.time, static_cast<Quality>(v.quality | kQualityNotArchived)},
-               true});
+      slot.record.value = v.value;
+      slot.record.time = v.time;
+      slot.record.quality = static_cast<Quality>(v.quality | kQualityNotArchived);
+      slot.unwritten = true;
     }
   }
   const size_t total = p + tail.size();

@@ -76,10 +76,21 @@ class ValueRing {
   }
 
   // The index of the first item later than `t` (size() when none is); the
-  // items are in time order.
+  // items are in time order. Late values are mostly a little older than the
+  // newest items, so the search steps back from the end with a step that
+  // doubles, then halves the last step: it reads a few items near the end,
+  // which are in the cache, instead of items spread over the whole ring.
   size_t FirstLaterThan(FileTime t) const {
     size_t low = 0;
     size_t high = count_;
+    for (size_t step = 1; low < high; step *= 2) {
+      const size_t probe = high - low > step ? high - step : low;
+      if ((*this)[probe].time <= t) {
+        low = probe + 1;
+        break;
+      }
+      high = probe;
+    }
     while (low < high) {
       const size_t mid = low + (high - low) / 2;
       if ((*this)[mid].time <= t) {

@@ -42,10 +42,13 @@ TEST(ValueRingTest, AgreesWithADequeThroughWrapsDropsAndGrowth) {
     }
     ASSERT_EQ(reference.size(), ring.size());
     for (size_t i = 0; i < reference.size(); ++i) ASSERT_EQ(reference[i], ring[i]) << step;
-    const FileTime probe = time - r % 5;
-    const auto later = std::upper_bound(reference.begin(), reference.end(), probe,
-                                        [](FileTime t, const ValueRecord& v) { return t < v.time; });
-    ASSERT_EQ(static_cast<size_t>(later - reference.begin()), ring.FirstLaterThan(probe));
+    // Near the newest items, and anywhere back to before the oldest.
+    for (const FileTime probe : {time - r % 5, time - r * 3, time + 1}) {
+      const auto later = std::upper_bound(
+          reference.begin(), reference.end(), probe,
+          [](FileTime t, const ValueRecord& v) { return t < v.time; });
+      ASSERT_EQ(static_cast<size_t>(later - reference.begin()), ring.FirstLaterThan(probe));
+    }
   }
 }
 
