@@ -414,7 +414,9 @@ TEST(RpcFrameTest, AFrameReaderRefusesWhatReadFrameRefuses) {
     int fds[2];
     ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
     UniqueFd writer(fds[0]), reader(fds[1]);
-    if (!c.bytes.empty()) ASSERT_EQ(static_cast<ssize_t>(c.bytes.size()), ::write(fds[0], c.bytes.data(), c.bytes.size()));
+    if (!c.bytes.empty()) {
+      ASSERT_EQ(static_cast<ssize_t>(c.bytes.size()), ::write(fds[0], c.bytes.data(), c.bytes.size()));
+    }
     writer.reset();
     FrameReader in(reader.get(), c.max_bytes);
     std::vector<uint8_t> got;
