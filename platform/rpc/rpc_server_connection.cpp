@@ -136,10 +136,13 @@ bool ServerConnection::finished() const {
   return finished_;
 }
 
+int ServerConnection::WriteTimeoutMs() const {
+  return policy_.reply_timeout_ms == 0 ? -1 : static_cast<int>(policy_.reply_timeout_ms);
+}
+
 bool ServerConnection::WriteFrames(std::span<const uint8_t> bytes) {
-  const int timeout = policy_.reply_timeout_ms == 0 ? -1 : static_cast<int>(policy_.reply_timeout_ms);
   return SendAll(fd_.get(), bytes.data(), bytes.size(),
-                 DeadlineAfter(std::chrono::milliseconds(timeout)))
+                 DeadlineAfter(std::chrono::milliseconds(WriteTimeoutMs())))
              .status == IoStatus::kDone;
 }
 
@@ -192,9 +195,7 @@ HRESULT ServerConnection::Send(const RpcMessage& message, bool hold) {
       held_frames_.insert(held_frames_.end(), send_buffer_.begin(), send_buffer_.end());
       written = (hold && held_frames_.size() < kMaxHeldEventBytes) || WriteHeldLocked();
     } else {
-      const int timeout =
-          policy_.reply_timeout_ms == 0 ? -1 : static_cast<int>(policy_.reply_timeout_ms);
-      written = WriteFrame(fd_.get(), send_buffer_, timeout);
+      written = WriteFrame(fd_.get(), send_buffer_, WriteTimeoutMs());
     }
     // A buffer grown for one large frame is not kept for the small ones.
     if (send_buffer_.capacity() > kKeptFrameBytes) std::vector<uint8_t>().swap(send_buffer_);

@@ -150,6 +150,8 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   // Writes `bytes` (whole frames) within the reply timeout; false when the
   // client did not take them.
   bool WriteFrames(std::span<const uint8_t> bytes) REQUIRES(write_mutex_);
+  // How long a write may wait for room in the socket (-1: no limit).
+  int WriteTimeoutMs() const;
   // Writes the frames kept back, if any; false when the client did not
   // take them (the connection then has to break).
   bool WriteHeldLocked() REQUIRES(write_mutex_);
