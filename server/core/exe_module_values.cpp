@@ -121,10 +121,20 @@ HRESULT CExeModule::AddValuesCore(const ValueBatch& batch) {
       }
 
       if (stored.marker_time) InsertMarker(&run, *stored.marker_time);
+      // Each sink gets the run thinned by its minimum interval; sinks of one
+      // interval share one item. The item made last is kept at hand for the
+      // next sink of its interval rather than asked for again.
       reduced.Clear();
+      ItemPlace made;
+      FileTime made_for = 0;
       for (size_t k = 0; k < sinks_.size(); ++k) {
         CSink* s = sinks_[k];
-        if (s->WantsChannel(kValueBits, id)) s->CollectValuesReduced(item, &reduced, &sink_runs[k]);
+        if (!s->registered() || !s->WantsChannel(kValueBits, id)) continue;
+        if (made.items == nullptr || s->min_interval() != made_for) {
+          made_for = s->min_interval();
+          made = reduced.For(item, made_for);
+        }
+        sink_runs[k].push_back(made);
       }
     }
     begin = end;

@@ -3,9 +3,17 @@
 #include <algorithm>
 #include <utility>
 
+#include "server/core/base/prefetch.h"
 #include "server/core/delivery/value_thinning.h"
 
 namespace mv {
+namespace {
+
+constexpr size_t kLineBytes = 64;
+// How far ahead of the end of the items written the buffer is claimed.
+constexpr size_t kWriteAhead = 16 * kLineBytes;
+
+}  // namespace
 
 ReducedRuns::ReducedRuns(ReducedRuns&& other) noexcept { Swap(other); }
 
@@ -47,6 +55,13 @@ ItemPlace ReducedRuns::For(const ChannelValues& run, FileTime min_interval) {
   Payload& bytes = items->bytes();
   const size_t offset = bytes.size();
   AppendChannelValues(0, as_is ? run : thinned_, &bytes);
+  // A buffer written again was last read by the delivery threads on other
+  // processors: the lines the next runs go to are claimed for writing while
+  // this one is handed on, instead of one by one as they are written.
+  const size_t ahead_end = std::min(bytes.size() + kWriteAhead, bytes.capacity());
+  for (size_t at = offset + kWriteAhead; at < ahead_end; at += kLineBytes) {
+    PrefetchLineForWrite(bytes.data() + at);
+  }
   const ItemPlace place{items, static_cast<uint32_t>(offset),
                         static_cast<uint32_t>(bytes.size() - offset)};
   made_.emplace_back(min_interval, place);

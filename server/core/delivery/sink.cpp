@@ -4,7 +4,6 @@
 
 #include "common/server_types.h"
 #include "platform/mutex.h"
-#include "server/core/delivery/value_thinning.h"
 
 namespace mv {
 namespace {
@@ -83,22 +82,10 @@ HRESULT CSink::UnregisterSinkChannels(int32_t n, std::span<const ChannelID> ids)
   return S_OK;
 }
 
-bool CSink::WantsChannel(int32_t bits, ChannelID id) const {
-  if ((mask_ & bits) == 0) return false;
-  if (!selected_only_) return true;
-  return selected_.contains(id);
-}
-
 void CSink::PostToSink(ItemKind kind, Payload payload, bool high) {
   if (!registered_ || !pusher_) return;
   // A drop for lack of room is counted by the mailbox.
   (void)pusher_->mailbox().Post(kind, std::move(payload), high ? 10 : 1);
-}
-
-void CSink::CollectValuesReduced(const ChannelValues& run, ReducedRuns* reduced,
-                                 std::vector<ItemPlace>* runs) const {
-  if (!registered_ || !pusher_) return;
-  runs->push_back(reduced->For(run, min_interval_));
 }
 
 void CSink::PostValueRuns(std::vector<ItemPlace>* runs) {

@@ -70,20 +70,18 @@ class CSink {
   FileTime min_interval() const { return min_interval_; }
   // False when the mask has none of `bits`; true when it takes every
   // channel; otherwise whether `id` is selected.
-  [[nodiscard]] bool WantsChannel(int32_t bits, ChannelID id) const;
+  [[nodiscard]] bool WantsChannel(int32_t bits, ChannelID id) const {
+    if ((mask_ & bits) == 0) return false;
+    return !selected_only_ || selected_.contains(id);
+  }
   // Queues an item (priority 10 when high, else 1); discarded when the sink
   // is not registered.
   void PostToSink(ItemKind kind, Payload payload, bool high);
-  // Adds the kind-9 item of one channel run for this sink to `runs`: the run
-  // thinned by the minimum interval, taken from `reduced` (cleared for each
-  // run), which makes it once for all sinks of this interval. Nothing when
-  // the sink is not registered.
-  void CollectValuesReduced(const ChannelValues& run, ReducedRuns* reduced,
-                            std::vector<ItemPlace>* runs) const;
-  // Queues the collected items in their order as kind 9 under one lock of
-  // the mailbox (Mailbox::PostItemsMany), adding their holds on their shared
-  // buffers, and empties `runs`. Must come before the buffers are sealed
-  // (ReducedRuns::Seal).
+  // Queues the items of channel runs collected for this sink (each run
+  // thinned by its minimum interval, see ReducedRuns) in their order as kind
+  // 9 under one lock of the mailbox (Mailbox::PostItemsMany), adding their
+  // holds on their shared buffers, and empties `runs`. Must come before the
+  // buffers are sealed (ReducedRuns::Seal).
   void PostValueRuns(std::vector<ItemPlace>* runs);
   // Items dropped by the mailbox for lack of room (0 when not registered).
   uint64_t dropped() const;

@@ -151,6 +151,8 @@ TEST_F(ValueIntakeTest, FirstArchivedValueIsPrecededByAMarkerForSinks) {
 TEST_F(ValueIntakeTest, SinksGetRunsThinnedToTheirInterval) {
   auto slow = AddSink(dsskValues | dsskStatus, 1000 * kMs);
   auto fast = AddSink(dsskValues | dsskStatus, 1);
+  // After a sink of another interval: gets the slow one's item again.
+  auto slow_again = AddSink(dsskValues | dsskStatus, 1000 * kMs);
   std::vector<ChannelID> ids(25, kA);
   std::vector<float> values;
   std::vector<FileTime> times;
@@ -162,10 +164,13 @@ TEST_F(ValueIntakeTest, SinksGetRunsThinnedToTheirInterval) {
   Barrier();
   ASSERT_TRUE(slow->WaitUntil(SawBarrier));
   ASSERT_TRUE(fast->WaitUntil(SawBarrier));
+  ASSERT_TRUE(slow_again->WaitUntil(SawBarrier));
   ASSERT_EQ(slow->values().size(), 3u);
   EXPECT_EQ(slow->values()[0].record.value, 0.0f);  // the first value itself
   EXPECT_EQ(slow->values()[1].record.value, 0.0f);  // min of 1..10 → 0 (i = 7)
   EXPECT_EQ(slow->values()[2].record.value, 6.0f);  // max of 11..20
+  ASSERT_EQ(slow_again->values().size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(slow_again->values()[i].record, slow->values()[i].record);
   EXPECT_EQ(fast->values().size(), 25u);
   EXPECT_EQ(fast->value_events(), std::vector<size_t>{25});  // one event per batch
 }
