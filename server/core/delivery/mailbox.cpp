@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/mutex.h"
+#include "server/core/base/prefetch.h"
 #include "server/core/diagnostics/diagnostic_log.h"
 #include "server/core/delivery/item_merge.h"
 
@@ -45,6 +46,13 @@ size_t Mailbox::PostItemsMany(ItemKind kind, std::span<ItemRef> items, int prior
   uint64_t dropped_total = 0;
   {
     MutexLock lock(mutex_);
+    if (count_ + items.size() <= kMaxItems) {
+      // Nothing can be dropped: the items go in one stretch.
+      PushManyLocked(kind, items, priority, level, sender, &wake);
+      lock.Unlock();
+      if (wake) cv_.NotifyAll();
+      return items.size();
+    }
     for (ItemRef& item : items) {
       bool first = false;
       if (PushLocked(kind, Payload{}, std::move(item), priority, level, sender, &first, &wake) ==
@@ -100,6 +108,32 @@ Mailbox::Pushed Mailbox::PushLocked(ItemKind kind, Payload payload, ItemRef ref,
             std::find(head_kinds_.begin(), head_kinds_.end(), kind) != head_kinds_.end();
   }
   return Pushed::kQueued;
+}
+
+void Mailbox::PushManyLocked(ItemKind kind, std::span<ItemRef> items, int priority, int level,
+                             std::thread::id sender, bool* wake) {
+  if (items.empty()) return;
+  RingQueue<Entry, kKeptLevelSlots>& queue = levels_[level];
+  const bool was_empty = queue.empty();
+  const uint64_t first_posted = posts_ + 1;
+  queue.reserve_more(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    // The slots were last read on the reader's processor: those a few
+    // items on are claimed for writing while this one is written.
+    if (i + kSlotsAhead < items.size()) PrefetchLineForWrite(queue.slot_ahead(kSlotsAhead));
+    queue.push_back(Entry{kind, static_cast<int16_t>(priority), false, sender, ++posts_, Payload{},
+                          std::move(items[i])});
+  }
+  count_ += items.size();
+  in_drop_burst_ = false;
+  // As PushLocked decides for the first item; the later ones are never a
+  // new head.
+  if (waiting_ == Waiting::kAnyItem) {
+    *wake = true;
+  } else if (waiting_ == Waiting::kHead && was_empty && TopLevelLocked() == level) {
+    *wake = *wake || first_posted < head_posted_before_ ||
+            std::find(head_kinds_.begin(), head_kinds_.end(), kind) != head_kinds_.end();
+  }
 }
 
 void Mailbox::ReportDrop(ItemKind kind, uint64_t dropped_total) const {

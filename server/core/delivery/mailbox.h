@@ -174,6 +174,12 @@ class Mailbox {
   // burst. `*wake` becomes true when the reader must hear of the item.
   Pushed PushLocked(ItemKind kind, Payload payload, ItemRef ref, int priority, int level,
                     std::thread::id sender, bool* first_drop, bool* wake) REQUIRES(mutex_);
+  // Queues `items` (ordinary, shared) at `level` when the bound leaves room
+  // for all of them, as PushLocked would one by one.
+  void PushManyLocked(ItemKind kind, std::span<ItemRef> items, int priority, int level,
+                      std::thread::id sender, bool* wake) REQUIRES(mutex_);
+  // How many slots ahead PushManyLocked loads the slot it will write.
+  static constexpr size_t kSlotsAhead = 8;
   // Lets go of what the entries of a chain hold; the holds on one shared
   // buffer together.
   static void ReleaseChain(std::vector<Entry>* chain);

@@ -33,6 +33,15 @@ class RingQueue {
     ++count_;
   }
 
+  // Makes room for `n` more elements, so that the next n pushes do not grow
+  // the buffer.
+  void reserve_more(size_t n) {
+    while (count_ + n > slots_.size()) Grow();
+  }
+  // The slot the element pushed `i` pushes from now goes to; within the room
+  // made by reserve_more (for loading it ahead of the push).
+  const T* slot_ahead(size_t i) const { return &slots_[Index(count_ + i)]; }
+
   void pop_front() {
     slots_[head_] = T{};
     head_ = Index(1);

@@ -463,6 +463,31 @@ TEST(MailboxWaitTest, BlockedReaderGetsTheBatchBeginsBeforeTheBatchsItems) {
   EXPECT_EQ(reader.get(), std::make_pair(MailboxStatus::kOk, ItemKind::kBatchBegins));
 }
 
+// Many items posted at once wake a reader waiting for any item, and one
+// waiting for a head of their kind.
+TEST(MailboxWaitTest, ManySharedItemsWakeAReaderWaitingForThemAsSinglePostsWould) {
+  Mailbox box("PUSHER");
+  auto reader = std::async(std::launch::async, [&box] {
+    MailboxItem item;
+    const MailboxStatus status = box.Read(&item, Mailbox::kForever);
+    return std::make_pair(status, item.payload);
+  });
+  std::vector<ItemRef> many = SharedRefs({Tag(1), Tag(2)});
+  ASSERT_EQ(box.PostItemsMany(ItemKind::kLogStatus, many, 1), 2u);
+  ASSERT_EQ(reader.wait_for(kTestDeadline), std::future_status::ready);
+  EXPECT_EQ(reader.get(), std::make_pair(MailboxStatus::kOk, Tag(1)));
+  (void)ReadNow(box);
+
+  auto waiter = std::async(std::launch::async, [&box] {
+    return box.WaitForHead({ItemKind::kLogStatus}, Mailbox::kForever);
+  });
+  many = SharedRefs({Tag(3), Tag(4)});
+  ASSERT_EQ(box.PostItemsMany(ItemKind::kLogStatus, many, 1), 2u);
+  ASSERT_EQ(waiter.wait_for(kTestDeadline), std::future_status::ready);
+  EXPECT_EQ(waiter.get(), MailboxStatus::kOk);
+  EXPECT_EQ(box.size(), 2u);
+}
+
 TEST(MailboxWaitTest, WaitForHeadReturnsWhenTheBatchEndArrives) {
   Mailbox box("PUSHER");
   EXPECT_TRUE(box.Post(ItemKind::kChannelValues, EncodeChannelValues(ValuesRun(1, 1, 0, 1)), 1));

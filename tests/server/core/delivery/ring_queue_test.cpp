@@ -26,7 +26,18 @@ TEST(RingQueueTest, AgreesWithADequeThroughWrapsGrowthAndEmptying) {
     // several growths (beyond what an emptied queue keeps) and falls to
     // empty repeatedly.
     const bool filling = (step / 12000) % 2 == 0;
-    if (reference.empty() || r < (filling ? 70u : 30u)) {
+    if (r == 99) {
+      // Room made ahead, across a wrap: the slots to come are the ones the
+      // next pushes fill.
+      const size_t n = next() + 1;
+      ring.reserve_more(n);
+      const int* last = ring.slot_ahead(n - 1);
+      for (size_t i = 0; i < n; ++i) {
+        ring.push_back(step);
+        reference.push_back(step);
+      }
+      ASSERT_EQ(last, &ring.back());
+    } else if (reference.empty() || r < (filling ? 70u : 30u)) {
       ring.push_back(step);
       reference.push_back(step);
     } else if (r % 5 == 0) {
