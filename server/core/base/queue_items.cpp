@@ -37,15 +37,15 @@ bool ReadRunArrays(const ItemReader& r, const ColumnHeader& h, size_t first, Cha
   return true;
 }
 
-// Writes a run item from byte `at` of `out`, which ends behind it: the
-// layout's head words (as many as the layout has), its offsets and the run.
-// The payload is sized once and every byte written in place, so a reused
-// payload keeps its memory and nothing of its former contents survives.
-void EncodeRunAt(const ColumnLayout& layout, std::span<const uint32_t> head,
-                 const ChannelValues& run, size_t at, Payload* out) {
+size_t RunBytes(const ColumnLayout& layout, size_t n) {
+  return layout.HeaderSize() + layout.FixedEntryBytes() * n;
+}
+
+// Writes a run item at `p`, every one of its RunBytes bytes: the layout's
+// head words (as many as the layout has), its offsets and the run.
+void WriteRun(const ColumnLayout& layout, std::span<const uint32_t> head, const ChannelValues& run,
+              uint8_t* p) {
   const size_t n = run.records.size();
-  out->resize(at + layout.HeaderSize() + layout.FixedEntryBytes() * n);
-  uint8_t* p = out->data() + at;
   for (uint32_t word : head) {
     PutU32(p, word);
     p += 4;
@@ -59,6 +59,15 @@ void EncodeRunAt(const ColumnLayout& layout, std::span<const uint32_t> head,
     PutU64(times + 8 * i, v.time);
     qualities[i] = v.quality;
   }
+}
+
+// Writes a run item from byte `at` of `out`, which ends behind it. The
+// payload is sized once and every byte written in place, so a reused
+// payload keeps its memory and nothing of its former contents survives.
+void EncodeRunAt(const ColumnLayout& layout, std::span<const uint32_t> head,
+                 const ChannelValues& run, size_t at, Payload* out) {
+  out->resize(at + RunBytes(layout, run.records.size()));
+  WriteRun(layout, head, run, out->data() + at);
 }
 
 Payload EncodeRun(const ColumnLayout& layout, std::span<const uint32_t> head,
@@ -140,9 +149,11 @@ void EncodeChannelValuesInto(uint32_t header, const ChannelValues& run, Payload*
   EncodeRunAt(kChannelValuesLayout, head, run, 0, out);
 }
 
-void AppendChannelValues(uint32_t header, const ChannelValues& run, Payload* out) {
+size_t ChannelValuesBytes(size_t n) { return RunBytes(kChannelValuesLayout, n); }
+
+void WriteChannelValues(uint32_t header, const ChannelValues& run, uint8_t* out) {
   const uint32_t head[] = {header, static_cast<uint32_t>(run.records.size()), run.id};
-  EncodeRunAt(kChannelValuesLayout, head, run, out->size(), out);
+  WriteRun(kChannelValuesLayout, head, run, out);
 }
 
 bool DecodeChannelValues(PayloadView payload, ChannelValuesItem* item) {

@@ -95,8 +95,11 @@ inline constexpr ColumnLayout kChannelValuesLayout{3, kRunColumns};
 Payload EncodeChannelValues(const ChannelValuesItem& item);
 // The same item of `header` and `run` into `out`, reusing its memory.
 void EncodeChannelValuesInto(uint32_t header, const ChannelValues& run, Payload* out);
-// The same item appended to the bytes of `out`.
-void AppendChannelValues(uint32_t header, const ChannelValues& run, Payload* out);
+// The size of the item of a run of `n` values.
+size_t ChannelValuesBytes(size_t n);
+// The same item written at `out`, which has room for its
+// ChannelValuesBytes; every one of those bytes is written.
+void WriteChannelValues(uint32_t header, const ChannelValues& run, uint8_t* out);
 bool DecodeChannelValues(PayloadView payload, ChannelValuesItem* item);
 
 // Kind 10 for a peer link (the archive answer message): header, n, requester,

@@ -52,18 +52,19 @@ ItemPlace ReducedRuns::For(const ChannelValues& run, FileTime min_interval) {
   const bool as_is = ThinningKeepsRun(run, min_interval);
   if (!as_is) ThinValuesInto(run, min_interval, &thinned_);
   SharedItems* items = Filling(min_interval);
-  Payload& bytes = items->bytes();
-  const size_t offset = bytes.size();
-  AppendChannelValues(0, as_is ? run : thinned_, &bytes);
+  const ChannelValues& item_run = as_is ? run : thinned_;
+  const size_t offset = items->bytes().size();
+  const size_t size = ChannelValuesBytes(item_run.records.size());
+  WriteChannelValues(0, item_run, items->Extend(size));
   // A buffer written again was last read by the delivery threads on other
   // processors: the lines the next runs go to are claimed for writing while
   // this one is handed on, instead of one by one as they are written.
-  const size_t ahead_end = std::min(bytes.size() + kWriteAhead, bytes.capacity());
+  const uint8_t* data = items->bytes().data();
+  const size_t ahead_end = std::min(offset + size + kWriteAhead, items->capacity());
   for (size_t at = offset + kWriteAhead; at < ahead_end; at += kLineBytes) {
-    PrefetchLineForWrite(bytes.data() + at);
+    PrefetchLineForWrite(data + at);
   }
-  const ItemPlace place{items, static_cast<uint32_t>(offset),
-                        static_cast<uint32_t>(bytes.size() - offset)};
+  const ItemPlace place{items, static_cast<uint32_t>(offset), static_cast<uint32_t>(size)};
   made_.emplace_back(min_interval, place);
   return place;
 }
@@ -104,9 +105,9 @@ SharedItems* ReducedRuns::TakeFree() {
     }
   }
   if (items == nullptr) items = SharedItems::Make();
-  items->bytes().clear();
+  items->Clear();
   // Written in place, not grown run by run.
-  items->bytes().reserve(last_sealed_bytes_);
+  items->Reserve(last_sealed_bytes_);
   return items;
 }
 

@@ -1,9 +1,12 @@
 #ifndef MV_SERVER_CORE_DELIVERY_SHARED_ITEMS_H_
 #define MV_SERVER_CORE_DELIVERY_SHARED_ITEMS_H_
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
 #include "server/core/base/queue_items.h"
 
@@ -35,15 +38,37 @@ class SharedItems {
   // written again.
   bool HeldOnlyByCaller() const { return holds_.load(std::memory_order_acquire) == 1; }
 
-  Payload& bytes() { return bytes_; }
-  const Payload& bytes() const { return bytes_; }
+  // The items written so far, back to back.
+  PayloadView bytes() const { return PayloadView(data_.get(), size_); }
+  size_t capacity() const { return capacity_; }
+  // The next `n` bytes, added at the end for the caller to write, every
+  // one of them: they are not cleared first. The buffer may move (grown to
+  // at least twice its size), so only while it may be written (see above).
+  uint8_t* Extend(size_t n) {
+    if (size_ + n > capacity_) Reserve(std::max(size_ + n, 2 * capacity_));
+    uint8_t* at = data_.get() + size_;
+    size_ += n;
+    return at;
+  }
+  // Room for `capacity` bytes in all, the bytes written kept.
+  void Reserve(size_t capacity) {
+    if (capacity <= capacity_) return;
+    auto bigger = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+    if (size_ != 0) std::memcpy(bigger.get(), data_.get(), size_);
+    data_ = std::move(bigger);
+    capacity_ = capacity;
+  }
+  // Empties the buffer; its memory stays.
+  void Clear() { size_ = 0; }
 
  private:
   SharedItems() = default;
   ~SharedItems() = default;
 
   std::atomic<size_t> holds_{1};
-  Payload bytes_;
+  std::unique_ptr<uint8_t[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
 };
 
 // Where one item lies in a SharedItems buffer.

@@ -62,6 +62,10 @@ TEST(QueueItemsTest, ChannelValuesItemIsItsBytesInAReusedPayload) {
     EXPECT_EQ(p, expected) << "payload of " << before.size() << " bytes before";
   }
   EXPECT_EQ(EncodeChannelValues({7, run}), expected);
+  ASSERT_EQ(ChannelValuesBytes(2), expected.size());
+  Payload written(expected.size(), 0xAA);
+  WriteChannelValues(7, run, written.data());
+  EXPECT_EQ(written, expected);
 }
 
 // Every kind is written and read back, and every shortened copy of the

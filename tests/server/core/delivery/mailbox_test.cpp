@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,7 +33,7 @@ std::vector<ItemRef> SharedRefs(const std::vector<Payload>& payloads) {
   for (const Payload& p : payloads) {
     places.push_back({items, static_cast<uint32_t>(items->bytes().size()),
                       static_cast<uint32_t>(p.size())});
-    items->bytes().insert(items->bytes().end(), p.begin(), p.end());
+    std::copy(p.begin(), p.end(), items->Extend(p.size()));
   }
   items->AddHolds(places.size());
   std::vector<ItemRef> refs;
@@ -167,7 +168,7 @@ TEST(MailboxTest, ItemsOfASharedBufferAreReadInOrderAndTheirHoldsLetGo) {
     const Payload p = EncodeChannelValues(ValuesRun(0x09000001, 2, start, 10));
     places.push_back({items, static_cast<uint32_t>(items->bytes().size()),
                       static_cast<uint32_t>(p.size())});
-    items->bytes().insert(items->bytes().end(), p.begin(), p.end());
+    std::copy(p.begin(), p.end(), items->Extend(p.size()));
   }
   Mailbox alone("PUSHER");
   Mailbox merged("PUSHER");
