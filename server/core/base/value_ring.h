@@ -67,12 +67,15 @@ class ValueRing {
     for (const ValueRecord& r : records) push_back(r);
   }
 
-  // Asks for the newest item and the slot after it to be loaded from memory
-  // (a hint; changes nothing).
+  // Asks for the newest item and the slots after it, as many as a run of
+  // about ten values fills, to be loaded from memory (a hint; changes
+  // nothing).
   void PrefetchEnd() const {
     if (slot_count_ == 0) return;
     PrefetchLine(&slots_[Slot(count_ == 0 ? 0 : count_ - 1)]);
-    PrefetchLineForWrite(&slots_[Slot(count_ < slot_count_ ? count_ : 0)]);
+    for (size_t i = 0; i < kSlotsAhead; i += kSlotsPerLine) {
+      PrefetchLineForWrite(&slots_[Slot(count_ + i < slot_count_ ? count_ + i : 0)]);
+    }
   }
 
   // The index of the first item later than `t` (size() when none is); the
@@ -103,6 +106,10 @@ class ValueRing {
   }
 
  private:
+  static constexpr size_t kSlotsAhead = 10;
+  // Slots a step of which never skips a cache line.
+  static constexpr size_t kSlotsPerLine = 64 / sizeof(ValueRecord);
+
   size_t Slot(size_t i) const {
     const size_t s = head_ + i;
     return s < slot_count_ ? s : s - slot_count_;
