@@ -11,6 +11,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/after_reply.h"
 #include "platform/byte_io.h"
 #include "platform/heap.h"
 #include "platform/mutex.h"
@@ -285,7 +286,12 @@ void ServerConnection::ReadLoop() {
         continue;
       }
       if (policy_.serial_calls || RunsWhereRead(m)) {
-        Handle(m);
+        {
+          // What the call puts off (waking the threads that deliver its
+          // values) is done once its reply has gone.
+          AfterReply after_reply;
+          Handle(m);
+        }
         if (large) m = RpcMessage{};
         continue;
       }

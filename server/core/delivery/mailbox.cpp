@@ -19,7 +19,7 @@ bool Mailbox::IsControlKind(ItemKind kind) {
   return kind == ItemKind::kStop || kind == ItemKind::kBatchBegins || kind == ItemKind::kBatchEnds;
 }
 
-bool Mailbox::Post(ItemKind kind, Payload payload, int priority) {
+bool Mailbox::Post(ItemKind kind, Payload payload, int priority, bool* wake_put_off) {
   if (priority < 1 || priority > kMaxPriority) return false;
   bool first_drop = false;
   bool wake = false;
@@ -32,11 +32,12 @@ bool Mailbox::Post(ItemKind kind, Payload payload, int priority) {
     if (first_drop) dropped_total = dropped_.load();
   }
   if (first_drop) ReportDrop(kind, dropped_total);
-  if (wake) cv_.NotifyAll();
+  WakeReader(wake, wake_put_off);
   return pushed != Pushed::kDropped;
 }
 
-size_t Mailbox::PostItemsMany(ItemKind kind, std::span<ItemRef> items, int priority) {
+size_t Mailbox::PostItemsMany(ItemKind kind, std::span<ItemRef> items, int priority,
+                              bool* wake_put_off) {
   if (priority < 1 || priority > kMaxPriority || IsControlKind(kind)) return 0;
   const int level = LevelOf(priority);
   const std::thread::id sender = std::this_thread::get_id();
@@ -50,7 +51,7 @@ size_t Mailbox::PostItemsMany(ItemKind kind, std::span<ItemRef> items, int prior
       // Nothing can be dropped: the items go in one stretch.
       PushManyLocked(kind, items, priority, level, sender, &wake);
       lock.Unlock();
-      if (wake) cv_.NotifyAll();
+      WakeReader(wake, wake_put_off);
       return items.size();
     }
     for (ItemRef& item : items) {
@@ -66,8 +67,17 @@ size_t Mailbox::PostItemsMany(ItemKind kind, std::span<ItemRef> items, int prior
     }
   }
   if (first_drop) ReportDrop(kind, dropped_total);
-  if (wake) cv_.NotifyAll();
+  WakeReader(wake, wake_put_off);
   return queued;
+}
+
+void Mailbox::WakeReader(bool wake, bool* wake_put_off) {
+  if (!wake) return;
+  if (wake_put_off != nullptr) {
+    *wake_put_off = true;
+  } else {
+    cv_.NotifyAll();
+  }
 }
 
 Mailbox::Pushed Mailbox::PushLocked(ItemKind kind, Payload payload, ItemRef ref, int priority,

@@ -94,7 +94,11 @@ class Mailbox {
   // false when dropped for lack of room or when the priority is outside
   // 1..16 (then nothing changes). Senders may ignore it: drops are counted
   // (dropped()) and control items are never dropped.
-  [[nodiscard]] bool Post(ItemKind kind, Payload payload, int priority);
+  // With `wake_put_off` the reader is not woken here: *wake_put_off becomes
+  // true when it must be, and the sender calls NotifyReader() later (a
+  // reader that looks meanwhile finds the item all the same).
+  [[nodiscard]] bool Post(ItemKind kind, Payload payload, int priority,
+                          bool* wake_put_off = nullptr);
   // Queues `items`, which lie in buffers several mailboxes share
   // (SharedItems), in their order as items of one ordinary (not control)
   // kind, as Post would one after the other - the same bound, drops and drop
@@ -104,8 +108,9 @@ class Mailbox {
   // of the holds of a chain together; the reader gets its own copy only
   // when an item is read alone (a merged chain is read in place). Returns
   // how many were queued; 0 when the priority is outside 1..16 or `kind` is
-  // a control kind (then nothing changes).
-  size_t PostItemsMany(ItemKind kind, std::span<ItemRef> items, int priority);
+  // a control kind (then nothing changes). `wake_put_off` as for Post.
+  size_t PostItemsMany(ItemKind kind, std::span<ItemRef> items, int priority,
+                       bool* wake_put_off = nullptr);
 
   // Takes the first item (merged with its followers where the kind merges,
   // leaving out followers posted at or after `merge_before`, a posting
@@ -138,6 +143,9 @@ class Mailbox {
   // Makes the reader's current or next wait on an empty mailbox (or
   // WaitForHead) return kWoken; consumed by the wait it ends.
   void Wake();
+  // Wakes a waiting reader to look at what was posted with its wake-up put
+  // off; its wait goes on when there is nothing for it.
+  void NotifyReader() { cv_.NotifyAll(); }
 
   const std::string& name() const { return name_; }
   // Items queued now (merged items count as they were posted).
@@ -180,6 +188,9 @@ class Mailbox {
                       std::thread::id sender, bool* wake) REQUIRES(mutex_);
   // How many slots ahead PushManyLocked loads the slot it will write.
   static constexpr size_t kSlotsAhead = 8;
+  // Wakes the reader when a post decided it must (`wake`), or tells the
+  // sender so through `wake_put_off` when it puts the wake-up off.
+  void WakeReader(bool wake, bool* wake_put_off);
   // Lets go of what the entries of a chain hold; the holds on one shared
   // buffer together.
   static void ReleaseChain(std::vector<Entry>* chain);

@@ -84,8 +84,11 @@ HRESULT CSink::UnregisterSinkChannels(int32_t n, std::span<const ChannelID> ids)
 
 void CSink::PostToSink(ItemKind kind, Payload payload, bool high) {
   if (!registered_ || !pusher_) return;
-  // A drop for lack of room is counted by the mailbox.
-  (void)pusher_->mailbox().Post(kind, std::move(payload), high ? 10 : 1);
+  // A drop for lack of room is counted by the mailbox. The delivery thread
+  // is woken once the call being answered has its reply.
+  bool wake = false;
+  (void)pusher_->mailbox().Post(kind, std::move(payload), high ? 10 : 1, &wake);
+  if (wake) pusher_->WakeAfterReply();
 }
 
 void CSink::PostValueRuns(std::vector<ItemPlace>* runs) {
@@ -101,8 +104,10 @@ void CSink::PostValueRuns(std::vector<ItemPlace>* runs) {
     post_refs_.clear();
     for (const ItemPlace& place : *runs) post_refs_.emplace_back(place);
     // Drops for lack of room are counted by the mailbox.
-    (void)pusher_->mailbox().PostItemsMany(ItemKind::kChannelValues, post_refs_, 1);
+    bool wake = false;
+    (void)pusher_->mailbox().PostItemsMany(ItemKind::kChannelValues, post_refs_, 1, &wake);
     post_refs_.clear();
+    if (wake) pusher_->WakeAfterReply();
   }
   runs->clear();
 }

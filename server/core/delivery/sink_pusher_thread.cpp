@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/server_types.h"
+#include "platform/after_reply.h"
 #include "platform/mutex.h"
 #include "server/core/diagnostics/diagnostic_log.h"
 
@@ -64,6 +65,11 @@ CSinkPusherThread::CSinkPusherThread(std::shared_ptr<SinkConnectionPoint> connec
 
 // A thread that does not end in time is let go: a destructor can do no more.
 CSinkPusherThread::~CSinkPusherThread() { (void)Stop(kStopWait); }
+
+void CSinkPusherThread::WakeAfterReply() {
+  // The state outlives the thread and this object until the wake-up is done.
+  AfterReply::Run(state_, [](void* state) { static_cast<State*>(state)->mailbox.NotifyReader(); });
+}
 
 bool CSinkPusherThread::Stop(std::chrono::milliseconds timeout) {
   if (!thread_.joinable()) return true;

@@ -46,6 +46,10 @@ class CSinkPusherThread {
 
   // The mailbox the server posts the sink's items to.
   Mailbox& mailbox() { return state_->mailbox; }
+  // Wakes the thread for items posted with the wake-up put off, once the
+  // reply to the client call being answered on this thread has gone out
+  // (see AfterReply), or at once outside such a call.
+  void WakeAfterReply();
 
   // Sets the stop flag, queues the stop item, wakes the reader and waits up
   // to `timeout` for the thread to end. True when it ended (it is joined);

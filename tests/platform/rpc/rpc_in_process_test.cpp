@@ -169,6 +169,17 @@ TEST_F(InProcessServer, ReleasedObjectsLeaveTheServer) {
   EXPECT_EQ(1, server_->module().LockCount());
 }
 
+// A call run where it is read has its reply written before the work it put
+// off runs: the caller does not wait for that work.
+TEST_F(InProcessServer, WorkACallPutsOffRunsOnceItsReplyHasGone) {
+  g_toy_reply_seen = false;
+  g_toy_after_reply = 0;
+  EXPECT_EQ(S_OK, Call(kToyAfterReply, {}).hr);
+  g_toy_reply_seen = true;
+  ASSERT_TRUE(WaitUntil([] { return g_toy_after_reply != 0; }, std::chrono::seconds(30)));
+  EXPECT_EQ(1, g_toy_after_reply.load()) << "the work ran before the reply went out";
+}
+
 // Runs event tasks on a thread of its own, as a window program runs them on
 // its UI thread.
 class TaskThread {

@@ -8,13 +8,17 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "platform/after_reply.h"
 #include "platform/safe_array.h"
+#include "tests/testing/wait.h"
 
 namespace mv {
 
 std::atomic<int> g_live_toys{0};
 std::atomic<int> g_toy_posted{0};
 std::atomic<int> g_toy_waiting_live{0};
+std::atomic<bool> g_toy_reply_seen{false};
+std::atomic<int> g_toy_after_reply{0};
 
 namespace {
 
@@ -33,6 +37,12 @@ bool Rendezvous(int n) {
 
 std::mutex g_live_mutex;
 std::condition_variable g_live_cv;
+
+// kToyAfterReply's work.
+void AwaitReplySeen(void*) {
+  const bool seen = WaitUntil([] { return g_toy_reply_seen.load(); }, std::chrono::seconds(20));
+  g_toy_after_reply = seen ? 1 : -1;
+}
 
 bool WaitLive(int n) {
   std::unique_lock<std::mutex> lock(g_live_mutex);
@@ -117,6 +127,9 @@ InvokeResult ToyObject::Invoke(DispId dispid, ArgumentList& args) {
         break;
       }
       r.value = Variant(Flood(args[0].value.I4(), args[1].value.I4() != 0));
+      break;
+    case kToyAfterReply:
+      AfterReply::Run(nullptr, &AwaitReplySeen);
       break;
     case kToyThrow:
       throw std::runtime_error("toy fault");

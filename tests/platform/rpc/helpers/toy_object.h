@@ -48,6 +48,11 @@ enum ToyMethod : DispId {
   // (I4 n, by-ref out) → as kToyFill, but the answer says the arguments were
   // left unchanged (which they were not): the caller's stay as it sent them.
   kToyFillUnreported = 13,
+  // () → S_OK; run where the call is read. Puts off work until its reply has
+  // gone out (AfterReply): the work waits (20 s at most) until
+  // g_toy_reply_seen is set, then sets g_toy_after_reply to 1 (-1 when it
+  // was not set in time).
+  kToyAfterReply = 14,
 };
 
 // Events the toy objects of this process have posted so far (Post returned).
@@ -57,12 +62,16 @@ extern std::atomic<int> g_toy_posted;
 extern std::atomic<int> g_live_toys;
 // Calls of kToyWaitLive inside the toy objects of this process now.
 extern std::atomic<int> g_toy_waiting_live;
+// What kToyAfterReply's work waits for, and what it found.
+extern std::atomic<bool> g_toy_reply_seen;
+extern std::atomic<int> g_toy_after_reply;
 
 class ToyObject : public DispatchObject {
  public:
   ToyObject();
   ~ToyObject() override;
   InvokeResult Invoke(DispId dispid, ArgumentList& args) override;
+  bool RunsWhereRead(DispId dispid) const override { return dispid == kToyAfterReply; }
   HRESULT Advise(std::shared_ptr<EventSink> sink, uint32_t* cookie) override;
   HRESULT Unadvise(uint32_t cookie) override;
 
