@@ -6,11 +6,13 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/byte_io.h"
@@ -120,8 +122,25 @@ FrameStatus ReadFrame(int fd, std::vector<uint8_t>* payload, uint32_t max_bytes)
   return ReadRest(fd, size, 0, payload) ? FrameStatus::kOk : FrameStatus::kBroken;
 }
 
+namespace {
+
+// The receive timeout of socket `fd` in milliseconds, -1 when it has none.
+int ReceiveTimeoutMs(int fd) {
+  timeval tv{};
+  socklen_t len = sizeof tv;
+  if (::getsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, &len) != 0) return -1;
+  const int64_t ms = static_cast<int64_t>(tv.tv_sec) * 1000 + (tv.tv_usec + 999) / 1000;
+  if (ms <= 0) return -1;
+  return ms > INT32_MAX ? INT32_MAX : static_cast<int>(ms);
+}
+
+}  // namespace
+
 FrameReader::FrameReader(int fd, uint32_t max_bytes)
-    : fd_(fd), max_bytes_(std::min(max_bytes, kMaxFrameBytes)), buffer_(kReadStepBytes) {}
+    : fd_(fd),
+      max_bytes_(std::min(max_bytes, kMaxFrameBytes)),
+      wait_ms_(ReceiveTimeoutMs(fd)),
+      buffer_(kReadStepBytes) {}
 
 int FrameReader::Fill() {
   if (begin_ == end_) {
@@ -132,10 +151,20 @@ int FrameReader::Fill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  const IoResult r = ReceiveSome(fd_, buffer_.data() + end_, buffer_.size() - end_, kNoDeadline);
-  end_ += r.bytes;
-  if (r.status == IoStatus::kDone) return 1;
-  return r.status == IoStatus::kClosed ? 0 : -1;
+  for (;;) {
+    const ssize_t n = ::recv(fd_, buffer_.data() + end_, buffer_.size() - end_, MSG_DONTWAIT);
+    if (n > 0) {
+      end_ += static_cast<size_t>(n);
+      return 1;
+    }
+    if (n == 0) return 0;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+    pollfd p{fd_, POLLIN, 0};
+    const int ready = ::poll(&p, 1, wait_ms_);
+    if (ready == 0) return -1;  // the receive timeout
+    if (ready < 0 && errno != EINTR) return -1;
+  }
 }
 
 bool FrameReader::HasFrame() const {

@@ -52,7 +52,12 @@ FrameStatus ReadFrame(int fd, std::vector<uint8_t>* payload, uint32_t max_bytes)
 // its payload, a burst of acknowledgements. Each frame is checked and
 // reported as ReadFrame does (the payload grows with the bytes received,
 // never from the length word alone); what the buffer holds beyond it is
-// kept for the next frame. Not thread-safe: one reader per socket.
+// kept for the next frame. Between frames it waits for bytes in poll(2),
+// not in a blocking receive: a thread asleep in recv(2) is also woken each
+// time the peer takes bytes another thread wrote on the socket (both sleep
+// on one queue), which costs such a reader a context switch for nothing.
+// The socket's receive timeout, as it is when the reader is made, still
+// ends that wait. Not thread-safe: one reader per socket.
 class FrameReader {
  public:
   FrameReader(int fd, uint32_t max_bytes);
@@ -70,6 +75,8 @@ class FrameReader {
 
   const int fd_;
   const uint32_t max_bytes_;
+  // The socket's receive timeout in milliseconds for poll(2); -1: none.
+  const int wait_ms_;
   std::vector<uint8_t> buffer_;
   size_t begin_ = 0;
   size_t end_ = 0;

@@ -1,5 +1,6 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -391,6 +392,24 @@ TEST(RpcFrameTest, AFrameReaderTakesFramesHoweverTheyArrive) {
     }
     EXPECT_EQ(FrameStatus::kClosed, in.Next(&got)) << "the end between frames is a clean close";
     sender.join();
+  }
+}
+
+TEST(RpcFrameTest, AFrameReaderWaitsNoLongerThanTheSocketsReceiveTimeout) {
+  // Nothing at all, and half a length word, from a peer that stays connected.
+  for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{}, std::vector<uint8_t>{5, 0}}) {
+    SCOPED_TRACE(bytes.size());
+    int fds[2];
+    ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
+    UniqueFd writer(fds[0]), reader(fds[1]);
+    const timeval timeout{0, 50 * 1000};
+    ASSERT_EQ(0, ::setsockopt(reader.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout));
+    if (!bytes.empty()) {
+      ASSERT_EQ(static_cast<ssize_t>(bytes.size()), ::write(fds[0], bytes.data(), bytes.size()));
+    }
+    FrameReader in(reader.get(), kMaxFrameBytes);
+    std::vector<uint8_t> got;
+    EXPECT_EQ(FrameStatus::kBroken, in.Next(&got));
   }
 }
 
