@@ -115,8 +115,8 @@ void CChannel::WriteUnwritten(size_t n, ArchiveContext& ctx) {
   thread_local std::vector<ValueRecord> t_kept;
   std::vector<ValueRecord> items;
   items.swap(t_kept);
-  items.resize(n);
-  for (size_t i = 0; i < n; ++i) items[i] = ring_[first_unwritten_ + i];
+  items.clear();
+  ring_.AppendTo(first_unwritten_, n, &items);
   first_unwritten_ += n;
   Write(items, ctx);
   items.clear();

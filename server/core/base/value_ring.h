@@ -1,9 +1,11 @@
 #ifndef MV_SERVER_CORE_BASE_VALUE_RING_H_
 #define MV_SERVER_CORE_BASE_VALUE_RING_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "server/core/base/prefetch.h"
 #include "server/core/base/ring_memory.h"
@@ -42,6 +44,16 @@ class ValueRing {
     slots_ = bigger;
     slot_count_ = n;
     head_ = 0;
+  }
+
+  // Appends the `n` items from index `first` on (oldest first) to `out`,
+  // copied as the at most two stretches they lie in.
+  void AppendTo(size_t first, size_t n, std::vector<ValueRecord>* out) const {
+    if (n == 0) return;
+    const size_t at = Slot(first);
+    const size_t until_wrap = std::min(n, slot_count_ - at);
+    out->insert(out->end(), slots_ + at, slots_ + at + until_wrap);
+    out->insert(out->end(), slots_, slots_ + (n - until_wrap));
   }
 
   // Adds a newest item. Needs size() < slots().

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 namespace mv {
 namespace {
@@ -42,6 +43,14 @@ TEST(ValueRingTest, AgreesWithADequeThroughWrapsDropsAndGrowth) {
     }
     ASSERT_EQ(reference.size(), ring.size());
     for (size_t i = 0; i < reference.size(); ++i) ASSERT_EQ(reference[i], ring[i]) << step;
+    // Any stretch, across the wrap or not, behind what `out` held.
+    const size_t first = r % (reference.size() + 1);
+    const size_t n = (r * 7) % (reference.size() - first + 1);
+    std::vector<ValueRecord> out{ValueRecord{-1.0f, 0, 0}};
+    ring.AppendTo(first, n, &out);
+    ASSERT_EQ(out.size(), n + 1);
+    const auto from = reference.begin() + static_cast<ptrdiff_t>(first);
+    ASSERT_TRUE(std::equal(out.begin() + 1, out.end(), from)) << step;
     // Near the newest items, and anywhere back to before the oldest.
     for (const FileTime probe : {time - r % 5, time - r * 3, time + 1}) {
       const auto later = std::upper_bound(
