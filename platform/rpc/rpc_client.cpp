@@ -360,12 +360,15 @@ void ClientConnection::ReadLoop() {
     handed.swap(handed_);
   }
   // Sinks given events whose thread has not been woken for them yet: it is
-  // once no further frame is read already, so the events that came in one
-  // read cost their sink's thread one wake-up.
+  // once nothing more has arrived on the socket (or kMaxHeldAcks events
+  // came meanwhile), so the events the server wrote together cost their
+  // sink's thread one wake-up, and the server one write of their acks.
   std::vector<std::shared_ptr<SinkDispatcher>> unwoken;
-  const auto wake = [&unwoken] {
+  size_t unwoken_events = 0;
+  const auto wake = [&unwoken, &unwoken_events] {
     for (const std::shared_ptr<SinkDispatcher>& sink : unwoken) sink->Wake();
     unwoken.clear();
+    unwoken_events = 0;
   };
   bool ok = true;
   for (auto& [m, bytes] : handed) ok = ok && Dispatch(m, bytes, &unwoken);
@@ -376,7 +379,7 @@ void ClientConnection::ReadLoop() {
     RpcMessage m = SpareMessage();
     ok = DecodeRpcMessage(frame_.data(), frame_.size(), &m) &&
          Dispatch(m, frame_.size(), &unwoken);
-    if (!frames_.HasFrame()) wake();
+    if (++unwoken_events >= kMaxHeldAcks || !frames_.MoreArrived()) wake();
   }
   wake();
   ::shutdown(fd_.get(), SHUT_RDWR);

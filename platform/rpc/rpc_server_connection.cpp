@@ -612,6 +612,11 @@ void ServerConnection::HandleAdvise(const RpcMessage& m, RpcMessage* reply) {
     reply->hr = hr;
     return;
   }
+  // Room in the socket for the events held back and written together, so
+  // that such a write reaches the client in one piece rather than in parts
+  // as it reads, each part answered with acks of its own.
+  const int send_bytes = static_cast<int>(2 * kMaxHeldEventBytes);
+  (void)::setsockopt(fd_.get(), SOL_SOCKET, SO_SNDBUF, &send_bytes, sizeof send_bytes);
   MutexLock lock(mutex_);
   auto it = sinks_.find(m.sink);
   if (it != sinks_.end()) it->second.cookie = cookie;

@@ -40,6 +40,7 @@ void SinkDispatcher::Post(RpcMessage event, size_t bytes, bool wake) {
     queue_.push_back(Queued{std::move(event), bytes + sizeof(Queued), false});
     // Its thread waits for a reply: the server hears of the event now.
     if (home_ && home_->waiting()) AnswerEarly(&early);
+    arriving_ = !wake;
     if (wake) changed_.NotifyAll();
   }
   SendAcks(early, S_OK);
@@ -48,6 +49,7 @@ void SinkDispatcher::Post(RpcMessage event, size_t bytes, bool wake) {
 
 void SinkDispatcher::Wake() {
   MutexLock lock(mutex_);
+  arriving_ = false;
   changed_.NotifyAll();
 }
 
@@ -126,7 +128,19 @@ void SinkDispatcher::Loop() {
   MutexLock lock(mutex_);
   MoveHomeHere();
   for (;;) {
-    changed_.Wait(mutex_, [this]() REQUIRES(mutex_) { return stopped_ || !queue_.empty(); });
+    // Acknowledgements held for events still arriving leave once they have
+    // all come (Wake) and been run.
+    changed_.Wait(mutex_, [this]() REQUIRES(mutex_) {
+      return stopped_ || !queue_.empty() || (!held_.empty() && !arriving_);
+    });
+    if (queue_.empty() && !held_.empty()) {
+      std::vector<EventAck> acks;
+      acks.swap(held_);
+      lock.Unlock();
+      SendAcks(acks);
+      lock.Lock();
+      continue;
+    }
     if (queue_.empty()) return;
     Queued next = PopFront();
     lock.Unlock();
@@ -182,14 +196,14 @@ void SinkDispatcher::Run(Queued& queued) {
   {
     MutexLock lock(mutex_);
     held_.push_back(EventAck{queued.event.id, hr});
-    // While the next event waits already, the acknowledgements of a few
-    // posted events wait for it and then leave together: one write here and
-    // one wake-up of the server for several events. The last one of a burst
-    // goes at once, as do those held when the thread begins to wait for a
-    // reply (ThreadWaits). Not with an executor, which may drop the task
-    // that would send them.
+    // While the next event waits already, or is still being read, the
+    // acknowledgements of posted events wait for it and then leave
+    // together: one write here and one wake-up of the server for several
+    // events. Those of a burst go once its last event has run, as do those
+    // held when the thread begins to wait for a reply (ThreadWaits). Not
+    // with an executor, which may drop the task that would send them.
     const bool hold = !executor_ && queued.event.kind == RpcKind::kPostedEvent && !stopped_ &&
-                      !queue_.empty() && held_.size() < kMaxHeldAcks;
+                      (!queue_.empty() || arriving_) && held_.size() < kMaxHeldAcks;
     if (hold) return;
     acks.swap(held_);
   }

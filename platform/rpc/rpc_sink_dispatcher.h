@@ -20,9 +20,10 @@ namespace mv {
 inline constexpr size_t kMaxEarlyAnsweredBytes = 8u << 20;
 
 // Most acknowledgements of posted events that leave in one write. A sink's
-// own thread holds back fewer than this while its next event is queued
-// already, so the server's window keeps room to post ahead.
-inline constexpr size_t kMaxHeldAcks = 4;
+// own thread holds back fewer than this while its next event is queued or
+// still arriving, so the server's window (kEventWindow, twice this) keeps
+// room to post ahead.
+inline constexpr size_t kMaxHeldAcks = 16;
 
 // Events up to this size on the wire leave their message, once handled, for
 // the connection to decode a later event into.
@@ -33,9 +34,11 @@ inline constexpr size_t kMaxRecycledEventBytes = 256u << 10;
 // each event it acknowledges to the server with the handler's HRESULT
 // (DISP_E_EXCEPTION when the handler threw; CONNECT_E_NOCONNECTION without
 // running it once the sink is stopped). On its own thread, the
-// acknowledgements of posted events run back to back leave a few at a time
-// (kMaxHeldAcks): held while the next event is queued, sent with the last
-// event of a burst or when the thread begins to wait for a reply.
+// acknowledgements of posted events run back to back leave several at a
+// time (kMaxHeldAcks): held while the next event is queued or still being
+// read (events posted without waking the thread, until Wake), sent once the
+// last event of a burst has run or when the thread begins to wait for a
+// reply.
 //
 // The sink's home is the thread that runs its handlers: its own thread, or
 // with an executor the thread that advised it until a task runs elsewhere.
@@ -57,8 +60,9 @@ class SinkDispatcher : public std::enable_shared_from_this<SinkDispatcher> {
   // its home.
   void Start();
   // Queues one event message of `bytes` on the wire and, with `wake`, wakes
-  // the sink's thread for it. Called by the connection's reader; never
-  // blocks on a handler.
+  // the sink's thread for it; without, more events are on their way and
+  // Wake follows once they have come. Called by the connection's reader;
+  // never blocks on a handler.
   void Post(RpcMessage event, size_t bytes, bool wake);
   // Wakes the sink's thread for the events posted without waking it.
   void Wake();
@@ -105,9 +109,12 @@ class SinkDispatcher : public std::enable_shared_from_this<SinkDispatcher> {
   Mutex mutex_;
   CondVar changed_;
   std::deque<Queued> queue_ GUARDED_BY(mutex_);
-  // Acknowledgements of events run, held back while the next is queued
-  // (at most kMaxHeldAcks; see Run).
+  // Acknowledgements of events run, held back while the next is queued or
+  // arriving (fewer than kMaxHeldAcks; see Run).
   std::vector<EventAck> held_ GUARDED_BY(mutex_);
+  // Events were posted without waking the thread: the connection reads more
+  // of them and wakes it (Wake) once they have come.
+  bool arriving_ GUARDED_BY(mutex_) = false;
   std::shared_ptr<CallingThread> home_ GUARDED_BY(mutex_);
   size_t early_bytes_ GUARDED_BY(mutex_) = 0;  // charges of the answered events queued
   // The queued events from the front that AnswerEarly has looked at.

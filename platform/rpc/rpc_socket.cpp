@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -170,6 +171,12 @@ int FrameReader::Fill() {
 bool FrameReader::HasFrame() const {
   return held() >= sizeof(uint32_t) &&
          held() - sizeof(uint32_t) >= GetU32(buffer_.data() + begin_);
+}
+
+bool FrameReader::MoreArrived() const {
+  if (held() > 0) return true;
+  int waiting = 0;
+  return ::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0;
 }
 
 FrameStatus FrameReader::Next(std::vector<uint8_t>* payload) {

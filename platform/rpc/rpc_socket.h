@@ -66,6 +66,10 @@ class FrameReader {
   // Whether a whole frame is read already, so that Next returns it without
   // waiting for the socket.
   bool HasFrame() const;
+  // Whether bytes of the next frame have come (read already or waiting on
+  // the socket): a peer that writes whole frames is then sending it, and
+  // Next does not wait for the peer to decide on another.
+  bool MoreArrived() const;
 
  private:
   // Receives what has arrived into the buffer, behind what it holds.

@@ -1,6 +1,10 @@
+#include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -13,12 +17,17 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/byte_io.h"
 #include "platform/rpc/rpc_client.h"
 #include "platform/rpc/rpc_server.h"
 #include "platform/rpc/rpc_server_connection.h"
+#include "platform/rpc/rpc_sink_dispatcher.h"
 #include "platform/rpc/rpc_socket.h"
 #include "platform/variant_codec.h"
 #include "platform/safe_array.h"
+#include "platform/socket_io.h"
+#include "platform/unique_fd.h"
+#include "tests/platform/rpc/helpers/frame_of.h"
 #include "tests/platform/rpc/helpers/toy_object.h"
 #include "tests/testing/temp_dir.h"
 #include "tests/testing/wait.h"
@@ -436,6 +445,103 @@ TEST_P(EventDelivery, EventsComingWhileACallerReadsForItsReplyReachTheirSink) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OwnThreadOrExecutor, EventDelivery, ::testing::Bool());
+
+// A server that writes several posted events at once hears all their acks
+// in one write: the client's sink thread runs them all before it answers,
+// also when the write reaches the client in two parts, the first ending
+// inside an event.
+TEST(ClientAcks, EventsWrittenTogetherAreAcknowledgedInOneWrite) {
+  ScopedTempDir dir{"mv-acks"};
+  const std::string path = dir.path() + "/acks.sock";
+  int listening = -1;
+  std::string error;
+  ASSERT_EQ(S_OK, ListenAt(path, &listening, &error)) << error;
+  UniqueFd listener(listening);
+  constexpr uint32_t kEvents = static_cast<uint32_t>(kMaxHeldAcks) - 1;
+  std::promise<int> first_acks;  // bytes readable once the first ack came
+  std::thread server([&] {
+    UniqueFd fd(::accept(listener.get(), nullptr, nullptr));
+    std::vector<uint8_t> payload;
+    RpcMessage m;
+    uint32_t sink = 0;
+    // The greeting, the object's creation and the advice, each answered.
+    for (int step = 0; step < 3; ++step) {
+      if (ReadFrame(fd.get(), &payload) != FrameStatus::kOk ||
+          !DecodeRpcMessage(payload.data(), payload.size(), &m)) {
+        first_acks.set_value(-1);
+        return;
+      }
+      RpcMessage reply;
+      reply.kind = step == 0 ? RpcKind::kHelloReply : RpcKind::kReply;
+      reply.id = m.id;
+      reply.result = Variant(uint32_t{1});
+      if (step == 2) sink = m.sink;
+      (void)WriteFrame(fd.get(), FrameOf(reply));
+    }
+    std::vector<uint8_t> burst;
+    for (uint32_t i = 0; i < kEvents; ++i) {
+      RpcMessage event;
+      event.kind = RpcKind::kPostedEvent;
+      event.id = i + 1;
+      event.sink = sink;
+      event.dispid = 1;
+      event.args.push_back(Argument{Variant(static_cast<int32_t>(i)), false});
+      const std::vector<uint8_t> frame = FrameOf(event);
+      uint8_t length[4];
+      PutU32(length, static_cast<uint32_t>(frame.size()));
+      burst.insert(burst.end(), length, length + sizeof length);
+      burst.insert(burst.end(), frame.begin(), frame.end());
+    }
+    const size_t part = burst.size() / 2;
+    (void)SendAll(fd.get(), burst.data(), part, kNoDeadline);
+    // No answer comes for the events of the first part alone.
+    pollfd p{fd.get(), POLLIN, 0};
+    int readable = -1;
+    if (::poll(&p, 1, 200) == 0) {
+      (void)SendAll(fd.get(), burst.data() + part, burst.size() - part, kNoDeadline);
+      if (::poll(&p, 1, 10000) == 1) (void)::ioctl(fd.get(), FIONREAD, &readable);
+    }
+    first_acks.set_value(readable);
+    // Whatever else the client sends is answered until it goes.
+    while (ReadFrame(fd.get(), &payload) == FrameStatus::kOk &&
+           DecodeRpcMessage(payload.data(), payload.size(), &m)) {
+      if (m.kind == RpcKind::kEventAck) continue;
+      RpcMessage reply;
+      reply.kind = RpcKind::kReply;
+      reply.id = m.id;
+      (void)WriteFrame(fd.get(), FrameOf(reply));
+    }
+  });
+  // However the test ends, the server thread does.
+  struct Joiner {
+    std::thread& thread;
+    int listener;
+    ~Joiner() {
+      ::shutdown(listener, SHUT_RDWR);
+      thread.join();
+    }
+  } joiner{server, listener.get()};
+  std::shared_ptr<ClientConnection> connection;
+  std::shared_ptr<RemoteObject> object;
+  ASSERT_EQ(S_OK, ClientConnection::Open(path, &connection, &error)) << error;
+  ASSERT_EQ(S_OK, connection->CreateObject("Acks.Test", &object, &error)) << error;
+  std::atomic<uint32_t> handled{0};
+  uint32_t cookie = 0;
+  ASSERT_EQ(S_OK, object->Advise(
+                      [&](DispId, ArgumentList&) {
+                        ++handled;
+                        return S_OK;
+                      },
+                      &cookie));
+  std::future<int> acks = first_acks.get_future();
+  RpcMessage ack;
+  ack.kind = RpcKind::kEventAck;
+  const size_t ack_bytes = 4 + FrameOf(ack).size();
+  EXPECT_EQ(static_cast<int>(kEvents * ack_bytes), acks.get());
+  EXPECT_EQ(kEvents, handled.load());
+  object.reset();
+  connection.reset();
+}
 
 }  // namespace
 }  // namespace mv
