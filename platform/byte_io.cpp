@@ -6,6 +6,11 @@ namespace mv {
 
 void ByteWriter::Raw(const void* data, size_t size) {
   const auto* p = static_cast<const uint8_t*>(data);
+  if (pieces_ != nullptr && size >= min_piece_bytes_ && size > 0) {
+    pieces_->push_back(Piece{bytes_.size(), std::span<const uint8_t>(p, size)});
+    referred_bytes_ += size;
+    return;
+  }
   bytes_.insert(bytes_.end(), p, p + size);
 }
 

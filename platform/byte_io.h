@@ -80,13 +80,28 @@ class ByteWriter {
   void F64(double v) { U64(DoubleBits(v)); }
   void Raw(const void* data, size_t size);
   void Bytes(std::span<const uint8_t> b) { bytes_.insert(bytes_.end(), b.begin(), b.end()); }
+
+  // A stretch of raw bytes the output refers to instead of holding a copy:
+  // it follows the first `at` bytes of bytes().
+  struct Piece {
+    size_t at;
+    std::span<const uint8_t> data;
+  };
+  // From now on a Raw stretch of at least `min_bytes` is not copied but
+  // noted in `pieces` (its memory must stay as it is until the output has
+  // been used), so that a writer can send it from where it lies. size()
+  // counts it; bytes() and Take() hold the rest.
+  void ReferToLarge(std::vector<Piece>* pieces, size_t min_bytes) {
+    pieces_ = pieces;
+    min_piece_bytes_ = min_bytes;
+  }
   // A 32-bit byte count followed by the bytes.
   void String(const std::string& text);
   // The text up to its first zero byte, then one zero byte: the server keeps
   // its strings as zero-terminated 8-bit strings.
   void CString(const std::string& text);
 
-  size_t size() const { return bytes_.size(); }
+  size_t size() const { return bytes_.size() + referred_bytes_; }
   const std::vector<uint8_t>& bytes() const { return bytes_; }
   // Hands the buffer over; the writer is empty afterwards.
   std::vector<uint8_t> Take() { return std::move(bytes_); }
@@ -98,6 +113,9 @@ class ByteWriter {
   }
 
   std::vector<uint8_t> bytes_;
+  std::vector<Piece>* pieces_ = nullptr;
+  size_t min_piece_bytes_ = 0;
+  size_t referred_bytes_ = 0;  // in pieces_
 };
 
 // Reads front to back what ByteWriter wrote, from a borrowed buffer that must

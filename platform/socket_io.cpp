@@ -137,6 +137,35 @@ IoResult SendAllParts(int fd, std::span<const uint8_t> head, std::span<const uin
   });
 }
 
+IoResult SendAllGathered(int fd, std::span<const std::span<const uint8_t>> parts,
+                         IoDeadline deadline, const WakeUp* wake) {
+  size_t total = 0;
+  for (std::span<const uint8_t> part : parts) total += part.size();
+  // The first part not yet wholly sent, and the bytes of the parts before it.
+  size_t first = 0;
+  size_t before_first = 0;
+  return Transfer(fd, total, POLLOUT, deadline, wake, false, [&](size_t done, int flags) {
+    while (first < parts.size() && done >= before_first + parts[first].size()) {
+      before_first += parts[first].size();
+      ++first;
+    }
+    constexpr size_t kMaxParts = 64;  // per system call
+    iovec vec[kMaxParts];
+    size_t count = 0;
+    for (size_t i = first; i < parts.size() && count < kMaxParts; ++i) {
+      const size_t skip = i == first ? done - before_first : 0;
+      if (parts[i].size() == skip) continue;
+      vec[count++] = iovec{const_cast<uint8_t*>(parts[i].data()) + skip, parts[i].size() - skip};
+    }
+    msghdr message{};
+    message.msg_iov = vec;
+    message.msg_iovlen = count;
+    const ssize_t n = ::sendmsg(fd, &message, flags);
+    if (n == 0) errno = EPIPE;  // no progress on a stream socket: treat as broken
+    return n == 0 ? ssize_t{-1} : n;
+  });
+}
+
 IoResult ReceiveExactly(int fd, void* data, size_t size, IoDeadline deadline,
                         const WakeUp* wake) {
   auto* bytes = static_cast<uint8_t*>(data);

@@ -75,6 +75,10 @@ IoResult SendAll(int fd, const void* data, size_t size, IoDeadline deadline,
 // then cost the peer one wake-up, not two).
 IoResult SendAllParts(int fd, std::span<const uint8_t> head, std::span<const uint8_t> body,
                       IoDeadline deadline, const WakeUp* wake = nullptr);
+// Sends all of `parts`, one after another, gathered into as few system
+// calls as the socket's room allows.
+IoResult SendAllGathered(int fd, std::span<const std::span<const uint8_t>> parts,
+                         IoDeadline deadline, const WakeUp* wake = nullptr);
 // Receives exactly `size` bytes into `data`.
 IoResult ReceiveExactly(int fd, void* data, size_t size, IoDeadline deadline,
                         const WakeUp* wake = nullptr);

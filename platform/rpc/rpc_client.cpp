@@ -169,9 +169,13 @@ bool ClientConnection::alive() {
 
 HRESULT ClientConnection::Send(const RpcMessage& message, std::string* why) {
   MutexLock lock(write_mutex_);
-  const HRESULT encoded = EncodeRpcMessage(message, kMaxFrameBytes, &send_buffer_, why);
+  // A call's large arrays are sent from the caller's memory, not copied
+  // into the frame first.
+  const HRESULT encoded =
+      EncodeRpcMessage(message, kMaxFrameBytes, &send_buffer_, &send_pieces_, why);
   if (FAILED(encoded)) return encoded;
-  const bool written = WriteFrame(fd_.get(), send_buffer_);
+  const bool written = WriteFrame(fd_.get(), send_buffer_, send_pieces_, -1);
+  send_pieces_.clear();
   // A buffer grown for one large call is not kept for the small ones.
   if (send_buffer_.capacity() > kKeptSendBytes) std::vector<uint8_t>().swap(send_buffer_);
   // The reader ends and fails every waiting call.

@@ -141,6 +141,9 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   // Each frame is encoded here and written from here: its memory is kept
   // from frame to frame.
   std::vector<uint8_t> send_buffer_ GUARDED_BY(write_mutex_);
+  // The large arrays of the message being sent, which leave from where they
+  // lie (see EncodeRpcMessage).
+  std::vector<ByteWriter::Piece> send_pieces_ GUARDED_BY(write_mutex_);
   Mutex spare_mutex_;
   std::vector<RpcMessage> spares_ GUARDED_BY(spare_mutex_);
   mutable Mutex mutex_;

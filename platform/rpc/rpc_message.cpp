@@ -56,7 +56,13 @@ HRESULT CheckCarried(const RpcMessage& m, std::string* why) {
 
 HRESULT EncodeRpcMessage(const RpcMessage& m, uint32_t max_bytes, std::vector<uint8_t>* frame,
                          std::string* why) {
+  return EncodeRpcMessage(m, max_bytes, frame, nullptr, why);
+}
+
+HRESULT EncodeRpcMessage(const RpcMessage& m, uint32_t max_bytes, std::vector<uint8_t>* frame,
+                         std::vector<ByteWriter::Piece>* pieces, std::string* why) {
   frame->clear();
+  if (pieces != nullptr) pieces->clear();
   std::string reason;
   if (const HRESULT hr = CheckCarried(m, &reason); FAILED(hr)) {
     if (why != nullptr) *why = std::move(reason);
@@ -65,6 +71,7 @@ HRESULT EncodeRpcMessage(const RpcMessage& m, uint32_t max_bytes, std::vector<ui
   // Written into the frame's own memory, so a caller that keeps its frame
   // buffer allocates nothing once it has grown.
   ByteWriter out(std::move(*frame), 0);
+  if (pieces != nullptr) out.ReferToLarge(pieces, kMinReferredBytes);
   out.U8(static_cast<uint8_t>(m.kind));
   switch (m.kind) {
     case RpcKind::kHello:
@@ -126,6 +133,7 @@ HRESULT EncodeRpcMessage(const RpcMessage& m, uint32_t max_bytes, std::vector<ui
   *frame = out.Take();
   if (size > max_bytes) {
     frame->clear();
+    if (pieces != nullptr) pieces->clear();
     if (why != nullptr) {
       *why = "A message of " + std::to_string(size) + " bytes is larger than the " +
              std::to_string(max_bytes) + " the connection carries";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_io.h"
 #include "platform/hresult.h"
 #include "platform/rpc/rpc_dispatch.h"
 #include "platform/variant.h"
@@ -73,6 +74,15 @@ struct RpcMessage {
 // from message to message.
 [[nodiscard]] HRESULT EncodeRpcMessage(const RpcMessage& message, uint32_t max_bytes,
                                        std::vector<uint8_t>* frame, std::string* why);
+// The same, except that the elements of arrays of numbers of at least
+// kMinReferredBytes are not copied: each is a piece in `pieces` that lies in
+// the message's own array, to be sent from there (see WriteFrame), and
+// `frame` holds the bytes around them. The message must stay unchanged until
+// the frame has been sent.
+inline constexpr size_t kMinReferredBytes = 4096;
+[[nodiscard]] HRESULT EncodeRpcMessage(const RpcMessage& message, uint32_t max_bytes,
+                                       std::vector<uint8_t>* frame,
+                                       std::vector<ByteWriter::Piece>* pieces, std::string* why);
 
 // Parses a frame payload. False for an unknown kind, a short or overlong
 // payload, an out-of-range count or a malformed value; `message` is then

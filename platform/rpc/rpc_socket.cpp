@@ -109,6 +109,28 @@ bool WriteFrame(int fd, const std::vector<uint8_t>& payload, int timeout_ms) {
   return SendAllParts(fd, header, payload, deadline).status == IoStatus::kDone;
 }
 
+bool WriteFrame(int fd, const std::vector<uint8_t>& payload,
+                std::span<const ByteWriter::Piece> pieces, int timeout_ms) {
+  size_t size = payload.size();
+  for (const ByteWriter::Piece& piece : pieces) size += piece.data.size();
+  if (size > kMaxFrameBytes) return false;
+  uint8_t header[4];
+  PutU32(header, static_cast<uint32_t>(size));
+  // The parts' list keeps its memory on this thread from frame to frame.
+  thread_local std::vector<std::span<const uint8_t>> parts;
+  parts.clear();
+  parts.emplace_back(header, sizeof header);
+  size_t at = 0;
+  for (const ByteWriter::Piece& piece : pieces) {
+    parts.emplace_back(payload.data() + at, piece.at - at);
+    parts.push_back(piece.data);
+    at = piece.at;
+  }
+  parts.emplace_back(payload.data() + at, payload.size() - at);
+  const IoDeadline deadline = DeadlineAfter(std::chrono::milliseconds(timeout_ms));
+  return SendAllGathered(fd, parts, deadline).status == IoStatus::kDone;
+}
+
 FrameStatus ReadFrame(int fd, std::vector<uint8_t>* payload) {
   return ReadFrame(fd, payload, kMaxFrameBytes);
 }

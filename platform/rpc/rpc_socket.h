@@ -4,9 +4,11 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/byte_io.h"
 #include "platform/file_lock.h"
 #include "platform/hresult.h"
 
@@ -33,6 +35,11 @@ bool WriteFrame(int fd, const std::vector<uint8_t>& payload);
 // within `timeout_ms` (negative: no limit). After a failure the frame may be
 // partly sent: the connection is unusable.
 [[nodiscard]] bool WriteFrame(int fd, const std::vector<uint8_t>& payload, int timeout_ms);
+// The same for a payload encoded with pieces (see EncodeRpcMessage): the
+// length word, the payload's bytes and the pieces in their places leave
+// gathered, from where they lie, without being copied together first.
+[[nodiscard]] bool WriteFrame(int fd, const std::vector<uint8_t>& payload,
+                              std::span<const ByteWriter::Piece> pieces, int timeout_ms);
 
 enum class FrameStatus { kOk, kClosed, kTooLarge, kBroken };
 

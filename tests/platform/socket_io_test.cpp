@@ -91,6 +91,41 @@ TEST(SocketIoTest, TwoPartsArriveAsOneStreamWhereverTheSocketCutsThem) {
   }
 }
 
+TEST(SocketIoTest, GatheredPartsArriveAsOneStreamWhereverTheSocketCutsThem) {
+  // Part sizes in turn; large ones make the sends come back short inside a
+  // part and at seams, and more parts than one system call takes make it
+  // go on with the next ones.
+  const std::vector<std::vector<size_t>> cases = {
+      {4, 3u << 20, 17, 0, 5u << 20, 9},
+      {0, 0, 6u << 20},
+      std::vector<size_t>(150, 40000),
+      {1, 0, 2, 0, 3},
+      {},
+  };
+  for (const std::vector<size_t>& sizes : cases) {
+    size_t total = 0;
+    for (size_t size : sizes) total += size;
+    const std::vector<uint8_t> data = Pattern(total);
+    std::vector<std::span<const uint8_t>> parts;
+    size_t at = 0;
+    for (size_t size : sizes) {
+      parts.push_back(std::span<const uint8_t>(data).subspan(at, size));
+      at += size;
+    }
+    SocketPair s;
+    IoResult sent;
+    std::thread sender([&] { sent = SendAllGathered(s.a.get(), parts, kNoDeadline); });
+    std::vector<uint8_t> got(data.size());
+    const IoResult received = ReceiveExactly(s.b.get(), got.data(), got.size(), kNoDeadline);
+    sender.join();
+    SCOPED_TRACE(std::to_string(sizes.size()) + " parts, " + std::to_string(total) + " bytes");
+    EXPECT_EQ(IoStatus::kDone, sent.status);
+    EXPECT_EQ(data.size(), sent.bytes);
+    EXPECT_EQ(IoStatus::kDone, received.status);
+    EXPECT_TRUE(got == data);
+  }
+}
+
 TEST(SocketIoTest, ReceiveEndsAtTheDeadline) {
   SocketPair s;
   uint8_t byte;

@@ -316,6 +316,65 @@ TEST(RpcValueCodecTest, ElementCountBeyondTheFrameIsRefusedBeforeAllocating) {
   EXPECT_EQ(0, WEXITSTATUS(status)) << "1: accepted, 2: no limit, 3: tried to allocate";
 }
 
+// A message whose large arrays leave from where they lie arrives as the
+// bytes of its plain encoding, whatever lies around and between them.
+TEST(RpcFrameTest, AMessageSentFromItsArraysArrivesAsItsEncoding) {
+  const size_t n = kMinReferredBytes;  // elements: every array of them is a piece
+  SafeArray values = SafeArray::Vector(VT_R8, n);
+  for (size_t i = 0; i < n; ++i) values.Elements<double>()[i] = 0.5 * static_cast<double>(i);
+  SafeArray nested = SafeArray::Vector(VT_VARIANT, 3);
+  nested.Elements<Variant>()[0] = Variant(values);
+  nested.Elements<Variant>()[1] = Variant(int32_t{7});
+  nested.Elements<Variant>()[2] = Variant(SafeArray::Vector(VT_I4, n));
+  std::vector<RpcMessage> messages;
+  RpcMessage m;
+  m.kind = RpcKind::kInvoke;
+  m.id = 4;
+  m.handle = 1;
+  m.dispid = 12;
+  m.args = {Argument{Variant(int32_t{3}), false},         Argument{Variant(values), true},
+            Argument{Variant(SafeArray::Vector(VT_CY, n)), true},
+            Argument{Variant(SafeArray::Vector(VT_UI1, 9)), true},  // small: copied
+            Argument{Variant(SafeArray::Vector(VT_UI1, n)), true},  // at the limit
+            Argument{Variant(nested), false},
+            Argument{Variant(std::string(n + 1, 'x')), false}};
+  messages.push_back(m);
+  m = RpcMessage{};
+  m.kind = RpcKind::kReply;
+  m.id = 4;
+  m.outs = {OutValue{1, Variant(values)}};
+  messages.push_back(m);
+  messages.push_back(SampleInvoke());  // nothing large
+
+  int fds[2];
+  ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
+  UniqueFd writer(fds[0]), reader(fds[1]);
+  std::vector<size_t> piece_counts;
+  std::thread sender([&] {
+    std::vector<uint8_t> frame;
+    std::vector<ByteWriter::Piece> pieces;
+    for (const RpcMessage& message : messages) {
+      EXPECT_EQ(S_OK, EncodeRpcMessage(message, kMaxFrameBytes, &frame, &pieces, nullptr));
+      piece_counts.push_back(pieces.size());
+      EXPECT_TRUE(WriteFrame(writer.get(), frame, pieces, -1));
+    }
+  });
+  std::vector<uint8_t> got;
+  for (const RpcMessage& message : messages) {
+    ASSERT_EQ(FrameStatus::kOk, ReadFrame(reader.get(), &got));
+    EXPECT_TRUE(got == FrameOf(message)) << static_cast<int>(message.kind);
+  }
+  sender.join();
+  EXPECT_EQ((std::vector<size_t>{6, 1, 0}), piece_counts);
+
+  // Too large for the connection: refused, with nothing to send.
+  std::vector<uint8_t> frame;
+  std::vector<ByteWriter::Piece> pieces;
+  EXPECT_EQ(E_OUTOFMEMORY, EncodeRpcMessage(messages[0], 100000, &frame, &pieces, nullptr));
+  EXPECT_TRUE(frame.empty());
+  EXPECT_TRUE(pieces.empty());
+}
+
 TEST(RpcFrameTest, FramesOfEverySizeTravelThroughOneReadBuffer) {
   // Larger frames than the buffer had, smaller ones, and larger again: each
   // arrives whole whatever the buffer held before.
