@@ -13,13 +13,21 @@ namespace mv {
 // the unit handed to the archive and the entry of every value message.
 // Values are single-precision whatever the channel's data type; wider forms
 // exist only at the client boundary.
+//
+// The time comes first so that a record fills 16 bytes instead of 24 (no
+// padding after the value): rings, runs and archive hand-overs take a third
+// less memory. The constructor keeps the order value, time, quality.
 struct ValueRecord {
-  float value = 0.0f;
+  constexpr ValueRecord() = default;
+  constexpr ValueRecord(float v, FileTime t, Quality q = 0) : time(t), value(v), quality(q) {}
+
   FileTime time = 0;
+  float value = 0.0f;
   Quality quality = 0;
 
   friend bool operator==(const ValueRecord&, const ValueRecord&) = default;
 };
+static_assert(sizeof(ValueRecord) == 16);
 
 // The values of one channel run, oldest first: what one channel contributes
 // to a batch and what sinks and the virtual-channel server receive for it.
