@@ -174,19 +174,26 @@ int FrameReader::Fill() {
     end_ -= begin_;
     begin_ = 0;
   }
+  // A receive that left the socket empty makes the next one wait first
+  // instead of trying in vain.
+  bool wait = drained_;
   for (;;) {
-    const ssize_t n = ::recv(fd_, buffer_.data() + end_, buffer_.size() - end_, MSG_DONTWAIT);
+    if (wait) {
+      pollfd p{fd_, POLLIN, 0};
+      const int ready = ::poll(&p, 1, wait_ms_);
+      if (ready == 0) return -1;  // the receive timeout
+      if (ready < 0 && errno != EINTR) return -1;
+    }
+    const size_t room = buffer_.size() - end_;
+    const ssize_t n = ::recv(fd_, buffer_.data() + end_, room, MSG_DONTWAIT);
     if (n > 0) {
       end_ += static_cast<size_t>(n);
+      drained_ = static_cast<size_t>(n) < room;
       return 1;
     }
     if (n == 0) return 0;
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
-    pollfd p{fd_, POLLIN, 0};
-    const int ready = ::poll(&p, 1, wait_ms_);
-    if (ready == 0) return -1;  // the receive timeout
-    if (ready < 0 && errno != EINTR) return -1;
+    wait = errno != EINTR;
+    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return -1;
   }
 }
 
@@ -217,6 +224,7 @@ FrameStatus FrameReader::Next(std::vector<uint8_t>* payload) {
   if (payload->size() < taken) payload->resize(taken);
   if (taken > 0) std::memcpy(payload->data(), buffer_.data() + begin_, taken);
   begin_ += taken;
+  if (taken < size) drained_ = false;  // the rest is read past the buffer
   if (!ReadRest(fd_, size, taken, payload)) return FrameStatus::kBroken;
   return FrameStatus::kOk;
 }

@@ -91,6 +91,8 @@ class FrameReader {
   std::vector<uint8_t> buffer_;
   size_t begin_ = 0;
   size_t end_ = 0;
+  // The last receive into the buffer took all the socket had.
+  bool drained_ = false;
 };
 
 // Creates a listening Unix-domain socket at `path` so that it appears only
