@@ -68,6 +68,9 @@ class ByteWriter {
     bytes_.clear();
     bytes_.reserve(reserve);
   }
+  // Writes behind the bytes `held` holds already, keeping them.
+  struct Behind {};
+  ByteWriter(std::vector<uint8_t>&& held, Behind) : bytes_(std::move(held)) {}
 
   void U8(uint8_t v) { bytes_.push_back(v); }
   void U16(uint16_t v) { Little(v); }

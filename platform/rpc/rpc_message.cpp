@@ -52,26 +52,9 @@ HRESULT CheckCarried(const RpcMessage& m, std::string* why) {
   return S_OK;
 }
 
-}  // namespace
-
-HRESULT EncodeRpcMessage(const RpcMessage& m, uint32_t max_bytes, std::vector<uint8_t>* frame,
-                         std::string* why) {
-  return EncodeRpcMessage(m, max_bytes, frame, nullptr, why);
-}
-
-HRESULT EncodeRpcMessage(const RpcMessage& m, uint32_t max_bytes, std::vector<uint8_t>* frame,
-                         std::vector<ByteWriter::Piece>* pieces, std::string* why) {
-  frame->clear();
-  if (pieces != nullptr) pieces->clear();
-  std::string reason;
-  if (const HRESULT hr = CheckCarried(m, &reason); FAILED(hr)) {
-    if (why != nullptr) *why = std::move(reason);
-    return hr;
-  }
-  // Written into the frame's own memory, so a caller that keeps its frame
-  // buffer allocates nothing once it has grown.
-  ByteWriter out(std::move(*frame), 0);
-  if (pieces != nullptr) out.ReferToLarge(pieces, kMinReferredBytes);
+// Writes the payload of `m`: its kind, then its fields.
+void EncodePayload(const RpcMessage& m, ByteWriter* writer) {
+  ByteWriter& out = *writer;
   out.U8(static_cast<uint8_t>(m.kind));
   switch (m.kind) {
     case RpcKind::kHello:
@@ -129,17 +112,64 @@ HRESULT EncodeRpcMessage(const RpcMessage& m, uint32_t max_bytes, std::vector<ui
       out.I32(m.hr);
       break;
   }
+}
+
+std::string TooLarge(size_t size, uint32_t max_bytes) {
+  return "A message of " + std::to_string(size) + " bytes is larger than the " +
+         std::to_string(max_bytes) + " the connection carries";
+}
+
+}  // namespace
+
+HRESULT EncodeRpcMessage(const RpcMessage& m, uint32_t max_bytes, std::vector<uint8_t>* frame,
+                         std::string* why) {
+  return EncodeRpcMessage(m, max_bytes, frame, nullptr, why);
+}
+
+HRESULT EncodeRpcMessage(const RpcMessage& m, uint32_t max_bytes, std::vector<uint8_t>* frame,
+                         std::vector<ByteWriter::Piece>* pieces, std::string* why) {
+  frame->clear();
+  if (pieces != nullptr) pieces->clear();
+  std::string reason;
+  if (const HRESULT hr = CheckCarried(m, &reason); FAILED(hr)) {
+    if (why != nullptr) *why = std::move(reason);
+    return hr;
+  }
+  // Written into the frame's own memory, so a caller that keeps its frame
+  // buffer allocates nothing once it has grown.
+  ByteWriter out(std::move(*frame), 0);
+  if (pieces != nullptr) out.ReferToLarge(pieces, kMinReferredBytes);
+  EncodePayload(m, &out);
   const size_t size = out.size();
   *frame = out.Take();
   if (size > max_bytes) {
     frame->clear();
     if (pieces != nullptr) pieces->clear();
-    if (why != nullptr) {
-      *why = "A message of " + std::to_string(size) + " bytes is larger than the " +
-             std::to_string(max_bytes) + " the connection carries";
-    }
+    if (why != nullptr) *why = TooLarge(size, max_bytes);
     return E_OUTOFMEMORY;
   }
+  return S_OK;
+}
+
+HRESULT AppendRpcFrame(const RpcMessage& m, uint32_t max_bytes, std::vector<uint8_t>* frames,
+                       std::string* why) {
+  std::string reason;
+  if (const HRESULT hr = CheckCarried(m, &reason); FAILED(hr)) {
+    if (why != nullptr) *why = std::move(reason);
+    return hr;
+  }
+  const size_t start = frames->size();
+  ByteWriter out(std::move(*frames), ByteWriter::Behind{});
+  out.U32(0);  // the length word, set once the payload is written
+  EncodePayload(m, &out);
+  *frames = out.Take();
+  const size_t size = frames->size() - start - sizeof(uint32_t);
+  if (size > max_bytes) {
+    frames->resize(start);
+    if (why != nullptr) *why = TooLarge(size, max_bytes);
+    return E_OUTOFMEMORY;
+  }
+  PutU32(frames->data() + start, static_cast<uint32_t>(size));
   return S_OK;
 }
 

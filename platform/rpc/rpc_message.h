@@ -83,6 +83,12 @@ inline constexpr size_t kMinReferredBytes = 4096;
 [[nodiscard]] HRESULT EncodeRpcMessage(const RpcMessage& message, uint32_t max_bytes,
                                        std::vector<uint8_t>* frame,
                                        std::vector<ByteWriter::Piece>* pieces, std::string* why);
+// The whole frame, its length word and then the payload, written behind the
+// frames `frames` holds already (left as they were when the message cannot
+// be carried), so that frames sent together are encoded where they are sent
+// from.
+[[nodiscard]] HRESULT AppendRpcFrame(const RpcMessage& message, uint32_t max_bytes,
+                                     std::vector<uint8_t>* frames, std::string* why);
 
 // Parses a frame payload. False for an unknown kind, a short or overlong
 // payload, an out-of-range count or a malformed value; `message` is then

@@ -167,9 +167,14 @@ void ServerConnection::FlushEvents() {
 HRESULT ServerConnection::Send(const RpcMessage& message, bool hold) {
   {
     MutexLock lock(write_mutex_);
+    // A frame that goes behind the frames kept back is encoded right there.
+    const bool behind = (hold || !held_frames_.empty()) && !write_failed_;
+    const auto encode = [&](const RpcMessage& m, std::string* why) REQUIRES(write_mutex_) {
+      return behind ? AppendRpcFrame(m, policy_.max_frame_bytes, &held_frames_, why)
+                    : EncodeRpcMessage(m, policy_.max_frame_bytes, &send_buffer_, why);
+    };
     std::string why;
-    const HRESULT encoded =
-        EncodeRpcMessage(message, policy_.max_frame_bytes, &send_buffer_, &why);
+    const HRESULT encoded = encode(message, &why);
     if (FAILED(encoded)) {
       if (message.kind != RpcKind::kReply) return encoded;
       // A result the client could not read: the call fails with the reason.
@@ -178,22 +183,15 @@ HRESULT ServerConnection::Send(const RpcMessage& message, bool hold) {
       failed.id = message.id;
       failed.hr = encoded;
       failed.text = why;
-      if (EncodeRpcMessage(failed, policy_.max_frame_bytes, &send_buffer_, nullptr) != S_OK) {
-        return encoded;
-      }
+      if (encode(failed, nullptr) != S_OK) return encoded;
     }
     if (write_failed_) {
       held_frames_.clear();
       return S_OK;
     }
     bool written;
-    if (hold || !held_frames_.empty()) {
-      // Behind the frames kept back, and written with them unless it may
-      // wait for more.
-      uint8_t length[4];
-      PutU32(length, static_cast<uint32_t>(send_buffer_.size()));
-      held_frames_.insert(held_frames_.end(), length, length + sizeof length);
-      held_frames_.insert(held_frames_.end(), send_buffer_.begin(), send_buffer_.end());
+    if (behind) {
+      // Written with the frames kept back unless it may wait for more.
       written = (hold && held_frames_.size() < kMaxHeldEventBytes) || WriteHeldLocked();
     } else {
       written = WriteFrame(fd_.get(), send_buffer_, WriteTimeoutMs());

@@ -177,10 +177,11 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   std::thread reader_;
   Mutex write_mutex_;  // serialises frames on fd_
   bool write_failed_ GUARDED_BY(write_mutex_) = false;
-  // Each frame is encoded here and written from here: its memory is kept
-  // from frame to frame.
+  // Each frame written alone is encoded here and written from here: its
+  // memory is kept from frame to frame.
   std::vector<uint8_t> send_buffer_ GUARDED_BY(write_mutex_);
-  // Frames of posted events kept back, each its length word and payload.
+  // Frames of posted events kept back, each its length word and payload,
+  // encoded here where they are written from.
   std::vector<uint8_t> held_frames_ GUARDED_BY(write_mutex_);
 
   mutable Mutex mutex_;

@@ -216,6 +216,43 @@ TEST(RpcMessageCodecTest, EachKindRoundTrips) {
   }
 }
 
+// Frames encoded one behind the other, as a connection keeps events back to
+// write them together, are each the frame encoded alone behind its length
+// word; one the connection cannot carry leaves those before it as they were.
+TEST(RpcMessageCodecTest, FramesAppendedBehindOthersAreTheFramesEncodedAlone) {
+  RpcMessage event;
+  event.kind = RpcKind::kPostedEvent;
+  event.id = 3;
+  event.sink = 8;
+  event.dispid = 2;
+  event.args = {Argument{Variant(SafeArray::FromVector<double>(VT_R8, {1.5, -2})), true}};
+  std::vector<uint8_t> together = {7, 7, 7};
+  std::vector<uint8_t> expected = together;
+  for (const RpcMessage& m : {event, SampleInvoke(), event}) {
+    ASSERT_EQ(S_OK, AppendRpcFrame(m, kMaxFrameBytes, &together, nullptr));
+    const std::vector<uint8_t> frame = FrameOf(m);
+    uint8_t length[4];
+    PutU32(length, static_cast<uint32_t>(frame.size()));
+    expected.insert(expected.end(), length, length + sizeof length);
+    expected.insert(expected.end(), frame.begin(), frame.end());
+  }
+  EXPECT_EQ(expected, together);
+  RpcMessage crowded = SampleInvoke();
+  crowded.args.resize(kMaxRpcArguments + 1);
+  struct Refused {
+    RpcMessage message;
+    uint32_t max_bytes;
+    HRESULT hr;
+  };
+  for (const Refused& r : {Refused{event, 8, E_OUTOFMEMORY},
+                           Refused{crowded, kMaxFrameBytes, E_INVALIDARG}}) {
+    std::string why;
+    EXPECT_EQ(r.hr, AppendRpcFrame(r.message, r.max_bytes, &together, &why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(expected, together);
+  }
+}
+
 TEST(RpcMessageCodecTest, TamperedBytesAreRefusedCleanly) {
   const std::vector<uint8_t> bytes = FrameOf(SampleInvoke());
   RpcMessage m;
