@@ -1,6 +1,7 @@
 #ifndef MV_SERVER_CORE_BASE_VALUE_RECORD_H_
 #define MV_SERVER_CORE_BASE_VALUE_RECORD_H_
 
+#include <cstdint>
 #include <vector>
 
 #include "common/channel_id.h"
@@ -24,6 +25,12 @@ struct ValueRecord {
   FileTime time = 0;
   float value = 0.0f;
   Quality quality = 0;
+  // The rest of the 16 bytes, always zero. Named, so that a record is
+  // copied as its 16 bytes; with padding there the compiler copies only
+  // the 13 bytes that mean something, in two overlapping 8-byte moves, and
+  // a record read right after it was written waits for both to reach the
+  // cache.
+  uint8_t unused[3] = {0, 0, 0};
 
   friend bool operator==(const ValueRecord&, const ValueRecord&) = default;
 };
