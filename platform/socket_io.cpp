@@ -117,24 +117,8 @@ IoResult SendAll(int fd, const void* data, size_t size, IoDeadline deadline, con
 
 IoResult SendAllParts(int fd, std::span<const uint8_t> head, std::span<const uint8_t> body,
                       IoDeadline deadline, const WakeUp* wake) {
-  const size_t total = head.size() + body.size();
-  return Transfer(fd, total, POLLOUT, deadline, wake, false, [&](size_t done, int flags) {
-    iovec parts[2];
-    size_t count = 0;
-    if (done < head.size()) {
-      parts[count++] = iovec{const_cast<uint8_t*>(head.data()) + done, head.size() - done};
-      if (!body.empty()) parts[count++] = iovec{const_cast<uint8_t*>(body.data()), body.size()};
-    } else {
-      const size_t into_body = done - head.size();
-      parts[count++] = iovec{const_cast<uint8_t*>(body.data()) + into_body, body.size() - into_body};
-    }
-    msghdr message{};
-    message.msg_iov = parts;
-    message.msg_iovlen = count;
-    const ssize_t n = ::sendmsg(fd, &message, flags);
-    if (n == 0) errno = EPIPE;  // no progress on a stream socket: treat as broken
-    return n == 0 ? ssize_t{-1} : n;
-  });
+  const std::span<const uint8_t> parts[] = {head, body};
+  return SendAllGathered(fd, parts, deadline, wake);
 }
 
 IoResult SendAllGathered(int fd, std::span<const std::span<const uint8_t>> parts,
