@@ -108,16 +108,18 @@ Mailbox::Pushed Mailbox::PushLocked(ItemKind kind, Payload payload, ItemRef ref,
   levels_[level].push_back(Entry{kind, static_cast<int16_t>(priority), beyond_bound, sender,
                                  ++posts_, std::move(payload), std::move(ref)});
   ++count_;
+  if (ReaderMustHearLocked(kind, level, levels_[level].size() == 1, posts_)) *wake = true;
+  return Pushed::kQueued;
+}
+
+bool Mailbox::ReaderMustHearLocked(ItemKind kind, int level, bool new_head,
+                                   uint64_t posted) const {
   // The reader waiting for a head needs a look only when this item is it
   // and is what it waits for.
-  if (waiting_ == Waiting::kAnyItem) {
-    *wake = true;
-  } else if (waiting_ == Waiting::kHead && levels_[level].size() == 1 &&
-             TopLevelLocked() == level) {
-    *wake = *wake || posts_ < head_posted_before_ ||
-            std::find(head_kinds_.begin(), head_kinds_.end(), kind) != head_kinds_.end();
-  }
-  return Pushed::kQueued;
+  if (waiting_ == Waiting::kAnyItem) return true;
+  return waiting_ == Waiting::kHead && new_head && TopLevelLocked() == level &&
+         (posted < head_posted_before_ ||
+          std::find(head_kinds_.begin(), head_kinds_.end(), kind) != head_kinds_.end());
 }
 
 void Mailbox::PushManyLocked(ItemKind kind, std::span<ItemRef> items, int priority, int level,
@@ -136,14 +138,8 @@ void Mailbox::PushManyLocked(ItemKind kind, std::span<ItemRef> items, int priori
   }
   count_ += items.size();
   in_drop_burst_ = false;
-  // As PushLocked decides for the first item; the later ones are never a
-  // new head.
-  if (waiting_ == Waiting::kAnyItem) {
-    *wake = true;
-  } else if (waiting_ == Waiting::kHead && was_empty && TopLevelLocked() == level) {
-    *wake = *wake || first_posted < head_posted_before_ ||
-            std::find(head_kinds_.begin(), head_kinds_.end(), kind) != head_kinds_.end();
-  }
+  // The later items are never a new head: the first decides.
+  if (ReaderMustHearLocked(kind, level, was_empty, first_posted)) *wake = true;
 }
 
 void Mailbox::ReportDrop(ItemKind kind, uint64_t dropped_total) const {

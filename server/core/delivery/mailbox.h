@@ -186,6 +186,10 @@ class Mailbox {
   // for all of them, as PushLocked would one by one.
   void PushManyLocked(ItemKind kind, std::span<ItemRef> items, int priority, int level,
                       std::thread::id sender, bool* wake) REQUIRES(mutex_);
+  // Whether the reader must hear of an item of `kind` just queued at `level`
+  // as posting number `posted`; `new_head` when it is alone at its level.
+  bool ReaderMustHearLocked(ItemKind kind, int level, bool new_head, uint64_t posted) const
+      REQUIRES(mutex_);
   // How many slots ahead PushManyLocked loads the slot it will write.
   static constexpr size_t kSlotsAhead = 8;
   // Wakes the reader when a post decided it must (`wake`), or tells the
