@@ -160,12 +160,10 @@ struct Server {
     Require(sinks[2]->RegisterSinkChannels(static_cast<int32_t>(selected.size()), selected),
             "RegisterSinkChannels");
 
-    batch.qualities = {kQualityGood};
     for (int c = 0; c < kChannels; ++c) {
       for (int v = 0; v < kValuesPerChannel; ++v) {
         batch.ids.push_back(MakeChannelId(1, 1, static_cast<uint32_t>(c)));
-        batch.values.push_back(static_cast<float>(v));
-        batch.times.push_back(0);
+        batch.records.push_back(ValueRecord{static_cast<float>(v), 0, kQualityGood});
       }
     }
     // A first batch, not counted: it carries each channel's first-value
@@ -186,10 +184,12 @@ struct Server {
     std::filesystem::remove_all(dir, ignored);
   }
 
-  // The next batch: every channel's values follow on from the last batch.
+  // The next batch: every channel's values follow on from the last batch,
+  // with the quality a source sends (the intake marks the stored ones).
   void NextBatch() {
-    for (size_t i = 0; i < batch.times.size(); ++i) {
-      batch.times[i] = now + (i % kValuesPerChannel) * kStep;
+    for (size_t i = 0; i < batch.records.size(); ++i) {
+      batch.records[i].time = now + (i % kValuesPerChannel) * kStep;
+      batch.records[i].quality = kQualityGood;
     }
     now += kValuesPerChannel * kStep;
   }
@@ -336,11 +336,9 @@ void RunOrdered(benchmark::State& state, bool late) {
   Server server({});
   if (late) {
     ValueBatch ahead;
-    ahead.qualities = {kQualityGood};
     for (int c = 0; c < kChannels; ++c) {
       ahead.ids.push_back(MakeChannelId(1, 1, static_cast<uint32_t>(c)));
-      ahead.values.push_back(0);
-      ahead.times.push_back(server.now + 3600 * kTicksPerSecond);
+      ahead.records.push_back(ValueRecord{0, server.now + 3600 * kTicksPerSecond, kQualityGood});
     }
     Require(server.module.AddValuesCore(ahead), "AddValuesCore");
   }

@@ -83,22 +83,21 @@ void BM_ServerArchives100ChannelsAt1kHz(benchmark::State& state) {
     module.ForceArchiving(MakeChannelId(1, 1, 0), 0xFFFF0000u, true);
 
     ValueBatch batch;
-    batch.qualities = {kQualityGood};
     for (int c = 0; c < kChannels; ++c) {
       for (int v = 0; v < kValuesPerCall; ++v) {
         batch.ids.push_back(MakeChannelId(1, 1, static_cast<uint32_t>(c)));
-        batch.values.push_back(0);
-        batch.times.push_back(0);
+        batch.records.push_back(ValueRecord{0, 0, kQualityGood});
       }
     }
     FileTime now = kStart;
     uint64_t call = 0;
     for (auto _ : state) {
       state.PauseTiming();
-      for (size_t i = 0; i < batch.times.size(); ++i) {
+      for (size_t i = 0; i < batch.records.size(); ++i) {
         const uint64_t k = call * kValuesPerCall + i % kValuesPerCall;
-        batch.times[i] = now + (i % kValuesPerCall) * kMsStep;
-        batch.values[i] = static_cast<float>(std::round(std::sin(k * 0.001 + i / kValuesPerCall) * 1000.0) / 10.0);
+        batch.records[i] = ValueRecord{
+            static_cast<float>(std::round(std::sin(k * 0.001 + i / kValuesPerCall) * 1000.0) / 10.0),
+            now + (i % kValuesPerCall) * kMsStep, kQualityGood};
       }
       now += kValuesPerCall * kMsStep;
       ++call;

@@ -85,10 +85,9 @@ struct Setup {
     batch.to_vchannels = true;
     for (int i = 0; i < kChannels; ++i) {
       batch.ids.push_back(MakeChannelId(1, 3, static_cast<uint32_t>(i)));
-      batch.values.push_back(static_cast<float>(i));
+      batch.records.push_back(ValueRecord{static_cast<float>(i), 0, kQualityGood});
     }
-    batch.times.push_back(0);
-    batch.qualities.push_back(kQualityGood);
+    batch.one_time = true;
   }
   ~Setup() {
     vchannels.Stop();
@@ -96,8 +95,10 @@ struct Setup {
 
   // One batch of new values for every input at the current time.
   void FeedInputs(int64_t step) {
-    for (int i = 0; i < kChannels; ++i) batch.values[i] = static_cast<float>(i + step % 17);
-    batch.times[0] = clock.Now();
+    const FileTime now = clock.Now();
+    for (int i = 0; i < kChannels; ++i) {
+      batch.records[i] = ValueRecord{static_cast<float>(i + step % 17), now, kQualityGood};
+    }
     (void)module.AddValuesCore(batch);
   }
 
@@ -188,9 +189,10 @@ void AdvanceRuns(std::vector<ChannelValues>* runs) {
 
 void RunIntake(benchmark::State& state, Setup& s) {
   std::vector<ChannelValues> runs = IntakeRuns();
+  const std::vector<ChannelRun> views(runs.begin(), runs.end());
   for (auto _ : state) {
     AdvanceRuns(&runs);
-    s.vchannels.OnNewValues(runs);
+    s.vchannels.OnNewValues(std::span<const ChannelRun>(views));
   }
   state.SetItemsProcessed(state.iterations() * kChannels * kValuesPerRun);
 }

@@ -1,4 +1,6 @@
 // The value methods of a DataShare object: intake, injection and history.
+#include <optional>
+#include <span>
 #include <string>
 
 #include "platform/mutex.h"
@@ -86,13 +88,54 @@ HRESULT CDataShare::AddTyValue(CallArgs& a, Variant*) {
   const int64_t bits = a.Bits(2);
   ValueBatch batch;
   batch.ids = {id};
-  batch.values = {value};
-  batch.times = {bits <= 0 ? services_.clock->Now() : static_cast<FileTime>(bits)};
-  batch.qualities = {a.Byte(3)};
+  batch.records = {
+      ValueRecord{value, bits <= 0 ? services_.clock->Now() : static_cast<FileTime>(bits), a.Byte(3)}};
   return module_.AddValuesCore(batch);
 }
 
 namespace {
+
+// One column of a batch call: the first n elements of an array (zero
+// beyond its end), or one value for every element.
+template <typename T>
+class BatchColumn {
+ public:
+  explicit BatchColumn(T one) : one_(one) {}
+  explicit BatchColumn(std::span<const T> many) : many_(many), is_array_(true) {}
+
+  T operator[](size_t i) const {
+    if (!is_array_) return one_;
+    return i < many_.size() ? many_[i] : T{};
+  }
+
+ private:
+  std::span<const T> many_;
+  T one_{};
+  bool is_array_ = false;
+};
+
+// Writes the times and qualities of n records, and their values when
+// `values` is given (the values of a typed call are converted before), each
+// record written once, whole.
+template <typename Q>
+void WriteRecords(const double* values, size_t value_count, const BatchColumn<int64_t>& times,
+                  const BatchColumn<Q>& qualities, std::vector<ValueRecord>* records) {
+  for (size_t i = 0; i < records->size(); ++i) {
+    ValueRecord& r = (*records)[i];
+    const float value = values == nullptr ? r.value
+                        : i < value_count ? static_cast<float>(values[i])
+                                          : 0.0f;
+    r = ValueRecord{value, static_cast<FileTime>(times[i]), static_cast<Quality>(qualities[i])};
+  }
+}
+
+template <typename Q>
+void WriteRecordsAs(const Variant& values, bool typed, const BatchColumn<int64_t>& times,
+                    const BatchColumn<Q>& qualities, std::vector<ValueRecord>* records) {
+  const std::span<const double> doubles =
+      typed ? std::span<const double>() : values.Array().Elements<double>();
+  WriteRecords(typed ? nullptr : doubles.data(), doubles.size(), times, qualities, records);
+}
 
 HRESULT BuildBatch(CallArgs& a, const BatchShape& shape, const Clock& clock, ValueBatch* batch) {
   const int32_t n = a.Long(kCount);
@@ -106,20 +149,51 @@ HRESULT BuildBatch(CallArgs& a, const BatchShape& shape, const Clock& clock, Val
   } else {
     batch->ids.assign(1, static_cast<ChannelID>(a.Long(kIds)));
   }
-  hr = ReadValues(a, shape, n, &batch->values);
-  if (FAILED(hr)) return hr;
-  if (shape.times_array) {
-    hr = ReadTimesArray(a, shape.name, n, &batch->times);
+  // The arrays are checked in parameter order; then every record is
+  // written once from them.
+  std::vector<ValueRecord>& records = batch->records;
+  records.resize(static_cast<size_t>(n));
+  const Variant& values = RefOrNone(a, kValues);
+  if (shape.typed) {
+    hr = ValidateInput(values, n, 16, VT_VARIANT, VT_VARIANT,
+                       ArrayContext(shape.name, "Values").c_str());
     if (FAILED(hr)) return hr;
+    const std::span<const Variant> v = VariantElements(values.Array());
+    for (size_t i = 0; i < records.size(); ++i) {
+      records[i].value = 0.0f;
+      if (i < v.size()) {
+        hr = VariantToFloat(v[i], &records[i].value);
+        if (FAILED(hr)) return hr;
+      }
+    }
+  } else {
+    hr = ValidateInput(values, n, 8, VT_R8, VT_R8, ArrayContext(shape.name, "Values").c_str());
+    if (FAILED(hr)) return hr;
+  }
+  batch->one_time = !shape.times_array;
+  std::optional<BatchColumn<int64_t>> times;
+  if (shape.times_array) {
+    const Variant& t = RefOrNone(a, kTimes);
+    hr = ValidateInput(t, n, 8, VT_CY, VT_I8, ArrayContext(shape.name, "msecTimeStamps").c_str());
+    if (FAILED(hr)) return hr;
+    times.emplace(t.Array().Elements<int64_t>());
   } else {
     const int64_t bits = a.Bits(kTimes);
-    batch->times.assign(1, bits <= 0 ? clock.Now() : static_cast<FileTime>(bits));
+    times.emplace(bits <= 0 ? static_cast<int64_t>(clock.Now()) : bits);
   }
-  if (shape.qualities_array) {
-    hr = ReadQualitiesArray(a, shape.name, n, &batch->qualities);
-    if (FAILED(hr)) return hr;
+  if (!shape.qualities_array) {
+    WriteRecordsAs(values, shape.typed, *times, BatchColumn<uint8_t>(a.Byte(kQualities)), &records);
+    return S_OK;
+  }
+  const Variant& q = RefOrNone(a, kQualities);
+  hr = ValidateInput(q, n, 1, VT_I1, VT_UI1, ArrayContext(shape.name, "Qualities").c_str());
+  if (FAILED(hr)) return hr;
+  if (q.Array().ElementType() == VT_I1) {
+    WriteRecordsAs(values, shape.typed, *times, BatchColumn<int8_t>(q.Array().Elements<int8_t>()),
+                   &records);
   } else {
-    batch->qualities.assign(1, a.Byte(kQualities));
+    WriteRecordsAs(values, shape.typed, *times, BatchColumn<uint8_t>(q.Array().Elements<uint8_t>()),
+                   &records);
   }
   return S_OK;
 }
@@ -135,7 +209,7 @@ class ReusedBatch {
 
   // Called when the call is done with the batch.
   void Done() {
-    if (batch_.values.capacity() > kKeptValues) batch_ = ValueBatch();
+    if (batch_.records.capacity() > kKeptValues) batch_ = ValueBatch();
   }
 
  private:

@@ -65,14 +65,10 @@ void ExeModuleVChannelCore::AddValues(const std::vector<VChannelResult>& results
   if (module_ == nullptr || results.empty()) return;
   ValueBatch batch;
   batch.ids.reserve(results.size());
-  batch.values.reserve(results.size());
-  batch.times.reserve(results.size());
-  batch.qualities.reserve(results.size());
+  batch.records.reserve(results.size());
   for (const VChannelResult& r : results) {
     batch.ids.push_back(r.id);
-    batch.values.push_back(static_cast<float>(r.value));
-    batch.times.push_back(r.time);
-    batch.qualities.push_back(r.quality);
+    batch.records.push_back(ValueRecord{static_cast<float>(r.value), r.time, r.quality});
   }
   batch.to_peers = true;
   batch.to_vchannels = false;

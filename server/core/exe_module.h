@@ -120,10 +120,11 @@ class CExeModule final : public SinkRegistry, public PeerCore, public LogActivat
   // --- Value intake and archiving ---
 
   // Takes one batch: orders it, drops duplicates, stores each channel's run
-  // in its ring (handing due items to the archive), and passes the batch to
+  // in its ring (handing due items to the archive; a batch in order has its
+  // records' qualities marked where they lie), and passes the batch to
   // the sinks, the virtual-channel server and the peers. E_INVALIDARG (and
   // nothing happens) when the batch's arrays do not fit together.
-  [[nodiscard]] HRESULT AddValuesCore(const ValueBatch& batch) override;
+  [[nodiscard]] HRESULT AddValuesCore(ValueBatch& batch) override;
   // n <= 0: the ring's item count in n and no items. Otherwise the newest
   // min(n, ring) items, oldest first, and n becomes their number. False
   // (n = 0) for an unknown channel.

@@ -3,6 +3,7 @@
 // fans the batch out to sinks, virtual channels and peers.
 
 #include <algorithm>
+#include <span>
 
 #include "platform/mutex.h"
 #include "server/core/exe_module.h"
@@ -15,33 +16,65 @@ namespace {
 constexpr int kValuesToPeersPriority = 1;
 constexpr int32_t kValueBits = dsskValues | dsskTypedValues;
 
-// Inserts the first-value marker before the first record later than it.
-void InsertMarker(std::vector<ValueRecord>* records, FileTime marker_time) {
-  auto at = std::upper_bound(records->begin(), records->end(), marker_time,
+// The run with the first-value marker before its first record later than
+// the marker, copied into `copy`.
+std::span<const ValueRecord> WithMarker(std::span<const ValueRecord> run, FileTime marker_time,
+                                        std::vector<ValueRecord>* copy) {
+  auto at = std::upper_bound(run.begin(), run.end(), marker_time,
                              [](FileTime t, const ValueRecord& r) { return t < r.time; });
-  records->insert(at, ValueRecord{0.0f, marker_time, kQualityOutOfService});
+  copy->assign(run.begin(), at);
+  copy->push_back(ValueRecord{0.0f, marker_time, kQualityOutOfService});
+  copy->insert(copy->end(), at, run.end());
+  return *copy;
 }
 
 // The working memory of one intake call, kept by each thread between calls.
 struct IntakeBuffers {
   static constexpr size_t kKeptEntries = 1 << 16;
 
+  // A batch not in order, and the same batch ordered: its runs are read
+  // from there.
   std::vector<ValueEntry> entries;
-  std::vector<ChannelValues> items;
+  ValueBatch ordered;
+  // One run per channel found, read where its records lie.
+  std::vector<ChannelRun> runs;
+  // The runs a first-value marker went into, copied with it (the first
+  // `marked_used` of them this call).
+  std::vector<std::vector<ValueRecord>> marked;
+  size_t marked_used = 0;
   ReducedRuns reduced;
   // The kind-9 items collected for each sink (by its place in the sink
   // list), posted together.
   std::vector<std::vector<ItemPlace>> sink_runs;
 
+  std::span<const ValueRecord> MarkedCopy(std::span<const ValueRecord> run, FileTime marker_time) {
+    if (marked_used == marked.size()) marked.emplace_back();
+    return WithMarker(run, marker_time, &marked[marked_used++]);
+  }
+
   // A very large batch's memory is not kept for the ordinary ones.
   void GiveBackIfLarge() {
-    if (entries.capacity() > kKeptEntries) *this = IntakeBuffers();
+    if (entries.capacity() > kKeptEntries || ordered.records.capacity() > kKeptEntries) {
+      *this = IntakeBuffers();
+    }
   }
 };
 
+// The batch ordered as OrderBatchInto orders it, into `ordered`.
+void OrderInto(const ValueBatch& batch, std::vector<ValueEntry>* entries, ValueBatch* ordered) {
+  OrderBatchInto(batch, entries);
+  ordered->ids.resize(entries->size());
+  ordered->records.resize(entries->size());
+  for (size_t i = 0; i < entries->size(); ++i) {
+    ordered->ids[i] = (*entries)[i].id;
+    ordered->records[i] = (*entries)[i].record;
+  }
+  ordered->one_time = batch.one_time;
+}
+
 }  // namespace
 
-HRESULT CExeModule::AddValuesCore(const ValueBatch& batch) {
+HRESULT CExeModule::AddValuesCore(ValueBatch& batch) {
   if (FAILED(ValidateBatch(batch))) return E_INVALIDARG;
   // The call's buffers come from this thread's and go back to it, so a
   // steady stream of batches allocates none; a call nested in this one (the
@@ -49,29 +82,26 @@ HRESULT CExeModule::AddValuesCore(const ValueBatch& batch) {
   thread_local IntakeBuffers t_kept;
   IntakeBuffers buffers;
   std::swap(buffers, t_kept);
-  // A batch in order as given is read from its own arrays; any other is
-  // ordered into entries.
-  std::vector<ValueEntry>& entries = buffers.entries;
-  bool as_given = BatchInOrder(batch);
-  if (!as_given) OrderBatchInto(batch, &entries);
-  const size_t count = as_given ? batch.values.size() : entries.size();
-  const auto id_at = [&](size_t i) { return as_given ? IdAt(batch, i) : entries[i].id; };
-  const bool single_time = batch.times.size() == 1 && batch.values.size() > 1;
+  // A batch in order as given is read and stored where it lies; any other
+  // is ordered first.
+  ValueBatch* source = &batch;
+  if (!BatchInOrder(batch)) {
+    OrderInto(batch, &buffers.entries, &buffers.ordered);
+    source = &buffers.ordered;
+  }
+  std::vector<ValueRecord>& records = source->records;
+  const size_t count = records.size();
+  const bool single_time = source->one_time && count > 1;
 
   MutexLock lock(lock_);
   ArchiveContext ctx = MakeArchiveContext();
   PostToSinks(kValueBits, ItemKind::kBatchBegins, {}, /*high=*/true);
   const bool to_peers = batch.to_peers && Sharing() && peers_->HasLinks();
-  // The peers get the entries, with the qualities the channels set.
-  if (to_peers && as_given) {
-    OrderBatchInto(batch, &entries);
-    as_given = false;
-  }
 
-  // One item per channel run, for the sinks and the virtual channels; the
-  // items and their records keep their memory from call to call.
-  std::vector<ChannelValues>& items = buffers.items;
-  size_t used = 0;
+  // One run per channel run found, for the sinks and the virtual channels.
+  std::vector<ChannelRun>& runs = buffers.runs;
+  runs.clear();
+  buffers.marked_used = 0;
   ReducedRuns& reduced = buffers.reduced;
   // Each sink's items of the batch go to its mailbox in one post; whatever
   // else the intake posts to sinks on the way (a file alarm, a logging
@@ -85,33 +115,17 @@ HRESULT CExeModule::AddValuesCore(const ValueBatch& batch) {
   };
   size_t place = 0;
   for (size_t begin = 0; begin < count; ++place) {
-    const ChannelID id = id_at(begin);
+    const ChannelID id = IdAt(*source, begin);
     size_t end = begin;
-    while (end < count && id_at(end) == id) ++end;
+    while (end < count && IdAt(*source, end) == id) ++end;
     by_id_.PrefetchAfter(place);
     CChannel* channel = by_id_.FindRun(place, id);
     if (channel != nullptr) {
-      if (used == items.size()) items.emplace_back();
-      ChannelValues& item = items[used++];
-      if (used < items.size() && !items[used].records.empty()) {
-        // The next run's records are written next: their lines are loaded
-        // while this run is stored.
-        const char* next = reinterpret_cast<const char*>(items[used].records.data());
-        for (int line = 0; line < 4; ++line) PrefetchLineForWrite(next + 64 * line);
-      }
-      item.id = id;
-      std::vector<ValueRecord>& run = item.records;
-      run.resize(end - begin);
-      if (as_given) {
-        for (size_t i = begin; i < end; ++i) run[i - begin] = RecordAt(batch, i);
-      } else {
-        for (size_t i = begin; i < end; ++i) run[i - begin] = entries[i].record;
-      }
-      const StoreResult stored = channel->StoreValues(run, single_time ? 1 : run.size(), ctx);
-      // The entries go on to the peers with the qualities the channel set.
-      if (to_peers) {
-        for (size_t i = begin; i < end; ++i) entries[i].record.quality = run[i - begin].quality;
-      }
+      // The run is stored where it lies; the channel marks its qualities
+      // there, for the sinks, the virtual channels and the peers.
+      const std::span<ValueRecord> stretch(records.data() + begin, end - begin);
+      const StoreResult stored =
+          channel->StoreValues(stretch, single_time ? 1 : stretch.size(), ctx);
       if (stored.one_value_taken || channel->failure_report_pending()) {
         post_collected();
         if (stored.one_value_taken) OneValueTaken(id);
@@ -120,7 +134,9 @@ HRESULT CExeModule::AddValuesCore(const ValueBatch& batch) {
         if (sink_runs.size() < sinks_.size()) sink_runs.resize(sinks_.size());
       }
 
-      if (stored.marker_time) InsertMarker(&run, *stored.marker_time);
+      ChannelRun run{id, stretch};
+      if (stored.marker_time) run.records = buffers.MarkedCopy(stretch, *stored.marker_time);
+      runs.push_back(run);
       // Each sink gets the run thinned by its minimum interval; sinks of one
       // interval share one item. The item made last is kept at hand for the
       // next sink of its interval rather than asked for again.
@@ -132,7 +148,7 @@ HRESULT CExeModule::AddValuesCore(const ValueBatch& batch) {
         if (!s->registered() || !s->WantsChannel(kValueBits, id)) continue;
         if (made.items == nullptr || s->min_interval() != made_for) {
           made_for = s->min_interval();
-          made = reduced.For(item, made_for);
+          made = reduced.For(run, made_for);
         }
         sink_runs[k].push_back(made);
       }
@@ -140,14 +156,15 @@ HRESULT CExeModule::AddValuesCore(const ValueBatch& batch) {
     begin = end;
   }
   post_collected();
-  items.resize(used);
   reduced.Clear();
 
   PostToSinks(kValueBits, ItemKind::kBatchEnds, {}, /*high=*/true);
-  if (batch.to_vchannels && !items.empty()) vchannels_->OnNewValues(items);
+  if (batch.to_vchannels && !runs.empty()) vchannels_->OnNewValues(runs);
   if (to_peers) {
+    // The peers get every value, with the qualities the channels set.
     ValuesItem message;
-    message.entries = entries;
+    message.entries.resize(count);
+    for (size_t i = 0; i < count; ++i) message.entries[i] = ValueEntry{IdAt(*source, i), records[i]};
     peers_->PostToLinks(ItemKind::kValues, EncodeValues(message), kValuesToPeersPriority);
   }
   PostArchivedValues();

@@ -2,6 +2,7 @@
 #define MV_SERVER_CORE_VCHANNEL_PORT_H_
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "common/channel_id.h"
@@ -31,7 +32,7 @@ class VChannelPort {
   // (qualities already marked for archiving, first-value markers included).
   // Called under the global lock; copy what is needed and return at once.
   // The runs stay owned by the caller.
-  virtual void OnNewValues(const std::vector<ChannelValues>& runs) = 0;
+  virtual void OnNewValues(std::span<const ChannelRun> runs) = 0;
 
   // A channel was defined, changed or removed. Called under the global lock
   // after every such change, removals included; ask
@@ -54,7 +55,7 @@ class NullVChannelPort final : public VChannelPort {
   void Start() override {}
   void RequestStop() override {}
   void Stop() override {}
-  void OnNewValues(const std::vector<ChannelValues>&) override {}
+  void OnNewValues(std::span<const ChannelRun>) override {}
   void OnChannelChanged(ChannelID) override {}
   bool IsRosetteChannel(ChannelID) const override { return false; }
   uint32_t SourceId() const override { return 0; }

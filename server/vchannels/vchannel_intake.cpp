@@ -21,14 +21,14 @@ bool IsFirstValueMarker(const ValueRecord& r) {
   return r.value == 0.0f && r.quality == kQualityOutOfService;
 }
 
-bool InTimeOrder(const std::vector<ValueRecord>& records) {
+bool InTimeOrder(std::span<const ValueRecord> records) {
   return std::is_sorted(records.begin(), records.end(),
                         [](const ValueRecord& a, const ValueRecord& b) { return a.time < b.time; });
 }
 
 // CDataChannel::AddSample's rules applied to a run in time order, on local
 // copies, for a record no channel subscribes to (nothing to mark).
-void ApplyUnreadRun(const std::vector<ValueRecord>& records, CDataChannel& record) {
+void ApplyUnreadRun(std::span<const ValueRecord> records, CDataChannel& record) {
   InputSample latest = record.GetSample(0);
   InputSample previous = record.GetSample(1);
   for (const ValueRecord& r : records) {
@@ -42,6 +42,11 @@ void ApplyUnreadRun(const std::vector<ValueRecord>& records, CDataChannel& recor
 }  // namespace
 
 void CVChannelServer::OnNewValues(const std::vector<ChannelValues>& runs) {
+  const std::vector<ChannelRun> views(runs.begin(), runs.end());
+  OnNewValues(std::span<const ChannelRun>(views));
+}
+
+void CVChannelServer::OnNewValues(std::span<const ChannelRun> runs) {
   MutexLock lock(core_.GlobalLock());
   if (!started_ || runs.empty()) return;
   const bool channel_twice = LookUpRunRecords(runs);
@@ -68,7 +73,7 @@ void CVChannelServer::OnNewValues(const std::vector<ChannelValues>& runs) {
   ApplyInTimeOrder(runs, /*with_unknown=*/false);
 }
 
-bool CVChannelServer::LookUpRunRecords(const std::vector<ChannelValues>& runs) {
+bool CVChannelServer::LookUpRunRecords(std::span<const ChannelRun> runs) {
   // A source sends the same channels in the same order batch after batch:
   // a run's record is looked for at its place in the last batch first. The
   // places are forgotten whenever a record comes or goes.
@@ -81,7 +86,7 @@ bool CVChannelServer::LookUpRunRecords(const std::vector<ChannelValues>& runs) {
   bool any = false;
   ChannelID last = 0;
   for (size_t place = 0; place < runs.size(); ++place) {
-    const ChannelValues& run = runs[place];
+    const ChannelRun& run = runs[place];
     CDataChannel* record = nullptr;
     if (place < run_places_.size() && run_places_[place].first == run.id) {
       record = run_places_[place].second;
@@ -111,12 +116,12 @@ bool CVChannelServer::LookUpRunRecords(const std::vector<ChannelValues>& runs) {
   return std::adjacent_find(seen.begin(), seen.end()) != seen.end();
 }
 
-bool CVChannelServer::IsUnreadRun(const ChannelValues& run, const CDataChannel& record) const {
+bool CVChannelServer::IsUnreadRun(const ChannelRun& run, const CDataChannel& record) const {
   return record.SubscriberCount() == 0 && !ChannelBelongsToSource(run.id, source_id_) &&
          InTimeOrder(run.records);
 }
 
-void CVChannelServer::ApplyInTimeOrder(const std::vector<ChannelValues>& runs, bool with_unknown) {
+void CVChannelServer::ApplyInTimeOrder(std::span<const ChannelRun> runs, bool with_unknown) {
   size_t total = 0;
   for (size_t i = 0; i < runs.size(); ++i) {
     if (with_unknown || intake_records_[i] != nullptr) total += runs[i].records.size();

@@ -140,7 +140,9 @@ class CVChannelServer final : public VChannelPort, private FormulaLookups {
   // event-driven channels they trigger, delivering the results at once. The
   // runs of channels no event-driven formula reads are applied each on its
   // own, which ends in the same samples.
-  void OnNewValues(const std::vector<ChannelValues>& runs) override;
+  void OnNewValues(std::span<const ChannelRun> runs) override;
+  // The same for runs held each in its own vector.
+  void OnNewValues(const std::vector<ChannelValues>& runs);
   // Creates, renames or deletes the input record of a channel of another
   // source, asking the core for its name.
   void OnChannelChanged(ChannelID id) override;
@@ -273,16 +275,16 @@ class CVChannelServer final : public VChannelPort, private FormulaLookups {
   void FlushResults();
   // The intake (vchannel_intake.cpp). Fills intake_records_ with the
   // record of every run (null for none); true when a channel has two runs.
-  bool LookUpRunRecords(const std::vector<ChannelValues>& runs) REQUIRES(core_.GlobalLock());
+  bool LookUpRunRecords(std::span<const ChannelRun> runs) REQUIRES(core_.GlobalLock());
   // Whether a run of `record` may be applied on its own, outside the time
   // order of its batch: no formula of an event-driven channel reads the
   // record, it is no virtual channel's own, and the run is in time order.
-  bool IsUnreadRun(const ChannelValues& run, const CDataChannel& record) const
+  bool IsUnreadRun(const ChannelRun& run, const CDataChannel& record) const
       REQUIRES(core_.GlobalLock());
   // Applies the runs whose record intake_records_ holds in global time order,
   // calculating the event-driven channels at every new time stamp; with
   // `with_unknown`, the runs of no record take their places in that order too.
-  void ApplyInTimeOrder(const std::vector<ChannelValues>& runs, bool with_unknown)
+  void ApplyInTimeOrder(std::span<const ChannelRun> runs, bool with_unknown)
       REQUIRES(core_.GlobalLock());
   void CalculationThread();
   void RemoveAllVirtualChannels() REQUIRES(core_.GlobalLock());

@@ -208,7 +208,7 @@ class FailingVChannels final : public VChannelPort {
   void Start() override {}
   void RequestStop() override {}
   void Stop() override {}
-  void OnNewValues(const std::vector<ChannelValues>&) override {}
+  void OnNewValues(std::span<const ChannelRun>) override {}
   void OnChannelChanged(ChannelID) override {
     if (fail_) {
       fail_ = false;

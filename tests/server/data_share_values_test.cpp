@@ -57,6 +57,86 @@ TEST_F(DataShareValuesTest, BatchCallsLeaveTheirArraysAndRunWhereRead) {
   EXPECT_EQ(Doubles({1, 2}), history[2].value);
 }
 
+// Every form of batch call stores each value with its own time and quality,
+// or the one given for all; a call after a larger one on the same thread
+// shows nothing of the values before.
+TEST_F(DataShareValuesTest, EveryBatchFormStoresEachValueWithItsTimeAndQuality) {
+  constexpr ChannelID kOther = kOwn + 1;
+  AddChannel(*object_, kOwn, "Force");
+  AddChannel(*object_, kOther, "Strain");
+  const auto t = [](int64_t ms) { return int64_t(kT0) + ms * 10'000; };
+  SafeArray signed_qualities = SafeArray::Vector(VT_I1, 2);
+  signed_qualities.Elements<int8_t>()[0] = -64;  // 0xC0
+  signed_qualities.Elements<int8_t>()[1] = 0x40;
+  SafeArray typed = SafeArray::Vector(VT_VARIANT, 2);
+  typed.Elements<Variant>()[0] = Variant(int32_t{7});
+  typed.Elements<Variant>()[1] = Variant(2.5f);
+  struct Case {
+    const char* name;
+    DispIdNumber method;
+    ArgumentList args;
+    std::vector<HistoryItem> own;    // the newest items of each channel
+    std::vector<HistoryItem> other;
+  };
+  const Case cases[] = {
+      {"every array",
+       kDispAddValues,
+       {In(Variant(int32_t{3})), Ref(Ids({int32_t(kOwn), int32_t(kOwn), int32_t(kOther)})),
+        Ref(Doubles({1, 2, 3})), Ref(Times({t(1), t(2), t(1)})), Ref(Qualities({192, 0x40, 192}))},
+       {{1, FileTime(t(1)), 0xE0}, {2, FileTime(t(2)), 0x60}},
+       {{3, FileTime(t(1)), 0xE0}}},
+      {"one channel, signed qualities",
+       kDispAddValuesSingleChannel,
+       {In(Variant(int32_t{2})), In(Variant(int32_t(kOwn))), Ref(Doubles({4, 5})),
+        Ref(Times({t(3), t(4)})), Ref(Variant(signed_qualities))},
+       {{4, FileTime(t(3)), 0xE0}, {5, FileTime(t(4)), 0x60}},
+       {}},
+      {"one time",
+       kDispAddValuesSingleTime,
+       {In(Variant(int32_t{3})), Ref(Ids({int32_t(kOwn), int32_t(kOwn), int32_t(kOther)})),
+        Ref(Doubles({6, 6.5, 7})), In(Variant::Currency(t(5))), Ref(Qualities({0x40, 0x40, 192}))},
+       {{6, FileTime(t(5)), 0x60}},  // a channel's first value of the one time
+       {{7, FileTime(t(5)), 0xE0}}},
+      {"one channel and quality",
+       kDispAddValuesSingleChannelAndQuality,
+       {In(Variant(int32_t{2})), In(Variant(int32_t(kOther))), Ref(Doubles({8, 9})),
+        Ref(Times({t(6), t(7)})), In(Variant(uint8_t{0x40}))},
+       {},
+       {{8, FileTime(t(6)), 0x60}, {9, FileTime(t(7)), 0x60}}},
+      {"typed values, one time and quality",
+       kDispAddTyValuesSingleTimeAndQuality,
+       {In(Variant(int32_t{2})), Ref(Ids({int32_t(kOwn), int32_t(kOther)})), Ref(Variant(typed)),
+        In(Variant::Currency(t(8))), In(Variant(uint8_t{192}))},
+       {{7, FileTime(t(8)), 0xE0}},
+       {{2.5, FileTime(t(8)), 0xE0}}},
+  };
+  const auto newest = [&](ChannelID id, size_t n) {
+    int32_t count = static_cast<int32_t>(n);
+    std::vector<HistoryItem> items;
+    EXPECT_TRUE(module_->GetChannelHistory(id, &count, &items));
+    return items;
+  };
+  const auto same = [](const std::vector<HistoryItem>& a, const std::vector<HistoryItem>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (a[i].value != b[i].value || a[i].time != b[i].time || a[i].quality != b[i].quality) {
+        return false;
+      }
+    }
+    return true;
+  };
+  for (const Case& c : cases) {
+    const std::vector<HistoryItem> own_before = newest(kOwn, 100);
+    const std::vector<HistoryItem> other_before = newest(kOther, 100);
+    ArgumentList args = c.args;
+    ASSERT_EQ(S_OK, Call(*object_, c.method, &args).hr) << c.name;
+    EXPECT_EQ(newest(kOwn, 100).size(), own_before.size() + c.own.size()) << c.name;
+    EXPECT_EQ(newest(kOther, 100).size(), other_before.size() + c.other.size()) << c.name;
+    EXPECT_TRUE(same(newest(kOwn, c.own.size()), c.own)) << c.name;
+    EXPECT_TRUE(same(newest(kOther, c.other.size()), c.other)) << c.name;
+  }
+}
+
 TEST_F(DataShareValuesTest, OutputArraysThatDoNotFitAreReplacedByZeroBasedOnes) {
   AddChannel(*object_, kOwn, "Force");
   ArgumentList add{In(Variant(int32_t{3})), Ref(Ids({int32_t(kOwn), int32_t(kOwn), int32_t(kOwn)})),

@@ -43,7 +43,7 @@ size_t RunBytes(const ColumnLayout& layout, size_t n) {
 
 // Writes a run item at `p`, every one of its RunBytes bytes: the layout's
 // head words (as many as the layout has), its offsets and the run.
-void WriteRun(const ColumnLayout& layout, std::span<const uint32_t> head, const ChannelValues& run,
+void WriteRun(const ColumnLayout& layout, std::span<const uint32_t> head, const ChannelRun& run,
               uint8_t* p) {
   const size_t n = run.records.size();
   for (uint32_t word : head) {
@@ -151,7 +151,7 @@ void EncodeChannelValuesInto(uint32_t header, const ChannelValues& run, Payload*
 
 size_t ChannelValuesBytes(size_t n) { return RunBytes(kChannelValuesLayout, n); }
 
-void WriteChannelValues(uint32_t header, const ChannelValues& run, uint8_t* out) {
+void WriteChannelValues(uint32_t header, const ChannelRun& run, uint8_t* out) {
   const uint32_t head[] = {header, static_cast<uint32_t>(run.records.size()), run.id};
   WriteRun(kChannelValuesLayout, head, run, out);
 }

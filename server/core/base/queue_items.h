@@ -99,7 +99,7 @@ void EncodeChannelValuesInto(uint32_t header, const ChannelValues& run, Payload*
 size_t ChannelValuesBytes(size_t n);
 // The same item written at `out`, which has room for its
 // ChannelValuesBytes; every one of those bytes is written.
-void WriteChannelValues(uint32_t header, const ChannelValues& run, uint8_t* out);
+void WriteChannelValues(uint32_t header, const ChannelRun& run, uint8_t* out);
 bool DecodeChannelValues(PayloadView payload, ChannelValuesItem* item);
 
 // Kind 10 for a peer link (the archive answer message): header, n, requester,

@@ -12,15 +12,17 @@
 
 namespace mv {
 
-// One batch of values entering the server. `values` holds n entries; each
-// of `ids`, `times` and `qualities` holds either n entries or exactly one,
-// which then applies to every value (a single channel, a single time stamp,
-// a single quality).
+// One batch of values entering the server: n values, each with its time
+// and quality, in `records` in the order given; `ids` holds n identifiers or
+// exactly one, which then applies to every value (a single channel).
 struct ValueBatch {
   std::vector<ChannelID> ids;
-  std::vector<float> values;
-  std::vector<FileTime> times;
-  std::vector<Quality> qualities;
+  // The intake stores runs of these records where they lie, rewriting their
+  // qualities as the channels mark them, and hands them on from there.
+  std::vector<ValueRecord> records;
+  // The batch gave one time stamp for every value (each record carries it):
+  // a channel stores only the first value of its run.
+  bool one_time = false;
   // Where the batch goes besides the channels and sinks: client batches go
   // to both, peer batches only to the virtual channels, virtual-channel
   // results only to the peers.
@@ -28,18 +30,21 @@ struct ValueBatch {
   bool to_vchannels = true;
 };
 
-// S_OK when every array has n or one entry (n = values.size() >= 1);
-// E_INVALIDARG otherwise.
+// A batch of n = values.size() values given as columns: each of `ids`,
+// `times` and `qualities` holds n entries or exactly one for every value.
+// A column of another size gives a batch without records, which
+// ValidateBatch refuses.
+ValueBatch BatchOfColumns(std::vector<ChannelID> ids, const std::vector<float>& values,
+                          const std::vector<FileTime>& times,
+                          const std::vector<Quality>& qualities);
+
+// S_OK when there is at least one record and `ids` has one entry or one per
+// record; E_INVALIDARG otherwise.
 [[nodiscard]] HRESULT ValidateBatch(const ValueBatch& batch);
 
-// The i-th value of a valid batch as given, with its identifier, time and
-// quality.
+// The identifier of the i-th value of a valid batch as given.
 inline ChannelID IdAt(const ValueBatch& batch, size_t i) {
   return batch.ids[batch.ids.size() == 1 ? 0 : i];
-}
-inline ValueRecord RecordAt(const ValueBatch& batch, size_t i) {
-  return ValueRecord{batch.values[i], batch.times[batch.times.size() == 1 ? 0 : i],
-                     batch.qualities[batch.qualities.size() == 1 ? 0 : i]};
 }
 
 // Whether OrderBatch gives the entries of a valid batch as they are given:
@@ -51,8 +56,8 @@ inline ValueRecord RecordAt(const ValueBatch& batch, size_t i) {
 
 // The entries of a valid batch in ascending order of identifier, then time
 // (as unsigned 64-bit numbers; a batch already in order keeps its order).
-// When both identifiers and times are arrays, of several entries with the
-// same identifier and time only the one given last stays.
+// When the batch has an identifier and a time for each value, of several
+// entries with the same identifier and time only the one given last stays.
 std::vector<ValueEntry> OrderBatch(const ValueBatch& batch);
 // The same into `entries`, reusing its memory.
 void OrderBatchInto(const ValueBatch& batch, std::vector<ValueEntry>* entries);

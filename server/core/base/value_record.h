@@ -2,6 +2,7 @@
 #define MV_SERVER_CORE_BASE_VALUE_RECORD_H_
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "common/channel_id.h"
@@ -41,6 +42,17 @@ static_assert(sizeof(ValueRecord) == 16);
 struct ChannelValues {
   ChannelID id = 0;
   std::vector<ValueRecord> records;
+};
+
+// A channel run read where it lies: a stretch of a batch's records, or the
+// records of a ChannelValues.
+struct ChannelRun {
+  constexpr ChannelRun() = default;
+  constexpr ChannelRun(ChannelID i, std::span<const ValueRecord> r) : id(i), records(r) {}
+  ChannelRun(const ChannelValues& run) : id(run.id), records(run.records) {}  // NOLINT: a view
+
+  ChannelID id = 0;
+  std::span<const ValueRecord> records;
 };
 
 }  // namespace mv

@@ -43,7 +43,7 @@ void ReducedRuns::ReleaseAll() {
   kept_.clear();
 }
 
-ItemPlace ReducedRuns::For(const ChannelValues& run, FileTime min_interval) {
+ItemPlace ReducedRuns::For(const ChannelRun& run, FileTime min_interval) {
   for (const auto& [interval, place] : made_) {
     if (interval == min_interval) return place;
   }
@@ -52,7 +52,7 @@ ItemPlace ReducedRuns::For(const ChannelValues& run, FileTime min_interval) {
   const bool as_is = ThinningKeepsRun(run, min_interval);
   if (!as_is) ThinValuesInto(run, min_interval, &thinned_);
   SharedItems* items = Filling(min_interval);
-  const ChannelValues& item_run = as_is ? run : thinned_;
+  const ChannelRun item_run = as_is ? run : ChannelRun(thinned_);
   const size_t offset = items->bytes().size();
   const size_t size = ChannelValuesBytes(item_run.records.size());
   WriteChannelValues(0, item_run, items->Extend(size));

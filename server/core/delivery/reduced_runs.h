@@ -36,7 +36,7 @@ class ReducedRuns {
   // this interval since Clear(), then the same item. The place holds no
   // hold of its own: the poster adds the holds of the items it posts
   // (SharedItems::AddHolds) before Seal() or the next batch may let go.
-  ItemPlace For(const ChannelValues& run, FileTime min_interval);
+  ItemPlace For(const ChannelRun& run, FileTime min_interval);
   // Starts afresh for the next run.
   void Clear();
   // Ends the buffers being written: items asked for from now on go into

@@ -11,7 +11,7 @@ ChannelValues ThinValues(const ChannelValues& run, FileTime min_interval) {
   return out;
 }
 
-bool ThinningKeepsRun(const ChannelValues& run, FileTime min_interval) {
+bool ThinningKeepsRun(const ChannelRun& run, FileTime min_interval) {
   min_interval = std::max<FileTime>(min_interval, 1);
   for (size_t i = 0; i < run.records.size(); ++i) {
     if (i > 0) {
@@ -23,7 +23,7 @@ bool ThinningKeepsRun(const ChannelValues& run, FileTime min_interval) {
   return true;
 }
 
-void ThinValuesInto(const ChannelValues& run, FileTime min_interval, ChannelValues* thinned) {
+void ThinValuesInto(const ChannelRun& run, FileTime min_interval, ChannelValues* thinned) {
   ChannelValues& out = *thinned;
   out.id = run.id;
   out.records.clear();

@@ -18,11 +18,11 @@ namespace mv {
 // and qualities are the kept values' own.
 ChannelValues ThinValues(const ChannelValues& run, FileTime min_interval);
 // The same into `out` (not `run`), reusing its memory.
-void ThinValuesInto(const ChannelValues& run, FileTime min_interval, ChannelValues* out);
+void ThinValuesInto(const ChannelRun& run, FileTime min_interval, ChannelValues* out);
 // True when ThinValues would return `run` unchanged because it keeps every
 // value as it is (times rising by at least the interval); false may also
 // mean it just was not worth finding out.
-bool ThinningKeepsRun(const ChannelValues& run, FileTime min_interval);
+bool ThinningKeepsRun(const ChannelRun& run, FileTime min_interval);
 
 }  // namespace mv
 

@@ -53,8 +53,9 @@ class PeerCore {
                                   bool full_set, ChannelID full_set_prefix) = 0;
   // Removes channels a peer removed; `forward`: tell the other peers.
   virtual void RemoveChannels(std::span<const ChannelID> ids, bool forward) = 0;
-  // Takes one batch of values (as a client's AddValues).
-  virtual HRESULT AddValuesCore(const ValueBatch& batch) = 0;
+  // Takes one batch of values (as a client's AddValues); the batch's
+  // records are stored where they lie, their qualities marked there.
+  virtual HRESULT AddValuesCore(ValueBatch& batch) = 0;
   // Trip definitions and activations; `to_peers`: pass them on.
   virtual void SetTripInformation(std::span<const TripDefinitionEntry> entries,
                                   bool to_peers) = 0;

@@ -13,11 +13,11 @@ namespace {
 
 ValueBatch BatchOf(const ValuesItem& item) {
   ValueBatch b;
+  b.ids.reserve(item.entries.size());
+  b.records.reserve(item.entries.size());
   for (const ValueEntry& e : item.entries) {
     b.ids.push_back(e.id);
-    b.values.push_back(e.record.value);
-    b.times.push_back(e.record.time);
-    b.qualities.push_back(e.record.quality);
+    b.records.push_back(e.record);
   }
   b.to_peers = false;  // every PC sends its own values to every other
   b.to_vchannels = true;
@@ -64,7 +64,10 @@ bool PeerNetwork::DispatchPeerMessage(PayloadView message, PeerOrigin* origin) {
       break;
     }
     case PeerKind::kValues:
-      if (!m.values.entries.empty()) core_->AddValuesCore(BatchOf(m.values));
+      if (!m.values.entries.empty()) {
+        ValueBatch batch = BatchOf(m.values);
+        core_->AddValuesCore(batch);
+      }
       break;
     case PeerKind::kArchiveRequest:
       if (services_.archive_request) services_.archive_request(m.archive_request);

@@ -150,11 +150,7 @@ TEST_F(ChannelStoreTest, OnlyOwnChannelsAreArchivedAndRefilledFromTheArchive) {
 TEST_F(ChannelStoreTest, RemovalWritesTheRingAndIsAnnounced) {
   Add(Own(1), "Force");
   module_.SetChannelArchiving(Own(1), true, 0, false);
-  ValueBatch b;
-  b.ids = {Own(1)};
-  b.values = {1, 2};
-  b.times = {1000, 2000};
-  b.qualities = {kQualityGood};
+  ValueBatch b = BatchOfColumns({Own(1)}, {1, 2}, {1000, 2000}, {kQualityGood});
   ASSERT_EQ(module_.AddValuesCore(b), S_OK);
   ASSERT_TRUE(archive_.ItemsOf(Own(1)).empty());
   vchannels_.changed.clear();

@@ -119,8 +119,11 @@ class RecordingVChannels : public VChannelPort {
   void Start() override {}
   void RequestStop() override {}
   void Stop() override {}
-  void OnNewValues(const std::vector<ChannelValues>& runs) override {
-    batches.push_back(runs);
+  void OnNewValues(std::span<const ChannelRun> runs) override {
+    std::vector<ChannelValues>& batch = batches.emplace_back();
+    for (const ChannelRun& run : runs) {
+      batch.push_back(ChannelValues{run.id, {run.records.begin(), run.records.end()}});
+    }
   }
   void OnChannelChanged(ChannelID id) override { changed.push_back(id); }
   bool IsRosetteChannel(ChannelID id) const override { return id == rosette; }

@@ -68,11 +68,7 @@ class LogActivatorServerTest : public ::testing::Test {
     return activator().AddLogRule(spec);
   }
   void AddValue(ChannelID id, FileTime t) {
-    ValueBatch batch;
-    batch.ids = {id};
-    batch.values = {1.0f};
-    batch.times = {t};
-    batch.qualities = {kQualityGood};
+    ValueBatch batch = BatchOfColumns({id}, {1.0f}, {t}, {kQualityGood});
     ASSERT_EQ(module_->AddValuesCore(batch), S_OK);
   }
   bool Archiving(ChannelID id) {

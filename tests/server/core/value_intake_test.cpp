@@ -39,12 +39,7 @@ class RecordingPeers : public PeerPort {
 
 ValueBatch Batch(std::vector<ChannelID> ids, std::vector<float> values,
                  std::vector<FileTime> times) {
-  ValueBatch b;
-  b.ids = std::move(ids);
-  b.values = std::move(values);
-  b.times = std::move(times);
-  b.qualities = {kQualityGood};
-  return b;
+  return BatchOfColumns(std::move(ids), values, times, {kQualityGood});
 }
 
 class ValueIntakeTest : public ::testing::Test {
@@ -75,6 +70,7 @@ class ValueIntakeTest : public ::testing::Test {
   // Every sink with dsskStatus has handled everything queued before this.
   static bool SawBarrier(const EventRecorder& r) { return !r.log_status().empty(); }
   void Barrier() { module_.PostLogStatus(kLogGroupStartedRuleActive, 1, 1); }
+  HRESULT Add(ValueBatch batch) { return module_.AddValuesCore(batch); }
 
   std::vector<ValueRecord> Ring(ChannelID id) {
     int32_t n = 1000;
@@ -98,7 +94,7 @@ class ValueIntakeTest : public ::testing::Test {
 
 TEST_F(ValueIntakeTest, SameChannelSameTimeKeepsTheLaterValue) {
   auto events = AddSink(dsskValues | dsskStatus);
-  ASSERT_EQ(module_.AddValuesCore(Batch({kA, kA, kA}, {1, 2, 3}, {kT0, kT0, kT0 + kMs})), S_OK);
+  ASSERT_EQ(Add(Batch({kA, kA, kA}, {1, 2, 3}, {kT0, kT0, kT0 + kMs})), S_OK);
   Barrier();
   ASSERT_TRUE(events->WaitUntil(SawBarrier));
   ASSERT_EQ(events->values().size(), 2u);
@@ -108,7 +104,7 @@ TEST_F(ValueIntakeTest, SameChannelSameTimeKeepsTheLaterValue) {
 }
 
 TEST_F(ValueIntakeTest, SingleTimeBatchStoresOnlyTheFirstValueOfEachRun) {
-  ASSERT_EQ(module_.AddValuesCore(Batch({kA, kA, kB}, {1, 3, 2}, {kT0})), S_OK);
+  ASSERT_EQ(Add(Batch({kA, kA, kB}, {1, 3, 2}, {kT0})), S_OK);
   const std::vector<ValueRecord> a = Ring(kA);
   ASSERT_EQ(a.size(), 2u);  // placeholder + the run's first value
   EXPECT_EQ(a[1].value, 1.0f);
@@ -118,8 +114,8 @@ TEST_F(ValueIntakeTest, SingleTimeBatchStoresOnlyTheFirstValueOfEachRun) {
 
 TEST_F(ValueIntakeTest, ValueAtNewestStoredTimeIsDeliveredButNotStoredAgain) {
   auto events = AddSink(dsskValues | dsskStatus);
-  EXPECT_EQ(S_OK, module_.AddValuesCore(Batch({kA}, {1}, {kT0})));
-  EXPECT_EQ(S_OK, module_.AddValuesCore(Batch({kA}, {5}, {kT0})));
+  EXPECT_EQ(S_OK, Add(Batch({kA}, {1}, {kT0})));
+  EXPECT_EQ(S_OK, Add(Batch({kA}, {5}, {kT0})));
   Barrier();
   ASSERT_TRUE(events->WaitUntil(SawBarrier));
   ASSERT_EQ(events->values().size(), 2u);
@@ -132,8 +128,8 @@ TEST_F(ValueIntakeTest, ValueAtNewestStoredTimeIsDeliveredButNotStoredAgain) {
 TEST_F(ValueIntakeTest, FirstArchivedValueIsPrecededByAMarkerForSinks) {
   auto events = AddSink(dsskValues | dsskStatus);
   module_.SetChannelArchiving(kA, true, kT0 + 2 * kMs, false);
-  EXPECT_EQ(S_OK, module_.AddValuesCore(Batch({kA}, {1, 2, 3}, {kT0, kT0 + 2 * kMs, kT0 + 3 * kMs})));
-  EXPECT_EQ(S_OK, module_.AddValuesCore(Batch({kA}, {4}, {kT0 + 4 * kMs})));
+  EXPECT_EQ(S_OK, Add(Batch({kA}, {1, 2, 3}, {kT0, kT0 + 2 * kMs, kT0 + 3 * kMs})));
+  EXPECT_EQ(S_OK, Add(Batch({kA}, {4}, {kT0 + 4 * kMs})));
   Barrier();
   ASSERT_TRUE(events->WaitUntil(SawBarrier));
   std::vector<ValueRecord> got;
@@ -160,7 +156,7 @@ TEST_F(ValueIntakeTest, SinksGetRunsThinnedToTheirInterval) {
     values.push_back(static_cast<float>(i % 7));
     times.push_back(kT0 + i * 100 * kMs);
   }
-  EXPECT_EQ(S_OK, module_.AddValuesCore(Batch(ids, values, times)));
+  EXPECT_EQ(S_OK, Add(Batch(ids, values, times)));
   Barrier();
   ASSERT_TRUE(slow->WaitUntil(SawBarrier));
   ASSERT_TRUE(fast->WaitUntil(SawBarrier));
@@ -185,7 +181,7 @@ TEST_F(ValueIntakeTest, SinksGetOnlyWhatTheirMaskAndSelectionAsk) {
   Barrier();
   for (auto* e : {status_only.get(), selected.get(), all.get()}) ASSERT_TRUE(e->WaitBlocked());
 
-  EXPECT_EQ(S_OK, module_.AddValuesCore(Batch({kA, kB}, {1, 2}, {kT0, kT0})));
+  EXPECT_EQ(S_OK, Add(Batch({kA, kB}, {1, 2}, {kT0, kT0})));
   module_.SetChannelDescription(kA, "changed");
   EXPECT_EQ(sinks_[0]->queued(), 0u);  // neither values nor batch markers
   EXPECT_EQ(sinks_[1]->queued(), 3u);  // the two markers and the change
@@ -199,7 +195,7 @@ TEST_F(ValueIntakeTest, SinksGetOnlyWhatTheirMaskAndSelectionAsk) {
   const ChannelID pick[] = {kB, 0xFFFFFFFFu};
   ASSERT_EQ(sinks_[1]->RegisterSinkChannels(2, pick), S_OK);
   EXPECT_EQ(sinks_[1]->RegisterSinkChannels(3, pick), DISP_E_BADINDEX);
-  EXPECT_EQ(S_OK, module_.AddValuesCore(Batch({kA, kB}, {3, 4}, {kT0 + kMs, kT0 + kMs})));
+  EXPECT_EQ(S_OK, Add(Batch({kA, kB}, {3, 4}, {kT0 + kMs, kT0 + kMs})));
   ASSERT_TRUE(selected->WaitUntil([](const EventRecorder& r) { return !r.values().empty(); }));
   EXPECT_EQ(selected->values()[0].id, kB);
 }
@@ -225,7 +221,7 @@ TEST_F(ValueIntakeTest, UnregisteringSelectedChannelsNarrowsOrClearsTheSelection
 }
 
 TEST_F(ValueIntakeTest, BatchReachesVirtualChannelsAndPeersWithArchiveMarks) {
-  EXPECT_EQ(S_OK, module_.AddValuesCore(Batch({kMissing, kA}, {9, 1}, {kT0, kT0})));
+  EXPECT_EQ(S_OK, Add(Batch({kMissing, kA}, {9, 1}, {kT0, kT0})));
   ASSERT_EQ(vchannels_.batches.size(), 1u);
   ASSERT_EQ(vchannels_.batches[0].size(), 1u);  // only runs of existing channels
   EXPECT_EQ(vchannels_.batches[0][0].id, kA);
@@ -241,7 +237,7 @@ TEST_F(ValueIntakeTest, BatchReachesVirtualChannelsAndPeersWithArchiveMarks) {
   EXPECT_EQ(peers_.values.size(), 1u);
   EXPECT_EQ(vchannels_.batches.size(), 2u);
 
-  EXPECT_EQ(module_.AddValuesCore(Batch({kA, kB}, {1, 2, 3}, {kT0})), E_INVALIDARG);
+  EXPECT_EQ(Add(Batch({kA, kB}, {1, 2, 3}, {kT0})), E_INVALIDARG);
 }
 
 TEST_F(ValueIntakeTest, FailingArchiveRaisesTheFileAlarmAndClosesTheWindow) {
@@ -252,14 +248,14 @@ TEST_F(ValueIntakeTest, FailingArchiveRaisesTheFileAlarmAndClosesTheWindow) {
   std::vector<float> values(11, 1.0f);
   std::vector<FileTime> times;
   for (int i = 0; i < 11; ++i) times.push_back(kT0 + i * kTicksPerSecond);
-  EXPECT_EQ(S_OK, module_.AddValuesCore(Batch(ids, values, times)));
+  EXPECT_EQ(S_OK, Add(Batch(ids, values, times)));
   EXPECT_EQ(module_.file_alarm_count(), 1);
   EXPECT_EQ(module_.GetChannelLogActivation(std::vector<ChannelID>{kA, kMissing}),
             (std::vector<bool>{false, false}));
 
   archive_.set_result(ArchiveWriteResult::kWritten);
   module_.SetChannelArchiving(kA, true, 0, false);
-  EXPECT_EQ(S_OK, module_.AddValuesCore(Batch({kA}, {2}, {kT0 + 20 * kTicksPerSecond})));
+  EXPECT_EQ(S_OK, Add(Batch({kA}, {2}, {kT0 + 20 * kTicksPerSecond})));
   module_.FlushChannel(kA);
   EXPECT_EQ(module_.file_alarm_count(), 0);
   ASSERT_TRUE(events->WaitUntil([](const EventRecorder& r) { return r.alarms().size() == 2; }));
@@ -281,7 +277,7 @@ TEST_F(ValueIntakeTest, AnAlarmRaisedWithinABatchComesBetweenTheRunsBeforeAndAft
     ids.push_back(kB);
     times.push_back(kT0 + i * kTicksPerSecond);
   }
-  EXPECT_EQ(S_OK, module_.AddValuesCore(Batch(ids, std::vector<float>(ids.size(), 1.0f), times)));
+  EXPECT_EQ(S_OK, Add(Batch(ids, std::vector<float>(ids.size(), 1.0f), times)));
   ASSERT_EQ(module_.file_alarm_count(), 1);
   ASSERT_TRUE(events->WaitUntil([&](const EventRecorder& r) {
     return r.alarms().size() == 1 && r.values().size() == ids.size() + 1;  // and kB's marker
@@ -306,7 +302,7 @@ TEST_F(ValueIntakeTest, ArchivingSwitchesAreAnnouncedAndCounted) {
   module_.SetOneValueTakenHandler([&](ChannelID id) { taken.push_back(id); });
   module_.SetChannelArchiving(kA, false, kT0 + kMs, false);
   module_.SetChannelArchiving(kA, true, kT0 + 2 * kMs, /*one_value_only=*/true);
-  EXPECT_EQ(S_OK, module_.AddValuesCore(Batch({kA}, {1, 2}, {kT0 + 2 * kMs, kT0 + 3 * kMs})));
+  EXPECT_EQ(S_OK, Add(Batch({kA}, {1, 2}, {kT0 + 2 * kMs, kT0 + 3 * kMs})));
   EXPECT_EQ(taken, std::vector<ChannelID>{kA});
   EXPECT_EQ(module_.ActiveLogChannelsForSource(1), 1);  // kB, forced
 }

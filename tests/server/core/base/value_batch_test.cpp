@@ -10,23 +10,27 @@ namespace {
 constexpr FileTime kT0 = 130'000'000'000'000'000ull;
 
 TEST(ValueBatchTest, RejectsArraysOfWrongLength) {
-  ValueBatch b;
-  EXPECT_EQ(ValidateBatch(b), E_INVALIDARG);
-  b.values = {1, 2, 3};
-  b.ids = {1, 2};
-  b.times = {1};
-  b.qualities = {0xC0};
-  EXPECT_EQ(ValidateBatch(b), E_INVALIDARG);
-  b.ids = {1, 2, 3};
-  EXPECT_EQ(ValidateBatch(b), S_OK);
+  EXPECT_EQ(ValidateBatch(ValueBatch()), E_INVALIDARG);
+  EXPECT_EQ(ValidateBatch(BatchOfColumns({1, 2}, {1, 2, 3}, {1}, {0xC0})), E_INVALIDARG);
+  EXPECT_EQ(ValidateBatch(BatchOfColumns({1, 2, 3}, {1, 2, 3}, {1, 2}, {0xC0})), E_INVALIDARG);
+  EXPECT_EQ(ValidateBatch(BatchOfColumns({1, 2, 3}, {1, 2, 3}, {1}, {0xC0, 0x40})), E_INVALIDARG);
+  EXPECT_EQ(ValidateBatch(BatchOfColumns({1, 2, 3}, {1, 2, 3}, {1}, {0xC0})), S_OK);
+}
+
+// Columns of one entry apply to every value; the records keep the order given.
+TEST(ValueBatchTest, ColumnsOfOneEntryApplyToEveryValue) {
+  const ValueBatch b = BatchOfColumns({4}, {1, 2}, {kT0}, {0xC0, 0x40});
+  ASSERT_EQ(ValidateBatch(b), S_OK);
+  EXPECT_TRUE(b.one_time);
+  EXPECT_EQ(b.records, (std::vector<ValueRecord>{{1, kT0, 0xC0}, {2, kT0, 0x40}}));
+  const ValueBatch c = BatchOfColumns({4}, {1, 2}, {kT0, kT0 + 1}, {0xC0});
+  EXPECT_FALSE(c.one_time);
+  EXPECT_EQ(c.records, (std::vector<ValueRecord>{{1, kT0, 0xC0}, {2, kT0 + 1, 0xC0}}));
 }
 
 TEST(ValueBatchTest, SortsByChannelThenTimeAndTheLaterDuplicateWins) {
-  ValueBatch b;
-  b.ids = {7, 5, 7, 5, 7};
-  b.values = {1, 2, 3, 4, 5};
-  b.times = {kT0 + 2, kT0 + 1, kT0 + 1, kT0 + 1, kT0 + 2};
-  b.qualities = {0xC0};
+  const ValueBatch b = BatchOfColumns({7, 5, 7, 5, 7}, {1, 2, 3, 4, 5},
+                                      {kT0 + 2, kT0 + 1, kT0 + 1, kT0 + 1, kT0 + 2}, {0xC0});
   const std::vector<ValueEntry> e = OrderBatch(b);
   ASSERT_EQ(e.size(), 3u);
   EXPECT_EQ(e[0].id, 5u);
@@ -36,11 +40,7 @@ TEST(ValueBatchTest, SortsByChannelThenTimeAndTheLaterDuplicateWins) {
 }
 
 TEST(ValueBatchTest, SingleTimeKeepsEveryValueOfAChannel) {
-  ValueBatch b;
-  b.ids = {9};
-  b.values = {1, 2, 3};
-  b.times = {kT0};
-  b.qualities = {0xC0, 0x40, 0xC0};
+  const ValueBatch b = BatchOfColumns({9}, {1, 2, 3}, {kT0}, {0xC0, 0x40, 0xC0});
   const std::vector<ValueEntry> e = OrderBatch(b);
   ASSERT_EQ(e.size(), 3u);
   EXPECT_EQ(e[1].record.quality, 0x40);
@@ -70,14 +70,12 @@ TEST(ValueBatchTest, InOrderExactlyWhenOrderingGivesTheValuesAsTheyAre) {
       {"one value", {4}, {kT0}, 1, true},
   };
   for (const Case& c : cases) {
-    ValueBatch b;
-    b.ids = c.ids;
-    b.times = c.times;
-    for (size_t i = 0; i < c.values; ++i) b.values.push_back(static_cast<float>(i));
-    b.qualities = {0xC0};
+    std::vector<float> values;
+    for (size_t i = 0; i < c.values; ++i) values.push_back(static_cast<float>(i));
+    const ValueBatch b = BatchOfColumns(c.ids, values, c.times, {0xC0});
     ASSERT_EQ(ValidateBatch(b), S_OK) << c.name;
     std::vector<ValueEntry> given;
-    for (size_t i = 0; i < b.values.size(); ++i) given.push_back(ValueEntry{IdAt(b, i), RecordAt(b, i)});
+    for (size_t i = 0; i < b.records.size(); ++i) given.push_back(ValueEntry{IdAt(b, i), b.records[i]});
     EXPECT_EQ(BatchInOrder(b), c.in_order) << c.name;
     EXPECT_EQ(OrderBatch(b) == given, c.in_order) << c.name;
   }

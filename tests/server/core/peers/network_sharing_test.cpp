@@ -275,11 +275,7 @@ TEST_F(NetworkSharingTest, ChannelsValuesAndStatusTravelBetweenTwoServers) {
   ASSERT_TRUE(b->module->GetChannelDefinition(id, &info));
   EXPECT_EQ(info.name, "Force");
 
-  ValueBatch batch;
-  batch.ids = {id};
-  batch.values = {2.5f};
-  batch.times = {clock_.Now()};
-  batch.qualities = {0xC0};
+  ValueBatch batch = BatchOfColumns({id}, {2.5f}, {clock_.Now()}, {0xC0});
   ASSERT_EQ(a.module->AddValuesCore(batch), S_OK);
   EXPECT_TRUE(b->recorder->WaitUntil([&] { return b->recorder->GotValue(id, 2.5); }));
 
