@@ -4,12 +4,14 @@
 #include <bit>
 #include <cstring>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "common/server_types.h"
 #include "interfaces/data_share_events.h"
 #include "platform/byte_io.h"
 #include "platform/mutex.h"
+#include "platform/rpc/rpc_argument_bytes.h"
 #include "platform/safe_array.h"
 #include "server/core/diagnostics/diagnostic_log.h"
 
@@ -105,7 +107,73 @@ SafeArray FloatVariantArray(std::span<const float> values) {
   return a;
 }
 
+// Copies `n` numbers to `out` as their little-endian bytes; returns where
+// the next part goes.
+template <typename T>
+uint8_t* PutElements(uint8_t* out, const T* from, size_t n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (n != 0) std::memcpy(out, from, n * sizeof(T));
+  } else {
+    using Bits = std::conditional_t<sizeof(T) == 1, uint8_t,
+                 std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>;
+    for (size_t i = 0; i < n; ++i) StoreLe(out + i * sizeof(T), static_cast<Bits>(from[i]));
+  }
+  return out + n * sizeof(T);
+}
+
+// The arguments of NewMeasValues / NewMeasValuesDN written from the
+// delivery thread's arrays, the values widened to doubles on the way: the
+// same bytes as the argument list RaiseValues builds.
+class ValueEventBytes final : public ArgumentBytes {
+ public:
+  ValueEventBytes(const ValueEventArrays& a, bool currency) : a_(a), currency_(currency) {}
+
+  size_t size() const override {
+    const size_t n = a_.values.size();
+    return kArgumentCountBytes + kInt32ArgumentBytes + 4 * kVectorArgumentHeadBytes +
+           n * (sizeof(int32_t) + sizeof(double) + 8 + sizeof(Quality));
+  }
+
+  void WriteTo(uint8_t* out) const override {
+    const auto n = static_cast<uint32_t>(a_.values.size());
+    // Arrays of the CURRENCY event travel by reference, those of the DN
+    // event by value; its times as 8 little-endian bytes each.
+    const bool by_ref = currency_;
+    out = PutArgumentCount(out, 5);
+    out = PutInt32Argument(out, static_cast<int32_t>(n), false);
+    static_assert(sizeof(ChannelID) == sizeof(int32_t));
+    out = PutVectorArgumentHead(out, VT_I4, n, by_ref);
+    out = PutElements(out, a_.ids.data(), n);
+    out = PutVectorArgumentHead(out, VT_R8, n, by_ref);
+    for (uint32_t i = 0; i < n; ++i) {
+      PutU64(out + 8 * i, DoubleBits(static_cast<double>(a_.values[i])));
+    }
+    out += 8 * size_t{n};
+    if (currency_) {
+      static_assert(FileTimeToCurrencyBits(FileTime{7}) == 7);  // the same bits
+      out = PutVectorArgumentHead(out, VT_CY, n, by_ref);
+    } else {
+      static_assert(FileTimeToDN(FileTime{7}) == 7);
+      out = PutVectorArgumentHead(out, VT_UI1, 8 * n, by_ref);
+    }
+    out = PutElements(out, a_.times.data(), n);
+    out = PutVectorArgumentHead(out, VT_UI1, n, by_ref);
+    PutElements(out, a_.qualities.data(), n);
+  }
+
+ private:
+  const ValueEventArrays& a_;
+  const bool currency_;
+};
+
 }  // namespace
+
+HRESULT EventForwarder::NewMeasValueArrays(bool currency, const ValueEventArrays& a) {
+  const ValueEventBytes bytes(a, currency);
+  sink_->PostWrittenHeld(currency ? kEventNewMeasValues : kEventNewMeasValuesDN, bytes,
+                         Answering("Fire_NewMeasValues"));
+  return S_OK;
+}
 
 HRESULT EventForwarder::NewMeasValue(ChannelID id, double value, FileTime t, Quality q) {
   ArgumentList args{ByValue(Int(static_cast<int32_t>(id))), ByValue(Variant(value)),
@@ -286,18 +354,22 @@ HRESULT EventForwarder::Raise(DispId dispid, ArgumentList args, const char* cont
 }
 
 HRESULT EventForwarder::RaiseKeeping(DispId dispid, ArgumentList* args, const char* context) {
+  // Kept back until the delivery thread has raised what it has ready (Flush).
+  sink_->PostKeepingHeld(dispid, args, Answering(context));
+  return S_OK;
+}
+
+EventDone EventForwarder::Answering(const char* context) {
   {
     MutexLock lock(outstanding_->mutex);
     ++outstanding_->count;
   }
-  // Kept back until the delivery thread has raised what it has ready (Flush).
-  sink_->PostKeepingHeld(dispid, args, [outstanding = outstanding_, context](HRESULT hr) {
+  return [outstanding = outstanding_, context](HRESULT hr) {
     if (FAILED(hr)) LogComError(context, hr);
     MutexLock lock(outstanding->mutex);
     --outstanding->count;
     outstanding->answered.NotifyAll();
-  });
-  return S_OK;
+  };
 }
 
 void EventForwarder::Flush() { sink_->FlushPosted(); }

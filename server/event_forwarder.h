@@ -36,6 +36,9 @@ class EventForwarder final : public SinkEvents {
   HRESULT NewMeasValues(std::span<const ChannelID> ids, std::span<const double> values,
                         std::span<const FileTime> times,
                         std::span<const Quality> qualities) override;
+  // Writes the values straight into the event's frame where the sink is a
+  // client's (EventSink::PostWrittenHeld).
+  [[nodiscard]] HRESULT NewMeasValueArrays(bool currency, const ValueEventArrays& a) override;
   [[nodiscard]] HRESULT ChannelChanged(ChannelID id) override;
   HRESULT NewTyMeasValue(ChannelID id, float value, FileTime t, Quality q) override;
   [[nodiscard]] HRESULT NewTyMeasValues(std::span<const ChannelID> ids,
@@ -81,6 +84,9 @@ class EventForwarder final : public SinkEvents {
     size_t count GUARDED_BY(mutex) = 0;
   };
 
+  // Counts an event posted now as outstanding until `done` hears its
+  // answer; a failed answer is logged under `context`.
+  EventDone Answering(const char* context);
   // Posts one event; a failed answer is logged under `context`.
   HRESULT Raise(DispId dispid, ArgumentList args, const char* context);
   // The same with the arguments in `*args`, which keeps what the sink hands

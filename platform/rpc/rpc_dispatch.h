@@ -1,6 +1,7 @@
 #ifndef MV_PLATFORM_RPC_RPC_DISPATCH_H_
 #define MV_PLATFORM_RPC_RPC_DISPATCH_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,6 +41,18 @@ struct InvokeResult {
 
 // What became of an event raised without waiting (EventSink::Post).
 using EventDone = std::function<void(HRESULT)>;
+
+// An event's argument list given as the bytes it takes in a frame (see
+// rpc_argument_bytes.h), for a raiser that writes them straight from arrays
+// of its own instead of building an ArgumentList first.
+class ArgumentBytes {
+ public:
+  virtual ~ArgumentBytes() = default;
+  // How many bytes the list takes.
+  virtual size_t size() const = 0;
+  // Writes exactly size() bytes at `out`.
+  virtual void WriteTo(uint8_t* out) const = 0;
+};
 
 // The server's view of a client's event handler, handed to an object when a
 // client advises a sink on it. Invoke raises one event and returns once the
@@ -83,6 +96,11 @@ class EventSink {
   virtual void PostKeepingHeld(DispId dispid, ArgumentList* args, EventDone done) {
     PostKeeping(dispid, args, std::move(done));
   }
+  // PostKeepingHeld of an event whose arguments come as their bytes: a
+  // remote sink writes them straight into the frame it sends. The default
+  // reads them into an argument list and posts that; arguments that do not
+  // read answer `done` with E_INVALIDARG.
+  virtual void PostWrittenHeld(DispId dispid, const ArgumentBytes& args, EventDone done);
   // Sends the events kept back by PostKeepingHeld. The default keeps none.
   virtual void FlushPosted() {}
 };

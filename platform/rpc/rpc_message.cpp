@@ -1,33 +1,11 @@
 #include "platform/rpc/rpc_message.h"
 
 #include "platform/byte_io.h"
+#include "platform/rpc/rpc_argument_bytes.h"
 #include "platform/rpc/rpc_value_codec.h"
 
 namespace mv {
 namespace {
-
-void EncodeArguments(const ArgumentList& args, ByteWriter* out) {
-  out->U32(static_cast<uint32_t>(args.size()));
-  for (const Argument& a : args) {
-    out->U8(a.by_ref ? 1 : 0);
-    EncodeVariant(a.value, out);
-  }
-}
-
-bool DecodeArguments(ByteReader* in, ArgumentList* args) {
-  uint32_t count;
-  if (!in->U32(&count) || count > kMaxRpcArguments) return false;
-  // The arguments already in the list lend their arrays' memory to the
-  // ones read (see DecodeVariant); the list keeps its first `count`.
-  args->resize(count);
-  for (Argument& a : *args) {
-    uint8_t flags;
-    if (!in->U8(&flags) || flags > 1) return false;
-    a.by_ref = flags == 1;
-    if (!DecodeVariant(in, &a.value)) return false;
-  }
-  return true;
-}
 
 // Why `m` cannot be carried, or S_OK; checked before any byte is written.
 HRESULT CheckCarried(const RpcMessage& m, std::string* why) {
@@ -72,7 +50,7 @@ void EncodePayload(const RpcMessage& m, ByteWriter* writer) {
       out.U32(m.id);
       out.U32(m.handle);
       out.I32(m.dispid);
-      EncodeArguments(m.args, &out);
+      WriteArguments(m.args, &out);
       break;
     case RpcKind::kRelease:
       out.U32(m.id);
@@ -105,7 +83,7 @@ void EncodePayload(const RpcMessage& m, ByteWriter* writer) {
       out.U32(m.id);
       out.U32(m.sink);
       out.I32(m.dispid);
-      EncodeArguments(m.args, &out);
+      WriteArguments(m.args, &out);
       break;
     case RpcKind::kEventAck:
       out.U32(m.id);
@@ -173,12 +151,33 @@ HRESULT AppendRpcFrame(const RpcMessage& m, uint32_t max_bytes, std::vector<uint
   return S_OK;
 }
 
+HRESULT AppendPostedEventFrame(uint32_t id, uint32_t sink, DispId dispid, const ArgumentBytes& args,
+                               uint32_t max_bytes, std::vector<uint8_t>* frames,
+                               std::string* why) {
+  constexpr size_t kHeadBytes = 1 + 4 + 4 + 4;  // kind, id, sink, dispid
+  const size_t size = kHeadBytes + args.size();
+  if (size > max_bytes) {
+    if (why != nullptr) *why = TooLarge(size, max_bytes);
+    return E_OUTOFMEMORY;
+  }
+  const size_t start = frames->size();
+  frames->resize(start + sizeof(uint32_t) + size);
+  uint8_t* out = frames->data() + start;
+  PutU32(out, static_cast<uint32_t>(size));
+  out[4] = static_cast<uint8_t>(RpcKind::kPostedEvent);
+  PutU32(out + 5, id);
+  PutU32(out + 9, sink);
+  PutU32(out + 13, static_cast<uint32_t>(dispid));
+  args.WriteTo(out + 4 + kHeadBytes);
+  return S_OK;
+}
+
 bool DecodeRpcMessage(const uint8_t* data, size_t size, RpcMessage* m) {
   ByteReader in(data, size);
   uint8_t kind;
   if (!in.U8(&kind)) return false;
   // The arguments a message held before are read into again, so that their
-  // arrays' memory serves the new ones (see DecodeArguments).
+  // arrays' memory serves the new ones (see ReadArguments).
   ArgumentList earlier = std::move(m->args);
   *m = RpcMessage{};
   m->kind = static_cast<RpcKind>(kind);
@@ -196,7 +195,7 @@ bool DecodeRpcMessage(const uint8_t* data, size_t size, RpcMessage* m) {
     case RpcKind::kInvoke:
       m->args = std::move(earlier);
       ok = in.U32(&m->id) && in.U32(&m->handle) && in.I32(&m->dispid) &&
-           DecodeArguments(&in, &m->args);
+           ReadArguments(&in, &m->args);
       break;
     case RpcKind::kRelease:
       ok = in.U32(&m->id) && in.U32(&m->handle);
@@ -222,7 +221,7 @@ bool DecodeRpcMessage(const uint8_t* data, size_t size, RpcMessage* m) {
     case RpcKind::kPostedEvent:
       m->args = std::move(earlier);
       ok = in.U32(&m->id) && in.U32(&m->sink) && in.I32(&m->dispid) &&
-           DecodeArguments(&in, &m->args);
+           ReadArguments(&in, &m->args);
       break;
     case RpcKind::kEventAck:
       ok = in.U32(&m->id) && in.I32(&m->hr);

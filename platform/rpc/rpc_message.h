@@ -90,6 +90,15 @@ inline constexpr size_t kMinReferredBytes = 4096;
 [[nodiscard]] HRESULT AppendRpcFrame(const RpcMessage& message, uint32_t max_bytes,
                                      std::vector<uint8_t>* frames, std::string* why);
 
+// The frame of a posted event whose argument list comes as its bytes,
+// appended as AppendRpcFrame appends the message of kind kPostedEvent with
+// those arguments: the bytes are written once, where the frame is sent
+// from. E_OUTOFMEMORY (and `frames` as it was) for a payload over
+// `max_bytes`.
+[[nodiscard]] HRESULT AppendPostedEventFrame(uint32_t id, uint32_t sink, DispId dispid,
+                                             const ArgumentBytes& args, uint32_t max_bytes,
+                                             std::vector<uint8_t>* frames, std::string* why);
+
 // Parses a frame payload. False for an unknown kind, a short or overlong
 // payload, an out-of-range count or a malformed value; `message` is then
 // unspecified but valid. A reader that decodes each frame into the same

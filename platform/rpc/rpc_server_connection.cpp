@@ -72,6 +72,15 @@ class RemoteEventSink final : public EventSink {
     PostFrom(dispid, args, std::move(done), true);
   }
 
+  void PostWrittenHeld(DispId dispid, const ArgumentBytes& args, EventDone done) override {
+    std::shared_ptr<ServerConnection> connection = connection_.lock();
+    if (!connection) {
+      if (done) done(RPC_E_DISCONNECTED);
+      return;
+    }
+    connection->PostWrittenEvent(sink_, dispid, args, std::move(done), true);
+  }
+
   void FlushPosted() override {
     std::shared_ptr<ServerConnection> connection = connection_.lock();
     if (connection) connection->FlushEvents();
@@ -409,6 +418,21 @@ void ServerConnection::PostEvent(uint32_t sink, DispId dispid, ArgumentList* arg
     RpcMessage& from;
     ~GiveBack() { *to = std::move(from.args); }
   } give_back{args, m};
+  if (!EnterWindow(sink, std::move(done), &m.id)) return;
+  const HRESULT sent = Send(m, hold);
+  // A write that timed out broke the connection, which answers.
+  if (FAILED(sent)) AnswerUnsent(m.id, sent);
+}
+
+void ServerConnection::PostWrittenEvent(uint32_t sink, DispId dispid, const ArgumentBytes& args,
+                                        EventDone done, bool hold) {
+  uint32_t id;
+  if (!EnterWindow(sink, std::move(done), &id)) return;
+  const HRESULT sent = SendPostedEvent(id, sink, dispid, args, hold);
+  if (FAILED(sent)) AnswerUnsent(id, sent);
+}
+
+bool ServerConnection::EnterWindow(uint32_t sink, EventDone done, uint32_t* id) {
   HRESULT refused = S_OK;
   {
     MutexLock lock(mutex_);
@@ -433,26 +457,42 @@ void ServerConnection::PostEvent(uint32_t sink, DispId dispid, ArgumentList* arg
       refused = CONNECT_E_NOCONNECTION;
     } else {
       ++it->second.posted;
-      m.id = next_event_++;
-      PendingEvent& e = events_[m.id];
+      *id = next_event_++;
+      PendingEvent& e = events_[*id];
       e.sink = sink;
       e.posted = true;
       e.on_done = std::move(done);
     }
   }
-  if (FAILED(refused)) {
-    if (done) done(refused);
-    return;
-  }
-  const HRESULT sent = Send(m, hold);
-  if (SUCCEEDED(sent)) return;  // a write that timed out broke the connection, which answers
+  if (SUCCEEDED(refused)) return true;
+  if (done) done(refused);
+  return false;
+}
+
+void ServerConnection::AnswerUnsent(uint32_t id, HRESULT hr) {
   Answers answers;
   {
     MutexLock lock(mutex_);
-    auto it = events_.find(m.id);
-    if (it != events_.end()) AnswerPosted(it, sent, &answers);
+    auto it = events_.find(id);
+    if (it != events_.end()) AnswerPosted(it, hr, &answers);
   }
   Give(answers);
+}
+
+HRESULT ServerConnection::SendPostedEvent(uint32_t id, uint32_t sink, DispId dispid,
+                                          const ArgumentBytes& args, bool hold) {
+  {
+    MutexLock lock(write_mutex_);
+    if (write_failed_) return S_OK;  // the break answers
+    // Written behind the frames kept back, as Send writes a held frame.
+    const HRESULT encoded = AppendPostedEventFrame(id, sink, dispid, args,
+                                                   policy_.max_frame_bytes, &held_frames_, nullptr);
+    if (FAILED(encoded)) return encoded;
+    if ((hold && held_frames_.size() < kMaxHeldEventBytes) || WriteHeldLocked()) return S_OK;
+    write_failed_ = true;
+  }
+  Break();
+  return S_OK;
 }
 
 HRESULT ServerConnection::RaiseEvent(uint32_t sink, DispId dispid, const ArgumentList& args) {

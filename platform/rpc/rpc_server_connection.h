@@ -107,6 +107,10 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   // frame posted or sent without `hold`, kMaxHeldEventBytes kept, or a wait
   // for room in the window. Used by RemoteEventSink.
   void PostEvent(uint32_t sink, DispId dispid, ArgumentList* args, EventDone done, bool hold);
+  // PostEvent of an event whose arguments come as their bytes, written
+  // straight into the frame. Used by RemoteEventSink.
+  void PostWrittenEvent(uint32_t sink, DispId dispid, const ArgumentBytes& args, EventDone done,
+                        bool hold);
   // Writes the frames of posted events kept back.
   void FlushEvents();
 
@@ -124,6 +128,15 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
   // Answers of posted events, to be given outside the lock.
   using Answers = std::vector<std::pair<EventDone, HRESULT>>;
 
+  // Waits for room in `sink`'s window of posted events and takes a place
+  // there for an event answered through `done`: true with its id in `*id`;
+  // false once `done` has heard why it cannot go.
+  bool EnterWindow(uint32_t sink, EventDone done, uint32_t* id);
+  // Answers the posted event `id` that could not be sent with `hr`.
+  void AnswerUnsent(uint32_t id, HRESULT hr);
+  // Send for the frame of the posted event `id` written from `args`.
+  [[nodiscard]] HRESULT SendPostedEvent(uint32_t id, uint32_t sink, DispId dispid,
+                                        const ArgumentBytes& args, bool hold);
   void ReadLoop();
   bool Greet();
   // Runs `message` on the pool, or keeps it waiting while the client's

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "common/channel_id.h"
 #include "platform/filetime.h"
@@ -14,6 +15,36 @@
 #include "server/core/base/queue_items.h"
 
 namespace mv {
+
+// The arrays of a value event as a delivery thread has them, the values as
+// the floats the server keeps. They are widened to doubles the first time a
+// handler asks, into a buffer the delivery thread keeps. Valid during the
+// call only.
+class ValueEventArrays {
+ public:
+  ValueEventArrays(std::span<const ChannelID> ids, std::span<const float> values,
+                   std::span<const FileTime> times, std::span<const Quality> qualities,
+                   std::vector<double>* widened)
+      : ids(ids), values(values), times(times), qualities(qualities), widened_(widened) {}
+
+  // The values as doubles.
+  std::span<const double> Doubles() const {
+    if (!widened_done_) {
+      widened_->assign(values.begin(), values.end());
+      widened_done_ = true;
+    }
+    return *widened_;
+  }
+
+  const std::span<const ChannelID> ids;
+  const std::span<const float> values;
+  const std::span<const FileTime> times;
+  const std::span<const Quality> qualities;
+
+ private:
+  std::vector<double>* const widened_;
+  mutable bool widened_done_ = false;
+};
 
 // The events a sink's client receives, one method per event of the server's
 // event interface. They are raised on the sink's own delivery thread, never
@@ -105,6 +136,15 @@ class SinkEvents {
                                                     std::span<const FileTime>,
                                                     std::span<const Quality>) {
     return S_OK;
+  }
+
+  // NewMeasValues (`currency`) or NewMeasValuesDN from the arrays as the
+  // delivery thread has them; a handler that sends them on may widen the
+  // values where it writes them. By default raises the event with the
+  // values as doubles.
+  [[nodiscard]] virtual HRESULT NewMeasValueArrays(bool currency, const ValueEventArrays& a) {
+    return currency ? NewMeasValues(a.ids, a.Doubles(), a.times, a.qualities)
+                    : NewMeasValuesDN(a.ids, a.Doubles(), a.times, a.qualities);
   }
 
   // A handler in another process may keep events raised back to back and

@@ -12,11 +12,10 @@ namespace mv {
 namespace {
 
 // Raises the value events the sink's mask asks for; `doubles` receives the
-// values as doubles where an event carries them (its memory is reused).
+// values as doubles where a handler asks for them (its memory is reused).
 void FireValues(const SinkConnectionPoint& cp, const ValueColumns& c, std::vector<double>* doubles) {
   const int32_t mask = cp.mask();
   const bool currency = (mask & dsskCurrencyTimes) != 0;
-  if (mask & dsskValues) doubles->assign(c.values.begin(), c.values.end());
   if (c.size() == 1 && currency) {
     if (mask & dsskTypedValues) {
       cp.Raise("Fire_NewTyMeasValue", [&](SinkEvents& h) {
@@ -25,7 +24,8 @@ void FireValues(const SinkConnectionPoint& cp, const ValueColumns& c, std::vecto
     }
     if (mask & dsskValues) {
       cp.Raise("Fire_NewMeasValue", [&](SinkEvents& h) {
-        return h.NewMeasValue(c.ids[0], (*doubles)[0], c.times[0], c.qualities[0]);
+        return h.NewMeasValue(c.ids[0], static_cast<double>(c.values[0]), c.times[0],
+                              c.qualities[0]);
       });
     }
     return;
@@ -36,10 +36,9 @@ void FireValues(const SinkConnectionPoint& cp, const ValueColumns& c, std::vecto
     });
   }
   if (mask & dsskValues) {
-    cp.Raise("Fire_NewMeasValues", [&](SinkEvents& h) {
-      return currency ? h.NewMeasValues(c.ids, *doubles, c.times, c.qualities)
-                      : h.NewMeasValuesDN(c.ids, *doubles, c.times, c.qualities);
-    });
+    const ValueEventArrays arrays(c.ids, c.values, c.times, c.qualities, doubles);
+    cp.Raise("Fire_NewMeasValues",
+             [&](SinkEvents& h) { return h.NewMeasValueArrays(currency, arrays); });
   }
 }
 

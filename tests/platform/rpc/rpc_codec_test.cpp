@@ -11,6 +11,7 @@
 
 #include "platform/byte_io.h"
 #include "platform/unique_fd.h"
+#include "platform/rpc/rpc_argument_bytes.h"
 #include "platform/rpc/rpc_message.h"
 #include "platform/rpc/rpc_socket.h"
 #include "platform/rpc/rpc_value_codec.h"
@@ -251,6 +252,93 @@ TEST(RpcMessageCodecTest, FramesAppendedBehindOthersAreTheFramesEncodedAlone) {
     EXPECT_FALSE(why.empty());
     EXPECT_EQ(expected, together);
   }
+}
+
+// An argument list written by the direct writers: a count, an int and
+// arrays of ids, doubles and bytes.
+class WrittenArguments final : public ArgumentBytes {
+ public:
+  size_t size() const override {
+    return kArgumentCountBytes + kInt32ArgumentBytes + 3 * kVectorArgumentHeadBytes + 2 * 4 +
+           2 * 8 + 3;
+  }
+  void WriteTo(uint8_t* out) const override {
+    out = PutArgumentCount(out, 4);
+    out = PutInt32Argument(out, -7, false);
+    out = PutVectorArgumentHead(out, VT_I4, 2, true);
+    PutU32(out, 0x80000001u);
+    PutU32(out + 4, 5);
+    out = PutVectorArgumentHead(out + 8, VT_R8, 2, true);
+    PutU64(out, DoubleBits(1.5));
+    PutU64(out + 8, DoubleBits(-1e300));
+    out = PutVectorArgumentHead(out + 16, VT_UI1, 3, false);
+    out[0] = 0xC0;
+    out[1] = 0;
+    out[2] = 0xFF;
+  }
+  // The same arguments as a list.
+  static ArgumentList List() {
+    return {Argument{Variant(int32_t{-7}), false},
+            Argument{Variant(SafeArray::FromVector<int32_t>(VT_I4, {int32_t(0x80000001u), 5})), true},
+            Argument{Variant(SafeArray::FromVector<double>(VT_R8, {1.5, -1e300})), true},
+            Argument{Variant(SafeArray::FromVector<uint8_t>(VT_UI1, {0xC0, 0, 0xFF})), false}};
+  }
+};
+
+// A posted event whose arguments are written straight into its frame is
+// the frame of the message with those arguments, behind the frames before
+// it; one too large leaves them as they were.
+TEST(RpcMessageCodecTest, EventFrameWrittenFromArgumentBytesIsTheMessagesFrame) {
+  RpcMessage event;
+  event.kind = RpcKind::kPostedEvent;
+  event.id = 0x01020304;
+  event.sink = 9;
+  event.dispid = -2;
+  event.args = WrittenArguments::List();
+  std::vector<uint8_t> expected = {7, 7, 7};
+  ASSERT_EQ(S_OK, AppendRpcFrame(event, kMaxFrameBytes, &expected, nullptr));
+  std::vector<uint8_t> written = {7, 7, 7};
+  const WrittenArguments args;
+  ASSERT_EQ(S_OK, AppendPostedEventFrame(event.id, event.sink, event.dispid, args, kMaxFrameBytes,
+                                         &written, nullptr));
+  EXPECT_EQ(expected, written);
+  std::string why;
+  EXPECT_EQ(E_OUTOFMEMORY, AppendPostedEventFrame(1, 1, 1, args, 20, &written, &why));
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(expected, written);
+}
+
+// A sink that is not a client's gets the written arguments as a list;
+// bytes that do not read are refused without a post.
+TEST(RpcMessageCodecTest, SinkInProcessGetsWrittenArgumentsAsAList) {
+  struct Posted final : EventSink {
+    HRESULT Invoke(DispId dispid, const ArgumentList& args) override {
+      last = dispid;
+      list = args;
+      return S_OK;
+    }
+    DispId last = 0;
+    ArgumentList list;
+  };
+  struct Junk final : ArgumentBytes {
+    size_t size() const override { return 5; }
+    void WriteTo(uint8_t* out) const override { std::fill_n(out, 5, uint8_t{1}); }
+  };
+  Posted sink;
+  HRESULT answer = E_FAIL;
+  sink.PostWrittenHeld(4, WrittenArguments(), [&](HRESULT hr) { answer = hr; });
+  EXPECT_EQ(S_OK, answer);
+  EXPECT_EQ(4, sink.last);
+  ASSERT_EQ(4u, sink.list.size());
+  const ArgumentList expected = WrittenArguments::List();
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(expected[i].value, sink.list[i].value) << i;
+    EXPECT_EQ(expected[i].by_ref, sink.list[i].by_ref) << i;
+  }
+  sink.last = 0;
+  sink.PostWrittenHeld(5, Junk(), [&](HRESULT hr) { answer = hr; });
+  EXPECT_EQ(E_INVALIDARG, answer);
+  EXPECT_EQ(0, sink.last);
 }
 
 TEST(RpcMessageCodecTest, TamperedBytesAreRefusedCleanly) {
