@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <optional>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/rpc/rpc_server_connection.h"
 #include "platform/rpc/rpc_sink_dispatcher.h"
 #include "platform/rpc/rpc_socket.h"
+#include "platform/safe_array.h"
 #include "platform/socket_io.h"
 
 namespace mv {
@@ -82,12 +84,14 @@ HRESULT ClientConnection::Open(const std::string& socket_path,
     return reply.hr;
   }
   SetReceiveTimeout(fd.get(), 0);
-  *out = std::shared_ptr<ClientConnection>(new ClientConnection(fd.release()),
-                                           &ClientConnection::Destroy);
+  *out = std::shared_ptr<ClientConnection>(
+      new ClientConnection(fd.release(), OffersSharedArrays(reply.text)),
+      &ClientConnection::Destroy);
   return S_OK;
 }
 
-ClientConnection::ClientConnection(int fd) : fd_(fd), frames_(fd_.get(), kMaxFrameBytes) {}
+ClientConnection::ClientConnection(int fd, bool server_shares_arrays)
+    : fd_(fd), frames_(fd_.get(), kMaxFrameBytes), server_shares_arrays_(server_shares_arrays) {}
 
 void ClientConnection::Destroy(ClientConnection* connection) {
   if (!connection->OnReaderThread()) {
@@ -167,14 +171,30 @@ bool ClientConnection::alive() {
   return alive_;
 }
 
-HRESULT ClientConnection::Send(const RpcMessage& message, std::string* why) {
+size_t ClientConnection::shared_area_bytes() const {
+  MutexLock lock(area_mutex_);
+  return area_ ? area_->size() : 0;
+}
+
+HRESULT ClientConnection::Send(const RpcMessage& message, std::string* why,
+                               SharedArrayArea* area, int passed) {
   MutexLock lock(write_mutex_);
   // A call's large arrays are sent from the caller's memory, not copied
   // into the frame first.
   const HRESULT encoded =
       EncodeRpcMessage(message, kMaxFrameBytes, &send_buffer_, &send_pieces_, why);
   if (FAILED(encoded)) return encoded;
-  const bool written = WriteFrame(fd_.get(), send_buffer_, send_pieces_, -1);
+  bool written;
+  if (area != nullptr && !send_pieces_.empty() &&
+      PutSharedInvoke(send_pieces_, area, &shared_head_)) {
+    // The head, then the rest of the invoke's payload as one piece behind it.
+    const ByteWriter::Piece rest{shared_head_.size(), send_buffer_};
+    written = WriteFrame(fd_.get(), shared_head_, {&rest, 1}, -1);
+  } else if (passed >= 0) {
+    written = WriteFrameWithDescriptor(fd_.get(), send_buffer_, passed);
+  } else {
+    written = WriteFrame(fd_.get(), send_buffer_, send_pieces_, -1);
+  }
   send_pieces_.clear();
   // A buffer grown for one large call is not kept for the small ones.
   if (send_buffer_.capacity() > kKeptSendBytes) std::vector<uint8_t>().swap(send_buffer_);
@@ -220,7 +240,74 @@ RpcMessage ClientConnection::SpareMessage() {
   return m;
 }
 
+namespace {
+
+// The bytes of the arrays of numbers among `args` that the encoder leaves
+// out of the frame (see EncodeRpcMessage): what a shared area must hold.
+size_t LargeArrayBytes(const ArgumentList& args) {
+  size_t bytes = 0;
+  for (const Argument& a : args) {
+    if (!a.value.IsArray()) continue;
+    const SafeArray& array = a.value.Array();
+    if (array.ElementType() == VT_BSTR || array.ElementType() == VT_VARIANT) continue;
+    const size_t size = array.ElementCount() * array.ElementSize();
+    if (size >= kMinReferredBytes) bytes += size;
+  }
+  return bytes;
+}
+
+// An area for arrays of `bytes`, with room for larger calls to come.
+size_t AreaBytesFor(size_t bytes) {
+  constexpr size_t kMinAreaBytes = 1u << 20;
+  return std::min<size_t>(std::max(kMinAreaBytes, std::bit_ceil(bytes)), kMaxFrameBytes);
+}
+
+}  // namespace
+
+SharedArrayArea* ClientConnection::ClaimArea(const RpcMessage& request) {
+  if (!server_shares_arrays_ || request.kind != RpcKind::kInvoke) return nullptr;
+  const size_t bytes = LargeArrayBytes(request.args);
+  if (bytes < kMinSharedArrayBytes || bytes > kMaxFrameBytes) return nullptr;
+  {
+    MutexLock lock(area_mutex_);
+    if (area_busy_ || area_refused_) return nullptr;
+    area_busy_ = true;
+    if (area_ && area_->size() >= bytes) return area_.get();
+  }
+  // The server maps a new area before it reads the call's frame; the one
+  // before goes (no call is writing it: this call holds the claim).
+  std::unique_ptr<SharedArrayArea> fresh = SharedArrayArea::Create(AreaBytesFor(bytes), nullptr);
+  HRESULT offered = E_FAIL;
+  if (fresh) {
+    RpcMessage offer;
+    offer.kind = RpcKind::kShareArrays;
+    offer.bytes = static_cast<uint32_t>(fresh->size());
+    offered = Exchange(offer, nullptr, fresh->fd()).hr;
+  }
+  MutexLock lock(area_mutex_);
+  if (FAILED(offered)) {
+    area_refused_ = true;
+    area_busy_ = false;
+    return nullptr;
+  }
+  area_ = std::move(fresh);
+  return area_.get();
+}
+
+void ClientConnection::ReleaseArea(SharedArrayArea* area) {
+  if (area == nullptr) return;
+  MutexLock lock(area_mutex_);
+  area_busy_ = false;
+}
+
 RpcMessage ClientConnection::Call(RpcMessage& request) {
+  SharedArrayArea* area = OnReaderThread() ? nullptr : ClaimArea(request);
+  RpcMessage reply = Exchange(request, area, -1);
+  ReleaseArea(area);
+  return reply;
+}
+
+RpcMessage ClientConnection::Exchange(RpcMessage& request, SharedArrayArea* area, int passed) {
   const bool on_reader = OnReaderThread();
   const bool one_way =
       on_reader && (request.kind == RpcKind::kRelease || request.kind == RpcKind::kUnadvise);
@@ -241,7 +328,7 @@ RpcMessage ClientConnection::Call(RpcMessage& request) {
   // answers the waiting call; a one-way message's object goes with the
   // connection all the same.
   std::string why;
-  const HRESULT encoded = Send(request, &why);
+  const HRESULT encoded = Send(request, &why, area, passed);
   if (FAILED(encoded)) {
     MutexLock lock(mutex_);
     calls_.erase(request.id);

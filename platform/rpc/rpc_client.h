@@ -17,6 +17,7 @@
 #include "platform/unique_fd.h"
 #include "platform/rpc/rpc_message.h"
 #include "platform/rpc/rpc_socket.h"
+#include "platform/rpc/shared_arrays.h"
 
 namespace mv {
 
@@ -68,6 +69,9 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
                                      std::shared_ptr<RemoteObject>* object, std::string* error);
   // False once the server has gone or the socket broke.
   [[nodiscard]] bool alive();
+  // The size of the area the server has taken for this connection's large
+  // arrays (see shared_arrays.h); 0 while their calls go through the socket.
+  size_t shared_area_bytes() const;
 
  private:
   friend class RemoteObject;
@@ -77,7 +81,7 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
     RpcMessage reply;
   };
 
-  explicit ClientConnection(int fd);
+  ClientConnection(int fd, bool server_shares_arrays);
   // The deleter of every shared_ptr to a connection. On the reader thread it
   // only closes the connection and leaves freeing it to ReaderMain, whose
   // loop is still on the stack; elsewhere it deletes at once (joining the
@@ -111,11 +115,23 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   // A request the server could not read (see EncodeRpcMessage) is not sent
   // and gets that failure as its reply.
   // The request's arguments are left as they were.
+  // An invoke whose large arrays come to kMinSharedArrayBytes or more lends
+  // them to the server through the shared area when it can have it.
   RpcMessage Call(RpcMessage& request);
-  // Encodes `message` and writes it. The encoder's failure (and `why`) when
-  // the message cannot be carried, nothing sent; otherwise S_OK, also when
-  // the write failed: that breaks the connection, which fails every call.
-  HRESULT Send(const RpcMessage& message, std::string* why = nullptr);
+  // Call's exchange: sends `request`, its large arrays through `area` when
+  // given and `passed` (a file descriptor, -1: none) with its frame.
+  RpcMessage Exchange(RpcMessage& request, SharedArrayArea* area, int passed);
+  // The shared area claimed for `request`'s large arrays (a first or a
+  // larger one is offered to the server here), or nullptr: they go through
+  // the socket. ReleaseArea gives it back once the call's reply has come.
+  SharedArrayArea* ClaimArea(const RpcMessage& request);
+  void ReleaseArea(SharedArrayArea* area);
+  // Encodes `message` and writes it, as Exchange says. The encoder's failure
+  // (and `why`) when the message cannot be carried, nothing sent; otherwise
+  // S_OK, also when the write failed: that breaks the connection, which
+  // fails every call.
+  HRESULT Send(const RpcMessage& message, std::string* why = nullptr,
+               SharedArrayArea* area = nullptr, int passed = -1);
   // Sends an acknowledgement frame for each of `acks`, all in one write.
   void SendAcks(std::span<const EventAck> acks);
   // Takes back the message of an event whose handler has run, so the reader
@@ -144,6 +160,16 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   // The large arrays of the message being sent, which leave from where they
   // lie (see EncodeRpcMessage).
   std::vector<ByteWriter::Piece> send_pieces_ GUARDED_BY(write_mutex_);
+  // The head of a shared invoke: where its arrays lie in the area.
+  std::vector<uint8_t> shared_head_ GUARDED_BY(write_mutex_);
+  // The server said in its hello that it takes shared arrays.
+  const bool server_shares_arrays_;
+  mutable Mutex area_mutex_;
+  std::unique_ptr<SharedArrayArea> area_ GUARDED_BY(area_mutex_);
+  // A call writes its arrays into area_ and waits for its reply.
+  bool area_busy_ GUARDED_BY(area_mutex_) = false;
+  // The server refused an area: this connection offers none again.
+  bool area_refused_ GUARDED_BY(area_mutex_) = false;
   Mutex spare_mutex_;
   std::vector<RpcMessage> spares_ GUARDED_BY(spare_mutex_);
   mutable Mutex mutex_;

@@ -89,6 +89,12 @@ void EncodePayload(const RpcMessage& m, ByteWriter* writer) {
       out.U32(m.id);
       out.I32(m.hr);
       break;
+    case RpcKind::kShareArrays:
+      out.U32(m.id);
+      out.U32(m.bytes);
+      break;
+    case RpcKind::kSharedInvoke:
+      break;  // written by PutSharedInvokeHead around an invoke's payload
   }
 }
 
@@ -225,6 +231,9 @@ bool DecodeRpcMessage(const uint8_t* data, size_t size, RpcMessage* m) {
       break;
     case RpcKind::kEventAck:
       ok = in.U32(&m->id) && in.I32(&m->hr);
+      break;
+    case RpcKind::kShareArrays:
+      ok = in.U32(&m->id) && in.U32(&m->bytes);
       break;
     default:
       return false;

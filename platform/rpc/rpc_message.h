@@ -39,6 +39,13 @@ enum class RpcKind : uint8_t {
   // An event whose raiser does not wait for it (the fields of kEvent): a
   // client may acknowledge it before its handler has run.
   kPostedEvent = 11,
+  // A client's offer of memory it shares with the server for its calls'
+  // large arrays (see shared_arrays.h): the call id and the area's size in
+  // bytes; the area's file descriptor travels with the frame.
+  kShareArrays = 12,
+  // An invoke whose large arrays lie in the shared area: read and rebuilt
+  // into its invoke payload by AssembleSharedInvoke, never decoded as such.
+  kSharedInvoke = 13,
 };
 
 // A returned by-reference argument: its position in the call's argument list
@@ -58,6 +65,7 @@ struct RpcMessage {
   uint32_t sink = 0;      // client's sink number: advise, unadvise, event
   uint32_t cookie = 0;    // unadvise
   uint16_t version = 0;   // hello
+  uint32_t bytes = 0;     // share arrays: the area's size
   HRESULT hr = S_OK;      // hello reply, reply, event ack
   std::string text;       // create: ProgID; reply, hello reply: error text
   Variant result;         // reply: [out, retval] value or handle / cookie

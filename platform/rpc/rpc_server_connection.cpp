@@ -16,6 +16,7 @@
 #include "platform/heap.h"
 #include "platform/mutex.h"
 #include "platform/rpc/rpc_socket.h"
+#include "platform/rpc/shared_arrays.h"
 #include "platform/socket_io.h"
 
 namespace mv {
@@ -258,6 +259,8 @@ bool ServerConnection::Greet() {
   } else if (module_.suspended()) {
     reply.hr = kRpcServerStopping;
     reply.text = "The server is shutting down";
+  } else if (policy_.shared_arrays) {
+    reply.text = kSharedArraysOffer;  // clients that know no such word ignore it
   }
   (void)Send(reply);  // a hello reply is small enough to go out
   return SUCCEEDED(reply.hr);
@@ -266,16 +269,39 @@ bool ServerConnection::Greet() {
 void ServerConnection::ReadLoop() {
   if (Greet()) {
     std::vector<uint8_t> payload;
+    // A shared invoke's payload with its arrays copied back in, and the
+    // client's area they come from.
+    std::vector<uint8_t> assembled;
+    std::unique_ptr<MappedArrayArea> area;
     // Each frame is decoded into the message before: a call run here leaves
     // its arguments' arrays for the next call's to be read into.
     RpcMessage m;
-    FrameReader frames(fd_.get(), policy_.max_frame_bytes);
+    FrameReader frames(fd_.get(), policy_.max_frame_bytes, policy_.shared_arrays);
     while (frames.Next(&payload) == FrameStatus::kOk) {
-      if (!DecodeRpcMessage(payload.data(), payload.size(), &m)) break;  // protocol error
+      std::span<const uint8_t> bytes(payload);
+      const bool shared = policy_.shared_arrays && !payload.empty() &&
+                          payload[0] == static_cast<uint8_t>(RpcKind::kSharedInvoke);
+      if (shared) {
+        // The arrays are copied out now, before the call runs: the client
+        // writes the next call's into the area once this one's reply came.
+        if (!area || !AssembleSharedInvoke(payload, area->bytes(), policy_.max_frame_bytes,
+                                           &assembled)) {
+          break;  // protocol error
+        }
+        bytes = assembled;
+      }
+      if (!DecodeRpcMessage(bytes.data(), bytes.size(), &m)) break;  // protocol error
+      if (shared && m.kind != RpcKind::kInvoke) break;
       // A buffer grown for one large call is not kept for the small ones,
       // nor are its arrays.
-      const bool large = payload.capacity() > kKeptFrameBytes;
-      if (large) std::vector<uint8_t>().swap(payload);
+      const bool large =
+          payload.capacity() > kKeptFrameBytes || assembled.capacity() > kKeptFrameBytes;
+      if (payload.capacity() > kKeptFrameBytes) std::vector<uint8_t>().swap(payload);
+      if (assembled.capacity() > kKeptFrameBytes) std::vector<uint8_t>().swap(assembled);
+      if (m.kind == RpcKind::kShareArrays) {
+        TakeSharedArrays(m, frames.TakeDescriptor(), &area);
+        continue;
+      }
       if (m.kind == RpcKind::kEventAck) {
         Answers answers;
         {
@@ -310,6 +336,24 @@ void ServerConnection::ReadLoop() {
   ReturnFreeMemory();
   MutexLock lock(mutex_);
   finished_ = true;
+}
+
+void ServerConnection::TakeSharedArrays(const RpcMessage& m, UniqueFd fd,
+                                        std::unique_ptr<MappedArrayArea>* area) {
+  RpcMessage reply;
+  reply.kind = RpcKind::kReply;
+  reply.id = m.id;
+  if (!policy_.shared_arrays) {
+    reply.hr = E_NOTIMPL;
+    reply.text = "This server takes no shared arrays";
+  } else {
+    // A new area takes the place of the one before, whose calls are read.
+    std::unique_ptr<MappedArrayArea> mapped;
+    reply.hr = MappedArrayArea::Map(std::move(fd), m.bytes, policy_.max_frame_bytes, &mapped,
+                                    &reply.text);
+    if (SUCCEEDED(reply.hr)) *area = std::move(mapped);
+  }
+  (void)Send(reply);
 }
 
 bool ServerConnection::RunsWhereRead(const RpcMessage& m) {

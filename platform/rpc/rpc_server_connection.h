@@ -31,6 +31,7 @@ using ObjectFactory =
     std::function<HRESULT(const std::string& prog_id, std::shared_ptr<DispatchObject>* object)>;
 
 class RemoteEventSink;
+class MappedArrayArea;
 
 // How a connection admits its client and bounds what it reads. The default
 // is the local server's rule: only this user (SO_PEERCRED), frames up to
@@ -55,6 +56,10 @@ struct ConnectionPolicy {
   // at once; further ones wait in the connection (up to kMaxWaitingCalls,
   // then the reader stops reading until one has finished).
   size_t max_running_calls = 64;
+  // Offers the client to take its calls' large arrays through memory it
+  // shares with the server (see shared_arrays.h). Only where the client is
+  // a process of this machine.
+  bool shared_arrays = true;
 };
 
 // Calls a connection keeps waiting for its share of the pool before it
@@ -139,6 +144,9 @@ class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
                                         const ArgumentBytes& args, bool hold);
   void ReadLoop();
   bool Greet();
+  // Answers a client's offer of shared arrays, mapping the area `fd` that
+  // came with it into `area` in place of the one before.
+  void TakeSharedArrays(const RpcMessage& m, UniqueFd fd, std::unique_ptr<MappedArrayArea>* area);
   // Runs `message` on the pool, or keeps it waiting while the client's
   // share of the pool is taken. Reader thread only.
   void Schedule(RpcMessage message);

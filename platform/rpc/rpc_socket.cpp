@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -131,6 +132,40 @@ bool WriteFrame(int fd, const std::vector<uint8_t>& payload,
   return SendAllGathered(fd, parts, deadline).status == IoStatus::kDone;
 }
 
+bool WriteFrameWithDescriptor(int fd, const std::vector<uint8_t>& payload, int passed) {
+  if (payload.size() > kMaxFrameBytes) return false;
+  uint8_t header[4];
+  PutU32(header, static_cast<uint32_t>(payload.size()));
+  iovec parts[2] = {{header, sizeof header},
+                    {const_cast<uint8_t*>(payload.data()), payload.size()}};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr message{};
+  message.msg_iov = parts;
+  message.msg_iovlen = 2;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  cmsghdr* c = CMSG_FIRSTHDR(&message);
+  c->cmsg_level = SOL_SOCKET;
+  c->cmsg_type = SCM_RIGHTS;
+  c->cmsg_len = CMSG_LEN(sizeof(int));
+  std::memcpy(CMSG_DATA(c), &passed, sizeof passed);
+  ssize_t n;
+  do {
+    n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) return false;
+  // The descriptor went with the first byte; the rest goes as any bytes.
+  const size_t sent = static_cast<size_t>(n);
+  const size_t total = sizeof header + payload.size();
+  if (sent == total) return true;
+  const std::span<const uint8_t> head(header, sizeof header);
+  const std::span<const uint8_t> body(payload);
+  const std::span<const uint8_t> left[] = {
+      sent < head.size() ? head.subspan(sent) : std::span<const uint8_t>(),
+      sent < head.size() ? body : body.subspan(sent - head.size())};
+  return SendAllGathered(fd, left, kNoDeadline).status == IoStatus::kDone;
+}
+
 FrameStatus ReadFrame(int fd, std::vector<uint8_t>* payload) {
   return ReadFrame(fd, payload, kMaxFrameBytes);
 }
@@ -159,11 +194,43 @@ int ReceiveTimeoutMs(int fd) {
 
 }  // namespace
 
-FrameReader::FrameReader(int fd, uint32_t max_bytes)
+FrameReader::FrameReader(int fd, uint32_t max_bytes, bool take_descriptors)
     : fd_(fd),
       max_bytes_(std::min(max_bytes, kMaxFrameBytes)),
       wait_ms_(ReceiveTimeoutMs(fd)),
-      buffer_(kReadStepBytes) {}
+      buffer_(kReadStepBytes),
+      take_descriptors_(take_descriptors) {}
+
+UniqueFd FrameReader::TakeDescriptor() {
+  if (descriptors_.empty()) return UniqueFd();
+  UniqueFd fd = std::move(descriptors_.front());
+  descriptors_.pop_front();
+  return fd;
+}
+
+ssize_t FrameReader::Receive(size_t room) {
+  if (!take_descriptors_) return ::recv(fd_, buffer_.data() + end_, room, MSG_DONTWAIT);
+  iovec into{buffer_.data() + end_, room};
+  alignas(cmsghdr) char control[CMSG_SPACE(kMaxHeldDescriptors * sizeof(int))];
+  msghdr message{};
+  message.msg_iov = &into;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  const ssize_t n = ::recvmsg(fd_, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+  if (n < 0) return n;
+  for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+    if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+    const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+    for (size_t i = 0; i < count; ++i) {
+      int passed;
+      std::memcpy(&passed, CMSG_DATA(c) + i * sizeof(int), sizeof passed);
+      UniqueFd owned(passed);
+      if (descriptors_.size() < kMaxHeldDescriptors) descriptors_.push_back(std::move(owned));
+    }
+  }
+  return n;
+}
 
 int FrameReader::Fill() {
   if (begin_ == end_) {
@@ -185,7 +252,7 @@ int FrameReader::Fill() {
       if (ready < 0 && errno != EINTR) return -1;
     }
     const size_t room = buffer_.size() - end_;
-    const ssize_t n = ::recv(fd_, buffer_.data() + end_, room, MSG_DONTWAIT);
+    const ssize_t n = Receive(room);
     if (n > 0) {
       end_ += static_cast<size_t>(n);
       drained_ = static_cast<size_t>(n) < room;

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/byte_io.h"
 #include "platform/file_lock.h"
 #include "platform/hresult.h"
+#include "platform/unique_fd.h"
 
 namespace mv {
 
@@ -40,6 +42,10 @@ bool WriteFrame(int fd, const std::vector<uint8_t>& payload);
 // gathered, from where they lie, without being copied together first.
 [[nodiscard]] bool WriteFrame(int fd, const std::vector<uint8_t>& payload,
                               std::span<const ByteWriter::Piece> pieces, int timeout_ms);
+// Sends one frame as WriteFrame does, with the file descriptor `passed`
+// (SCM_RIGHTS) on its first byte, waiting as long as the socket blocks.
+[[nodiscard]] bool WriteFrameWithDescriptor(int fd, const std::vector<uint8_t>& payload,
+                                            int passed);
 
 enum class FrameStatus { kOk, kClosed, kTooLarge, kBroken };
 
@@ -67,7 +73,9 @@ FrameStatus ReadFrame(int fd, std::vector<uint8_t>* payload, uint32_t max_bytes)
 // ends that wait. Not thread-safe: one reader per socket.
 class FrameReader {
  public:
-  FrameReader(int fd, uint32_t max_bytes);
+  // With `take_descriptors`, file descriptors passed with the bytes
+  // (SCM_RIGHTS) are kept for TakeDescriptor instead of closed.
+  FrameReader(int fd, uint32_t max_bytes, bool take_descriptors = false);
 
   FrameStatus Next(std::vector<uint8_t>* payload);
   // Whether a whole frame is read already, so that Next returns it without
@@ -77,11 +85,20 @@ class FrameReader {
   // the socket): a peer that writes whole frames is then sending it, and
   // Next does not wait for the peer to decide on another.
   bool MoreArrived() const;
+  // The oldest descriptor received and not taken yet (invalid: none). A
+  // descriptor comes with the first byte of the write that carried it, so
+  // once a frame written with one has been read, that descriptor is here.
+  // At most kMaxHeldDescriptors are kept; further ones are closed.
+  UniqueFd TakeDescriptor();
+  static constexpr size_t kMaxHeldDescriptors = 4;
 
  private:
   // Receives what has arrived into the buffer, behind what it holds.
   // 1 with at least one byte more, 0 at the end of the stream, -1 on an error.
   int Fill();
+  // One receive of up to `room` bytes behind the buffer's end, without
+  // waiting, keeping the descriptors that come with them.
+  ssize_t Receive(size_t room);
   size_t held() const { return end_ - begin_; }
 
   const int fd_;
@@ -93,6 +110,8 @@ class FrameReader {
   size_t end_ = 0;
   // The last receive into the buffer took all the socket had.
   bool drained_ = false;
+  const bool take_descriptors_;
+  std::deque<UniqueFd> descriptors_;
 };
 
 // Creates a listening Unix-domain socket at `path` so that it appears only

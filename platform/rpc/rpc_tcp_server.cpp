@@ -158,6 +158,7 @@ void RemoteObjectServer::Serve(UniqueFd fd, const sockaddr_in& peer) {
   policy.admit = [](int, std::string*) { return S_OK; };
   policy.max_frame_bytes = config_.max_frame_bytes;
   policy.serial_calls = true;
+  policy.shared_arrays = false;  // another host's memory cannot be shared
   policy.hello_timeout_ms = config_.idle_timeout_ms;
   policy.reply_timeout_ms = config_.idle_timeout_ms;
   connections_.Add(std::make_shared<ServerConnection>(

@@ -1,7 +1,10 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +26,7 @@
 #include "platform/rpc/rpc_server_connection.h"
 #include "platform/rpc/rpc_sink_dispatcher.h"
 #include "platform/rpc/rpc_socket.h"
+#include "platform/rpc/shared_arrays.h"
 #include "platform/variant_codec.h"
 #include "platform/safe_array.h"
 #include "platform/socket_io.h"
@@ -187,6 +191,85 @@ TEST_F(InProcessServer, WorkACallPutsOffRunsOnceItsReplyHasGone) {
   g_toy_reply_seen = true;
   ASSERT_TRUE(WaitUntil([] { return g_toy_after_reply != 0; }, std::chrono::seconds(30)));
   EXPECT_EQ(1, g_toy_after_reply.load()) << "the work ran before the reply went out";
+}
+
+// A call's large arrays go through the area the connection shares with the
+// server: they arrive intact call after call, a larger call gets a larger
+// area, and calls of other threads meanwhile go through the socket.
+TEST_F(InProcessServer, LargeArraysTravelThroughTheSharedAreaIntact) {
+  const auto echoed = [this](uint32_t n, double first) {
+    SafeArray values = SafeArray::Vector(VT_R8, n);
+    for (uint32_t i = 0; i < n; ++i) values.Elements<double>()[i] = first + i;
+    const InvokeResult r = Call(kToyEcho, {Variant(values)});
+    return r.hr == S_OK && r.value.IsArray() && r.value.Array() == values;
+  };
+  EXPECT_TRUE(echoed(1000, 1));
+  EXPECT_EQ(0u, connection_->shared_area_bytes()) << "too small to be worth an area";
+  EXPECT_TRUE(echoed(30000, 2));
+  const size_t first_area = connection_->shared_area_bytes();
+  EXPECT_GT(first_area, 0u);
+  EXPECT_TRUE(echoed(30000, 3));
+  EXPECT_TRUE(echoed(400000, 4));
+  EXPECT_GT(connection_->shared_area_bytes(), first_area);
+  std::atomic<int> intact{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 10; ++i) intact += echoed(20000 + t, 100.0 * t + i) ? 1 : 0;
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(40, intact.load());
+}
+
+// The server offers shared arrays in its hello. An area it cannot map is
+// refused in the offer's reply and the connection stays; a shared invoke
+// without an area is a frame it cannot read, which ends the connection.
+TEST_F(InProcessServer, SharedArrayMessagesItCannotTakeAreRefused) {
+  int raw = -1;
+  std::string error;
+  ASSERT_EQ(S_OK, ConnectTo(home_ + "/run/" + kToyAppId + ".sock", &raw, &error)) << error;
+  UniqueFd s(raw);
+  const timeval limit{30, 0};
+  ASSERT_EQ(0, ::setsockopt(s.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit));
+  std::vector<uint8_t> payload;
+  RpcMessage reply;
+  const auto next_reply = [&] {
+    return ReadFrame(s.get(), &payload) == FrameStatus::kOk &&
+           DecodeRpcMessage(payload.data(), payload.size(), &reply);
+  };
+  RpcMessage hello;
+  hello.kind = RpcKind::kHello;
+  hello.version = kRpcProtocolVersion;
+  ASSERT_TRUE(WriteFrame(s.get(), FrameOf(hello)));
+  ASSERT_TRUE(next_reply());
+  EXPECT_EQ(S_OK, reply.hr);
+  EXPECT_TRUE(OffersSharedArrays(reply.text)) << reply.text;
+
+  UniqueFd unsealed(::memfd_create("test-area", MFD_CLOEXEC));
+  ASSERT_EQ(0, ::ftruncate(unsealed.get(), 1 << 20));
+  RpcMessage offer;
+  offer.kind = RpcKind::kShareArrays;
+  offer.id = 1;
+  offer.bytes = 1 << 20;
+  ASSERT_TRUE(WriteFrameWithDescriptor(s.get(), FrameOf(offer), unsealed.get()));
+  ASSERT_TRUE(next_reply());
+  EXPECT_EQ(1u, reply.id);
+  EXPECT_EQ(E_INVALIDARG, reply.hr);
+  offer.id = 2;  // no descriptor with it
+  ASSERT_TRUE(WriteFrame(s.get(), FrameOf(offer)));
+  ASSERT_TRUE(next_reply());
+  EXPECT_EQ(2u, reply.id);
+  EXPECT_EQ(E_INVALIDARG, reply.hr);
+
+  RpcMessage invoke;
+  invoke.kind = RpcKind::kInvoke;
+  invoke.id = 3;
+  std::vector<uint8_t> shared = {static_cast<uint8_t>(RpcKind::kSharedInvoke), 0, 0, 0, 0};
+  const std::vector<uint8_t> rest = FrameOf(invoke);
+  shared.insert(shared.end(), rest.begin(), rest.end());
+  ASSERT_TRUE(WriteFrame(s.get(), shared));
+  EXPECT_EQ(FrameStatus::kClosed, ReadFrame(s.get(), &payload));
 }
 
 // Runs event tasks on a thread of its own, as a window program runs them on
