@@ -1,5 +1,5 @@
 // The value methods of a DataShare object: intake, injection and history.
-#include <optional>
+#include <algorithm>
 #include <span>
 #include <string>
 
@@ -95,71 +95,66 @@ HRESULT CDataShare::AddTyValue(CallArgs& a, Variant*) {
 
 namespace {
 
-// One column of a batch call: the first n elements of an array (zero
-// beyond its end), or one value for every element.
+// One column of a batch call as the records are written from it: the
+// elements of an array (step 1), or one value for every record (step 0).
 template <typename T>
-class BatchColumn {
- public:
-  explicit BatchColumn(T one) : one_(one) {}
-  explicit BatchColumn(std::span<const T> many) : many_(many), is_array_(true) {}
-
-  T operator[](size_t i) const {
-    if (!is_array_) return one_;
-    return i < many_.size() ? many_[i] : T{};
-  }
-
- private:
-  std::span<const T> many_;
-  T one_{};
-  bool is_array_ = false;
+struct BatchColumn {
+  const T* data = nullptr;
+  size_t step = 0;
+  T At(size_t i) const { return data[i * step]; }
 };
 
-// Writes the times and qualities of n records, and their values when
-// `values` is given (the values of a typed call are converted before), each
-// record written once, whole.
-template <typename Q>
-void WriteRecords(const double* values, size_t value_count, const BatchColumn<int64_t>& times,
-                  const BatchColumn<Q>& qualities, std::vector<ValueRecord>* records) {
-  for (size_t i = 0; i < records->size(); ++i) {
-    ValueRecord& r = (*records)[i];
-    const float value = values == nullptr ? r.value
-                        : i < value_count ? static_cast<float>(values[i])
-                                          : 0.0f;
-    r = ValueRecord{value, static_cast<FileTime>(times[i]), static_cast<Quality>(qualities[i])};
-  }
+// The column of an array the call's checks let through for n elements: an
+// array stored as another element type reads as zeros, one shorter than n
+// is copied into `padded` with zeros after its end.
+template <typename T>
+BatchColumn<T> ArrayColumn(std::span<const T> elements, size_t n, std::vector<T>* padded) {
+  static constexpr T kZero{};
+  if (elements.size() >= n) return {elements.data(), 1};
+  if (elements.empty()) return {&kZero, 0};
+  padded->assign(n, T{});
+  std::copy(elements.begin(), elements.end(), padded->begin());
+  return {padded->data(), 1};
 }
 
-template <typename Q>
-void WriteRecordsAs(const Variant& values, bool typed, const BatchColumn<int64_t>& times,
-                    const BatchColumn<Q>& qualities, std::vector<ValueRecord>* records) {
-  const std::span<const double> doubles =
-      typed ? std::span<const double>() : values.Array().Elements<double>();
-  WriteRecords(typed ? nullptr : doubles.data(), doubles.size(), times, qualities, records);
+// Writes every record from the columns, each whole and once; `value_at(i)`
+// gives the i-th value.
+template <typename ValueAt, typename Q>
+void WriteRecords(ValueAt value_at, BatchColumn<int64_t> times, BatchColumn<Q> qualities,
+                  std::span<ValueRecord> records) {
+  for (size_t i = 0; i < records.size(); ++i) {
+    records[i] = ValueRecord{value_at(i), static_cast<FileTime>(times.At(i)),
+                             static_cast<Quality>(qualities.At(i))};
+  }
 }
 
 HRESULT BuildBatch(CallArgs& a, const BatchShape& shape, const Clock& clock, ValueBatch* batch) {
   const int32_t n = a.Long(kCount);
   if (n <= 0) return E_INVALIDARG;
+  const size_t count = static_cast<size_t>(n);
   HRESULT hr = S_OK;
   if (shape.ids_array) {
     const Variant& ids = RefOrNone(a, kIds);
     hr = ValidateInput(ids, n, 4, VT_I4, VT_UI4, ArrayContext(shape.name, "ChannelIDs").c_str());
     if (FAILED(hr)) return hr;
-    ReadIdsInto(ids.Array(), static_cast<size_t>(n), &batch->ids);
+    ReadIdsInto(ids.Array(), count, &batch->ids);
   } else {
     batch->ids.assign(1, static_cast<ChannelID>(a.Long(kIds)));
   }
   // The arrays are checked in parameter order; then every record is
-  // written once from them.
-  std::vector<ValueRecord>& records = batch->records;
-  records.resize(static_cast<size_t>(n));
+  // written once from them. A typed call's values are converted into the
+  // records first.
+  batch->records.resize(count);
+  const std::span<ValueRecord> records(batch->records);
   const Variant& values = RefOrNone(a, kValues);
+  std::vector<double> padded_values;
+  BatchColumn<double> doubles;
   if (shape.typed) {
     hr = ValidateInput(values, n, 16, VT_VARIANT, VT_VARIANT,
                        ArrayContext(shape.name, "Values").c_str());
     if (FAILED(hr)) return hr;
     const std::span<const Variant> v = VariantElements(values.Array());
-    for (size_t i = 0; i < records.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
       records[i].value = 0.0f;
       if (i < v.size()) {
         hr = VariantToFloat(v[i], &records[i].value);
@@ -169,31 +164,43 @@ HRESULT BuildBatch(CallArgs& a, const BatchShape& shape, const Clock& clock, Val
   } else {
     hr = ValidateInput(values, n, 8, VT_R8, VT_R8, ArrayContext(shape.name, "Values").c_str());
     if (FAILED(hr)) return hr;
+    doubles = ArrayColumn(values.Array().Elements<double>(), count, &padded_values);
   }
   batch->one_time = !shape.times_array;
-  std::optional<BatchColumn<int64_t>> times;
+  int64_t one_time = 0;
+  std::vector<int64_t> padded_times;
+  BatchColumn<int64_t> times{&one_time, 0};
   if (shape.times_array) {
     const Variant& t = RefOrNone(a, kTimes);
     hr = ValidateInput(t, n, 8, VT_CY, VT_I8, ArrayContext(shape.name, "msecTimeStamps").c_str());
     if (FAILED(hr)) return hr;
-    times.emplace(t.Array().Elements<int64_t>());
+    times = ArrayColumn(t.Array().Elements<int64_t>(), count, &padded_times);
   } else {
     const int64_t bits = a.Bits(kTimes);
-    times.emplace(bits <= 0 ? static_cast<int64_t>(clock.Now()) : bits);
+    one_time = bits <= 0 ? static_cast<int64_t>(clock.Now()) : bits;
   }
+  const auto write = [&](auto qualities) {
+    if (shape.typed) {
+      WriteRecords([&](size_t i) { return records[i].value; }, times, qualities, records);
+    } else {
+      WriteRecords([&](size_t i) { return static_cast<float>(doubles.At(i)); }, times, qualities,
+                   records);
+    }
+  };
   if (!shape.qualities_array) {
-    WriteRecordsAs(values, shape.typed, *times, BatchColumn<uint8_t>(a.Byte(kQualities)), &records);
+    const uint8_t one_quality = a.Byte(kQualities);
+    write(BatchColumn<uint8_t>{&one_quality, 0});
     return S_OK;
   }
   const Variant& q = RefOrNone(a, kQualities);
   hr = ValidateInput(q, n, 1, VT_I1, VT_UI1, ArrayContext(shape.name, "Qualities").c_str());
   if (FAILED(hr)) return hr;
   if (q.Array().ElementType() == VT_I1) {
-    WriteRecordsAs(values, shape.typed, *times, BatchColumn<int8_t>(q.Array().Elements<int8_t>()),
-                   &records);
+    std::vector<int8_t> padded;
+    write(ArrayColumn(q.Array().Elements<int8_t>(), count, &padded));
   } else {
-    WriteRecordsAs(values, shape.typed, *times, BatchColumn<uint8_t>(q.Array().Elements<uint8_t>()),
-                   &records);
+    std::vector<uint8_t> padded;
+    write(ArrayColumn(q.Array().Elements<uint8_t>(), count, &padded));
   }
   return S_OK;
 }
