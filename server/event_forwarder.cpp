@@ -107,18 +107,34 @@ SafeArray FloatVariantArray(std::span<const float> values) {
   return a;
 }
 
-// Copies `n` numbers to `out` as their little-endian bytes; returns where
-// the next part goes.
+// Appends `n` numbers to `out` as their little-endian bytes.
 template <typename T>
-uint8_t* PutElements(uint8_t* out, const T* from, size_t n) {
+void AppendElements(std::vector<uint8_t>* out, const T* from, size_t n) {
   if constexpr (std::endian::native == std::endian::little) {
-    if (n != 0) std::memcpy(out, from, n * sizeof(T));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(from);
+    out->insert(out->end(), bytes, bytes + n * sizeof(T));
   } else {
     using Bits = std::conditional_t<sizeof(T) == 1, uint8_t,
                  std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>;
-    for (size_t i = 0; i < n; ++i) StoreLe(out + i * sizeof(T), static_cast<Bits>(from[i]));
+    uint8_t bytes[sizeof(T)];
+    for (size_t i = 0; i < n; ++i) {
+      StoreLe(bytes, static_cast<Bits>(from[i]));
+      out->insert(out->end(), bytes, bytes + sizeof bytes);
+    }
   }
-  return out + n * sizeof(T);
+}
+
+// Appends the floats as doubles, widened a stretch at a time on the stack.
+void AppendWidened(std::vector<uint8_t>* out, std::span<const float> values) {
+  constexpr size_t kStretch = 256;
+  uint8_t bytes[kStretch * sizeof(double)];
+  for (size_t at = 0; at < values.size(); at += kStretch) {
+    const size_t n = std::min(kStretch, values.size() - at);
+    for (size_t i = 0; i < n; ++i) {
+      PutU64(bytes + 8 * i, DoubleBits(static_cast<double>(values[at + i])));
+    }
+    out->insert(out->end(), bytes, bytes + 8 * n);
+  }
 }
 
 // The arguments of NewMeasValues / NewMeasValuesDN written from the
@@ -134,31 +150,28 @@ class ValueEventBytes final : public ArgumentBytes {
            n * (sizeof(int32_t) + sizeof(double) + 8 + sizeof(Quality));
   }
 
-  void WriteTo(uint8_t* out) const override {
+  void AppendTo(std::vector<uint8_t>* out) const override {
     const auto n = static_cast<uint32_t>(a_.values.size());
     // Arrays of the CURRENCY event travel by reference, those of the DN
     // event by value; its times as 8 little-endian bytes each.
     const bool by_ref = currency_;
-    out = PutArgumentCount(out, 5);
-    out = PutInt32Argument(out, static_cast<int32_t>(n), false);
+    AppendArgumentCount(out, 5);
+    AppendInt32Argument(out, static_cast<int32_t>(n), false);
     static_assert(sizeof(ChannelID) == sizeof(int32_t));
-    out = PutVectorArgumentHead(out, VT_I4, n, by_ref);
-    out = PutElements(out, a_.ids.data(), n);
-    out = PutVectorArgumentHead(out, VT_R8, n, by_ref);
-    for (uint32_t i = 0; i < n; ++i) {
-      PutU64(out + 8 * i, DoubleBits(static_cast<double>(a_.values[i])));
-    }
-    out += 8 * size_t{n};
+    AppendVectorArgumentHead(out, VT_I4, n, by_ref);
+    AppendElements(out, a_.ids.data(), n);
+    AppendVectorArgumentHead(out, VT_R8, n, by_ref);
+    AppendWidened(out, a_.values);
     if (currency_) {
       static_assert(FileTimeToCurrencyBits(FileTime{7}) == 7);  // the same bits
-      out = PutVectorArgumentHead(out, VT_CY, n, by_ref);
+      AppendVectorArgumentHead(out, VT_CY, n, by_ref);
     } else {
       static_assert(FileTimeToDN(FileTime{7}) == 7);
-      out = PutVectorArgumentHead(out, VT_UI1, 8 * n, by_ref);
+      AppendVectorArgumentHead(out, VT_UI1, 8 * n, by_ref);
     }
-    out = PutElements(out, a_.times.data(), n);
-    out = PutVectorArgumentHead(out, VT_UI1, n, by_ref);
-    PutElements(out, a_.qualities.data(), n);
+    AppendElements(out, a_.times.data(), n);
+    AppendVectorArgumentHead(out, VT_UI1, n, by_ref);
+    AppendElements(out, a_.qualities.data(), n);
   }
 
  private:

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/byte_io.h"
 #include "platform/rpc/rpc_dispatch.h"
@@ -24,37 +25,39 @@ void WriteArguments(const ArgumentList& args, ByteWriter* out);
 // The same for exactly the bytes of one list.
 [[nodiscard]] bool ReadArgumentBytes(std::span<const uint8_t> bytes, ArgumentList* args);
 
-// Writers of the same bytes straight into a buffer the caller has sized
-// (ArgumentBytes): each writes at `out` and returns where the next part
-// goes.
+// Writers of the same bytes straight into a buffer (ArgumentBytes): each
+// appends one part to `out`.
 inline constexpr size_t kArgumentCountBytes = 4;
 inline constexpr size_t kInt32ArgumentBytes = 1 + 2 + 4;
 // A one-dimensional array counted from 0: flag, type, dimension count, its
 // bound; the elements follow.
 inline constexpr size_t kVectorArgumentHeadBytes = 1 + 2 + 4 + 4 + 4;
 
-inline uint8_t* PutArgumentCount(uint8_t* out, uint32_t count) {
-  PutU32(out, count);
-  return out + 4;
+inline void AppendArgumentCount(std::vector<uint8_t>* out, uint32_t count) {
+  uint8_t bytes[kArgumentCountBytes];
+  PutU32(bytes, count);
+  out->insert(out->end(), bytes, bytes + sizeof bytes);
 }
 
-inline uint8_t* PutInt32Argument(uint8_t* out, int32_t value, bool by_ref) {
-  out[0] = by_ref ? 1 : 0;
-  PutU16(out + 1, VT_I4);
-  PutU32(out + 3, static_cast<uint32_t>(value));
-  return out + kInt32ArgumentBytes;
+inline void AppendInt32Argument(std::vector<uint8_t>* out, int32_t value, bool by_ref) {
+  uint8_t bytes[kInt32ArgumentBytes];
+  bytes[0] = by_ref ? 1 : 0;
+  PutU16(bytes + 1, VT_I4);
+  PutU32(bytes + 3, static_cast<uint32_t>(value));
+  out->insert(out->end(), bytes, bytes + sizeof bytes);
 }
 
 // The head of an array argument of `count` elements of `element_type`;
-// the caller writes count elements, little-endian, behind it.
-inline uint8_t* PutVectorArgumentHead(uint8_t* out, VARTYPE element_type, uint32_t count,
-                                      bool by_ref) {
-  out[0] = by_ref ? 1 : 0;
-  PutU16(out + 1, static_cast<uint16_t>(VT_ARRAY | element_type));
-  PutU32(out + 3, 1);
-  PutU32(out + 7, count);
-  PutU32(out + 11, 0);
-  return out + kVectorArgumentHeadBytes;
+// the caller appends count elements, little-endian, behind it.
+inline void AppendVectorArgumentHead(std::vector<uint8_t>* out, VARTYPE element_type,
+                                     uint32_t count, bool by_ref) {
+  uint8_t bytes[kVectorArgumentHeadBytes];
+  bytes[0] = by_ref ? 1 : 0;
+  PutU16(bytes + 1, static_cast<uint16_t>(VT_ARRAY | element_type));
+  PutU32(bytes + 3, 1);
+  PutU32(bytes + 7, count);
+  PutU32(bytes + 11, 0);
+  out->insert(out->end(), bytes, bytes + sizeof bytes);
 }
 
 }  // namespace mv

@@ -7,8 +7,9 @@
 namespace mv {
 
 void EventSink::PostWrittenHeld(DispId dispid, const ArgumentBytes& args, EventDone done) {
-  std::vector<uint8_t> bytes(args.size());
-  args.WriteTo(bytes.data());
+  std::vector<uint8_t> bytes;
+  bytes.reserve(args.size());
+  args.AppendTo(&bytes);
   ArgumentList list;
   if (!ReadArgumentBytes(bytes, &list)) {
     if (done) done(E_INVALIDARG);

@@ -50,8 +50,8 @@ class ArgumentBytes {
   virtual ~ArgumentBytes() = default;
   // How many bytes the list takes.
   virtual size_t size() const = 0;
-  // Writes exactly size() bytes at `out`.
-  virtual void WriteTo(uint8_t* out) const = 0;
+  // Appends exactly size() bytes to `out`.
+  virtual void AppendTo(std::vector<uint8_t>* out) const = 0;
 };
 
 // The server's view of a client's event handler, handed to an object when a

@@ -1,5 +1,7 @@
 #include "platform/rpc/rpc_message.h"
 
+#include <algorithm>
+
 #include "platform/byte_io.h"
 #include "platform/rpc/rpc_argument_bytes.h"
 #include "platform/rpc/rpc_value_codec.h"
@@ -166,15 +168,18 @@ HRESULT AppendPostedEventFrame(uint32_t id, uint32_t sink, DispId dispid, const 
     if (why != nullptr) *why = TooLarge(size, max_bytes);
     return E_OUTOFMEMORY;
   }
-  const size_t start = frames->size();
-  frames->resize(start + sizeof(uint32_t) + size);
-  uint8_t* out = frames->data() + start;
-  PutU32(out, static_cast<uint32_t>(size));
-  out[4] = static_cast<uint8_t>(RpcKind::kPostedEvent);
-  PutU32(out + 5, id);
-  PutU32(out + 9, sink);
-  PutU32(out + 13, static_cast<uint32_t>(dispid));
-  args.WriteTo(out + 4 + kHeadBytes);
+  // Appended, not sized first: the bytes are written once, without
+  // clearing them before.
+  const size_t needed = frames->size() + sizeof(uint32_t) + size;
+  if (needed > frames->capacity()) frames->reserve(std::max(needed, 2 * frames->capacity()));
+  uint8_t head[sizeof(uint32_t) + kHeadBytes];
+  PutU32(head, static_cast<uint32_t>(size));
+  head[4] = static_cast<uint8_t>(RpcKind::kPostedEvent);
+  PutU32(head + 5, id);
+  PutU32(head + 9, sink);
+  PutU32(head + 13, static_cast<uint32_t>(dispid));
+  frames->insert(frames->end(), head, head + sizeof head);
+  args.AppendTo(frames);
   return S_OK;
 }
 

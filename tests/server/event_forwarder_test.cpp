@@ -30,8 +30,10 @@ class BytesSink final : public EventSink {
     if (done) done(S_OK);
   }
   void PostWrittenHeld(DispId dispid, const ArgumentBytes& args, EventDone done) override {
-    std::vector<uint8_t> bytes(args.size());
-    args.WriteTo(bytes.data());
+    std::vector<uint8_t> bytes = {7};  // appended behind what is there
+    args.AppendTo(&bytes);
+    EXPECT_EQ(1 + args.size(), bytes.size());
+    bytes.erase(bytes.begin());
     posted.push_back({dispid, std::move(bytes)});
     if (done) done(S_OK);
   }

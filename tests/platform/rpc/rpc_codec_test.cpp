@@ -262,19 +262,21 @@ class WrittenArguments final : public ArgumentBytes {
     return kArgumentCountBytes + kInt32ArgumentBytes + 3 * kVectorArgumentHeadBytes + 2 * 4 +
            2 * 8 + 3;
   }
-  void WriteTo(uint8_t* out) const override {
-    out = PutArgumentCount(out, 4);
-    out = PutInt32Argument(out, -7, false);
-    out = PutVectorArgumentHead(out, VT_I4, 2, true);
-    PutU32(out, 0x80000001u);
-    PutU32(out + 4, 5);
-    out = PutVectorArgumentHead(out + 8, VT_R8, 2, true);
-    PutU64(out, DoubleBits(1.5));
-    PutU64(out + 8, DoubleBits(-1e300));
-    out = PutVectorArgumentHead(out + 16, VT_UI1, 3, false);
-    out[0] = 0xC0;
-    out[1] = 0;
-    out[2] = 0xFF;
+  void AppendTo(std::vector<uint8_t>* out) const override {
+    AppendArgumentCount(out, 4);
+    AppendInt32Argument(out, -7, false);
+    uint8_t ids[8];
+    PutU32(ids, 0x80000001u);
+    PutU32(ids + 4, 5);
+    AppendVectorArgumentHead(out, VT_I4, 2, true);
+    out->insert(out->end(), ids, ids + 8);
+    uint8_t doubles[16];
+    PutU64(doubles, DoubleBits(1.5));
+    PutU64(doubles + 8, DoubleBits(-1e300));
+    AppendVectorArgumentHead(out, VT_R8, 2, true);
+    out->insert(out->end(), doubles, doubles + 16);
+    AppendVectorArgumentHead(out, VT_UI1, 3, false);
+    out->insert(out->end(), {0xC0, 0, 0xFF});
   }
   // The same arguments as a list.
   static ArgumentList List() {
@@ -322,7 +324,7 @@ TEST(RpcMessageCodecTest, SinkInProcessGetsWrittenArgumentsAsAList) {
   };
   struct Junk final : ArgumentBytes {
     size_t size() const override { return 5; }
-    void WriteTo(uint8_t* out) const override { std::fill_n(out, 5, uint8_t{1}); }
+    void AppendTo(std::vector<uint8_t>* out) const override { out->insert(out->end(), 5, 1); }
   };
   Posted sink;
   HRESULT answer = E_FAIL;
