@@ -4,6 +4,7 @@
 // arrays, beside its peer, the same event built as doubles and an argument
 // list of arrays and then encoded into the frame. Both frames are appended
 // to a buffer kept from event to event, as a connection keeps its own.
+// Before them, the chain of the event's channel runs read into the arrays.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include "common/server_types.h"
 #include "platform/rpc/rpc_message.h"
 #include "platform/rpc/rpc_socket.h"
+#include "server/core/delivery/value_columns.h"
 #include "server/event_forwarder.h"
 
 namespace mv {
@@ -94,6 +96,29 @@ void BM_PeerValueEventFromArgumentList(benchmark::State& state) {
   });
 }
 
+// Before that: the chain of the event's 130 channel runs, as the mailbox
+// hands it over, read into the thread's arrays.
+void BM_ChainReadIntoColumns(benchmark::State& state) {
+  const Arrays a;
+  std::vector<Payload> payloads;
+  for (size_t c = 0; c < kChannels; ++c) {
+    ChannelValuesItem item;
+    item.run.id = a.ids[c * kRun];
+    for (size_t i = c * kRun; i < (c + 1) * kRun; ++i) {
+      item.run.records.push_back({a.values[i], a.times[i], a.qualities[i]});
+    }
+    payloads.push_back(EncodeChannelValues(item));
+  }
+  const std::vector<PayloadView> chain(payloads.begin(), payloads.end());
+  ValueColumns columns;
+  for (auto _ : state) {
+    columns.Clear();
+    benchmark::DoNotOptimize(AppendValuePayloads(ItemKind::kChannelValues, chain, &columns));
+  }
+  state.SetItemsProcessed(state.iterations() * kValues);
+}
+
+BENCHMARK(BM_ChainReadIntoColumns)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_ValueEventWrittenFromArrays)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_PeerValueEventFromArgumentList)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
