@@ -52,8 +52,9 @@ bool FindValueRun(ItemKind kind, PayloadView payload, ValueRun* run) {
   if (!one_channel && kind != ItemKind::kValues && kind != ItemKind::kArchivedValues) return false;
   const ColumnLayout& layout = one_channel ? kChannelValuesLayout : kValuesLayout;
   if (payload.size() < layout.HeaderSize()) return false;
+  // Each word loaded where it lies: a run's head is read once per run.
   uint32_t words[ColumnHeader::kMaxWords];
-  CopyArray(payload, 0, layout.Words(), words);
+  for (size_t k = 0; k < layout.Words(); ++k) words[k] = GetU32(payload.data() + 4 * k);
   const uint32_t count = words[1];
   for (size_t k = 0; k < layout.widths.size(); ++k) {
     const uint64_t at = words[layout.head_words + k];
@@ -87,14 +88,37 @@ void CopyValueRun(const ValueRun& run, PayloadView payload, ValueColumns* c, siz
   CopyArray(payload, run.qualities_at, run.count, c->qualities.data() + at);
 }
 
-// True when the run just copied to entries [from, to) keeps the order by
-// identifier, then time, with the entry before it. Within a run of one
-// channel only the times need a look.
-bool RunKeepsOrder(const ValueColumns& c, size_t from, size_t to, bool one_channel) {
-  if (from == to) return true;
-  if (from != 0 && Less(c, from, from - 1)) return false;
-  for (size_t i = from + 1; i < to; ++i) {
-    if (one_channel ? c.times[i] < c.times[i - 1] : Less(c, i, i - 1)) return false;
+// The last entry's key so far, for the order check of the next run.
+struct LastKey {
+  bool any = false;
+  ChannelID id = 0;
+  FileTime time = 0;
+};
+
+// True when a run's entries keep the order by identifier, then time, also
+// with the entry before them (`last`, then moved to the run's last entry).
+// Read in the payload, not in the columns the run is being copied to:
+// loading those back just after storing them waits on the stores.
+bool RunKeepsOrder(const ValueRun& run, PayloadView payload, LastKey* last) {
+  if (run.count == 0) return true;
+  const uint8_t* times = payload.data() + run.times_at;
+  const uint8_t* ids = payload.data() + run.ids_at;
+  const auto id = [&](size_t i) { return run.one_channel ? run.channel : GetU32(ids + 4 * i); };
+  const auto time = [&](size_t i) { return GetU64(times + 8 * i); };
+  const bool keeps_last = !last->any || (id(0) != last->id ? id(0) > last->id : time(0) >= last->time);
+  last->any = true;
+  last->id = id(run.count - 1);
+  last->time = time(run.count - 1);
+  if (!keeps_last) return false;
+  if (run.one_channel) {
+    // Every pair looked at, without a branch each: runs are nearly always
+    // in order.
+    bool back = false;
+    for (size_t i = 1; i < run.count; ++i) back |= time(i) < time(i - 1);
+    return !back;
+  }
+  for (size_t i = 1; i < run.count; ++i) {
+    if (id(i) != id(i - 1) ? id(i) < id(i - 1) : time(i) < time(i - 1)) return false;
   }
   return true;
 }
@@ -143,9 +167,13 @@ ValueChainRead AppendValuePayloads(ItemKind kind, std::span<const PayloadView> c
   // The columns are sized once for as many entries as the payloads' bytes
   // could hold, filled run by run and cut to what was read: no growing per
   // run.
-  size_t room = 0;
-  for (PayloadView p : chain) room += p.size() / entry_bytes;
+  // One division for the chain: at least the sum of each payload's share.
+  size_t bytes = 0;
+  for (PayloadView p : chain) bytes += p.size();
+  const size_t room = bytes / entry_bytes;
   size_t at = columns->size();
+  LastKey last;
+  if (at != 0) last = LastKey{true, columns->ids[at - 1], columns->times[at - 1]};
   columns->Resize(at + room);
   for (PayloadView p : chain) {
     ValueRun run;
@@ -159,8 +187,8 @@ ValueChainRead AppendValuePayloads(ItemKind kind, std::span<const PayloadView> c
     if (run.count > columns->size() - at) columns->Resize(at + run.count);
     if (out.read++ == 0) out.channel = run.channel;
     out.one_channel = out.one_channel && run.one_channel && run.channel == out.channel;
+    out.ordered = out.ordered && RunKeepsOrder(run, p, &last);
     CopyValueRun(run, p, columns, at);
-    out.ordered = out.ordered && RunKeepsOrder(*columns, at, at + run.count, run.one_channel);
     at += run.count;
   }
   columns->Resize(at);

@@ -58,6 +58,55 @@ TEST(ValueColumnsTest, ReadsAndWritesTheBytesOfTheItemEncoders) {
   EXPECT_EQ(c.values[3], 0.5f);
 }
 
+// A chain read says whether its entries keep the order by channel, then
+// time: within each run and across the runs, also with the entries the
+// columns held before.
+TEST(ValueColumnsTest, ChainReadTellsWhetherItsEntriesKeepTheirOrder) {
+  const auto run = [](ChannelID id, std::vector<FileTime> times) {
+    ChannelValuesItem item;
+    item.run.id = id;
+    for (FileTime t : times) item.run.records.push_back({1.0f, t, 0xC0});
+    return EncodeChannelValues(item);
+  };
+  const auto values = [](std::vector<std::pair<ChannelID, FileTime>> entries) {
+    ValuesItem item;
+    for (auto [id, t] : entries) item.entries.push_back({id, {1.0f, t, 0xC0}});
+    return EncodeValues(item);
+  };
+  const struct {
+    const char* name;
+    ItemKind kind;
+    std::vector<Payload> chain;
+    bool ordered;
+  } cases[] = {
+      {"runs by channel", ItemKind::kChannelValues, {run(1, {10, 20}), run(2, {5}), run(3, {1, 2})}, true},
+      {"equal times", ItemKind::kChannelValues, {run(1, {10, 10}), run(1, {10})}, true},
+      {"an empty run between", ItemKind::kChannelValues, {run(1, {10}), run(9, {}), run(2, {5})}, true},
+      {"a channel back", ItemKind::kChannelValues, {run(2, {10}), run(1, {20})}, false},
+      {"a time back across runs", ItemKind::kChannelValues, {run(1, {10, 20}), run(1, {15})}, false},
+      {"a time back inside a run", ItemKind::kChannelValues, {run(1, {10}), run(2, {30, 20})}, false},
+      {"values by channel", ItemKind::kValues, {values({{1, 9}, {2, 1}}), values({{2, 3}})}, true},
+      {"values, a channel back inside", ItemKind::kValues, {values({{1, 1}}), values({{3, 1}, {2, 5}})}, false},
+      {"values, a time back inside", ItemKind::kValues, {values({{1, 1}}), values({{2, 5}, {2, 4}})}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<PayloadView> chain(c.chain.begin(), c.chain.end());
+    ValueColumns columns;
+    EXPECT_EQ(c.ordered, AppendValuePayloads(c.kind, chain, &columns).ordered);
+    EXPECT_EQ(c.ordered, IsOrderedByChannelAndTime(columns));
+  }
+  // Behind what the columns hold.
+  ValueColumns held;
+  ASSERT_TRUE(AppendValuePayload(ItemKind::kChannelValues, run(4, {50}), &held));
+  const Payload later = run(4, {60});
+  const Payload earlier = run(4, {40});
+  const PayloadView after_later[] = {later};
+  const PayloadView after_earlier[] = {earlier};
+  EXPECT_TRUE(AppendValuePayloads(ItemKind::kChannelValues, after_later, &held).ordered);
+  EXPECT_FALSE(AppendValuePayloads(ItemKind::kChannelValues, after_earlier, &held).ordered);
+}
+
 // Arrays may stand anywhere the header says; a payload whose header points
 // outside it, or that is cut short, is refused without touching the columns.
 TEST(ValueColumnsTest, HonoursHeaderOffsetsAndRefusesMalformedPayloads) {
