@@ -24,6 +24,31 @@ void ByteWriter::CString(const std::string& text) {
   U8(0);
 }
 
+ByteReader::ByteReader(std::span<const uint8_t> bytes, std::span<const ByteWriter::Piece> pieces)
+    : ByteReader(bytes) {
+  pieces_ = pieces;
+  size_t at = 0;
+  for (const ByteWriter::Piece& piece : pieces) {
+    if (piece.at < at || piece.at > size_) failed_ = true;
+    at = piece.at;
+    piece_bytes_ += piece.data.size();
+  }
+  if (!pieces.empty()) piece_at_ = pieces.front().at;
+}
+
+bool ByteReader::TakePiece(size_t size, const uint8_t** data) {
+  const ByteWriter::Piece& piece = pieces_[next_piece_];
+  if (failed_ || size != piece.data.size()) {
+    failed_ = true;
+    return false;
+  }
+  *data = piece.data.data();
+  piece_bytes_ -= size;
+  ++next_piece_;
+  piece_at_ = next_piece_ < pieces_.size() ? pieces_[next_piece_].at : kNoPiece;
+  return true;
+}
+
 bool ByteReader::F32(float* v) {
   uint32_t bits;
   if (!U32(&bits)) return false;

@@ -130,6 +130,12 @@ class ByteReader {
  public:
   ByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
   explicit ByteReader(std::span<const uint8_t> bytes) : ByteReader(bytes.data(), bytes.size()) {}
+  // Reads what a ByteWriter wrote with pieces (see ReferToLarge): `bytes`
+  // and, after the first `at` of them, each piece's bytes from where they
+  // lie, the pieces in order. A read of a piece's size where it follows
+  // hands out the piece; the reader is at its end only once every piece has
+  // been read so. Pieces out of order or beyond `bytes` fail the reader.
+  ByteReader(std::span<const uint8_t> bytes, std::span<const ByteWriter::Piece> pieces);
 
   bool U8(uint8_t* v) { return Little(v); }
   bool U16(uint16_t* v) { return Little(v); }
@@ -148,12 +154,15 @@ class ByteReader {
   // longer count fails the reader before anything is allocated.
   [[nodiscard]] bool String(std::string* text, size_t max_size);
 
-  size_t remaining() const { return failed_ ? 0 : size_ - offset_; }
+  size_t remaining() const { return failed_ ? 0 : size_ - offset_ + piece_bytes_; }
   bool failed() const { return failed_; }
-  bool AtEnd() const { return !failed_ && offset_ == size_; }
+  bool AtEnd() const { return !failed_ && offset_ == size_ && next_piece_ == pieces_.size(); }
 
  private:
+  static constexpr size_t kNoPiece = ~size_t{0};
+
   bool Take(size_t size, const uint8_t** data) {
+    if (offset_ == piece_at_ && size != 0) return TakePiece(size, data);
     if (failed_ || size > size_ - offset_) {
       failed_ = true;
       return false;
@@ -177,10 +186,17 @@ class ByteReader {
     return true;
   }
 
+  // The piece that follows here: a read of its size takes it.
+  bool TakePiece(size_t size, const uint8_t** data);
+
   const uint8_t* data_;
   size_t size_;
   size_t offset_ = 0;
   bool failed_ = false;
+  std::span<const ByteWriter::Piece> pieces_;
+  size_t next_piece_ = 0;
+  size_t piece_at_ = kNoPiece;  // where the next piece follows
+  size_t piece_bytes_ = 0;      // bytes of the pieces not read yet
 };
 
 // Bounds-checked little-endian reads at absolute offsets of a borrowed

@@ -183,8 +183,9 @@ HRESULT AppendPostedEventFrame(uint32_t id, uint32_t sink, DispId dispid, const 
   return S_OK;
 }
 
-bool DecodeRpcMessage(const uint8_t* data, size_t size, RpcMessage* m) {
-  ByteReader in(data, size);
+namespace {
+
+bool DecodeFrom(ByteReader& in, RpcMessage* m) {
   uint8_t kind;
   if (!in.U8(&kind)) return false;
   // The arguments a message held before are read into again, so that their
@@ -245,6 +246,19 @@ bool DecodeRpcMessage(const uint8_t* data, size_t size, RpcMessage* m) {
   }
   // Trailing bytes mean the peer and we disagree on the layout.
   return ok && in.AtEnd();
+}
+
+}  // namespace
+
+bool DecodeRpcMessage(const uint8_t* data, size_t size, RpcMessage* m) {
+  ByteReader in(data, size);
+  return DecodeFrom(in, m);
+}
+
+bool DecodeRpcMessage(std::span<const uint8_t> payload, std::span<const ByteWriter::Piece> pieces,
+                      RpcMessage* m) {
+  ByteReader in(payload, pieces);
+  return DecodeFrom(in, m);
 }
 
 }  // namespace mv

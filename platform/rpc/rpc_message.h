@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,8 @@ enum class RpcKind : uint8_t {
   // large arrays (see shared_arrays.h): the call id and the area's size in
   // bytes; the area's file descriptor travels with the frame.
   kShareArrays = 12,
-  // An invoke whose large arrays lie in the shared area: read and rebuilt
-  // into its invoke payload by AssembleSharedInvoke, never decoded as such.
+  // An invoke whose large arrays lie in the shared area: split by
+  // SplitSharedInvoke and decoded as the invoke it carries, never as such.
   kSharedInvoke = 13,
 };
 
@@ -112,6 +113,13 @@ inline constexpr size_t kMinReferredBytes = 4096;
 // unspecified but valid. A reader that decodes each frame into the same
 // message has the arguments' arrays read into the memory of the last ones.
 [[nodiscard]] bool DecodeRpcMessage(const uint8_t* data, size_t size, RpcMessage* message);
+// The same for a payload of which `pieces` lie elsewhere (see
+// EncodeRpcMessage with pieces): each is read from where it lies, as if it
+// stood in the payload after the first `at` bytes. False as above, and
+// also unless every piece is read whole as the bytes of one value.
+[[nodiscard]] bool DecodeRpcMessage(std::span<const uint8_t> payload,
+                                    std::span<const ByteWriter::Piece> pieces,
+                                    RpcMessage* message);
 
 }  // namespace mv
 

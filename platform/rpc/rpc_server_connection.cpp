@@ -269,35 +269,33 @@ bool ServerConnection::Greet() {
 void ServerConnection::ReadLoop() {
   if (Greet()) {
     std::vector<uint8_t> payload;
-    // A shared invoke's payload with its arrays copied back in, and the
-    // client's area they come from.
-    std::vector<uint8_t> assembled;
+    // The client's area of shared arrays, and where a shared invoke's lie.
     std::unique_ptr<MappedArrayArea> area;
+    std::vector<ByteWriter::Piece> pieces;
     // Each frame is decoded into the message before: a call run here leaves
     // its arguments' arrays for the next call's to be read into.
     RpcMessage m;
     FrameReader frames(fd_.get(), policy_.max_frame_bytes, policy_.shared_arrays);
     while (frames.Next(&payload) == FrameStatus::kOk) {
-      std::span<const uint8_t> bytes(payload);
       const bool shared = policy_.shared_arrays && !payload.empty() &&
                           payload[0] == static_cast<uint8_t>(RpcKind::kSharedInvoke);
       if (shared) {
-        // The arrays are copied out now, before the call runs: the client
-        // writes the next call's into the area once this one's reply came.
-        if (!area || !AssembleSharedInvoke(payload, area->bytes(), policy_.max_frame_bytes,
-                                           &assembled)) {
+        // The arrays are copied out of the area as they are decoded, before
+        // the call runs: the client writes the next call's there once this
+        // one's reply has come.
+        std::span<const uint8_t> rest;
+        if (!area ||
+            !SplitSharedInvoke(payload, area->bytes(), policy_.max_frame_bytes, &rest, &pieces) ||
+            !DecodeRpcMessage(rest, pieces, &m) || m.kind != RpcKind::kInvoke) {
           break;  // protocol error
         }
-        bytes = assembled;
+      } else if (!DecodeRpcMessage(payload.data(), payload.size(), &m)) {
+        break;  // protocol error
       }
-      if (!DecodeRpcMessage(bytes.data(), bytes.size(), &m)) break;  // protocol error
-      if (shared && m.kind != RpcKind::kInvoke) break;
       // A buffer grown for one large call is not kept for the small ones,
       // nor are its arrays.
-      const bool large =
-          payload.capacity() > kKeptFrameBytes || assembled.capacity() > kKeptFrameBytes;
-      if (payload.capacity() > kKeptFrameBytes) std::vector<uint8_t>().swap(payload);
-      if (assembled.capacity() > kKeptFrameBytes) std::vector<uint8_t>().swap(assembled);
+      const bool large = payload.capacity() > kKeptFrameBytes;
+      if (large) std::vector<uint8_t>().swap(payload);
       if (m.kind == RpcKind::kShareArrays) {
         TakeSharedArrays(m, frames.TakeDescriptor(), &area);
         continue;

@@ -97,17 +97,18 @@ bool PutSharedInvoke(std::span<const ByteWriter::Piece> pieces, SharedArrayArea*
   return true;
 }
 
-bool AssembleSharedInvoke(std::span<const uint8_t> frame, std::span<const uint8_t> area,
-                          uint32_t max_bytes, std::vector<uint8_t>* payload) {
+bool SplitSharedInvoke(std::span<const uint8_t> frame, std::span<const uint8_t> area,
+                       uint32_t max_bytes, std::span<const uint8_t>* rest,
+                       std::vector<ByteWriter::Piece>* pieces) {
+  pieces->clear();
   if (frame.size() < kHeadBytes || frame[0] != static_cast<uint8_t>(RpcKind::kSharedInvoke)) {
     return false;
   }
   const uint64_t count = GetU32(frame.data() + 1);
   if (count > (frame.size() - kHeadBytes) / kPieceBytes) return false;
   const std::span<const uint8_t> table = frame.subspan(kHeadBytes, count * kPieceBytes);
-  const std::span<const uint8_t> rest = frame.subspan(kHeadBytes + table.size());
-  if (rest.empty()) return false;  // no invoke around the arrays
-  // Checked in full before anything is allocated or copied.
+  *rest = frame.subspan(kHeadBytes + table.size());
+  if (rest->empty()) return false;  // no invoke around the arrays
   uint64_t shared = 0;
   uint64_t last_at = 0;
   for (size_t i = 0; i < count; ++i) {
@@ -115,26 +116,18 @@ bool AssembleSharedInvoke(std::span<const uint8_t> frame, std::span<const uint8_
     const uint64_t at = GetU32(entry);
     const uint64_t offset = GetU32(entry + 4);
     const uint64_t length = GetU32(entry + 8);
-    if (at < last_at || at > rest.size() || offset + length > area.size()) return false;
+    if (at < last_at || at > rest->size() || length == 0 || offset + length > area.size()) {
+      return false;
+    }
     shared += length;
     last_at = at;
   }
-  if (shared > area.size() || rest.size() + shared > max_bytes) return false;
-  payload->resize(rest.size() + shared);
-  uint8_t* out = payload->data();
-  const auto copy = [&out](const uint8_t* from, size_t size) {
-    if (size > 0) std::memcpy(out, from, size);
-    out += size;
-  };
-  size_t from = 0;
+  if (shared > area.size() || rest->size() + shared > max_bytes) return false;
+  pieces->reserve(count);
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* entry = table.data() + i * kPieceBytes;
-    const size_t at = GetU32(entry);
-    copy(rest.data() + from, at - from);
-    from = at;
-    copy(area.data() + GetU32(entry + 4), GetU32(entry + 8));
+    pieces->push_back(ByteWriter::Piece{GetU32(entry), area.subspan(GetU32(entry + 4), GetU32(entry + 8))});
   }
-  copy(rest.data() + from, rest.size() - from);
   return true;
 }
 

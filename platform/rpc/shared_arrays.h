@@ -21,9 +21,9 @@ namespace mv {
 // them into a mapping and out of it. The client offers a sealed memory
 // file once (a share-arrays message carrying its descriptor); each call
 // then copies its large arrays into it and sends the rest of its invoke
-// payload with a table of where the arrays go. The server copies them back
-// into place as it reads the frame, before the call runs, so the client may
-// reuse the area once the call's reply has come.
+// payload with a table of where the arrays go. The server copies them out
+// as it decodes the frame, before the call runs, so the client may reuse
+// the area once the call's reply has come.
 
 // The word a server's hello reply text carries when it takes shared arrays.
 inline constexpr std::string_view kSharedArraysOffer = "shared-arrays";
@@ -97,15 +97,18 @@ struct SharedPiece {
 bool PutSharedInvoke(std::span<const ByteWriter::Piece> pieces, SharedArrayArea* area,
                      std::vector<uint8_t>* head);
 
-// Rebuilds the invoke payload of a shared-invoke payload `frame` in
-// `payload` from the arrays in `area`. False when the table is malformed:
-// pieces out of order or beyond the rest of the payload, beyond the area,
-// more bytes in all than the area holds, or a payload over `max_bytes`.
-// Only bytes are copied: what the client writes into the area meanwhile
-// can make the payload fail to decode, never make this read out of bounds.
-[[nodiscard]] bool AssembleSharedInvoke(std::span<const uint8_t> frame,
-                                        std::span<const uint8_t> area, uint32_t max_bytes,
-                                        std::vector<uint8_t>* payload);
+// Reads the table of a shared-invoke payload `frame`: `rest` is the invoke
+// payload without its arrays, `pieces` the arrays where they lie in `area`,
+// to be decoded together (DecodeRpcMessage with pieces). False when the
+// table is malformed: pieces out of order, empty or beyond the rest of the
+// payload, beyond the area, more bytes in all than the area holds, or a
+// payload over `max_bytes`. The server copies each array out of the area as
+// it decodes it; what the client writes there meanwhile can make a value
+// wrong or the payload fail to decode, never make a read go out of bounds.
+[[nodiscard]] bool SplitSharedInvoke(std::span<const uint8_t> frame,
+                                     std::span<const uint8_t> area, uint32_t max_bytes,
+                                     std::span<const uint8_t>* rest,
+                                     std::vector<ByteWriter::Piece>* pieces);
 
 }  // namespace mv
 

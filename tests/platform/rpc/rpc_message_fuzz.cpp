@@ -1,11 +1,11 @@
 // Feeds arbitrary bytes to the transport's message decoder. A message that
 // decodes must encode back to bytes that decode to the same encoding, also
-// when decoded over the message it came from. The same bytes, read as a
-// shared invoke over an area of their own, are rebuilt only within the area
-// and the payload cap.
+// when decoded over the message it came from. The same bytes are also read
+// as a shared invoke whose arrays lie in an area of their own.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 #include "platform/rpc/rpc_message.h"
@@ -14,12 +14,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::vector<uint8_t> area(4096, 0x5A);
-  constexpr uint32_t kCap = 1 << 16;
-  std::vector<uint8_t> assembled;
-  if (mv::AssembleSharedInvoke({data, size}, area, kCap, &assembled)) {
-    if (assembled.size() > kCap || assembled.size() > size + area.size()) std::abort();
-    mv::RpcMessage rebuilt;
-    (void)mv::DecodeRpcMessage(assembled.data(), assembled.size(), &rebuilt);
+  std::span<const uint8_t> rest;
+  std::vector<mv::ByteWriter::Piece> pieces;
+  if (mv::SplitSharedInvoke({data, size}, area, 1 << 16, &rest, &pieces)) {
+    mv::RpcMessage shared;
+    (void)mv::DecodeRpcMessage(rest, pieces, &shared);
   }
   mv::RpcMessage message;
   if (!mv::DecodeRpcMessage(data, size, &message)) return 0;

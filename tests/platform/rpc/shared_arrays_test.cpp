@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,17 +50,42 @@ std::vector<uint8_t> SharedPayload(const RpcMessage& m, SharedArrayArea* area) {
   return frame;
 }
 
-TEST(SharedArrays, AnInvokeRebuiltFromTheAreaIsItsPlainEncoding) {
+// Decodes a shared-invoke payload as the server does; false where it refuses.
+bool DecodeShared(std::span<const uint8_t> frame, std::span<const uint8_t> area,
+                  uint32_t max_bytes, RpcMessage* m) {
+  std::span<const uint8_t> rest;
+  std::vector<ByteWriter::Piece> pieces;
+  return SplitSharedInvoke(frame, area, max_bytes, &rest, &pieces) &&
+         DecodeRpcMessage(rest, pieces, m);
+}
+
+TEST(SharedArrays, AnInvokeReadFromTheAreaIsTheInvokeSent) {
   std::unique_ptr<SharedArrayArea> area = SharedArrayArea::Create(1 << 20, nullptr);
   ASSERT_NE(nullptr, area);
-  std::vector<uint8_t> payload;
-  // The second call reuses the area and the payload's memory of the first.
+  const std::span<const uint8_t> shared(area->data(), area->size());
+  RpcMessage decoded;
+  // The second call reuses the area and the arrays of the first.
   for (size_t n : {20000u, 3000u}) {
     const RpcMessage m = LargeInvoke(n);
     const std::vector<uint8_t> frame = SharedPayload(m, area.get());
     EXPECT_LT(frame.size(), 200u) << "the arrays stay out of the frame";
-    ASSERT_TRUE(AssembleSharedInvoke(frame, {area->data(), area->size()}, kMaxFrameBytes, &payload));
-    EXPECT_TRUE(payload == FrameOf(m)) << n;
+    ASSERT_TRUE(DecodeShared(frame, shared, kMaxFrameBytes, &decoded));
+    EXPECT_TRUE(FrameOf(decoded) == FrameOf(m)) << n;
+  }
+  // A table that does not match its invoke: an array longer or shorter than
+  // its piece, or a piece where no array begins.
+  std::vector<uint8_t> frame = SharedPayload(LargeInvoke(20000), area.get());
+  const auto with_entry = [&frame](size_t piece, size_t field, uint32_t value) {
+    std::vector<uint8_t> changed = frame;
+    PutU32(changed.data() + 5 + 12 * piece + 4 * field, value);
+    return changed;
+  };
+  const uint32_t at = GetU32(frame.data() + 5);
+  const uint32_t length = GetU32(frame.data() + 13);
+  for (const std::vector<uint8_t>& wrong :
+       {with_entry(0, 2, length - 8), with_entry(0, 2, length + 8), with_entry(0, 0, at - 1),
+        with_entry(0, 0, at + 1)}) {
+    EXPECT_FALSE(DecodeShared(wrong, shared, kMaxFrameBytes, &decoded));
   }
   // Arrays that do not fit the area are not put there.
   std::unique_ptr<SharedArrayArea> small = SharedArrayArea::Create(4096, nullptr);
@@ -94,10 +120,12 @@ TEST(SharedArrays, MalformedTablesAreRefusedWithoutReadingOutside) {
       {"two pieces in order", frame({{2, 0, 100}, {5, 100, 900}}, 10), kMaxFrameBytes, true},
       {"pieces at the same place", frame({{3, 0, 10}, {3, 10, 10}}, 10), kMaxFrameBytes, true},
       {"a piece at the very end", frame({{10, 0, 10}}, 10), kMaxFrameBytes, true},
+      {"no pieces", frame({}, 10), kMaxFrameBytes, true},
       {"exactly the payload cap", frame({{1, 0, 990}}, 10), 1000, true},
       {"one byte over the payload cap", frame({{1, 0, 991}}, 10), 1000, false},
       {"pieces out of order", frame({{5, 0, 10}, {4, 10, 10}}, 10), kMaxFrameBytes, false},
       {"a place beyond the rest", frame({{11, 0, 10}}, 10), kMaxFrameBytes, false},
+      {"an empty piece", frame({{0, 0, 0}}, 10), kMaxFrameBytes, false},
       {"a piece beyond the area", frame({{0, 900, 101}}, 10), kMaxFrameBytes, false},
       {"an offset that wraps", frame({{0, 0xFFFFFFFF, 2}}, 10), kMaxFrameBytes, false},
       {"more bytes in all than the area", frame({{0, 0, 600}, {0, 0, 600}}, 10), kMaxFrameBytes,
@@ -108,13 +136,20 @@ TEST(SharedArrays, MalformedTablesAreRefusedWithoutReadingOutside) {
       {"a cut head", {static_cast<uint8_t>(RpcKind::kSharedInvoke), 0, 0}, kMaxFrameBytes, false},
   };
   for (const Case& c : cases) {
-    std::vector<uint8_t> payload;
-    EXPECT_EQ(c.ok, AssembleSharedInvoke(c.bytes, area, c.max_bytes, &payload)) << c.what;
+    std::span<const uint8_t> rest;
+    std::vector<ByteWriter::Piece> pieces;
+    ASSERT_EQ(c.ok, SplitSharedInvoke(c.bytes, area, c.max_bytes, &rest, &pieces)) << c.what;
+    if (!c.ok) continue;
+    for (const ByteWriter::Piece& piece : pieces) {
+      EXPECT_TRUE(piece.data.data() >= area.data() &&
+                  piece.data.data() + piece.data.size() <= area.data() + area.size()) << c.what;
+      EXPECT_LE(piece.at, rest.size()) << c.what;
+    }
   }
-  // Without an area only a table of empty pieces can be read.
-  std::vector<uint8_t> payload;
-  EXPECT_FALSE(AssembleSharedInvoke(frame({{0, 0, 1}}, 10), {}, kMaxFrameBytes, &payload));
-  EXPECT_TRUE(AssembleSharedInvoke(frame({{0, 0, 0}}, 10), {}, kMaxFrameBytes, &payload));
+  std::span<const uint8_t> rest;
+  std::vector<ByteWriter::Piece> pieces;
+  EXPECT_FALSE(SplitSharedInvoke(frame({{0, 0, 1}}, 10), {}, kMaxFrameBytes, &rest, &pieces))
+      << "without an area";
 }
 
 TEST(SharedArrays, OnlyAMemoryFileSealedAgainstShrinkingOfTheOfferedSizeIsMapped) {
