@@ -437,10 +437,13 @@ TEST_P(EventDelivery, EventsPostedBackToBackArriveInOrderPastTheWindowAndTheKept
       seen.clear();
       bytes = size;
     }
-    EXPECT_EQ(0, Call(kToyPost, {Variant(int32_t{5}), Variant(kCount), Variant(size),
-                                 Variant(int32_t{1})})
-                     .value.I4())
-        << size << " bytes";
+    // Posted from another thread: until a handler has run on the executor,
+    // the thread that advised is the sink's home, and a call it waited in
+    // for long on a busy machine would have the events answered early.
+    std::future<InvokeResult> posting = std::async(std::launch::async, [&] {
+      return Call(kToyPost, {Variant(int32_t{5}), Variant(kCount), Variant(size), Variant(int32_t{1})});
+    });
+    EXPECT_EQ(0, posting.get().value.I4()) << size << " bytes";
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(expected, seen) << size << " bytes";
     EXPECT_EQ(0, wrong_arrays) << size << " bytes";
