@@ -363,13 +363,16 @@ class SinkReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     if (in_order_ > 0 && late_ > 0) {
       std::printf("late values (older than each channel's newest): %.3f ms per batch of %d, in order "
-                  "%.3f ms (CPU of the adding thread); late / in order %.2f\n",
+                  "%.3f ms (CPU of the adding thread, medians of 5 runs); late / in order %.2f\n",
                   late_, kChannels * kValuesPerChannel, in_order_, late_ / in_order_);
       std::fflush(stdout);
     }
   }
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
+      // The two are compared by the medians of their repetitions: a single
+      // run of either moves by a third from one run to the next.
+      if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
       if (run.benchmark_name().find("BM_IntakeInOrder") != std::string::npos) {
         in_order_ = run.GetAdjustedCPUTime();
       }
@@ -406,8 +409,8 @@ void BM_IntakeWithSlowChannelTable(benchmark::State& state) {
 BENCHMARK(BM_IntakeLosslessRate)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_IntakeFourSinks)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IntakeWithSlowChannelTable)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_IntakeInOrder)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IntakeLate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IntakeInOrder)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_IntakeLate)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace mv
