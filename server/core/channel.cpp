@@ -110,7 +110,14 @@ void CChannel::Write(std::span<const ValueRecord> items, ArchiveContext& ctx) {
 void CChannel::WriteUnwritten(size_t n, ArchiveContext& ctx) {
   n = std::min(n, unwritten_count());
   if (n == 0) return;
-  // The ring is not contiguous: the items are copied into a buffer this
+  // Items in one stretch of the ring's slots are written from where they lie.
+  if (const std::span<const ValueRecord> stretch = ring_.Stretch(first_unwritten_, n);
+      !stretch.empty()) {
+    first_unwritten_ += n;
+    Write(stretch, ctx);
+    return;
+  }
+  // Across the end of the slots the items are copied into a buffer this
   // thread keeps (taken for the write, so a nested write gets its own).
   thread_local std::vector<ValueRecord> t_kept;
   std::vector<ValueRecord> items;
@@ -236,79 +243,53 @@ void CChannel::AppendToRing(std::span<const ValueRecord> values, ArchiveContext&
 }
 
 void CChannel::MergeIntoRing(std::span<const ValueRecord> values, ArchiveContext& ctx) {
-  struct Slot {
-    ValueRecord record;
-    bool unwritten;  // new, or not yet handed to the archive
-  };
   // Items not later than the first new value keep their places (on equal
-  // times the stored item comes first), so only the ring's tail from there
-  // is merged: a late or re-sent run costs its length and the items newer
-  // than it, not the whole ring.
+  // times the stored item comes first). When the merged sequence does not
+  // fit, its oldest `leave` items go: kept items first, then the oldest of
+  // the merged tail; those not yet written go to the archive in that order.
+  const size_t n = ring_.size();
   const size_t p = ring_.FirstLaterThan(values.front().time);
-  // This thread's buffers, taken for the call (a nested call makes its own).
-  thread_local std::vector<Slot> t_tail;
-  thread_local std::vector<ValueRecord> t_spill;
-  std::vector<Slot> tail;
-  std::vector<ValueRecord> spill;
-  tail.swap(t_tail);
-  spill.swap(t_spill);
-  tail.clear();
-  spill.clear();
-  size_t i = p;
-  size_t j = 0;
-  // Each slot is written field by field where it lies: a slot built aside
-  // and copied in whole is read back before its parts have reached memory,
-  // which stalls the processor once per value.
-  tail.resize(ring_.size() - p + values.size());
-  for (Slot& slot : tail) {
-    if (j == values.size() || (i < ring_.size() && ring_[i].time <= values[j].time)) {
-      slot.record = ring_[i];
-      slot.unwritten = i >= first_unwritten_;
-      ++i;
-    } else {
-      const ValueRecord& v = values[j++];
-      slot.record.value = v.value;
-      slot.record.time = v.time;
-      slot.record.quality = static_cast<Quality>(v.quality | kQualityNotArchived);
-      slot.unwritten = true;
-    }
-  }
-  const size_t total = p + tail.size();
+  const size_t total = n + values.size();
   const size_t leave = total > capacity_ ? total - capacity_ : 0;
-  // The oldest items leave the ring; those not yet written go to the archive.
-  for (size_t k = first_unwritten_; k < std::min(leave, p); ++k) {
-    spill.push_back(ring_[k]);
-  }
-  for (size_t k = p; k < leave; ++k) {
-    if (tail[k - p].unwritten) spill.push_back(tail[k - p].record);
-  }
-  if (archived_) Write(spill, ctx);
-
-  // The first unwritten item of the merged sequence, counted from its start.
-  size_t first = total;
-  if (first_unwritten_ < p && std::max(first_unwritten_, leave) < p) {
-    first = std::max(first_unwritten_, leave);
+  size_t gone = std::min(leave, p);  // ring items leaving
+  size_t skip = 0;                   // new values leaving
+  if (leave <= p) {
+    if (first_unwritten_ < leave) WriteUnwritten(leave - first_unwritten_, ctx);
   } else {
-    for (size_t k = std::max(p, leave); k < total; ++k) {
-      if (tail[k - p].unwritten) {
-        first = k;
-        break;
+    // The oldest of the merged tail leave too. The spill is put together in
+    // this thread's buffer (taken for the call; a nested call makes its own).
+    const bool to_archive = archived_ && ctx.writer != nullptr;
+    thread_local std::vector<ValueRecord> t_spill;
+    std::vector<ValueRecord> spill;
+    spill.swap(t_spill);
+    spill.clear();
+    if (to_archive && first_unwritten_ < gone) {
+      ring_.AppendTo(first_unwritten_, gone - first_unwritten_, &spill);
+    }
+    for (size_t k = p; k < leave; ++k) {
+      if (skip == values.size() || (gone < n && ring_[gone].time <= values[skip].time)) {
+        if (to_archive && gone >= first_unwritten_) spill.push_back(ring_[gone]);
+        ++gone;
+      } else {
+        const ValueRecord& v = values[skip++];
+        if (to_archive) {
+          spill.push_back(
+              ValueRecord{v.value, v.time, static_cast<Quality>(v.quality | kQualityNotArchived)});
+        }
       }
     }
+    Write(spill, ctx);
+    spill.swap(t_spill);
   }
-  // The merged sequence is the p items kept and the tail; its `leave`
-  // oldest go.
-  ring_.KeepOldest(p);
-  if (leave <= p) {
-    ring_.DropOldest(leave);
-    for (const Slot& slot : tail) ring_.push_back(slot.record);
-  } else {
-    ring_.clear();
-    for (size_t k = leave - p; k < tail.size(); ++k) ring_.push_back(tail[k].record);
-  }
-  first_unwritten_ = first - leave;
-  tail.swap(t_tail);
-  spill.swap(t_spill);
+
+  ring_.DropOldest(gone);
+  first_unwritten_ = first_unwritten_ > gone ? first_unwritten_ - gone : 0;
+  values = values.subspan(skip);
+  if (values.empty()) return;
+  // The rest fits: the newer items move up and the values go between them.
+  // Before the oldest new value every item is one not moved.
+  const size_t oldest_new = ring_.MergeFromBack(values, kQualityNotArchived);
+  first_unwritten_ = std::min(first_unwritten_, oldest_new);
 }
 
 void CChannel::OpenWindow(FileTime t, bool one_value_only, ArchiveContext& ctx) {

@@ -56,6 +56,14 @@ class ValueRing {
     out->insert(out->end(), slots_, slots_ + (n - until_wrap));
   }
 
+  // The `n` items from index `first` on where they lie, when they lie in one
+  // stretch of slots; an empty span when they wrap around its end.
+  std::span<const ValueRecord> Stretch(size_t first, size_t n) const {
+    const size_t at = Slot(first);
+    if (n > slot_count_ - at) return {};
+    return {slots_ + at, n};
+  }
+
   // Adds a newest item. Needs size() < slots().
   void push_back(const ValueRecord& r) {
     slots_[Slot(count_)] = r;
@@ -68,6 +76,29 @@ class ValueRing {
   }
   // Keeps the `n` oldest items only (n <= size()).
   void KeepOldest(size_t n) { count_ = n; }
+  // Puts `values` (in time order) among the items, each after every item
+  // not later than it, with the quality bits `set_bits` added. Only the
+  // items later than the first value move, from the newest down and each
+  // once, so values that go in before the newest few items cost about what
+  // appending them does. Returns the index of the oldest new item. Needs
+  // size() + values.size() <= slots() and values not empty.
+  size_t MergeFromBack(std::span<const ValueRecord> values, Quality set_bits) {
+    size_t i = count_;  // the items before i have not moved
+    size_t j = values.size();
+    count_ += values.size();
+    size_t out = count_;
+    while (j > 0) {
+      const ValueRecord& v = values[j - 1];
+      --out;
+      if (i > 0 && (*this)[i - 1].time > v.time) {
+        (*this)[out] = (*this)[--i];
+      } else {
+        (*this)[out] = ValueRecord{v.value, v.time, static_cast<Quality>(v.quality | set_bits)};
+        --j;
+      }
+    }
+    return out;
+  }
   void clear() {
     head_ = 0;
     count_ = 0;

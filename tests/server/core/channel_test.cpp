@@ -112,63 +112,82 @@ TEST_F(ChannelTest, LateRunOverflowingTheRingSpillsUnwrittenItemsInOrder) {
   EXPECT_EQ(channel_.unwritten_count(), 16u);
 }
 
-// A late run is merged into a full ring as a whole-ring merge would do it:
-// stored items first on equal times, the oldest items leaving with the
-// unwritten ones among them handed to the archive in order, and the first
-// unwritten item found again. Rows: items already written (k), where the run
-// starts (in ms after kT0, may lie before the ring), its length, and whether
-// its times fall on the stored ones.
+// A late run is merged into the ring as a whole-ring merge would do it:
+// stored items first on equal times, the oldest items leaving when the ring
+// is full with the unwritten ones among them handed to the archive in order
+// and in one write, and the first unwritten item found again. Rows: values
+// stored in order first (1 ms apart from kT0, after the placeholder; 250 and
+// more fill the ring, 9 fill its first 10 places, 10 leave 5 of 16 free),
+// how many of them are already written, where the run starts (ms after kT0,
+// may lie before them), its length, and whether its times fall on the
+// stored ones.
 struct LateMergeRow {
+  size_t stored;
   size_t written;
   int start_ms;
   size_t length;
   bool equal_times;
 };
 
-TEST_F(ChannelTest, LateRunsMergeIntoAFullRingLikeAWholeRingMerge) {
+TEST_F(ChannelTest, LateRunsMergeIntoTheRingLikeAWholeRingMerge) {
   const LateMergeRow rows[] = {
-      {0, 100, 10, false},  {200, 100, 10, false}, {50, 0, 30, true},   {250, 240, 5, false},
-      {10, -5, 20, false},  {120, 245, 4, true},   {249, -300, 50, false}, {0, 248, 1, true},
-      {30, 20, 300, false},
+      // A full ring of 250.
+      {250, 0, 100, 10, false},  {250, 200, 100, 10, false}, {250, 50, 0, 30, true},
+      {250, 250, 240, 5, false}, {250, 10, -5, 20, false},   {250, 120, 245, 4, true},
+      {250, 249, -300, 50, false}, {250, 0, 248, 1, true},   {250, 30, 20, 300, false},
+      {250, 100, 249, 3, false},  // after the newest: appended
+      {250, 0, 248, 10, false},   // before the newest only, as re-sent values do
+      {250, 245, 246, 30, false},  // the written ones end among the moved items
+      // Room left: nothing leaves, or some of the run does.
+      {10, 0, 8, 1, false}, {10, 0, 8, 5, false}, {10, 0, 8, 10, false}, {10, 0, 6, 3, true},
+      {10, 5, 0, 8, false}, {10, 10, -5, 3, false}, {10, 0, 4, 20, true}, {10, 8, 3, 30, false},
+      {1, 0, -1, 2, false},
+      // Full at its first 10 places.
+      {9, 2, 6, 4, false}, {9, 9, 7, 12, false}, {9, 0, -20, 9, true},
   };
   for (const LateMergeRow& row : rows) {
-    SCOPED_TRACE(::testing::Message() << "written " << row.written << " start " << row.start_ms
-                                      << " length " << row.length);
+    SCOPED_TRACE(::testing::Message() << "stored " << row.stored << " written " << row.written
+                                      << " start " << row.start_ms << " length " << row.length);
     RecordingArchive archive;
     ArchiveContext ctx;
     ctx.writer = &archive;
     CChannel channel(MakeSetup(), /*archived=*/true, "/arch");
-    std::vector<ValueRecord> full = Series(250, kT0, kMs);
-    channel.StoreValues(full, full.size(), ctx);  // the ring is full: 250 places
+    std::vector<ValueRecord> first = Series(row.stored, kT0, kMs);
+    channel.StoreValues(first, first.size(), ctx);
     if (row.written > 0) channel.CloseWindow(kT0 + row.written * kMs, ctx);
     const size_t written_before = archive.ItemsOf(kId).size();
+    const size_t writes_before = archive.writes().size();
+    const size_t capacity = channel.ring_capacity();
 
     struct Item {
-      FileTime time;
-      float value;
+      ValueRecord record;
       bool unwritten;
     };
-    std::vector<Item> merged;
+    const std::vector<ValueRecord> before = channel.History(1000);
     std::vector<Item> late_items;
     std::vector<ValueRecord> late;
     for (size_t j = 0; j < row.length; ++j) {
       const FileTime t = kT0 + static_cast<FileTime>(row.start_ms + static_cast<int>(j)) * kMs +
                          (row.equal_times ? 0 : kMs / 2);
       late.push_back(ValueRecord{1000.0f + static_cast<float>(j), t, kQualityGood});
-      late_items.push_back(Item{t, late.back().value, true});
+      late_items.push_back(Item{late.back(), true});
+      late_items.back().record.quality |= kQualityNotArchived;
     }
-    for (size_t i = 0, j = 0; i < 250 || j < late_items.size();) {
-      if (j == late_items.size() || (i < 250 && kT0 + i * kMs <= late_items[j].time)) {
-        merged.push_back(Item{kT0 + i * kMs, static_cast<float>(i), i >= row.written});
+    std::vector<Item> merged;
+    const size_t first_unwritten = before.size() - channel.unwritten_count();
+    for (size_t i = 0, j = 0; i < before.size() || j < late_items.size();) {
+      if (j == late_items.size() ||
+          (i < before.size() && before[i].time <= late_items[j].record.time)) {
+        merged.push_back(Item{before[i], i >= first_unwritten});
         ++i;
       } else {
         merged.push_back(late_items[j++]);
       }
     }
-    const size_t leave = merged.size() - 250;
-    std::vector<FileTime> spilled;
+    const size_t leave = merged.size() > capacity ? merged.size() - capacity : 0;
+    std::vector<ValueRecord> spilled;
     for (size_t k = 0; k < leave; ++k) {
-      if (merged[k].unwritten) spilled.push_back(merged[k].time);
+      if (merged[k].unwritten) spilled.push_back(merged[k].record);
     }
     size_t unwritten = 0;
     for (size_t k = leave; k < merged.size(); ++k) {
@@ -180,19 +199,18 @@ TEST_F(ChannelTest, LateRunsMergeIntoAFullRingLikeAWholeRingMerge) {
 
     channel.StoreValues(late, late.size(), ctx);
     const std::vector<ValueRecord> ring = channel.History(1000);
-    ASSERT_EQ(ring.size(), 250u);
-    for (size_t k = 0; k < ring.size(); ++k) {
-      ASSERT_EQ(ring[k].time, merged[leave + k].time) << k;
-      ASSERT_EQ(ring[k].value, merged[leave + k].value) << k;
-    }
+    ASSERT_EQ(ring.size(), merged.size() - leave);
+    for (size_t k = 0; k < ring.size(); ++k) ASSERT_EQ(ring[k], merged[leave + k].record) << k;
     const std::vector<ValueRecord> archived = archive.ItemsOf(kId);
     ASSERT_GE(archived.size(), written_before);
-    std::vector<FileTime> got;
-    for (size_t k = written_before; k < archived.size(); ++k) got.push_back(archived[k].time);
     // The spill, then possibly the regular flush's items (none here: the
     // oldest unwritten item is far less than 10 s old).
-    EXPECT_EQ(got, spilled);
+    EXPECT_EQ(std::vector<ValueRecord>(archived.begin() + static_cast<ptrdiff_t>(written_before),
+                                       archived.end()),
+              spilled);
+    EXPECT_EQ(archive.writes().size() - writes_before, spilled.empty() ? 0u : 1u);
     EXPECT_EQ(channel.unwritten_count(), unwritten);
+    EXPECT_EQ(channel.ring_capacity(), capacity);
   }
 }
 

@@ -10,9 +10,10 @@
 namespace mv {
 namespace {
 
-// Adds, drops from both ends and grows in a scrambled order that wraps
-// around the slots many times; the ring must always agree with a std::deque
-// given the same steps, and find the first later item as upper_bound does.
+// Adds, merges in among the newest, drops from both ends and grows in a
+// scrambled order that wraps around the slots many times; the ring must
+// always agree with a std::deque given the same steps, and find the first
+// later item as upper_bound does.
 TEST(ValueRingTest, AgreesWithADequeThroughWrapsDropsAndGrowth) {
   ValueRing ring;
   std::deque<ValueRecord> reference;
@@ -25,7 +26,25 @@ TEST(ValueRingTest, AgreesWithADequeThroughWrapsDropsAndGrowth) {
   FileTime time = 0;
   for (int step = 0; step < 20000; ++step) {
     const uint32_t r = next();
-    if (r < 60 && reference.size() < ring.slots()) {
+    if (r < 10 && reference.size() + 1 + r % 4 <= ring.slots()) {
+      // A few values among the newest items, equal times too.
+      std::vector<ValueRecord> values;
+      FileTime t = time > r ? time - r : 0;
+      for (uint32_t k = 0; k <= r % 4; ++k, t += k % 2) {
+        values.push_back(ValueRecord{-static_cast<float>(step), t, static_cast<Quality>(k)});
+      }
+      auto after = [&reference](FileTime at) {
+        return std::upper_bound(reference.begin(), reference.end(), at,
+                                [](FileTime u, const ValueRecord& v) { return u < v.time; });
+      };
+      const size_t first_new = static_cast<size_t>(after(values[0].time) - reference.begin());
+      for (ValueRecord v : values) {
+        v.quality |= 0x20;
+        reference.insert(after(v.time), v);
+      }
+      time = std::max(time, t);
+      ASSERT_EQ(ring.MergeFromBack(values, 0x20), first_new) << step;
+    } else if (r < 60 && reference.size() < ring.slots()) {
       time += r % 3;  // equal times too
       const ValueRecord v{static_cast<float>(step), time, static_cast<Quality>(step)};
       ring.push_back(v);
