@@ -47,23 +47,30 @@ size_t Mailbox::PostItemsMany(ItemKind kind, std::span<ItemRef> items, int prior
   uint64_t dropped_total = 0;
   {
     MutexLock lock(mutex_);
-    if (count_ + items.size() <= kMaxItems) {
-      // Nothing can be dropped: the items go in one stretch.
-      PushManyLocked(kind, items, priority, level, sender, &wake);
-      lock.Unlock();
-      WakeReader(wake, wake_put_off);
-      return items.size();
-    }
-    for (ItemRef& item : items) {
-      bool first = false;
-      if (PushLocked(kind, Payload{}, std::move(item), priority, level, sender, &first, &wake) ==
-          Pushed::kQueued) {
-        ++queued;
+    // The items that fit are queued, as single posts would be; the rest
+    // are dropped as one burst would drop them.
+    queued = std::min(items.size(), count_ < kMaxItems ? kMaxItems - count_ : 0);
+    PushManyLocked(kind, items.first(queued), priority, level, sender, &wake);
+    if (queued < items.size()) {
+      // The drop report counts up to the first drop, as a single post's.
+      dropped_total = dropped_.fetch_add(items.size() - queued) + 1;
+      first_drop = !in_drop_burst_;
+      in_drop_burst_ = true;
+      // The holds of the dropped items go at once, those on one buffer
+      // together.
+      SharedItems* group = nullptr;
+      size_t holds = 0;
+      for (ItemRef& item : items.subspan(queued)) {
+        SharedItems* buffer = item.Forget();
+        if (buffer == nullptr) continue;
+        if (buffer != group) {
+          if (group != nullptr) group->Release(holds);
+          group = buffer;
+          holds = 0;
+        }
+        ++holds;
       }
-      if (first) {
-        first_drop = true;
-        dropped_total = dropped_.load();
-      }
+      if (group != nullptr) group->Release(holds);
     }
   }
   if (first_drop) ReportDrop(kind, dropped_total);
@@ -105,7 +112,7 @@ Mailbox::Pushed Mailbox::PushLocked(ItemKind kind, Payload payload, ItemRef ref,
   } else if (!IsControlKind(kind)) {
     in_drop_burst_ = false;
   }
-  levels_[level].push_back(Entry{kind, static_cast<int16_t>(priority), beyond_bound, sender,
+  levels_[level].push_back(Entry{kind, static_cast<int8_t>(priority), beyond_bound, 1, sender,
                                  ++posts_, std::move(payload), std::move(ref)});
   ++count_;
   if (ReaderMustHearLocked(kind, level, levels_[level].size() == 1, posts_)) *wake = true;
@@ -129,12 +136,38 @@ void Mailbox::PushManyLocked(ItemKind kind, std::span<ItemRef> items, int priori
   const bool was_empty = queue.empty();
   const uint64_t first_posted = posts_ + 1;
   queue.reserve_more(items.size());
-  for (size_t i = 0; i < items.size(); ++i) {
+  for (size_t i = 0; i < items.size();) {
     // The slots were last read on the reader's processor: those a few
-    // items on are claimed for writing while this one is written.
+    // entries on are claimed for writing while this one is written.
     if (i + kSlotsAhead < items.size()) PrefetchLineForWrite(queue.slot_ahead(kSlotsAhead));
-    queue.push_back(Entry{kind, static_cast<int16_t>(priority), false, sender, ++posts_, Payload{},
-                          std::move(items[i])});
+    // The items of one size that follow this one directly in its buffer
+    // go into its entry.
+    const ItemPlace first = items[i].place();
+    size_t n = 1;
+    if (first.items != nullptr && first.size != 0) {
+      const size_t most = std::min<size_t>({items.size() - i, kMaxEntryItems,
+                                            UINT32_MAX / first.size});
+      uint64_t next_at = uint64_t{first.offset} + first.size;
+      while (n < most) {
+        const ItemPlace& next = items[i + n].place();
+        if (next.items != first.items || next.size != first.size || next.offset != next_at) break;
+        next_at += first.size;
+        ++n;
+      }
+    }
+    ItemRef ref;
+    if (n == 1) {
+      ref = std::move(items[i]);
+    } else {
+      // One hold for the entry; the other items' go together.
+      for (size_t k = 0; k < n; ++k) (void)items[i + k].Forget();
+      first.items->Release(n - 1);
+      ref = ItemRef(ItemPlace{first.items, first.offset, static_cast<uint32_t>(n * first.size)});
+    }
+    queue.push_back(Entry{kind, static_cast<int8_t>(priority), false, static_cast<uint16_t>(n),
+                          sender, posts_ + 1, Payload{}, std::move(ref)});
+    posts_ += n;
+    i += n;
   }
   count_ += items.size();
   in_drop_burst_ = false;
@@ -166,21 +199,63 @@ MailboxStatus Mailbox::WaitLocked(std::chrono::milliseconds timeout) {
 
 void Mailbox::TakeChainLocked(std::vector<Entry>* chain, uint64_t merge_before) {
   int level = TopLevelLocked();
-  chain->push_back(levels_[level].take_front());
-  --count_;
-  const ItemKind kind = chain->front().kind;
-  if (!IsMergeableKind(kind)) return;
-  size_t taken_bytes = chain->front().size();
-  while (taken_bytes <= kMergeLimitBytes) {
-    // The item directly following in queue order: the next of this level,
-    // else the first of the next lower non-empty level.
-    while (level >= 1 && levels_[level].empty()) --level;
-    if (level < 1 || levels_[level].front().kind != kind) break;
-    if (levels_[level].front().posted >= merge_before) break;
-    taken_bytes += levels_[level].front().size();
+  const ItemKind kind = levels_[level].front().kind;
+  const bool merges = IsMergeableKind(kind);
+  // The first item is always taken; each directly following item of the
+  // same kind while the bytes taken before it are within the limit. An
+  // entry of several items counts as its items one after the other.
+  size_t taken_bytes = 0;
+  bool first = true;
+  for (;;) {
+    if (!first) {
+      if (!merges || taken_bytes > kMergeLimitBytes) break;
+      // The item directly following in queue order: the next of this
+      // level, else the first of the next lower non-empty level.
+      while (level >= 1 && levels_[level].empty()) --level;
+      if (level < 1 || levels_[level].front().kind != kind) break;
+      if (levels_[level].front().posted >= merge_before) break;
+    }
+    Entry& head = levels_[level].front();
+    size_t n = 0;
+    if (head.items == 1) {
+      n = 1;
+      taken_bytes += head.size();
+    } else {
+      const size_t item_size = head.item_size();
+      if (first) {
+        n = 1;
+        taken_bytes += item_size;
+      }
+      if (merges) {
+        while (n < head.items && taken_bytes <= kMergeLimitBytes) {
+          ++n;
+          taken_bytes += item_size;
+        }
+      }
+    }
+    if (n == 0) break;
+    first = false;
+    count_ -= n;
+    if (n < head.items) {
+      SplitHeadLocked(level, static_cast<uint16_t>(n), chain);
+      break;  // the rest of the entry is what did not fit
+    }
     chain->push_back(levels_[level].take_front());
-    --count_;
   }
+}
+
+void Mailbox::SplitHeadLocked(int level, uint16_t n, std::vector<Entry>* chain) {
+  Entry& head = levels_[level].front();
+  const ItemPlace whole = head.ref.place();
+  const uint32_t bytes = static_cast<uint32_t>(n * head.item_size());
+  // The part taken gets a hold of its own; the rest keeps the entry's.
+  whole.items->AddHolds(1);
+  chain->push_back(Entry{head.kind, head.priority, false, n, head.sender, head.posted, Payload{},
+                         ItemRef(ItemPlace{whole.items, whole.offset, bytes})});
+  (void)head.ref.Forget();
+  head.ref = ItemRef(ItemPlace{whole.items, whole.offset + bytes, whole.size - bytes});
+  head.items = static_cast<uint16_t>(head.items - n);
+  head.posted += n;
 }
 
 MailboxStatus Mailbox::Read(MailboxItem* item, std::chrono::milliseconds timeout,
@@ -223,7 +298,7 @@ MailboxStatus Mailbox::ReadItem(MailboxItem* item, ValueColumns* values,
   };
   const bool as_columns = values != nullptr && (first.kind == ItemKind::kValues ||
                                                 first.kind == ItemKind::kChannelValues);
-  if (chain.size() == 1) {
+  if (chain.size() == 1 && first.items == 1) {
     // A lone item comes as it was posted. One that does not decode is
     // refused like a payload the reader cannot decode, without a word in
     // the log.
@@ -237,7 +312,17 @@ MailboxStatus Mailbox::ReadItem(MailboxItem* item, ValueColumns* values,
   }
   std::vector<PayloadView>& payloads = views_;
   payloads.clear();
-  for (const Entry& e : chain) payloads.push_back(e.bytes());
+  for (const Entry& e : chain) {
+    const PayloadView bytes = e.bytes();
+    if (e.items == 1) {
+      payloads.push_back(bytes);
+      continue;
+    }
+    const size_t item_size = e.item_size();
+    for (size_t at = 0; at < bytes.size(); at += item_size) {
+      payloads.push_back(bytes.subspan(at, item_size));
+    }
+  }
   ItemKind merged_kind = first.kind;
   size_t skipped = 0;
   if (as_columns) {

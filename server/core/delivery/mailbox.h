@@ -102,13 +102,17 @@ class Mailbox {
   // Queues `items`, which lie in buffers several mailboxes share
   // (SharedItems), in their order as items of one ordinary (not control)
   // kind, as Post would one after the other - the same bound, drops and drop
-  // report - but under one lock acquisition and with at most one wake-up of
-  // the reader. Takes each item with its hold (the span's elements are left
-  // empty); the hold of an item dropped goes at once, and a reader lets go
-  // of the holds of a chain together; the reader gets its own copy only
-  // when an item is read alone (a merged chain is read in place). Returns
-  // how many were queued; 0 when the priority is outside 1..16 or `kind` is
-  // a control kind (then nothing changes). `wake_put_off` as for Post.
+  // report, posting numbers, order and merging - but under one lock
+  // acquisition and with at most one wake-up of the reader. Takes each item
+  // with its hold (the span's elements are left empty); the hold of an item
+  // dropped goes at once, and a reader lets go of the holds of a chain
+  // together; the reader gets its own copy only when an item is read alone
+  // (a merged chain is read in place). Items of one size lying back to back
+  // in one buffer are queued as one entry that stands for each of them: it
+  // costs the poster and the reader one entry, not one per item, and a read
+  // takes as many of them as it would take single items. Returns how many
+  // were queued; 0 when the priority is outside 1..16 or `kind` is a
+  // control kind (then nothing changes). `wake_put_off` as for Post.
   size_t PostItemsMany(ItemKind kind, std::span<ItemRef> items, int priority,
                        bool* wake_put_off = nullptr);
 
@@ -154,19 +158,25 @@ class Mailbox {
   uint64_t dropped() const { return dropped_.load(); }
 
  private:
-  // One cache line: a post writes one line per item, and the reader on
+  // One cache line: a post writes one line per entry, and the reader on
   // another processor reads one.
   struct alignas(64) Entry {
     ItemKind kind;
-    int16_t priority;
+    int8_t priority;
     bool beyond_bound;  // a control item accepted while the mailbox was full
+    // The items the entry stands for: one, or (shared items only) that many
+    // of one size lying back to back in `ref`, under one hold.
+    uint16_t items;
     std::thread::id sender;
+    // The posting number of the entry's first item; its other items have
+    // the numbers following it.
     uint64_t posted;
     Payload payload;  // owned, or empty when `ref` holds the bytes
     ItemRef ref;
 
     PayloadView bytes() const { return ref ? ref.bytes() : PayloadView(payload); }
     size_t size() const { return ref ? ref.size() : payload.size(); }
+    size_t item_size() const { return size() / items; }
   };
   static_assert(sizeof(Entry) == 64);
 
@@ -192,6 +202,11 @@ class Mailbox {
       REQUIRES(mutex_);
   // How many slots ahead PushManyLocked loads the slot it will write.
   static constexpr size_t kSlotsAhead = 8;
+  // The most items one entry stands for.
+  static constexpr size_t kMaxEntryItems = UINT16_MAX;
+  // Moves the first `n` items of the head entry of `level`, which stands
+  // for more, into `chain` as an entry of their own.
+  void SplitHeadLocked(int level, uint16_t n, std::vector<Entry>* chain) REQUIRES(mutex_);
   // Wakes the reader when a post decided it must (`wake`), or tells the
   // sender so through `wake_put_off` when it puts the wake-up off.
   void WakeReader(bool wake, bool* wake_put_off);

@@ -101,6 +101,8 @@ class ItemRef {
     return PayloadView(place_.items->bytes().data() + place_.offset, place_.size);
   }
   size_t size() const { return place_.size; }
+  // Where the item lies (its buffer is null for an empty reference).
+  const ItemPlace& place() const { return place_; }
   // Gives up the hold without letting go of it: the caller now lets go of
   // it (SharedItems::Release), typically together with others.
   SharedItems* Forget() {

@@ -193,6 +193,82 @@ TEST(MailboxTest, ItemsOfASharedBufferAreReadInOrderAndTheirHoldsLetGo) {
   EXPECT_EQ(merged.size(), 0u);
 }
 
+// Items posted together that lie back to back in their buffer are queued as
+// one entry: reads must still take, merge, number and let go of them exactly
+// as they do the same items posted one by one, also where a read's size
+// limit ends within them.
+TEST(MailboxTest, ItemsPostedTogetherAreReadAsTheirSinglePostsWouldBe) {
+  const auto runs = [](ChannelID first_id, int channels, int values) {
+    std::vector<Payload> out;
+    for (int c = 0; c < channels; ++c) {
+      out.push_back(EncodeChannelValues(ValuesRun(first_id + c, values, 1000, 10)));
+    }
+    return out;
+  };
+  struct Group {
+    ItemKind kind;
+    std::vector<Payload> payloads;
+    bool together;  // posted with PostItemsMany; else one Post each
+  };
+  std::vector<Payload> mixed = runs(1, 3, 10);
+  for (Payload& p : runs(4, 2, 3)) mixed.push_back(std::move(p));
+  for (Payload& p : runs(6, 3, 10)) mixed.push_back(std::move(p));
+  const struct {
+    const char* name;
+    std::vector<Group> groups;
+  } cases[] = {
+      // 158-byte runs: a read takes 127 of them (20,066 bytes).
+      {"a batch larger than a read", {{ItemKind::kChannelValues, runs(1, 300, 10), true}}},
+      {"runs of other sizes between", {{ItemKind::kChannelValues, mixed, true}}},
+      {"a read ends at another kind",
+       {{ItemKind::kChannelValues, runs(1, 5, 10), true},
+        {ItemKind::kChannelsChanged, {EncodeChannelIdList(std::vector<ChannelID>{7})}, false},
+        {ItemKind::kChannelValues, runs(1, 200, 10), true}}},
+      {"single posts and a batch merge", {{ItemKind::kChannelValues, runs(1, 100, 10), false},
+                                          {ItemKind::kChannelValues, runs(101, 100, 10), true}}},
+      {"kinds that do not merge come one by one",
+       {{ItemKind::kLogStatus, {Tag(1), Tag(2), Tag(3)}, true}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mailbox singles("PUSHER");
+    Mailbox together("PUSHER");
+    std::vector<SharedItems*> buffers;
+    for (const Group& g : c.groups) {
+      for (const Payload& p : g.payloads) ASSERT_TRUE(singles.Post(g.kind, p, 1));
+      if (!g.together) {
+        for (const Payload& p : g.payloads) ASSERT_TRUE(together.Post(g.kind, p, 1));
+        continue;
+      }
+      // Kept by the test as a maker keeps it, to see every other hold go.
+      SharedItems* items = SharedItems::Make();
+      buffers.push_back(items);
+      std::vector<ItemRef> refs;
+      items->AddHolds(g.payloads.size());
+      for (const Payload& p : g.payloads) {
+        refs.emplace_back(ItemPlace{items, static_cast<uint32_t>(items->bytes().size()),
+                                    static_cast<uint32_t>(p.size())});
+        std::copy(p.begin(), p.end(), items->Extend(p.size()));
+      }
+      ASSERT_EQ(together.PostItemsMany(g.kind, refs, 1), g.payloads.size());
+    }
+    ASSERT_EQ(together.size(), singles.size());
+    for (int read = 0; singles.size() != 0; ++read) {
+      SCOPED_TRACE(read);
+      const MailboxItem expected = ReadNow(singles);
+      const MailboxItem item = ReadNow(together);
+      EXPECT_EQ(item.kind, expected.kind);
+      EXPECT_EQ(item.posted, expected.posted);
+      EXPECT_EQ(item.payload, expected.payload);
+      ASSERT_EQ(together.size(), singles.size());
+    }
+    for (SharedItems* items : buffers) {
+      EXPECT_TRUE(items->HeldOnlyByCaller());
+      items->Release(1);
+    }
+  }
+}
+
 TEST(MailboxTest, OnlyDirectlyFollowingItemsOfOneKindMergeAndOnlyUpToTheSizeLimit) {
   Mailbox box("PUSHER");
   const ChannelID a[] = {1, 2};
