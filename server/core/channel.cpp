@@ -237,9 +237,7 @@ void CChannel::AppendToRing(std::span<const ValueRecord> values, ArchiveContext&
       first_unwritten_ -= drop;
     }
   }
-  for (const ValueRecord& v : values) {
-    ring_.push_back(ValueRecord{v.value, v.time, static_cast<Quality>(v.quality | kQualityNotArchived)});
-  }
+  ring_.AppendWithBits(values, kQualityNotArchived);
 }
 
 void CChannel::MergeIntoRing(std::span<const ValueRecord> values, ArchiveContext& ctx) {

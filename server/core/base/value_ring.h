@@ -2,7 +2,10 @@
 #define MV_SERVER_CORE_BASE_VALUE_RING_H_
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
@@ -64,6 +67,14 @@ class ValueRing {
     return {slots_ + at, n};
   }
 
+  // Adds `values` as the newest items with the quality bits `set_bits`
+  // added, written straight into the at most two stretches of slots they
+  // fill. Needs size() + values.size() <= slots().
+  void AppendWithBits(std::span<const ValueRecord> values, Quality set_bits) {
+    WriteWithBits(count_, values, set_bits);
+    count_ += values.size();
+  }
+
   // Adds a newest item. Needs size() < slots().
   void push_back(const ValueRecord& r) {
     slots_[Slot(count_)] = r;
@@ -83,17 +94,30 @@ class ValueRing {
   // appending them does. Returns the index of the oldest new item. Needs
   // size() + values.size() <= slots() and values not empty.
   size_t MergeFromBack(std::span<const ValueRecord> values, Quality set_bits) {
+    const size_t m = values.size();
     size_t i = count_;  // the items before i have not moved
-    size_t j = values.size();
-    count_ += values.size();
-    size_t out = count_;
+    count_ += m;
+    // Items later than the newest value move up as one block.
+    const FileTime newest = values.back().time;
+    while (i > 0 && (*this)[i - 1].time > newest) {
+      --i;
+      (*this)[i + m] = (*this)[i];
+    }
+    if (i == 0 || (*this)[i - 1].time <= values.front().time) {
+      // None of the rest is later than the oldest value (a run that goes in
+      // before the newest few items): the values fill the gap as they are.
+      WriteWithBits(i, values, set_bits);
+      return i;
+    }
+    size_t j = m;
+    size_t out = i + m;
     while (j > 0) {
       const ValueRecord& v = values[j - 1];
       --out;
       if (i > 0 && (*this)[i - 1].time > v.time) {
         (*this)[out] = (*this)[--i];
       } else {
-        (*this)[out] = ValueRecord{v.value, v.time, static_cast<Quality>(v.quality | set_bits)};
+        CopyWithBits(&v, 1, &(*this)[out], set_bits);
         --j;
       }
     }
@@ -152,6 +176,33 @@ class ValueRing {
   static constexpr size_t kSlotsAhead = 10;
   // Slots a step of which never skips a cache line.
   static constexpr size_t kSlotsPerLine = 64 / sizeof(ValueRecord);
+
+  // Copies `n` records to `to` with the quality bits `set_bits` added, each
+  // as its two 8-byte halves: the value, the quality and the zero rest go
+  // in one store instead of a store per field.
+  static void CopyWithBits(const ValueRecord* from, size_t n, ValueRecord* to, Quality set_bits) {
+    static_assert(std::endian::native == std::endian::little);
+    static_assert(offsetof(ValueRecord, time) == 0 && offsetof(ValueRecord, value) == 8 &&
+                  offsetof(ValueRecord, quality) == 12);
+    constexpr uint64_t kValueAndQuality = 0xFF'FFFF'FFFF;
+    const uint64_t bits = uint64_t{set_bits} << 32;
+    for (size_t k = 0; k < n; ++k) {
+      uint64_t half[2];
+      std::memcpy(half, &from[k], sizeof(half));
+      half[1] = (half[1] & kValueAndQuality) | bits;
+      std::memcpy(&to[k], half, sizeof(half));
+    }
+  }
+
+  // Writes `values` with the quality bits `set_bits` added to the slots of
+  // the indexes from `first` on, as the at most two stretches they fill.
+  void WriteWithBits(size_t first, std::span<const ValueRecord> values, Quality set_bits) {
+    if (values.empty()) return;
+    const size_t at = Slot(first);
+    const size_t until_wrap = std::min(values.size(), slot_count_ - at);
+    CopyWithBits(values.data(), until_wrap, slots_ + at, set_bits);
+    CopyWithBits(values.data() + until_wrap, values.size() - until_wrap, slots_, set_bits);
+  }
 
   size_t Slot(size_t i) const {
     const size_t s = head_ + i;

@@ -10,10 +10,10 @@
 namespace mv {
 namespace {
 
-// Adds, merges in among the newest, drops from both ends and grows in a
-// scrambled order that wraps around the slots many times; the ring must
-// always agree with a std::deque given the same steps, and find the first
-// later item as upper_bound does.
+// Adds one or more, merges in among the newest, drops from both ends and
+// grows in a scrambled order that wraps around the slots many times; the
+// ring must always agree with a std::deque given the same steps, and find
+// the first later item as upper_bound does.
 TEST(ValueRingTest, AgreesWithADequeThroughWrapsDropsAndGrowth) {
   ValueRing ring;
   std::deque<ValueRecord> reference;
@@ -47,8 +47,18 @@ TEST(ValueRingTest, AgreesWithADequeThroughWrapsDropsAndGrowth) {
     } else if (r < 60 && reference.size() < ring.slots()) {
       time += r % 3;  // equal times too
       const ValueRecord v{static_cast<float>(step), time, static_cast<Quality>(step)};
-      ring.push_back(v);
-      reference.push_back(v);
+      if (r % 2 == 0) {
+        ring.push_back(v);
+        reference.push_back(v);
+      } else {
+        // Also across the end of the slots, and with the bits already set.
+        const std::vector<ValueRecord> values(std::min<size_t>(r % 7, ring.slots() - ring.size()), v);
+        ring.AppendWithBits(values, 0x21);
+        for (ValueRecord with_bits : values) {
+          with_bits.quality |= 0x21;
+          reference.push_back(with_bits);
+        }
+      }
     } else if (r < 80 && !reference.empty()) {
       const size_t n = r % (reference.size() + 1);
       ring.DropOldest(n);
