@@ -482,11 +482,18 @@ double Median(std::vector<double> v) {
   return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+double Mean(const std::vector<double>& v) {
+  double sum = 0;
+  for (double x : v) sum += x;
+  return v.empty() ? 0 : sum / static_cast<double>(v.size());
+}
+
 struct PhaseResult {
   int batches = 0;
   double offered = 0;                // values/s the schedule asked for (0: back to back)
   double achieved = 0;               // values/s the producer's calls got through
   std::vector<double> per_consumer;  // values/s each consumer received
+  std::vector<double> between_us;    // the producer's time from one call's end to the next's start
   int64_t lost = 0;                  // values not received, over all consumers
   std::vector<double> latency_us;    // call start to whole batch in a handler
   std::vector<double> call_us;       // call start to its return
@@ -560,7 +567,12 @@ class Rig {
         }
       }
     }
-    for (const auto& [b, call] : calls) r.call_us.push_back(static_cast<double>(call.second - call.first) / 1000.0);
+    int64_t previous_end = 0;
+    for (const auto& [b, call] : calls) {
+      r.call_us.push_back(static_cast<double>(call.second - call.first) / 1000.0);
+      if (previous_end != 0) r.between_us.push_back(static_cast<double>(call.first - previous_end) / 1000.0);
+      previous_end = call.second;
+    }
     r.cpu = (cpu_after - cpu_before) / (static_cast<double>(active_end - start) / 1e9);
     r.cpu_us_per_value = (cpu_after - cpu_before) * 1e6 / (static_cast<double>(count) * kBatchValues);
     return r;
@@ -667,11 +679,12 @@ void PrintPhase(const char* what, const PhaseResult& r) {
     each += 'k';
   }
   std::printf("  %-12s offered %7.0fk/s achieved %7.0fk/s | per consumer [%s] values/s | lost %lld of %lld"
-              " | latency median %.0f us p99 %.0f us | call median %.0f us | server CPU %.1f %% (%.3f us"
-              " per value) RSS %.0f MiB (peak %.0f)\n",
+              " | latency median %.0f us p99 %.0f us | call median %.0f us mean %.0f p90 %.0f p99 %.0f, between"
+              " calls %.0f us | server CPU %.1f %% (%.3f us per value) RSS %.0f MiB (peak %.0f)\n",
               what, r.offered / 1000, r.achieved / 1000, each.c_str(), static_cast<long long>(r.lost),
               static_cast<long long>(r.batches) * kBatchValues * kConsumers, Percentile(r.latency_us, 0.5),
-              Percentile(r.latency_us, 0.99), Percentile(r.call_us, 0.5), r.cpu * 100,
+              Percentile(r.latency_us, 0.99), Percentile(r.call_us, 0.5), Mean(r.call_us),
+              Percentile(r.call_us, 0.9), Percentile(r.call_us, 0.99), Median(r.between_us), r.cpu * 100,
               r.cpu_us_per_value, r.rss_mib,
               r.peak_rss_mib);
   std::fflush(stdout);
