@@ -13,8 +13,9 @@ namespace mv {
 // it.) Whatever the work does must not be needed to answer the call.
 //
 // The server connection opens a scope around a call whose reply it writes on
-// the same thread; the work put off in it runs on that thread when the scope
-// closes, in the order it was put off, once per work and subject. Outside any scope
+// the same thread (kept open over the client's next such call when that one
+// has come whole already, so both calls' work runs once, after its reply);
+// the work put off in it runs on that thread when the scope closes, in the order it was put off, once per work and subject. Outside any scope
 // work runs at once. Scopes nest: the innermost one collects. A thread's
 // scopes are its own; putting work off allocates nothing once the thread has
 // put off as much before.

@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "platform/after_reply.h"
@@ -276,7 +277,24 @@ void ServerConnection::ReadLoop() {
     // its arguments' arrays for the next call's to be read into.
     RpcMessage m;
     FrameReader frames(fd_.get(), policy_.max_frame_bytes, policy_.shared_arrays);
-    while (frames.Next(&payload) == FrameStatus::kOk) {
+    // What a call run here puts off (waking the threads that deliver its
+    // values) is done once its reply has gone; when the client's next call
+    // has come whole meanwhile and runs here too, once that call's reply has
+    // gone as well. Back to back one wake-up then serves two calls, and a
+    // call does not wait behind the wake-ups of the one before. Nothing put
+    // off waits for a frame still coming, for any other message, or for more
+    // than one further call.
+    std::optional<AfterReply> after_reply;
+    bool held_over = false;
+    const auto run_put_off = [&] {
+      after_reply.reset();
+      held_over = false;
+    };
+    const auto next = [&] {
+      if (after_reply && !frames.HasFrame()) run_put_off();
+      return frames.Next(&payload) == FrameStatus::kOk;
+    };
+    while (next()) {
       const bool shared = policy_.shared_arrays && !payload.empty() &&
                           payload[0] == static_cast<uint8_t>(RpcKind::kSharedInvoke);
       if (shared) {
@@ -296,6 +314,8 @@ void ServerConnection::ReadLoop() {
       // nor are its arrays.
       const bool large = payload.capacity() > kKeptFrameBytes;
       if (large) std::vector<uint8_t>().swap(payload);
+      const bool where_read = RunsWhereRead(m);
+      if (after_reply && !where_read) run_put_off();
       if (m.kind == RpcKind::kShareArrays) {
         TakeSharedArrays(m, frames.TakeDescriptor(), &area);
         continue;
@@ -316,18 +336,20 @@ void ServerConnection::ReadLoop() {
         Give(answers);
         continue;
       }
-      if (policy_.serial_calls || RunsWhereRead(m)) {
-        {
-          // What the call puts off (waking the threads that deliver its
-          // values) is done once its reply has gone.
-          AfterReply after_reply;
-          Handle(m);
+      if (policy_.serial_calls || where_read) {
+        if (!after_reply) after_reply.emplace();
+        Handle(m);
+        if (!where_read || held_over || !frames.FrameArrived()) {
+          run_put_off();
+        } else {
+          held_over = true;
         }
         if (large) m = RpcMessage{};
         continue;
       }
       Schedule(std::exchange(m, RpcMessage{}));
     }
+    run_put_off();
   }
   Break();
   ReleaseEverything();

@@ -275,6 +275,22 @@ bool FrameReader::MoreArrived() const {
   return ::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0;
 }
 
+bool FrameReader::FrameArrived() {
+  if (HasFrame()) return true;
+  if (begin_ == end_) begin_ = end_ = 0;
+  // A frame that does not fit behind what the buffer holds is left to Next.
+  const size_t room = buffer_.size() - end_;
+  if (room == 0) return false;
+  const ssize_t n = Receive(room);
+  if (n > 0) {
+    end_ += static_cast<size_t>(n);
+    drained_ = static_cast<size_t>(n) < room;
+  } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    drained_ = true;  // Next waits for the socket first
+  }
+  return HasFrame();
+}
+
 FrameStatus FrameReader::Next(std::vector<uint8_t>* payload) {
   while (held() < sizeof(uint32_t)) {
     const bool between_frames = held() == 0;

@@ -85,6 +85,11 @@ class FrameReader {
   // the socket): a peer that writes whole frames is then sending it, and
   // Next does not wait for the peer to decide on another.
   bool MoreArrived() const;
+  // Whether Next has a whole frame to return without waiting: HasFrame,
+  // after taking into the buffer what has arrived on the socket (one
+  // receive that does not wait). An end of the stream or an error is left
+  // for Next to find.
+  bool FrameArrived();
   // The oldest descriptor received and not taken yet (invalid: none). A
   // descriptor comes with the first byte of the write that carried it, so
   // once a frame written with one has been read, that descriptor is here.

@@ -581,6 +581,49 @@ TEST(RpcFrameTest, AFrameReaderTakesFramesHoweverTheyArrive) {
   }
 }
 
+// FrameArrived tells, without waiting, whether Next has a whole frame to
+// return; whatever it took from the socket Next still returns, and an end of
+// the stream is left for Next to report.
+TEST(RpcFrameTest, AFrameReaderTellsWhetherAWholeFrameHasArrived) {
+  const std::vector<uint8_t> one = FramePattern(9, 1), two = FramePattern(70000, 2);
+  const std::vector<uint8_t> both = StreamOf({one, two});
+  struct Case {
+    const char* name;
+    size_t sent;   // bytes of `both` on the socket before the first look
+    bool arrived;  // what the first look says
+  };
+  const std::vector<Case> cases = {
+      {"nothing", 0, false},
+      {"part of the length word", 2, false},
+      {"the length word and part of the payload", 4 + 5, false},
+      {"one whole frame", 4 + one.size(), true},
+      {"both frames", both.size(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int fds[2];
+    ASSERT_EQ(0, ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
+    UniqueFd writer(fds[0]), reader(fds[1]);
+    if (c.sent > 0) {
+      ASSERT_EQ(IoStatus::kDone, SendAll(writer.get(), both.data(), c.sent, kNoDeadline).status);
+    }
+    FrameReader in(reader.get(), kMaxFrameBytes);
+    EXPECT_EQ(c.arrived, in.FrameArrived());
+    EXPECT_EQ(c.arrived, in.FrameArrived()) << "a second look changes nothing";
+    // The rest fits in the socket's buffer.
+    ASSERT_EQ(IoStatus::kDone,
+              SendAll(writer.get(), both.data() + c.sent, both.size() - c.sent, kNoDeadline).status);
+    ::shutdown(writer.get(), SHUT_WR);
+    std::vector<uint8_t> got;
+    ASSERT_EQ(FrameStatus::kOk, in.Next(&got));
+    EXPECT_TRUE(got == one);
+    ASSERT_EQ(FrameStatus::kOk, in.Next(&got));
+    EXPECT_TRUE(got == two);
+    EXPECT_FALSE(in.FrameArrived()) << "the end of the stream is no frame";
+    EXPECT_EQ(FrameStatus::kClosed, in.Next(&got));
+  }
+}
+
 TEST(RpcFrameTest, AFrameReaderWaitsNoLongerThanTheSocketsReceiveTimeout) {
   // Nothing at all, and half a length word, from a peer that stays connected.
   for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{}, std::vector<uint8_t>{5, 0}}) {

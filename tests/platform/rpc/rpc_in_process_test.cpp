@@ -12,6 +12,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <future>
 #include <mutex>
 #include <span>
@@ -191,6 +192,92 @@ TEST_F(InProcessServer, WorkACallPutsOffRunsOnceItsReplyHasGone) {
   g_toy_reply_seen = true;
   ASSERT_TRUE(WaitUntil([] { return g_toy_after_reply != 0; }, std::chrono::seconds(30)));
   EXPECT_EQ(1, g_toy_after_reply.load()) << "the work ran before the reply went out";
+}
+
+// Work that a call run where it is read puts off may wait for the client's
+// next call when that one has come whole already, but for no more: not for a
+// second call, not for a message of another kind, not for a frame still on
+// its way.
+TEST_F(InProcessServer, PutOffWorkWaitsForNoMoreThanOneCallThatHasCome) {
+  int raw = -1;
+  std::string error;
+  ASSERT_EQ(S_OK, ConnectTo(home_ + "/run/" + kToyAppId + ".sock", &raw, &error)) << error;
+  UniqueFd s(raw);
+  const timeval limit{30, 0};
+  ASSERT_EQ(0, ::setsockopt(s.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit));
+  std::vector<uint8_t> payload;
+  RpcMessage reply;
+  const auto next_reply = [&] {
+    return ReadFrame(s.get(), &payload) == FrameStatus::kOk &&
+           DecodeRpcMessage(payload.data(), payload.size(), &reply);
+  };
+  RpcMessage hello;
+  hello.kind = RpcKind::kHello;
+  hello.version = kRpcProtocolVersion;
+  ASSERT_TRUE(WriteFrame(s.get(), FrameOf(hello)));
+  ASSERT_TRUE(next_reply());
+  RpcMessage create;
+  create.kind = RpcKind::kCreateObject;
+  create.id = 1;
+  create.text = kToyProgId;
+  ASSERT_TRUE(WriteFrame(s.get(), FrameOf(create)));
+  ASSERT_TRUE(next_reply());
+  ASSERT_EQ(S_OK, reply.hr);
+  const uint32_t handle = reply.result.Ui4();
+
+  // The frames of calls of `dispids`, from id `first` on, as one stream.
+  const auto calls = [&](uint32_t first, std::vector<DispId> dispids) {
+    std::vector<uint8_t> stream;
+    for (const DispId dispid : dispids) {
+      RpcMessage invoke;
+      invoke.kind = RpcKind::kInvoke;
+      invoke.id = first++;
+      invoke.handle = handle;
+      invoke.dispid = dispid;
+      const std::vector<uint8_t> frame = FrameOf(invoke);
+      uint8_t length[4];
+      PutU32(length, static_cast<uint32_t>(frame.size()));
+      stream.insert(stream.end(), length, length + 4);
+      stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    return stream;
+  };
+  const auto send = [&](std::span<const uint8_t> bytes) {
+    return SendAll(s.get(), bytes.data(), bytes.size(), kNoDeadline).status == IoStatus::kDone;
+  };
+  // Each reply's count of runs of the work, by call id.
+  std::map<uint32_t, int> runs;
+  const auto read_replies = [&](size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      if (!next_reply() || reply.hr != S_OK) return false;
+      runs[reply.id] = reply.result.I4();
+    }
+    return true;
+  };
+  g_toy_put_off_runs = 0;
+
+  // Five calls in one write: some work runs between a call and the one two after it.
+  ASSERT_TRUE(send(calls(10, {kToyPutOff, kToyPutOff, kToyPutOff, kToyPutOff, kToyPutOff})));
+  ASSERT_TRUE(read_replies(5));
+  for (uint32_t id = 10; id < 13; ++id) EXPECT_LT(runs[id], runs[id + 2]) << "call " << id;
+  ASSERT_TRUE(WaitUntil([&] { return g_toy_put_off_runs > runs[14]; }, std::chrono::seconds(30)))
+      << "the last call's work waits for nothing";
+
+  // A call, then a message of another kind in the same write.
+  ASSERT_TRUE(send(calls(20, {kToyPutOff, kToyPutOffRuns})));
+  ASSERT_TRUE(read_replies(2));
+  EXPECT_EQ(runs[20] + 1, runs[21]) << "the work ran before the other call was taken";
+
+  // A call, then part of the next one's frame.
+  const int before = g_toy_put_off_runs;
+  const std::vector<uint8_t> stream = calls(30, {kToyPutOff, kToyPutOff});
+  const size_t cut = stream.size() - 3;
+  ASSERT_TRUE(send({stream.data(), cut}));
+  ASSERT_TRUE(read_replies(1));
+  EXPECT_TRUE(WaitUntil([&] { return g_toy_put_off_runs > before; }, std::chrono::seconds(30)))
+      << "the work waited for a frame still on its way";
+  ASSERT_TRUE(send({stream.data() + cut, 3}));
+  ASSERT_TRUE(read_replies(1));
 }
 
 // A call's large arrays go through the area the connection shares with the

@@ -19,6 +19,7 @@ std::atomic<int> g_toy_posted{0};
 std::atomic<int> g_toy_waiting_live{0};
 std::atomic<bool> g_toy_reply_seen{false};
 std::atomic<int> g_toy_after_reply{0};
+std::atomic<int> g_toy_put_off_runs{0};
 
 namespace {
 
@@ -130,6 +131,13 @@ InvokeResult ToyObject::Invoke(DispId dispid, ArgumentList& args) {
       break;
     case kToyAfterReply:
       AfterReply::Run(nullptr, &AwaitReplySeen);
+      break;
+    case kToyPutOff:
+      r.value = Variant(int32_t{g_toy_put_off_runs.load()});
+      AfterReply::Run(nullptr, [](void*) { ++g_toy_put_off_runs; });
+      break;
+    case kToyPutOffRuns:
+      r.value = Variant(int32_t{g_toy_put_off_runs.load()});
       break;
     case kToyThrow:
       throw std::runtime_error("toy fault");

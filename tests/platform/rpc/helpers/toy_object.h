@@ -53,6 +53,12 @@ enum ToyMethod : DispId {
   // g_toy_reply_seen is set, then sets g_toy_after_reply to 1 (-1 when it
   // was not set in time).
   kToyAfterReply = 14,
+  // () → I4 how often the work such calls put off has run so far; run where
+  // the call is read. Puts off work that counts its runs (AfterReply; one
+  // run for the calls whose work waits at once).
+  kToyPutOff = 15,
+  // () → I4 the same count; not run where the call is read.
+  kToyPutOffRuns = 16,
 };
 
 // Events the toy objects of this process have posted so far (Post returned).
@@ -65,13 +71,17 @@ extern std::atomic<int> g_toy_waiting_live;
 // What kToyAfterReply's work waits for, and what it found.
 extern std::atomic<bool> g_toy_reply_seen;
 extern std::atomic<int> g_toy_after_reply;
+// How often kToyPutOff's work has run.
+extern std::atomic<int> g_toy_put_off_runs;
 
 class ToyObject : public DispatchObject {
  public:
   ToyObject();
   ~ToyObject() override;
   InvokeResult Invoke(DispId dispid, ArgumentList& args) override;
-  bool RunsWhereRead(DispId dispid) const override { return dispid == kToyAfterReply; }
+  bool RunsWhereRead(DispId dispid) const override {
+    return dispid == kToyAfterReply || dispid == kToyPutOff;
+  }
   HRESULT Advise(std::shared_ptr<EventSink> sink, uint32_t* cookie) override;
   HRESULT Unadvise(uint32_t cookie) override;
 
