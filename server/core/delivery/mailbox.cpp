@@ -36,8 +36,58 @@ bool Mailbox::Post(ItemKind kind, Payload payload, int priority, bool* wake_put_
   return pushed != Pushed::kDropped;
 }
 
+namespace {
+
+const ItemPlace& PlaceOf(const ItemRef& item) { return item.place(); }
+const ItemPlace& PlaceOf(const ItemPlace& place) { return place; }
+
+// The hold of one entry standing for `items`, which lie back to back as
+// `whole`: the items' own holds, one kept and the others let go together,
+// or one added for places.
+ItemRef HoldOf(std::span<ItemRef> items, const ItemPlace& whole) {
+  if (items.size() == 1) return std::move(items.front());
+  for (ItemRef& item : items) (void)item.Forget();
+  whole.items->Release(items.size() - 1);  // never the last: one is kept
+  return ItemRef(whole);
+}
+ItemRef HoldOf(std::span<const ItemPlace>, const ItemPlace& whole) {
+  whole.items->AddHolds(1);
+  return ItemRef(whole);
+}
+
+// Lets go of the holds of items dropped, those on one buffer together;
+// places hold nothing.
+void LetGoOfDropped(std::span<ItemRef> items) {
+  SharedItems* group = nullptr;
+  size_t holds = 0;
+  for (ItemRef& item : items) {
+    SharedItems* buffer = item.Forget();
+    if (buffer == nullptr) continue;
+    if (buffer != group) {
+      if (group != nullptr) group->Release(holds);
+      group = buffer;
+      holds = 0;
+    }
+    ++holds;
+  }
+  if (group != nullptr) group->Release(holds);
+}
+void LetGoOfDropped(std::span<const ItemPlace>) {}
+
+}  // namespace
+
 size_t Mailbox::PostItemsMany(ItemKind kind, std::span<ItemRef> items, int priority,
                               bool* wake_put_off) {
+  return PostMany(kind, items, priority, wake_put_off);
+}
+
+size_t Mailbox::PostItemPlaces(ItemKind kind, std::span<const ItemPlace> places, int priority,
+                               bool* wake_put_off) {
+  return PostMany(kind, places, priority, wake_put_off);
+}
+
+template <typename Item>
+size_t Mailbox::PostMany(ItemKind kind, std::span<Item> items, int priority, bool* wake_put_off) {
   if (priority < 1 || priority > kMaxPriority || IsControlKind(kind)) return 0;
   const int level = LevelOf(priority);
   const std::thread::id sender = std::this_thread::get_id();
@@ -56,21 +106,8 @@ size_t Mailbox::PostItemsMany(ItemKind kind, std::span<ItemRef> items, int prior
       dropped_total = dropped_.fetch_add(items.size() - queued) + 1;
       first_drop = !in_drop_burst_;
       in_drop_burst_ = true;
-      // The holds of the dropped items go at once, those on one buffer
-      // together.
-      SharedItems* group = nullptr;
-      size_t holds = 0;
-      for (ItemRef& item : items.subspan(queued)) {
-        SharedItems* buffer = item.Forget();
-        if (buffer == nullptr) continue;
-        if (buffer != group) {
-          if (group != nullptr) group->Release(holds);
-          group = buffer;
-          holds = 0;
-        }
-        ++holds;
-      }
-      if (group != nullptr) group->Release(holds);
+      // The holds of the dropped items go at once.
+      LetGoOfDropped(items.subspan(queued));
     }
   }
   if (first_drop) ReportDrop(kind, dropped_total);
@@ -129,7 +166,8 @@ bool Mailbox::ReaderMustHearLocked(ItemKind kind, int level, bool new_head,
           std::find(head_kinds_.begin(), head_kinds_.end(), kind) != head_kinds_.end());
 }
 
-void Mailbox::PushManyLocked(ItemKind kind, std::span<ItemRef> items, int priority, int level,
+template <typename Item>
+void Mailbox::PushManyLocked(ItemKind kind, std::span<Item> items, int priority, int level,
                              std::thread::id sender, bool* wake) {
   if (items.empty()) return;
   RingQueue<Entry, kKeptLevelSlots>& queue = levels_[level];
@@ -142,27 +180,23 @@ void Mailbox::PushManyLocked(ItemKind kind, std::span<ItemRef> items, int priori
     if (i + kSlotsAhead < items.size()) PrefetchLineForWrite(queue.slot_ahead(kSlotsAhead));
     // The items of one size that follow this one directly in its buffer
     // go into its entry.
-    const ItemPlace first = items[i].place();
+    const ItemPlace first = PlaceOf(items[i]);
     size_t n = 1;
     if (first.items != nullptr && first.size != 0) {
       const size_t most = std::min<size_t>({items.size() - i, kMaxEntryItems,
                                             UINT32_MAX / first.size});
       uint64_t next_at = uint64_t{first.offset} + first.size;
       while (n < most) {
-        const ItemPlace& next = items[i + n].place();
+        const ItemPlace& next = PlaceOf(items[i + n]);
         if (next.items != first.items || next.size != first.size || next.offset != next_at) break;
         next_at += first.size;
         ++n;
       }
     }
     ItemRef ref;
-    if (n == 1) {
-      ref = std::move(items[i]);
-    } else {
-      // One hold for the entry; the other items' go together.
-      for (size_t k = 0; k < n; ++k) (void)items[i + k].Forget();
-      first.items->Release(n - 1);
-      ref = ItemRef(ItemPlace{first.items, first.offset, static_cast<uint32_t>(n * first.size)});
+    if (first.items != nullptr) {
+      ref = HoldOf(items.subspan(i, n),
+                   ItemPlace{first.items, first.offset, static_cast<uint32_t>(n * first.size)});
     }
     queue.push_back(Entry{kind, static_cast<int8_t>(priority), false, static_cast<uint16_t>(n),
                           sender, posts_ + 1, Payload{}, std::move(ref)});

@@ -115,6 +115,11 @@ class Mailbox {
   // control kind (then nothing changes). `wake_put_off` as for Post.
   size_t PostItemsMany(ItemKind kind, std::span<ItemRef> items, int priority,
                        bool* wake_put_off = nullptr);
+  // The same for items given by where they lie, whose buffers the caller
+  // holds during the call: the mailbox adds the holds of what it queues
+  // (one an entry) and none for what it drops.
+  size_t PostItemPlaces(ItemKind kind, std::span<const ItemPlace> places, int priority,
+                        bool* wake_put_off = nullptr);
 
   // Takes the first item (merged with its followers where the kind merges,
   // leaving out followers posted at or after `merge_before`, a posting
@@ -192,9 +197,13 @@ class Mailbox {
   // burst. `*wake` becomes true when the reader must hear of the item.
   Pushed PushLocked(ItemKind kind, Payload payload, ItemRef ref, int priority, int level,
                     std::thread::id sender, bool* first_drop, bool* wake) REQUIRES(mutex_);
+  // PostItemsMany and PostItemPlaces, `Item` ItemRef or const ItemPlace.
+  template <typename Item>
+  size_t PostMany(ItemKind kind, std::span<Item> items, int priority, bool* wake_put_off);
   // Queues `items` (ordinary, shared) at `level` when the bound leaves room
   // for all of them, as PushLocked would one by one.
-  void PushManyLocked(ItemKind kind, std::span<ItemRef> items, int priority, int level,
+  template <typename Item>
+  void PushManyLocked(ItemKind kind, std::span<Item> items, int priority, int level,
                       std::thread::id sender, bool* wake) REQUIRES(mutex_);
   // Whether the reader must hear of an item of `kind` just queued at `level`
   // as posting number `posted`; `new_head` when it is alone at its level.

@@ -93,20 +93,10 @@ void CSink::PostToSink(ItemKind kind, Payload payload, bool high) {
 
 void CSink::PostValueRuns(std::vector<ItemPlace>* runs) {
   if (registered_ && pusher_ && !runs->empty()) {
-    // One hold per item, added for the items of one buffer at once.
-    size_t group = 0;
-    for (size_t i = 1; i <= runs->size(); ++i) {
-      if (i == runs->size() || (*runs)[i].items != (*runs)[group].items) {
-        (*runs)[group].items->AddHolds(i - group);
-        group = i;
-      }
-    }
-    post_refs_.clear();
-    for (const ItemPlace& place : *runs) post_refs_.emplace_back(place);
-    // Drops for lack of room are counted by the mailbox.
+    // The mailbox adds the holds of what it queues; drops for lack of room
+    // are counted by it.
     bool wake = false;
-    (void)pusher_->mailbox().PostItemsMany(ItemKind::kChannelValues, post_refs_, 1, &wake);
-    post_refs_.clear();
+    (void)pusher_->mailbox().PostItemPlaces(ItemKind::kChannelValues, *runs, 1, &wake);
     if (wake) pusher_->WakeAfterReply();
   }
   runs->clear();

@@ -79,9 +79,9 @@ class CSink {
   void PostToSink(ItemKind kind, Payload payload, bool high);
   // Queues the items of channel runs collected for this sink (each run
   // thinned by its minimum interval, see ReducedRuns) in their order as kind
-  // 9 under one lock of the mailbox (Mailbox::PostItemsMany), adding their
-  // holds on their shared buffers, and empties `runs`. Must come before the
-  // buffers are sealed (ReducedRuns::Seal).
+  // 9 under one lock of the mailbox (Mailbox::PostItemPlaces), which adds
+  // its holds on their shared buffers, and empties `runs`. Must come before
+  // the buffers are sealed (ReducedRuns::Seal).
   void PostValueRuns(std::vector<ItemPlace>* runs);
   // Items dropped by the mailbox for lack of room (0 when not registered).
   uint64_t dropped() const;
@@ -100,8 +100,6 @@ class CSink {
   bool selected_only_ = false;
   std::unordered_set<ChannelID> selected_;
   std::unique_ptr<CSinkPusherThread> pusher_;
-  // The holds of the items PostValueRuns posts; kept between posts.
-  std::vector<ItemRef> post_refs_;
 };
 
 }  // namespace mv

@@ -196,7 +196,7 @@ TEST(MailboxTest, ItemsOfASharedBufferAreReadInOrderAndTheirHoldsLetGo) {
 // Items posted together that lie back to back in their buffer are queued as
 // one entry: reads must still take, merge, number and let go of them exactly
 // as they do the same items posted one by one, also where a read's size
-// limit ends within them.
+// limit ends within them; posted with their holds or by their places.
 TEST(MailboxTest, ItemsPostedTogetherAreReadAsTheirSinglePostsWouldBe) {
   const auto runs = [](ChannelID first_id, int channels, int values) {
     std::vector<Payload> out;
@@ -233,34 +233,43 @@ TEST(MailboxTest, ItemsPostedTogetherAreReadAsTheirSinglePostsWouldBe) {
     SCOPED_TRACE(c.name);
     Mailbox singles("PUSHER");
     Mailbox together("PUSHER");
+    Mailbox by_place("PUSHER");
     std::vector<SharedItems*> buffers;
     for (const Group& g : c.groups) {
       for (const Payload& p : g.payloads) ASSERT_TRUE(singles.Post(g.kind, p, 1));
       if (!g.together) {
-        for (const Payload& p : g.payloads) ASSERT_TRUE(together.Post(g.kind, p, 1));
+        for (const Payload& p : g.payloads) {
+          ASSERT_TRUE(together.Post(g.kind, p, 1));
+          ASSERT_TRUE(by_place.Post(g.kind, p, 1));
+        }
         continue;
       }
       // Kept by the test as a maker keeps it, to see every other hold go.
       SharedItems* items = SharedItems::Make();
       buffers.push_back(items);
-      std::vector<ItemRef> refs;
-      items->AddHolds(g.payloads.size());
+      std::vector<ItemPlace> places;
       for (const Payload& p : g.payloads) {
-        refs.emplace_back(ItemPlace{items, static_cast<uint32_t>(items->bytes().size()),
-                                    static_cast<uint32_t>(p.size())});
+        places.push_back(ItemPlace{items, static_cast<uint32_t>(items->bytes().size()),
+                                   static_cast<uint32_t>(p.size())});
         std::copy(p.begin(), p.end(), items->Extend(p.size()));
       }
+      items->AddHolds(g.payloads.size());
+      std::vector<ItemRef> refs(places.begin(), places.end());
       ASSERT_EQ(together.PostItemsMany(g.kind, refs, 1), g.payloads.size());
+      ASSERT_EQ(by_place.PostItemPlaces(g.kind, places, 1), g.payloads.size());
     }
     ASSERT_EQ(together.size(), singles.size());
+    ASSERT_EQ(by_place.size(), singles.size());
     for (int read = 0; singles.size() != 0; ++read) {
       SCOPED_TRACE(read);
       const MailboxItem expected = ReadNow(singles);
-      const MailboxItem item = ReadNow(together);
-      EXPECT_EQ(item.kind, expected.kind);
-      EXPECT_EQ(item.posted, expected.posted);
-      EXPECT_EQ(item.payload, expected.payload);
-      ASSERT_EQ(together.size(), singles.size());
+      for (Mailbox* box : {&together, &by_place}) {
+        const MailboxItem item = ReadNow(*box);
+        EXPECT_EQ(item.kind, expected.kind);
+        EXPECT_EQ(item.posted, expected.posted);
+        EXPECT_EQ(item.payload, expected.payload);
+        ASSERT_EQ(box->size(), singles.size());
+      }
     }
     for (SharedItems* items : buffers) {
       EXPECT_TRUE(items->HeldOnlyByCaller());
@@ -470,6 +479,25 @@ TEST_F(MailboxBoundTest, SharedItemsBeyondTheBoundAreDroppedWithTheirHolds) {
   items->AddHolds(1);
   items->Release(2);  // the maker's and the one just added: the queued item's is left
   EXPECT_TRUE(items->HeldOnlyByCaller());
+}
+
+// Posted by their places, the items that fit take a hold and those dropped
+// none.
+TEST_F(MailboxBoundTest, PlacesBeyondTheBoundAreDroppedWithoutHolds) {
+  Mailbox box("PUSHER");
+  Fill(box, 2);
+  SharedItems* items = SharedItems::Make();
+  std::copy_n(Payload(4 * 37, 0).begin(), 4 * 37, items->Extend(4 * 37));
+  std::vector<ItemPlace> places;
+  for (uint32_t i = 0; i < 4; ++i) places.push_back(ItemPlace{items, 37 * i, 37});
+  EXPECT_EQ(box.PostItemPlaces(ItemKind::kChannelValues, places, 1), 2u);
+  EXPECT_EQ(box.size(), Mailbox::kMaxItems);
+  EXPECT_EQ(box.dropped(), 2u);
+  EXPECT_EQ(LinesContaining("Mailbox PUSHER full"), 1);
+  EXPECT_FALSE(items->HeldOnlyByCaller());
+  while (box.size() != 0) ReadNow(box);
+  EXPECT_TRUE(items->HeldOnlyByCaller());
+  items->Release(1);
 }
 
 TEST_F(MailboxBoundTest, StopAndBatchMarkersAreNeverLostWhenFull) {
