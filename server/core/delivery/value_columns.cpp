@@ -237,6 +237,19 @@ void SortByChannelAndTime(ValueColumns* c) {
     }
   }
   if (few && stretches == 1) return;
+  if (few && stretches == 2 && Less(*c, n - 1, 0)) {
+    // The second stretch lies wholly before the first (a chain that went on
+    // from one batch's last channels into the next batch's first ones):
+    // the stretches change places, with no key equal across them.
+    const auto rotate = [at = starts[1]](auto& column) {
+      std::rotate(column.begin(), column.begin() + static_cast<std::ptrdiff_t>(at), column.end());
+    };
+    rotate(c->ids);
+    rotate(c->values);
+    rotate(c->times);
+    rotate(c->qualities);
+    return;
+  }
   std::vector<uint32_t> order(n);
   std::iota(order.begin(), order.end(), 0u);
   auto less = [c](uint32_t a, uint32_t b) { return Less(*c, a, b); };

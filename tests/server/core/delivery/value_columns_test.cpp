@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/byte_io.h"
 
@@ -186,15 +189,22 @@ TEST(ValueColumnsTest, SortsByChannelThenTimeKeepingTheOrderOfEqualKeys) {
 
 // Columns made of a number of stretches each in order (as a chain of runs
 // spanning batches brings them), with repeated keys: the sort must give the
-// order and the tie order of a stable sort, from one stretch to many.
+// order and the tie order of a stable sort, from one stretch to many; with
+// channels drawn from one range, or each stretch from a range below the
+// one before, apart or sharing one channel with it.
 TEST(ValueColumnsTest, SortsStretchesInOrderLikeAStableSort) {
   uint32_t state = 99;
   auto next = [&state](uint32_t below) {
     state = state * 1103515245u + 12345u;
     return (state >> 16) % below;
   };
-  for (int stretches : {1, 2, 3, 8, 9, 20}) {
-    SCOPED_TRACE(stretches);
+  // Channels of stretch s: step 0, all from 0..5; else from 200 - step * s on.
+  std::vector<std::pair<uint32_t, int>> cases;  // step, stretches
+  for (const uint32_t step : {0u, 10u, 5u}) {
+    for (const int stretches : {1, 2, 3, 8, 9, 20}) cases.emplace_back(step, stretches);
+  }
+  for (const auto& [step, stretches] : cases) {
+    SCOPED_TRACE(std::to_string(stretches) + " stretches, step " + std::to_string(step));
     struct Entry {
       ChannelID id;
       FileTime time;
@@ -204,7 +214,8 @@ TEST(ValueColumnsTest, SortsStretchesInOrderLikeAStableSort) {
     for (int s = 0; s < stretches; ++s) {
       std::vector<Entry> stretch;
       for (int i = 0; i < 40; ++i) {
-        stretch.push_back({next(6), next(5), static_cast<float>(entries.size() + stretch.size())});
+        stretch.push_back({200 - step * static_cast<uint32_t>(s) + next(6), next(5),
+                           static_cast<float>(entries.size() + stretch.size())});
       }
       std::stable_sort(stretch.begin(), stretch.end(), [](const Entry& a, const Entry& b) {
         return a.id != b.id ? a.id < b.id : a.time < b.time;
@@ -231,6 +242,16 @@ TEST(ValueColumnsTest, SortsStretchesInOrderLikeAStableSort) {
           << i;
     }
   }
+  // The second stretch ends on the key the first begins with: the first's
+  // entry stays ahead of it.
+  ValueColumns tie;
+  tie.ids = {5, 1, 5};
+  tie.times = {1, 1, 1};
+  tie.values = {1, 2, 3};
+  tie.qualities = {1, 2, 3};
+  SortByChannelAndTime(&tie);
+  EXPECT_EQ(tie.values, (std::vector<float>{2, 1, 3}));
+  EXPECT_EQ(tie.qualities, (std::vector<Quality>{2, 1, 3}));
 }
 
 }  // namespace
