@@ -124,7 +124,7 @@ bool RunKeepsOrder(const ValueRun& run, PayloadView payload, LastKey* last) {
 }
 
 template <typename T>
-void PutArray(const std::vector<T>& column, size_t n, ItemWriter* w) {
+void PutArray(const Column<T>& column, size_t n, ItemWriter* w) {
   if constexpr (std::endian::native == std::endian::little) {
     w->Raw(column.data(), n * sizeof(T));
   } else {
@@ -143,8 +143,8 @@ void PutArray(const std::vector<T>& column, size_t n, ItemWriter* w) {
 }
 
 template <typename T>
-void Permute(const std::vector<uint32_t>& order, std::vector<T>* column) {
-  std::vector<T> out(order.size());
+void Permute(const std::vector<uint32_t>& order, Column<T>* column) {
+  Column<T> out(order.size());
   for (size_t i = 0; i < order.size(); ++i) out[i] = (*column)[order[i]];
   column->swap(out);
 }

@@ -3,7 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "common/channel_id.h"
@@ -13,6 +16,30 @@
 
 namespace mv {
 
+// The allocator of a column: a column grown by ValueColumns::Resize leaves
+// its new entries unset, for the reader that writes them right after,
+// instead of zeroing them first.
+template <typename T>
+struct GrowsUnset : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = GrowsUnset<U>;
+  };
+  GrowsUnset() = default;
+  template <typename U>
+  GrowsUnset(const GrowsUnset<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+template <typename T>
+using Column = std::vector<T, GrowsUnset<T>>;
+
 // Value entries as four parallel columns, the form in which value items are
 // merged and handed to a sink's handler. Reading and writing a payload
 // copies whole arrays instead of making one object per value, so a merged
@@ -21,15 +48,16 @@ namespace mv {
 // out by kValuesLayout and kChannelValuesLayout.
 struct ValueColumns {
   uint32_t header = 0;  // header word 0 of the first payload read
-  std::vector<ChannelID> ids;
-  std::vector<float> values;
-  std::vector<FileTime> times;
-  std::vector<Quality> qualities;
+  Column<ChannelID> ids;
+  Column<float> values;
+  Column<FileTime> times;
+  Column<Quality> qualities;
 
   size_t size() const { return values.size(); }
   // Empties the columns and keeps their memory for the next use.
   void Clear();
-  // Gives every column `n` entries (new ones zero).
+  // Gives every column `n` entries; the new ones are unset, for the caller
+  // to write.
   void Resize(size_t n);
 };
 

@@ -34,15 +34,15 @@ TEST(ValueColumnsTest, ReadsAndWritesTheBytesOfTheItemEncoders) {
   ValueColumns c;
   ASSERT_TRUE(AppendValuePayload(ItemKind::kValues, values, &c));
   EXPECT_EQ(c.header, 0x1234u);
-  EXPECT_EQ(c.ids, (std::vector<ChannelID>{7, 7, 9}));
-  EXPECT_EQ(c.times, (std::vector<FileTime>{100, 200, 50}));
+  EXPECT_EQ(c.ids, (Column<ChannelID>{7, 7, 9}));
+  EXPECT_EQ(c.times, (Column<FileTime>{100, 200, 50}));
   EXPECT_EQ(EncodeValueColumns(c), values);
 
   const Payload run = EncodeChannelValues(SomeRun());
   ValueColumns r;
   ASSERT_TRUE(AppendValuePayload(ItemKind::kChannelValues, run, &r));
-  EXPECT_EQ(r.ids, (std::vector<ChannelID>(3, 0x09000001)));
-  EXPECT_EQ(r.qualities, (std::vector<Quality>{0xC0, 0xE0, 0xC0}));
+  EXPECT_EQ(r.ids, (Column<ChannelID>(3, 0x09000001)));
+  EXPECT_EQ(r.qualities, (Column<Quality>{0xC0, 0xE0, 0xC0}));
   EXPECT_EQ(EncodeChannelColumns(r, 0x09000001), run);
 
   // An empty run still names its channel.
@@ -120,7 +120,7 @@ TEST(ValueColumnsTest, HonoursHeaderOffsetsAndRefusesMalformedPayloads) {
   PutU32(run.data() + 20, qualities + 2);
   ValueColumns c;
   ASSERT_TRUE(AppendValuePayload(ItemKind::kChannelValues, run, &c));
-  EXPECT_EQ(c.qualities, (std::vector<Quality>{0xC0, 0xE0, 0xC0}));
+  EXPECT_EQ(c.qualities, (Column<Quality>{0xC0, 0xE0, 0xC0}));
 
   // Columns may share bytes: eight entries whose values, times and
   // qualities all start at one offset take fewer bytes than eight entries
@@ -138,7 +138,7 @@ TEST(ValueColumnsTest, HonoursHeaderOffsetsAndRefusesMalformedPayloads) {
   EXPECT_FALSE(read.one_channel);
   ASSERT_EQ(o.size(), 11u);
   EXPECT_EQ(o.ids.back(), 5u);
-  EXPECT_EQ(o.qualities, (std::vector<Quality>{0xC0, 0xE0, 0xC0, 0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(o.qualities, (Column<Quality>{0xC0, 0xE0, 0xC0, 0, 1, 2, 3, 4, 5, 6, 7}));
   EXPECT_EQ(o.times[4], GetU64(overlapping.data() + 32));
 
   const Payload good = EncodeValues(SomeValues());
@@ -181,10 +181,10 @@ TEST(ValueColumnsTest, SortsByChannelThenTimeKeepingTheOrderOfEqualKeys) {
   EXPECT_FALSE(IsOrderedByChannelAndTime(c));
   SortByChannelAndTime(&c);
   EXPECT_TRUE(IsOrderedByChannelAndTime(c));
-  EXPECT_EQ(c.ids, (std::vector<ChannelID>{7, 7, 7, 9, 9}));
-  EXPECT_EQ(c.times, (std::vector<FileTime>{1, 8, 8, 5, 5}));
-  EXPECT_EQ(c.values, (std::vector<float>{5, 2, 4, 1, 3}));
-  EXPECT_EQ(c.qualities, (std::vector<Quality>{5, 2, 4, 1, 3}));
+  EXPECT_EQ(c.ids, (Column<ChannelID>{7, 7, 7, 9, 9}));
+  EXPECT_EQ(c.times, (Column<FileTime>{1, 8, 8, 5, 5}));
+  EXPECT_EQ(c.values, (Column<float>{5, 2, 4, 1, 3}));
+  EXPECT_EQ(c.qualities, (Column<Quality>{5, 2, 4, 1, 3}));
 }
 
 // Columns made of a number of stretches each in order (as a chain of runs
@@ -250,8 +250,8 @@ TEST(ValueColumnsTest, SortsStretchesInOrderLikeAStableSort) {
   tie.values = {1, 2, 3};
   tie.qualities = {1, 2, 3};
   SortByChannelAndTime(&tie);
-  EXPECT_EQ(tie.values, (std::vector<float>{2, 1, 3}));
-  EXPECT_EQ(tie.qualities, (std::vector<Quality>{2, 1, 3}));
+  EXPECT_EQ(tie.values, (Column<float>{2, 1, 3}));
+  EXPECT_EQ(tie.qualities, (Column<Quality>{2, 1, 3}));
 }
 
 }  // namespace
