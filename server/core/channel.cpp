@@ -110,24 +110,43 @@ void CChannel::Write(std::span<const ValueRecord> items, ArchiveContext& ctx) {
 void CChannel::WriteUnwritten(size_t n, ArchiveContext& ctx) {
   n = std::min(n, unwritten_count());
   if (n == 0) return;
+  const size_t first = first_unwritten_;
+  first_unwritten_ += n;
+  if (!archived_ || ctx.writer == nullptr) return;
   // Items in one stretch of the ring's slots are written from where they lie.
-  if (const std::span<const ValueRecord> stretch = ring_.Stretch(first_unwritten_, n);
-      !stretch.empty()) {
-    first_unwritten_ += n;
+  if (const std::span<const ValueRecord> stretch = ring_.Stretch(first, n); !stretch.empty()) {
     Write(stretch, ctx);
     return;
   }
-  // Across the end of the slots the items are copied into a buffer this
-  // thread keeps (taken for the write, so a nested write gets its own).
+  // Items across the end of the slots that the window takes none of go as
+  // the two stretches they lie in: the archive writes nothing either way and
+  // answers two such writes as it does one, with its last archived time.
+  // Copying them together would read a ring's worth of cold items for that.
+  if (!WindowMayTake(ring_[first].time, ring_[first + n - 1].time, ctx)) {
+    const size_t until_wrap = ring_.UntilWrap(first);
+    Write(ring_.Stretch(first, until_wrap), ctx);
+    Write(ring_.Stretch(first + until_wrap, n - until_wrap), ctx);
+    return;
+  }
+  // Otherwise they are copied into a buffer this thread keeps (taken for the
+  // write, so a nested write gets its own) and go in one write.
   thread_local std::vector<ValueRecord> t_kept;
   std::vector<ValueRecord> items;
   items.swap(t_kept);
   items.clear();
-  ring_.AppendTo(first_unwritten_, n, &items);
-  first_unwritten_ += n;
+  ring_.AppendTo(first, n, &items);
   Write(items, ctx);
   items.clear();
   items.swap(t_kept);
+}
+
+bool CChannel::WindowMayTake(FileTime oldest, FileTime newest, const ArchiveContext& ctx) const {
+  if (forced_) return true;
+  if (ctx.archiving_disabled) return false;
+  if (WindowBounded()) return newest >= window_start_ && oldest < window_end_;
+  // Open from window_start_ on, and reopened there after it ended at
+  // window_end_: the archive still takes items older than that end.
+  return oldest < window_end_ || newest >= window_start_;
 }
 
 void CChannel::FlushToArchive(FileTime t, int count_rule, ArchiveContext& ctx) {

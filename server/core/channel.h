@@ -181,6 +181,10 @@ class CChannel {
   void Write(std::span<const ValueRecord> items, ArchiveContext& ctx);
   // Writes the first n unwritten items and marks them written.
   void WriteUnwritten(size_t n, ArchiveContext& ctx);
+  // Whether the archive may take any of items with times from `oldest` to
+  // `newest` (false only when it surely takes none: outside the window, or
+  // archiving disabled and not forced).
+  bool WindowMayTake(FileTime oldest, FileTime newest, const ArchiveContext& ctx) const;
   void AppendToRing(std::span<const ValueRecord> values, ArchiveContext& ctx);
   void MergeIntoRing(std::span<const ValueRecord> values, ArchiveContext& ctx);
   std::optional<size_t> FindMarkerValue(std::span<const ValueRecord> run) const;

@@ -44,6 +44,11 @@ struct ArchiveWriteRequest {
   // than end are still taken, the window having been reopened at start after
   // it ended at end); end >= start: the bounded window [start, end), empty
   // when end == start. The writer keeps only the items inside the window.
+  // A write whose items the window takes none of (or, unless forced, any
+  // write while archiving is disabled) changes nothing but the in/out fields
+  // last_archived_time and writer_handle, whichever such items it gets: the
+  // channel hands such items over in more than one write when that saves
+  // copying them.
   FileTime window_start = 0;
   FileTime window_end = 0;
   // In: forced archiving: the window is ignored and every item is written,

@@ -67,6 +67,9 @@ class ValueRing {
     return {slots_ + at, n};
   }
 
+  // How many items from index `first` on lie before the end of the slots.
+  size_t UntilWrap(size_t first) const { return slot_count_ - Slot(first); }
+
   // Adds `values` as the newest items with the quality bits `set_bits`
   // added, written straight into the at most two stretches of slots they
   // fill. Needs size() + values.size() <= slots().

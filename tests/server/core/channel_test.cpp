@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <utility>
 #include <vector>
 
+#include "server/core/archive/disk_history.h"
+#include "server/core/archive/disk_history_writer.h"
 #include "server/core/base/channel_names.h"
 #include "tests/server/core/recording_archive.h"
+#include "tests/testing/temp_dir.h"
 
 namespace mv {
 namespace {
@@ -395,6 +401,147 @@ TEST_F(ChannelTest, ItemsTooOldForTheArchiveAreNoWriteFailure) {
   Store(run);
   EXPECT_FALSE(channel_.failing());
   EXPECT_FALSE(channel_.TakeFailureReport());
+}
+
+// A window state set before a steady stream of 1,000 values (runs of ten,
+// 1 ms apart, from kT0) and the spans (ms after kT0, `to` excluded) whose
+// values the archive must hold afterwards.
+struct WindowRow {
+  const char* name;
+  void (*set)(CChannel&, ArchiveContext&);
+  bool disabled;
+  std::vector<std::pair<int64_t, int64_t>> archived_ms;
+};
+
+constexpr int64_t kAll = std::numeric_limits<int64_t>::max();
+
+// The disk archive, noting the fewest items a write that wrote had.
+class DiskWriterNotingWrites : public DiskHistoryWriter {
+ public:
+  using DiskHistoryWriter::DiskHistoryWriter;
+  ArchiveWriteResult WriteValues(ArchiveWriteRequest& request) override {
+    const size_t count = request.items.size();
+    const ArchiveWriteResult result = DiskHistoryWriter::WriteValues(request);
+    if (result == ArchiveWriteResult::kWritten) fewest_written = std::min(fewest_written, count);
+    return result;
+  }
+  size_t fewest_written = std::numeric_limits<size_t>::max();
+};
+
+FileTime AtMs(int64_t ms) { return kT0 + static_cast<FileTime>(ms) * kMs; }
+
+// The ring hands its unwritten items to the archive whenever new values
+// would push them out, mostly as a stretch across the end of its slots.
+// Whatever the window takes or leaves, the disk archive then holds exactly
+// the values inside it, and the channel's last archived time follows the
+// archive even when the archive changed behind the channel and the window
+// took nothing since. Items the window takes go in one write per flush.
+TEST_F(ChannelTest, DiskArchiveHoldsWhatTheWindowTakesAndLastTimeFollowsIt) {
+  const WindowRow rows[] = {
+      {"never opened", [](CChannel&, ArchiveContext&) {}, false, {}},
+      {"closed before the stream",
+       [](CChannel& c, ArchiveContext& ctx) {
+         c.OpenWindow(AtMs(-2000), false, ctx);
+         c.CloseWindow(AtMs(-1000), ctx);
+       },
+       false,
+       {}},
+      {"opens after the stream",
+       [](CChannel& c, ArchiveContext& ctx) { c.OpenWindow(AtMs(5000), false, ctx); },
+       false,
+       {}},
+      {"bounded inside the stream",
+       [](CChannel& c, ArchiveContext& ctx) {
+         c.OpenWindow(AtMs(300), false, ctx);
+         c.CloseWindow(AtMs(600), ctx);
+       },
+       false,
+       {{300, 600}}},
+      {"opens inside the stream",
+       [](CChannel& c, ArchiveContext& ctx) { c.OpenWindow(AtMs(500), false, ctx); },
+       false,
+       {{500, kAll}}},
+      {"reopened inside the stream",
+       [](CChannel& c, ArchiveContext& ctx) {
+         c.OpenWindow(AtMs(-2000), false, ctx);
+         c.CloseWindow(AtMs(200), ctx);
+         c.OpenWindow(AtMs(700), false, ctx);
+       },
+       false,
+       {{0, 200}, {700, kAll}}},
+      {"forced", [](CChannel& c, ArchiveContext& ctx) { ASSERT_TRUE(c.SetForced(true, ctx)); },
+       false,
+       {{0, kAll}}},
+      {"open but archiving disabled",
+       [](CChannel& c, ArchiveContext& ctx) { c.OpenWindow(0, false, ctx); },
+       true,
+       {}},
+      {"forced while archiving is disabled",
+       [](CChannel& c, ArchiveContext& ctx) { ASSERT_TRUE(c.SetForced(true, ctx)); },
+       true,
+       {{0, kAll}}},
+  };
+  constexpr int kRuns = 100;
+  constexpr int kPerRun = 10;
+  // A record another path (an injection) puts into the archive while the
+  // stream runs, older than the stream.
+  const ValueRecord behind{-1.0f, AtMs(-1000), kQualityGood};
+  for (const WindowRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScopedTempDir dir("mv_channel");
+    ASSERT_FALSE(dir.path().empty());
+    CDiskHistory history(PosixArchiveFs::Instance(), dir.path() + "/");
+    DiskWriterNotingWrites writer(history);
+    ArchiveContext ctx;
+    ctx.writer = &writer;
+    CChannel channel(MakeSetup(), /*archived=*/true, dir.path());
+    row.set(channel, ctx);
+    ctx.archiving_disabled = row.disabled;
+
+    std::vector<ValueRecord> expected;
+    for (int r = 0; r < kRuns; ++r) {
+      std::vector<ValueRecord> run =
+          Series(kPerRun, AtMs(r * kPerRun), kMs, static_cast<float>(r * kPerRun));
+      channel.StoreValues(run, run.size(), ctx);
+      for (int i = 0; i < kPerRun; ++i) {
+        const int64_t ms = r * kPerRun + i;
+        for (const auto& [from, to] : row.archived_ms) {
+          if (ms >= from && ms < to) {
+            expected.push_back(ValueRecord{static_cast<float>(ms), AtMs(ms), 0});
+          }
+        }
+      }
+      if (r == kRuns / 3) {
+        FileTime unused = 0;
+        bool no_marker = false;
+        history.WriteValues(kId, dstyReal32, &behind, 1, 1, 0, false, false, &unused, &no_marker);
+      }
+    }
+    const auto archive_last = [&] {
+      const std::vector<ValueRecord> newest = history.ReadLatest(kId, dstyReal32, 1);
+      return newest.empty() ? FileTime{0} : newest.back().time;
+    };
+    // Disabled archiving leaves the archive alone, its last time too.
+    const bool refreshes = !row.disabled || !row.archived_ms.empty();
+    EXPECT_EQ(channel.last_archived_time(), refreshes ? archive_last() : 0);
+    if (!expected.empty()) EXPECT_GE(writer.fewest_written, CChannel::kMaxRingCapacity - kPerRun);
+    channel.FlushAll(ctx);
+    EXPECT_EQ(channel.unwritten_count(), 0u);
+    EXPECT_EQ(channel.last_archived_time(), refreshes ? archive_last() : 0);
+
+    // One marker just before the first value the window took, then the
+    // values; the record put in behind the channel stays where it is.
+    std::vector<ValueRecord> got = history.ReadRange(kId, dstyReal32, 1 << 20, 1, 0, false);
+    std::erase_if(got, [&](const ValueRecord& r) { return r.time == behind.time; });
+    ASSERT_EQ(got.size(), expected.size() + (expected.empty() ? 0 : 1));
+    if (expected.empty()) continue;
+    EXPECT_EQ(got[0].quality, kQualityOutOfService);
+    EXPECT_EQ(got[0].time, expected[0].time - 1);
+    for (size_t k = 0; k < expected.size(); ++k) {
+      ASSERT_EQ(got[k + 1].time, expected[k].time) << k;
+      ASSERT_EQ(got[k + 1].value, expected[k].value) << k;
+    }
+  }
 }
 
 TEST_F(ChannelTest, RedefinitionKeepsDescriptionOnlyForOneBackquote) {
