@@ -40,6 +40,20 @@
 namespace mv {
 namespace {
 
+// A client that writes and reads the frames on its socket itself, for
+// messages and timings the client library never produces.
+struct RawClient {
+  UniqueFd s;
+  std::vector<uint8_t> payload;
+  RpcMessage reply;
+
+  // Reads the next frame into `reply`.
+  bool NextReply() {
+    return ReadFrame(s.get(), &payload) == FrameStatus::kOk &&
+           DecodeRpcMessage(payload.data(), payload.size(), &reply);
+  }
+};
+
 // A server on a thread of the test and one client connection to it.
 class InProcessServer : public ::testing::Test {
  protected:
@@ -69,6 +83,22 @@ class InProcessServer : public ::testing::Test {
     ArgumentList args;
     for (Variant& v : values) args.push_back(Argument{std::move(v), false});
     return toy_->Invoke(dispid, args);
+  }
+
+  // Connects `client` to the server on a socket of its own and says hello;
+  // the hello's reply is in client->reply.
+  void ConnectRaw(RawClient* client) {
+    int raw = -1;
+    std::string error;
+    ASSERT_EQ(S_OK, ConnectTo(home_ + "/run/" + kToyAppId + ".sock", &raw, &error)) << error;
+    client->s = UniqueFd(raw);
+    const timeval limit{30, 0};
+    ASSERT_EQ(0, ::setsockopt(client->s.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit));
+    RpcMessage hello;
+    hello.kind = RpcKind::kHello;
+    hello.version = kRpcProtocolVersion;
+    ASSERT_TRUE(WriteFrame(client->s.get(), FrameOf(hello)));
+    ASSERT_TRUE(client->NextReply());
   }
 
   ScopedTempDir home_dir_{"mv-rpc"};
@@ -199,23 +229,11 @@ TEST_F(InProcessServer, WorkACallPutsOffRunsOnceItsReplyHasGone) {
 // second call, not for a message of another kind, not for a frame still on
 // its way.
 TEST_F(InProcessServer, PutOffWorkWaitsForNoMoreThanOneCallThatHasCome) {
-  int raw = -1;
-  std::string error;
-  ASSERT_EQ(S_OK, ConnectTo(home_ + "/run/" + kToyAppId + ".sock", &raw, &error)) << error;
-  UniqueFd s(raw);
-  const timeval limit{30, 0};
-  ASSERT_EQ(0, ::setsockopt(s.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit));
-  std::vector<uint8_t> payload;
-  RpcMessage reply;
-  const auto next_reply = [&] {
-    return ReadFrame(s.get(), &payload) == FrameStatus::kOk &&
-           DecodeRpcMessage(payload.data(), payload.size(), &reply);
-  };
-  RpcMessage hello;
-  hello.kind = RpcKind::kHello;
-  hello.version = kRpcProtocolVersion;
-  ASSERT_TRUE(WriteFrame(s.get(), FrameOf(hello)));
-  ASSERT_TRUE(next_reply());
+  RawClient client;
+  ASSERT_NO_FATAL_FAILURE(ConnectRaw(&client));
+  const UniqueFd& s = client.s;
+  const RpcMessage& reply = client.reply;
+  const auto next_reply = [&] { return client.NextReply(); };
   RpcMessage create;
   create.kind = RpcKind::kCreateObject;
   create.id = 1;
@@ -313,23 +331,11 @@ TEST_F(InProcessServer, LargeArraysTravelThroughTheSharedAreaIntact) {
 // refused in the offer's reply and the connection stays; a shared invoke
 // without an area is a frame it cannot read, which ends the connection.
 TEST_F(InProcessServer, SharedArrayMessagesItCannotTakeAreRefused) {
-  int raw = -1;
-  std::string error;
-  ASSERT_EQ(S_OK, ConnectTo(home_ + "/run/" + kToyAppId + ".sock", &raw, &error)) << error;
-  UniqueFd s(raw);
-  const timeval limit{30, 0};
-  ASSERT_EQ(0, ::setsockopt(s.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit));
-  std::vector<uint8_t> payload;
-  RpcMessage reply;
-  const auto next_reply = [&] {
-    return ReadFrame(s.get(), &payload) == FrameStatus::kOk &&
-           DecodeRpcMessage(payload.data(), payload.size(), &reply);
-  };
-  RpcMessage hello;
-  hello.kind = RpcKind::kHello;
-  hello.version = kRpcProtocolVersion;
-  ASSERT_TRUE(WriteFrame(s.get(), FrameOf(hello)));
-  ASSERT_TRUE(next_reply());
+  RawClient client;
+  ASSERT_NO_FATAL_FAILURE(ConnectRaw(&client));
+  const UniqueFd& s = client.s;
+  const RpcMessage& reply = client.reply;
+  const auto next_reply = [&] { return client.NextReply(); };
   EXPECT_EQ(S_OK, reply.hr);
   EXPECT_TRUE(OffersSharedArrays(reply.text)) << reply.text;
 
@@ -356,7 +362,7 @@ TEST_F(InProcessServer, SharedArrayMessagesItCannotTakeAreRefused) {
   const std::vector<uint8_t> rest = FrameOf(invoke);
   shared.insert(shared.end(), rest.begin(), rest.end());
   ASSERT_TRUE(WriteFrame(s.get(), shared));
-  EXPECT_EQ(FrameStatus::kClosed, ReadFrame(s.get(), &payload));
+  EXPECT_EQ(FrameStatus::kClosed, ReadFrame(s.get(), &client.payload));
 }
 
 // Runs event tasks on a thread of its own, as a window program runs them on
