@@ -55,13 +55,15 @@ ItemRef HoldOf(std::span<const ItemPlace>, const ItemPlace& whole) {
   return ItemRef(whole);
 }
 
-// Lets go of the holds of items dropped, those on one buffer together;
-// places hold nothing.
-void LetGoOfDropped(std::span<ItemRef> items) {
+// Lets go of the hold of the item `ref_of` gives for each element of
+// `range`. Items of one batch lie in one shared buffer and follow each other,
+// so the holds on one buffer go together in one atomic operation.
+template <typename Range, typename RefOf>
+void LetGoOfHolds(Range& range, RefOf ref_of) {
   SharedItems* group = nullptr;
   size_t holds = 0;
-  for (ItemRef& item : items) {
-    SharedItems* buffer = item.Forget();
+  for (auto& element : range) {
+    SharedItems* buffer = ref_of(element).Forget();
     if (buffer == nullptr) continue;
     if (buffer != group) {
       if (group != nullptr) group->Release(holds);
@@ -71,6 +73,11 @@ void LetGoOfDropped(std::span<ItemRef> items) {
     ++holds;
   }
   if (group != nullptr) group->Release(holds);
+}
+
+// Lets go of the holds of items dropped; places hold nothing.
+void LetGoOfDropped(std::span<ItemRef> items) {
+  LetGoOfHolds(items, [](ItemRef& item) -> ItemRef& { return item; });
 }
 void LetGoOfDropped(std::span<const ItemPlace>) {}
 
@@ -386,21 +393,7 @@ MailboxStatus Mailbox::ReadItem(MailboxItem* item, ValueColumns* values,
 }
 
 void Mailbox::ReleaseChain(std::vector<Entry>* chain) {
-  // Items of one batch lie in one shared buffer and follow each other in a
-  // chain: their holds go in one atomic operation.
-  SharedItems* group = nullptr;
-  size_t holds = 0;
-  for (Entry& e : *chain) {
-    SharedItems* items = e.ref.Forget();
-    if (items == nullptr) continue;
-    if (items != group) {
-      if (group != nullptr) group->Release(holds);
-      group = items;
-      holds = 0;
-    }
-    ++holds;
-  }
-  if (group != nullptr) group->Release(holds);
+  LetGoOfHolds(*chain, [](Entry& e) -> ItemRef& { return e.ref; });
   chain->clear();
 }
 
